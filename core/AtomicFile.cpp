@@ -1,0 +1,126 @@
+#include "core/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quelvin {
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int errorNumber) {
+    throw EFileWriteError(what + " " + path + ": " + std::strerror(errorNumber), errorNumber);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::string folder = FolderOf(path);
+    // The name keeps no part of the target's extension: "*.qvp" scans must not match it.
+    std::string hiddenName = NameOf(path);
+    for (char& c : hiddenName)
+        if (c == '.') c = '_';
+    std::string temp = folder + "/." + hiddenName + "-XXXXXX";
+
+    Fd fd(::mkstemp(temp.data()));
+    if (fd.get() < 0) Fail("Cannot create a temporary file beside", path, errno);
+
+    auto discard = [&](const char* what) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        Fail(what, path, err);
+    };
+
+    struct stat existing {};
+    mode_t mode;
+    if (::stat(path.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd.get(), mode) != 0) discard("Cannot set the permissions for");
+
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd.get(), data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            discard("Cannot write");
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd.get()) != 0) discard("Cannot flush");
+    if (::close(fd.release()) != 0) discard("Cannot close");
+    if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+
+    // Make the rename itself durable.
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (raw < 0) {
+        if (errno == ENOENT) return false;
+        throw Exception("Unable to read " + path);
+    }
+    Fd fd(raw);
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw Exception("Unable to read " + path);
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    bytes = std::move(content);
+    return true;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,52 @@
+#include "core/AtomicFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace quelvin;
+using testsupport::TempDir;
+
+TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.write("a.qvp", "old");
+    ::chmod(path.c_str(), 0640);
+    WriteFileAtomically(path, std::string("new\0bytes", 9));
+    EXPECT_EQ(testsupport::readBytes(path), std::string("new\0bytes", 9));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        (void)entry;
+        ++count;
+    }
+    EXPECT_EQ(count, 1);
+}
+
+TEST(AtomicFile, FailureLeavesTargetAndReportsErrno) {
+    TempDir dir;
+    // A path below a regular file cannot be created, also as root.
+    const std::string blocker = dir.write("file", "x");
+    try {
+        WriteFileAtomically(blocker + "/sub.ini", "data");
+        FAIL() << "no error";
+    } catch (const EFileWriteError& e) {
+        EXPECT_EQ(e.Errno, ENOTDIR);
+    }
+    EXPECT_EQ(testsupport::readBytes(blocker), "x");
+}
+
+TEST(AtomicFile, ReadWholeFileTellsMissingFromUnreadable) {
+    TempDir dir;
+    std::string bytes = "keep";
+    EXPECT_FALSE(ReadWholeFile(dir.file("missing"), bytes));
+    EXPECT_EQ(bytes, "keep");
+    EXPECT_THROW(ReadWholeFile(dir.path().string(), bytes), Exception);
+    const std::string path = dir.write("f", "abc\r\n");
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, "abc\r\n");
+}
