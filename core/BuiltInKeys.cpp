@@ -1,0 +1,40 @@
+#include "core/BuiltInKeys.h"
+
+#include <mutex>
+
+namespace quelvin {
+
+namespace {
+
+// Every study file, users file and exchange copy written with these needs them again to be read:
+// never change them.
+constexpr const char* kDefaultFieldKey = "cxgjg";
+constexpr const char* kDefaultFieldIV = "ggeo";
+constexpr const char* kDefaultExchangePassPhrase = "ojaugbtpxbjtl01";
+
+std::mutex& KeysMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TBuiltInKeys& CurrentKeys() {
+    static TBuiltInKeys keys{kDefaultFieldKey, kDefaultFieldIV, kDefaultExchangePassPhrase};
+    return keys;
+}
+
+}  // namespace
+
+TBuiltInKeys BuiltInKeys() {
+    std::lock_guard lock(KeysMutex());
+    return CurrentKeys();
+}
+
+void SetBuiltInKeys(const TBuiltInKeys& keys) {
+    std::lock_guard lock(KeysMutex());
+    TBuiltInKeys& current = CurrentKeys();
+    current.FieldKey = keys.FieldKey.empty() ? kDefaultFieldKey : keys.FieldKey;
+    current.FieldIV = keys.FieldIV.empty() ? kDefaultFieldIV : keys.FieldIV;
+    current.ExchangePassPhrase = keys.ExchangePassPhrase.empty() ? kDefaultExchangePassPhrase : keys.ExchangePassPhrase;
+}
+
+}  // namespace quelvin
