@@ -34,8 +34,10 @@ std::string ExpectedBytes(char fill) {
 [[noreturn]] void CommitForever(const std::string& path) {
     try {
         TIniFile ini(path);
+        // Starts with the version the file does not hold, so that the first batch already commits.
+        const bool holdsA = ini.ReadString("Readings", "r0", "") == ValueFor('a', 0);
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int round = 0; std::chrono::steady_clock::now() < giveUp; ++round) {
+        for (int round = holdsA ? 0 : 1; std::chrono::steady_clock::now() < giveUp; ++round) {
             const char fill = round % 2 == 0 ? 'b' : 'a';
             IniBatch batch(ini);
             for (int k = 0; k < kKeys; ++k) ini.WriteString("Readings", "r" + std::to_string(k), ValueFor(fill, k));
@@ -55,7 +57,7 @@ TEST(IniCrashSafety, AKilledWriterLeavesOneVersionOrTheOther) {
     const std::string path = dir.write("study.qvp", a);
 
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 40000);
+    std::uniform_int_distribution<int> delayMicroseconds(0, 60000);
     int sawA = 0;
     int sawB = 0;
     for (int round = 0; round < 25; ++round) {
