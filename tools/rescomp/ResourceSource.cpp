@@ -109,15 +109,17 @@ private:
         return out;
     }
 
-    std::string Encode(std::string_view raw) const {
+    std::string Encode(std::string_view raw) const { return Encode(raw, lineNo_); }
+
+    std::string Encode(std::string_view raw, int line) const {
         const std::string text = Unescape(raw);
         char32_t bad = 0;
         auto bytes = EncodeCp1252(text, &bad);
-        if (!bytes) Fail("character " + Hex(bad) + " has no Windows-1252 byte");
+        if (!bytes) Fail(line, "character " + Hex(bad) + " has no Windows-1252 byte");
         for (char c : *bytes) {
             const auto b = static_cast<unsigned char>(c);
             if (b < 0x20 && c != '\t' && c != '\r' && c != '\n')
-                Fail("control character " + Hex(b) + " is not allowed in a text");
+                Fail(line, "control character " + Hex(b) + " is not allowed in a text");
         }
         return *bytes;
     }
@@ -142,7 +144,7 @@ private:
     void FlushText() {
         if (!textOpen_) return;
         textOpen_ = false;
-        std::string bytes = Encode(textRaw_);
+        std::string bytes = Encode(textRaw_, textLine_);
         if (bytes.size() > QRT_MAX_TEXT_BYTES)
             Fail(textLine_, "text " + std::to_string(textNumber_) + " has " + std::to_string(bytes.size()) +
                                 " bytes; at most " + std::to_string(QRT_MAX_TEXT_BYTES) + " are allowed");
