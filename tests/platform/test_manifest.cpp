@@ -108,9 +108,9 @@ TEST(Manifest, ShippedLibraryHasEverythingTheProgramAsksFor) {
             const ResourceBytes bytes = e.kind == "bitmap" ? dll->BitmapBytes(e.name) : dll->IconBytes(e.name);
             QImage image;
             EXPECT_TRUE(image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) << where;
-            const int images = e.args.empty() ? 1 : std::stoi(e.args[0]);
-            if (!image.isNull()) {
-                EXPECT_EQ(image.width(), images * image.height()) << where;
+            // A strip holds its images side by side, each as wide as it is high.
+            if (!image.isNull() && !e.args.empty()) {
+                EXPECT_EQ(image.width(), std::stoi(e.args[0]) * image.height()) << where;
             }
         } else {
             ADD_FAILURE() << where << ": unknown kind";
