@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Format.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -114,6 +116,17 @@ void TLog::LogTraffic(int32_t value, std::string_view name) {
         t.Buffer.push_back(static_cast<uint8_t>((bits >> (8 * k)) & 0xFF));
         if (--t.Expected == 0) WriteHex(t.Buffer.data(), t.Buffer.size(), name);
     }
+}
+
+void InstallProgramLog(TLog* log) {
+    LogFile = log;
+    if (log == nullptr) {
+        SetFormatMismatchHandler({});
+        return;
+    }
+    SetFormatMismatchHandler([](std::string_view report) {
+        if (LogFile != nullptr) LogFile->WriteLine(report, "FMT  ");
+    });
 }
 
 void LogInfo(std::string_view message) {

@@ -47,6 +47,9 @@ private:
 // The program's log, made at start-up; none before.
 extern TLog* LogFile;
 
+// Makes `log` the program's log (none for nullptr) and routes the formatter's mismatch reports into it.
+void InstallProgramLog(TLog* log);
+
 // Writes an "INFO " line to LogFile when there is one.
 void LogInfo(std::string_view message);
 

@@ -1,7 +1,7 @@
 #include "platform/ResourceLoader.h"
 
 #include "core/Log.h"
-#include "platform/ProgramFolder.h"
+#include "core/Utils.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -23,7 +23,9 @@ bool IsFile(const std::string& path) {
 
 std::string ResolveResourceLibrary(const std::string& fileName) {
     if (fileName.find('/') != std::string::npos) return fileName;
-    const std::string inProgram = ProgramFolder() + "/" + fileName;
+    // GetExeDir ends with "/", or is "" when the program's path cannot be read.
+    const std::string exeDir = GetExeDir();
+    const std::string inProgram = (exeDir.empty() ? std::string("./") : exeDir) + fileName;
     if (IsFile(inProgram)) return inProgram;
     const std::string inCurrent = "./" + fileName;
     if (IsFile(inCurrent)) return inCurrent;

@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/Format.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +77,19 @@ TEST(Log, DefaultNameIsFixedInTheFolderCurrentAtStart) {
     EXPECT_EQ(log.FileName(), (std::filesystem::canonical(a.path()) / "quellog.txt").string());
     EXPECT_EQ(readBytes(a.file("quellog.txt")), "12:00:01 INFO  x\r\n");
     EXPECT_FALSE(std::filesystem::exists(b.path() / "quellog.txt"));
+}
+
+TEST(Log, ProgramLogReceivesFormatMismatches) {
+    TempDir dir;
+    TLog log(dir.file("q.txt"), Fixed());
+    InstallProgramLog(&log);
+    EXPECT_EQ(LogFile, &log);
+    const std::string shown = Format("%d items", {"text"});
+    InstallProgramLog(nullptr);
+    Format("%d again", {"text"});
+    EXPECT_EQ(LogFile, nullptr);
+    const std::string logged = readBytes(dir.file("q.txt"));
+    EXPECT_EQ(logged.rfind("12:00:01 FMT  ", 0), 0u) << logged;
+    EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
+    EXPECT_NE(shown.find("items"), std::string::npos);
 }

@@ -1,5 +1,6 @@
 // The shipped language library against its manifest (resources/lang/manifest.txt), through the real loader,
 // and the forms' components against the library.
+#include "core/Format.h"
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
 
@@ -92,6 +93,18 @@ TEST(Manifest, ShippedLibraryHasEverythingTheProgramAsksFor) {
             const auto kinds = FormatKinds(text, malformed);
             EXPECT_FALSE(malformed) << where << ": " << text;
             EXPECT_EQ(kinds, e.args) << where << ": " << text;
+            // The program's own formatter takes the text with arguments of these kinds without complaint.
+            std::vector<FormatArg> args;
+            for (const std::string& kind : e.args) {
+                if (kind == "s") args.emplace_back("word");
+                else if (kind == "f") args.emplace_back(12.5);
+                else args.emplace_back(7);
+            }
+            int mismatches = 0;
+            SetFormatMismatchHandler([&](std::string_view) { ++mismatches; });
+            Format(text, std::span<const FormatArg>(args), DefaultFormatSettings());
+            SetFormatMismatchHandler({});
+            EXPECT_EQ(mismatches, 0) << where << ": " << text;
         } else if (e.kind == "list") {
             const auto lines = dll->GetLines(e.name);
             const size_t least = e.args.empty() ? 1 : std::stoul(e.args[0]);
