@@ -5,6 +5,7 @@
 #include "core/ResourceTable.h"
 #include "tools/rescomp/ResourceSource.h"
 
+#include <memory>
 #include <vector>
 
 namespace rescomp {
@@ -22,7 +23,12 @@ public:
     std::vector<QrtData>& Data() { return data_; }
 
 private:
+    // Every resource in an allocation of exactly its size, so that a reader running past one is caught by
+    // the address sanitizer.
+    std::unique_ptr<unsigned char[]> Copy(const std::string& bytes);
+
     CompiledResources resources_;
+    std::vector<std::unique_ptr<unsigned char[]>> blocks_;
     std::vector<QrtString> strings_;
     std::vector<QrtData> data_;
     QrtTable table_{};
