@@ -1,0 +1,241 @@
+#include "core/ResourceDLL.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quelvin {
+
+TResourceDLL* ResourceObject = nullptr;
+
+namespace {
+
+constexpr size_t kMaxName = 200;
+constexpr uint32_t kMaxEntries = 1u << 20;
+constexpr uint32_t kMaxDataSize = 64u * 1024u * 1024u;
+
+std::string UpperAscii(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+int CompareData(uint32_t kindA, const char* nameA, uint32_t kindB, const char* nameB) {
+    if (kindA != kindB) return kindA < kindB ? -1 : 1;
+    return std::strcmp(nameA, nameB);
+}
+
+}  // namespace
+
+TResourceDLL::TResourceDLL(const QrtTable* table, std::function<void()> unload)
+    : table_(table), unload_(std::move(unload)) {
+    ResourceObject = this;
+}
+
+TResourceDLL::~TResourceDLL() {
+    if (ResourceObject == this) ResourceObject = nullptr;
+    if (unload_) unload_();
+}
+
+void TResourceDLL::GetString(int number, std::string& text) const {
+    text.clear();
+    if (number <= 0 || number > 65535) return;
+    const QrtString* first = table_->strings;
+    const QrtString* last = first + table_->string_count;
+    if (first == nullptr) return;
+    const auto n = static_cast<uint32_t>(number);
+    const QrtString* it =
+        std::lower_bound(first, last, n, [](const QrtString& s, uint32_t value) { return s.number < value; });
+    if (it == last || it->number != n) return;
+    // A single-byte code page, so cutting at a byte never splits a character.
+    const size_t size = std::min<size_t>(it->size, QRT_MAX_TEXT_BYTES);
+    text.assign(reinterpret_cast<const char*>(it->bytes), size);
+}
+
+std::string TResourceDLL::GetString(int number) const {
+    std::string text;
+    GetString(number, text);
+    return text;
+}
+
+ResourceBytes TResourceDLL::Find(uint32_t kind, std::string_view name) const {
+    if (name.empty() || name.size() > kMaxName || table_->data == nullptr) return {};
+    const std::string key = UpperAscii(name);
+    const QrtData* first = table_->data;
+    const QrtData* last = first + table_->data_count;
+    const QrtData* it = std::lower_bound(first, last, key, [kind](const QrtData& d, const std::string& k) {
+        return CompareData(d.kind, d.name, kind, k.c_str()) < 0;
+    });
+    if (it == last || CompareData(it->kind, it->name, kind, key.c_str()) != 0) return {};
+    return ResourceBytes(it->bytes, it->size);
+}
+
+ResourceBytes TResourceDLL::LockData(std::string_view name) {
+    locked_ = Find(QRT_KIND_DATA, name);
+    return locked_;
+}
+
+void TResourceDLL::UnlockData() { locked_ = {}; }
+
+void TResourceDLL::GetLines(std::vector<std::string>& lines, std::string_view name) {
+    lines.clear();
+    const ResourceBytes bytes = LockData(name);
+    std::string line;
+    for (unsigned char b : bytes) {
+        if (b == 0) {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    UnlockData();
+}
+
+std::vector<std::string> TResourceDLL::GetLines(std::string_view name) {
+    std::vector<std::string> lines;
+    GetLines(lines, name);
+    return lines;
+}
+
+void TResourceDLL::GetLine(std::string_view name, int lineNumber, std::string& text) {
+    text.clear();
+    if (lineNumber < 0) return;
+    const std::vector<std::string> lines = GetLines(name);
+    if (static_cast<size_t>(lineNumber) < lines.size()) text = lines[static_cast<size_t>(lineNumber)];
+}
+
+std::string TResourceDLL::GetLine(std::string_view name, int lineNumber) {
+    std::string text;
+    GetLine(name, lineNumber, text);
+    return text;
+}
+
+int TResourceDLL::ReadInt16Table(std::string_view name, std::span<int16_t> destination, int /*count*/,
+                                 int maximum) {
+    const ResourceBytes bytes = LockData(name);
+    int stored = 0;
+    if (bytes.size() >= 2) {
+        stored = bytes[0] | (bytes[1] << 8);
+        // A count beyond the bytes present would read past the resource.
+        stored = std::min(stored, static_cast<int>((bytes.size() - 2) / 2));
+        if (maximum > 0) {
+            const size_t n = std::min({static_cast<size_t>(maximum), static_cast<size_t>(stored), destination.size()});
+            for (size_t i = 0; i < n; ++i)
+                destination[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8)));
+        }
+    }
+    UnlockData();
+    return stored;
+}
+
+int TResourceDLL::ReadTextLayout(std::string_view name, std::span<TTextRec> items) {
+    const ResourceBytes bytes = LockData(name);
+    if (bytes.empty()) {
+        UnlockData();
+        return 0;
+    }
+    size_t pos = 0;
+    size_t count = 0;
+    while (count < items.size()) {
+        TTextRec& item = items[count];
+        item.Text.clear();
+        if (pos >= bytes.size() || bytes[pos] == 0) break;
+        size_t end = pos;
+        while (end < bytes.size() && bytes[end] != 0) ++end;
+        if (end + 9 > bytes.size()) break;  // text without its NUL and trailer: not an item
+        item.Text.assign(reinterpret_cast<const char*>(bytes.data() + pos), end - pos);
+        const unsigned char* t = bytes.data() + end + 1;
+        item.X = static_cast<int16_t>(static_cast<uint16_t>(t[0] | (t[1] << 8)));
+        item.Y = static_cast<int16_t>(static_cast<uint16_t>(t[2] | (t[3] << 8)));
+        item.Style = static_cast<uint8_t>(t[4] & 3);
+        item.Alignment = t[6];
+        pos = end + 9;
+        ++count;
+    }
+    UnlockData();
+    return static_cast<int>(count);
+}
+
+ResourceBytes TResourceDLL::BitmapBytes(std::string_view name) const { return Find(QRT_KIND_BITMAP, name); }
+
+ResourceBytes TResourceDLL::IconBytes(std::string_view name) const { return Find(QRT_KIND_ICON, name); }
+
+std::string ResourceNameOf(std::string_view componentName) {
+    return std::string(componentName.substr(0, componentName.find('_')));
+}
+
+void GetResourceString(int number, std::string& text) {
+    text.clear();
+    if (ResourceObject != nullptr && number != 0) ResourceObject->GetString(number, text);
+}
+
+std::string GetResourceString(int number) {
+    std::string text;
+    GetResourceString(number, text);
+    return text;
+}
+
+Exception ResException(int number) {
+    if (ResourceObject == nullptr) return Exception("ResourceObject is nil.  ResException failed.");
+    return Exception(ResourceObject->GetString(number));
+}
+
+bool CheckResourceTable(const QrtTable* table, std::string& reason) {
+    if (table == nullptr) {
+        reason = "no resource table";
+        return false;
+    }
+    if (table->magic != QRT_MAGIC) {
+        reason = "not a resource table (wrong magic number)";
+        return false;
+    }
+    if (table->abi_version != QRT_ABI_VERSION) {
+        reason = "resource table version " + std::to_string(table->abi_version) + ", expected " +
+                 std::to_string(QRT_ABI_VERSION);
+        return false;
+    }
+    if (table->code_page != QRT_CODE_PAGE_1252) {
+        reason = "code page " + std::to_string(table->code_page) + " is not supported";
+        return false;
+    }
+    if (table->string_count > kMaxEntries || table->data_count > kMaxEntries ||
+        (table->string_count > 0 && table->strings == nullptr) || (table->data_count > 0 && table->data == nullptr)) {
+        reason = "entry counts do not fit the table";
+        return false;
+    }
+    for (uint32_t i = 0; i < table->string_count; ++i) {
+        const QrtString& s = table->strings[i];
+        if (s.number == 0 || s.number > 65535 || s.size > kMaxDataSize || (s.size > 0 && s.bytes == nullptr)) {
+            reason = "text entry " + std::to_string(i) + " is malformed";
+            return false;
+        }
+        if (i > 0 && table->strings[i - 1].number >= s.number) {
+            reason = "texts are not sorted by number";
+            return false;
+        }
+    }
+    for (uint32_t i = 0; i < table->data_count; ++i) {
+        const QrtData& d = table->data[i];
+        const bool kindOk = d.kind == QRT_KIND_DATA || d.kind == QRT_KIND_BITMAP || d.kind == QRT_KIND_ICON;
+        const size_t nameLength = d.name == nullptr ? 0 : strnlen(d.name, kMaxName + 1);
+        if (!kindOk || nameLength == 0 || nameLength > kMaxName || d.size > kMaxDataSize ||
+            (d.size > 0 && d.bytes == nullptr)) {
+            reason = "resource entry " + std::to_string(i) + " is malformed";
+            return false;
+        }
+        for (size_t k = 0; k < nameLength; ++k) {
+            if (d.name[k] >= 'a' && d.name[k] <= 'z') {
+                reason = "resource name " + std::string(d.name) + " is not upper case";
+                return false;
+            }
+        }
+        if (i > 0 && CompareData(table->data[i - 1].kind, table->data[i - 1].name, d.kind, d.name) >= 0) {
+            reason = "resources are not sorted by kind and name";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,82 @@
+#include "platform/ResourceLoader.h"
+
+#include "core/Log.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+
+using namespace quelvin;
+
+namespace {
+
+const std::string kGood = std::string(TEST_LANG_DIR) + "/lang-good/uitext.dll";
+
+std::string LoadError(const std::string& name) {
+    try {
+        LoadResourceDLL(name);
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return "loaded";
+}
+
+}  // namespace
+
+TEST(ResourceLoader, LoadsTheTestLibraryAndUnloadsIt) {
+    {
+        auto dll = LoadResourceDLL(kGood);
+        EXPECT_EQ(ResourceObject, dll.get());
+        EXPECT_EQ(GetResourceString(2), "3.4.2");
+        EXPECT_EQ(dll->GetLines("rgMode"), (std::vector<std::string>{"Mode", "Fast", "Slow"}));
+        EXPECT_FALSE(dll->BitmapBytes("sbtExit").empty());
+        EXPECT_FALSE(dll->IconBytes("QUELVIN").empty());
+    }
+    EXPECT_EQ(ResourceObject, nullptr);
+}
+
+TEST(ResourceLoader, RefusalsNameTheFileAndTheError) {
+    testsupport::TempDir dir;
+    TLog log(dir.file("log.txt"));
+    LogFile = &log;
+    const std::string magic = std::string(TEST_LANG_DIR) + "/lang-badmagic/uitext.dll";
+    const std::string abi = std::string(TEST_LANG_DIR) + "/lang-badabi/uitext.dll";
+    const std::string notLibrary = dir.write("uitext.dll", "not an ELF file");
+    EXPECT_EQ(LoadError(magic), "Failed to load resource DLL: " + magic + " error 0");
+    EXPECT_EQ(LoadError(abi), "Failed to load resource DLL: " + abi + " error 0");
+    EXPECT_EQ(LoadError(dir.file("none.dll")), "Failed to load resource DLL: " + dir.file("none.dll") + " error 2");
+    EXPECT_EQ(LoadError(notLibrary), "Failed to load resource DLL: " + notLibrary + " error 0");
+    LogFile = nullptr;
+    const std::string logged = testsupport::readBytes(dir.file("log.txt"));
+    EXPECT_NE(logged.find("wrong magic"), std::string::npos);
+    EXPECT_NE(logged.find("version 99"), std::string::npos);
+    EXPECT_NE(logged.find("file not found"), std::string::npos);
+    EXPECT_EQ(ResourceObject, nullptr);
+}
+
+TEST(ResourceLoader, BareNameIsLookedForBesideTheProgramThenInTheCurrentFolder) {
+    // The test program's folder has no uitext.dll, so the current folder's is taken.
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(std::string(TEST_LANG_DIR) + "/lang-good");
+    EXPECT_EQ(ResolveResourceLibrary("uitext.dll"), "./uitext.dll");
+    EXPECT_NO_THROW(LoadResourceDLL("uitext.dll"));
+    std::filesystem::current_path(old);
+    EXPECT_NE(ResolveResourceLibrary("libc.so.6").find('/'), std::string::npos);  // never the system path
+    EXPECT_EQ(LoadError("libc.so.6"), "Failed to load resource DLL: libc.so.6 error 2");
+}
+
+TEST(ResourceLoader, LibraryExportsOnlyTheTable) {
+    for (const std::string& lib : {kGood, std::string(SHIPPED_LANG_DIR) + "/uitext.dll"}) {
+        FILE* pipe = ::popen(("nm -D --defined-only '" + lib + "' 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        std::array<char, 256> buf{};
+        while (std::fgets(buf.data(), buf.size(), pipe) != nullptr) out += buf.data();
+        ASSERT_EQ(::pclose(pipe), 0) << out;
+        EXPECT_NE(out.find(" D quelvin_resource_table\n"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+}
