@@ -59,7 +59,8 @@ TNewINIFile& TConfigFile::the_file() {
 
 std::string TConfigFile::ReadKeysValue(std::string_view key, std::string_view defaultValue) {
     std::string value;
-    if (open_) value = the_file().ReadString(std::string(KeysSection), std::string(key), "");
+    if (open_)
+        value = Guarded(std::string(), [&] { return the_file().ReadString(std::string(KeysSection), std::string(key), ""); });
     return value.empty() ? std::string(defaultValue) : value;
 }
 
@@ -76,42 +77,53 @@ void TConfigFile::Diagnostic(const std::string& line) {
     if (sink_) sink_(line);
 }
 
+void TConfigFile::ReadFailed(const EIniFileException& error) {
+    if (readFailureReported_) return;
+    readFailureReported_ = true;
+    Diagnostic("Settings: " + error.Message() + (error.Detail.empty() ? "" : " (" + error.Detail + ")") +
+               "; built-in defaults are used");
+}
+
 // --- generic reads and writes ----------------------------------------------------------------------------
 
 int32_t TConfigFile::get_int(const std::string& key, int32_t defaultValue, const std::string& section) {
     if (!open_) return defaultValue;
-    TNewINIFile& ini = the_file();
-    const int32_t fallback = ini.ReadInteger(DefaultsSection, key, defaultValue);
-    const std::string& target = Target(section);
-    if (target.empty()) return fallback;
-    return ini.ReadInteger(target, key, fallback);
+    return Guarded(defaultValue, [&] {
+        TNewINIFile& ini = the_file();
+        const int32_t fallback = ini.ReadInteger(DefaultsSection, key, defaultValue);
+        const std::string& target = Target(section);
+        return target.empty() ? fallback : ini.ReadInteger(target, key, fallback);
+    });
 }
 
 bool TConfigFile::get_bool(const std::string& key, bool defaultValue, const std::string& section) {
     if (!open_) return defaultValue;
-    TNewINIFile& ini = the_file();
-    const bool fallback = ini.ReadBool(DefaultsSection, key, defaultValue);
-    const std::string& target = Target(section);
-    if (target.empty()) return fallback;
-    return ini.ReadBool(target, key, fallback);
+    return Guarded(defaultValue, [&] {
+        TNewINIFile& ini = the_file();
+        const bool fallback = ini.ReadBool(DefaultsSection, key, defaultValue);
+        const std::string& target = Target(section);
+        return target.empty() ? fallback : ini.ReadBool(target, key, fallback);
+    });
 }
 
 std::string TConfigFile::get_str(const std::string& key, const std::string& defaultValue, const std::string& section) {
     if (!open_) return defaultValue;
-    TNewINIFile& ini = the_file();
-    std::string fallback = ini.ReadString(DefaultsSection, key, defaultValue);
-    const std::string& target = Target(section);
-    if (target.empty()) return fallback;
-    return ini.ReadString(target, key, fallback);
+    return Guarded(defaultValue, [&] {
+        TNewINIFile& ini = the_file();
+        std::string fallback = ini.ReadString(DefaultsSection, key, defaultValue);
+        const std::string& target = Target(section);
+        return target.empty() ? fallback : ini.ReadString(target, key, fallback);
+    });
 }
 
 TDateTime TConfigFile::get_dt(const std::string& key, TDateTime defaultValue, const std::string& section) {
     if (!open_) return defaultValue;
-    TNewINIFile& ini = the_file();
-    const TDateTime fallback = ReadTime(ini, DefaultsSection, key, defaultValue);
-    const std::string& target = Target(section);
-    if (target.empty()) return fallback;
-    return ReadTime(ini, target, key, fallback);
+    return Guarded(defaultValue, [&] {
+        TNewINIFile& ini = the_file();
+        const TDateTime fallback = ReadTime(ini, DefaultsSection, key, defaultValue);
+        const std::string& target = Target(section);
+        return target.empty() ? fallback : ReadTime(ini, target, key, fallback);
+    });
 }
 
 void TConfigFile::set_int(const std::string& key, int32_t value, const std::string& section) {
@@ -157,7 +169,11 @@ void TConfigFile::get_list(const std::string& key, std::vector<std::string>& lis
         list.clear();
         return;
     }
-    the_file().ReadList(target, key, list);
+    if (!Guarded(false, [&] {
+            the_file().ReadList(target, key, list);
+            return true;
+        }))
+        list.clear();
 }
 
 void TConfigFile::set_list(const std::string& key, const std::vector<std::string>& list, const std::string& section) {

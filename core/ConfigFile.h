@@ -154,6 +154,19 @@ private:
     std::string ReadKeysValue(std::string_view key, std::string_view defaultValue);
     void InstallBuiltInKeys();
     void Diagnostic(const std::string& line);
+    // A file that cannot be read gives the defaults; the first failure after a good read is reported.
+    template <typename T, typename Read>
+    T Guarded(T fallback, Read&& read) {
+        try {
+            T value = read();
+            readFailureReported_ = false;
+            return value;
+        } catch (const EIniFileException& error) {
+            ReadFailed(error);
+            return fallback;
+        }
+    }
+    void ReadFailed(const EIniFileException& error);
     std::string FolderOrCurrent(const std::string& stored);
     void PrepareCipher();
     std::optional<std::string> Decrypt(const std::string& key, const std::string& stored);
@@ -164,6 +177,7 @@ private:
     std::string section_;
     std::vector<std::string> configNames_;
     bool open_ = false;
+    bool readFailureReported_ = false;
     int bandDivisor_ = 16;
     TTwofish configCipher_;
     TConfigDiagnosticSink sink_;

@@ -108,7 +108,10 @@ void TConfigFile::GetReportFormatNames(std::vector<std::string>& list) {
     list.clear();
     if (!open_ || section_.empty()) return;
     std::vector<std::string> keys;
-    the_file().ReadSection(section_, keys);
+    Guarded(false, [&] {
+        the_file().ReadSection(section_, keys);
+        return true;
+    });
     for (const std::string& key : keys)
         if (key.size() >= kNamePrefix.size() && SameTextNoCase(std::string_view(key).substr(0, kNamePrefix.size()), kNamePrefix))
             list.push_back(TrimCharSet(std::string_view(key).substr(kNamePrefix.size()), TCharSet()));
@@ -160,7 +163,8 @@ void TConfigFile::SetExportOptions(const TExportOptions& options) {
 
 void TConfigFile::GetGDTParams(TGDTExportParams& params) {
     if (!open_) return;
-    for (const TGDTKey& k : kGDTKeys) params.*k.Field = the_file().ReadString(GDTSection, k.Key, k.Default);
+    for (const TGDTKey& k : kGDTKeys)
+        params.*k.Field = Guarded(std::string(k.Default), [&] { return the_file().ReadString(GDTSection, k.Key, k.Default); });
 }
 
 }  // namespace quelvin

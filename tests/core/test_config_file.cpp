@@ -4,6 +4,7 @@
 
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
+#include "core/ConfigKeysSection.h"
 #include "core/Utils.h"
 
 #include <filesystem>
@@ -386,4 +387,22 @@ TEST(ConfigProgramObject, StartsWithNoFileAndTheBandDivisor) {
     EXPECT_FALSE(program.IsOpen());
     EXPECT_EQ(program.BandDivisor(), 16);
     EXPECT_EQ(program.GetResourceFileName(), "uitext.dll");
+}
+
+TEST_F(ConfigTest, AnUnreadableFileGivesTheDefaults) {
+    std::filesystem::create_directory(path);  // exists, cannot be read as a file
+    ASSERT_NO_THROW(config.Open(path));
+    EXPECT_THROW(config.SelectConfig("P"), Exception) << "writing \"Previous Config\" fails";
+    EXPECT_EQ(config.CurrentSection(), "Config P");
+    EXPECT_EQ(config.GetDevice(), 3);
+    EXPECT_EQ(config.GetM2UplAwakeTime(), TimeOfDay(7, 0));
+    EXPECT_EQ(config.GetEncryptionKey(), std::string(DefaultExchangeKey()));
+    std::vector<std::string> list{"x"};
+    config.get_list("Comments", list);
+    EXPECT_TRUE(list.empty());
+    TGDTExportParams gdt;
+    config.GetGDTParams(gdt);
+    EXPECT_EQ(gdt.RecordType, "6310");
+    EXPECT_EQ(lines.size(), 1u) << "one line for the failure, not one per read";
+    EXPECT_THROW(config.SetDevice(2), Exception) << "a write that cannot happen is reported to the caller";
 }
