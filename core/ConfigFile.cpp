@@ -32,9 +32,13 @@ TDateTime ReadTime(TNewINIFile& ini, const std::string& section, const std::stri
 
 }  // namespace
 
-bool IsValidProfileName(std::string_view name) { return IsValidSectionPart(name); }
+bool IsValidProfileName(std::string_view name) {
+    return IsValidSectionPart(name);
+}
 
-bool IsValidReportFormatName(std::string_view name) { return !name.empty() && IsValidSectionPart(name); }
+bool IsValidReportFormatName(std::string_view name) {
+    return !name.empty() && IsValidSectionPart(name);
+}
 
 TConfigFile::TConfigFile() {
     configCipher_.CipherMode = TCipherMode::OFB;
@@ -60,7 +64,9 @@ TNewINIFile& TConfigFile::the_file() {
 std::string TConfigFile::ReadKeysValue(std::string_view key, std::string_view defaultValue) {
     std::string value;
     if (open_)
-        value = Guarded(std::string(), [&] { return the_file().ReadString(std::string(KeysSection), std::string(key), ""); });
+        value = Guarded(std::string(), [&] {
+            return the_file().ReadString(std::string(KeysSection), std::string(key), "");
+        });
     return value.empty() ? std::string(defaultValue) : value;
 }
 
@@ -106,7 +112,8 @@ bool TConfigFile::get_bool(const std::string& key, bool defaultValue, const std:
     });
 }
 
-std::string TConfigFile::get_str(const std::string& key, const std::string& defaultValue, const std::string& section) {
+std::string TConfigFile::get_str(const std::string& key, const std::string& defaultValue,
+                                 const std::string& section) {
     if (!open_) return defaultValue;
     return Guarded(defaultValue, [&] {
         TNewINIFile& ini = the_file();
@@ -162,7 +169,8 @@ void TConfigFile::set_dt(const std::string& key, TDateTime value, const std::str
     the_file().WriteDateTime(target, key, value);
 }
 
-void TConfigFile::get_list(const std::string& key, std::vector<std::string>& list, const std::string& section) {
+void TConfigFile::get_list(const std::string& key, std::vector<std::string>& list,
+                           const std::string& section) {
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) {
@@ -176,7 +184,8 @@ void TConfigFile::get_list(const std::string& key, std::vector<std::string>& lis
         list.clear();
 }
 
-void TConfigFile::set_list(const std::string& key, const std::vector<std::string>& list, const std::string& section) {
+void TConfigFile::set_list(const std::string& key, const std::vector<std::string>& list,
+                           const std::string& section) {
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) throw Exception(Format("set_list: %s", {key}));
@@ -280,9 +289,13 @@ std::string TConfigFile::FolderOrCurrent(const std::string& stored) {
     return stored.empty() ? CurrentFolder() : IncludeTrailingPathDelimiter(stored);
 }
 
-std::string TConfigFile::GetPatientFilePath() { return FolderOrCurrent(get_str("Patient File Path", "")); }
+std::string TConfigFile::GetPatientFilePath() {
+    return FolderOrCurrent(get_str("Patient File Path", ""));
+}
 
-std::string TConfigFile::GetPreviousPath() { return FolderOrCurrent(get_str("Previous Path", "")); }
+std::string TConfigFile::GetPreviousPath() {
+    return FolderOrCurrent(get_str("Previous Path", ""));
+}
 
 std::string TConfigFile::GetPDFPath() {
     const std::string stored = get_str("PDF Path", "");

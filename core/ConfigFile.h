@@ -42,21 +42,23 @@ inline constexpr const char* ProfileSectionPrefix = "Config ";
 #define QUELVIN_CFG_PARAM_bool bool
 #define QUELVIN_CFG_PARAM_str const std::string&
 #define QUELVIN_CFG_PARAM_dt TDateTime
-#define QUELVIN_CFG_GETTER(Name, key, section, type, def)                                                   \
-    QUELVIN_CFG_RESULT_##type Get##Name() {                                                                 \
-        return get_##type(key, def, std::string(SectionText(TConfigSection::section)));                     \
+#define QUELVIN_CFG_GETTER(Name, key, section, type, def)                               \
+    QUELVIN_CFG_RESULT_##type Get##Name() {                                             \
+        return get_##type(key, def, std::string(SectionText(TConfigSection::section))); \
     }
-#define QUELVIN_CFG_SETTER(Name, key, section, type, def)                                                   \
-    void Set##Name(QUELVIN_CFG_PARAM_##type value) {                                                        \
-        set_##type(key, value, std::string(SectionText(TConfigSection::section)));                          \
+#define QUELVIN_CFG_SETTER(Name, key, section, type, def)                          \
+    void Set##Name(QUELVIN_CFG_PARAM_##type value) {                               \
+        set_##type(key, value, std::string(SectionText(TConfigSection::section))); \
     }
-#define QUELVIN_CFG_ACCESSORS_RW(Name, key, section, type, def)                                             \
+#define QUELVIN_CFG_ACCESSORS_RW(Name, key, section, type, def) \
     QUELVIN_CFG_GETTER(Name, key, section, type, def) QUELVIN_CFG_SETTER(Name, key, section, type, def)
-#define QUELVIN_CFG_ACCESSORS_RO(Name, key, section, type, def) QUELVIN_CFG_GETTER(Name, key, section, type, def)
-#define QUELVIN_CFG_ACCESSORS_PATH(Name, key, section, type, def) QUELVIN_CFG_SETTER(Name, key, section, type, def)
+#define QUELVIN_CFG_ACCESSORS_RO(Name, key, section, type, def) \
+    QUELVIN_CFG_GETTER(Name, key, section, type, def)
+#define QUELVIN_CFG_ACCESSORS_PATH(Name, key, section, type, def) \
+    QUELVIN_CFG_SETTER(Name, key, section, type, def)
 #define QUELVIN_CFG_ACCESSORS_PROT(Name, key, section, type, def)
 #define QUELVIN_CFG_ACCESSORS_LIST(Name, key, section, type, def)
-#define QUELVIN_CFG_ACCESSORS(access, Name, key, section, type, def)                                        \
+#define QUELVIN_CFG_ACCESSORS(access, Name, key, section, type, def) \
     QUELVIN_CFG_ACCESSORS_##access(Name, key, section, type, def)
 
 class TConfigFile {
@@ -81,7 +83,8 @@ public:
     // section falls back to "Defaults". A value that does not parse gives the fallback.
     int32_t get_int(const std::string& key, int32_t defaultValue, const std::string& section = {});
     bool get_bool(const std::string& key, bool defaultValue, const std::string& section = {});
-    std::string get_str(const std::string& key, const std::string& defaultValue, const std::string& section = {});
+    std::string get_str(const std::string& key, const std::string& defaultValue,
+                        const std::string& section = {});
     TDateTime get_dt(const std::string& key, TDateTime defaultValue, const std::string& section = {});
     // Writes: no file open does nothing; an empty section means the current profile, and with none selected
     // an Exception names the key and writes nothing.
@@ -92,7 +95,8 @@ public:
     // Numbered lists, read from the section alone. No file: the list is left as it is; no profile: cleared.
     void get_list(const std::string& key, std::vector<std::string>& list, const std::string& section = {});
     // One commit; items 1 to the larger of the old count and 100 are erased first.
-    void set_list(const std::string& key, const std::vector<std::string>& list, const std::string& section = {});
+    void set_list(const std::string& key, const std::vector<std::string>& list,
+                  const std::string& section = {});
 
     // Profiles. An invalid name is refused: false, nothing changes.
     bool SelectConfig(const std::string& name);
@@ -107,8 +111,8 @@ public:
     void GetComments(const std::string& profileName, std::vector<std::string>& list);
     bool SetComments(const std::string& profileName, const std::vector<std::string>& list);
 
-    // The night from "Defaults"; out-of-range values take their defaults (23, 0, 6, 0) with a diagnostic line.
-    // No file open: all -1.
+    // The night from "Defaults"; out-of-range values take their defaults (23, 0, 6, 0) with a diagnostic
+    // line. No file open: all -1.
     void GetSleepHours(int& fromHour, int& fromMinute, int& toHour, int& toMinute);
     // The end of the night first, its start second, as times of day. No file open: both 0.
     void GetSleepTimes(TDateTime& awakeFrom, TDateTime& asleepFrom);
@@ -150,7 +154,9 @@ public:
 
 private:
     // The section a read or write goes to: `section`, else the current one (maybe empty).
-    const std::string& Target(const std::string& section) const { return section.empty() ? section_ : section; }
+    const std::string& Target(const std::string& section) const {
+        return section.empty() ? section_ : section;
+    }
     std::string ReadKeysValue(std::string_view key, std::string_view defaultValue);
     void InstallBuiltInKeys();
     void Diagnostic(const std::string& line);

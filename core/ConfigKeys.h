@@ -178,7 +178,8 @@ constexpr TConfigKeyInfo Entry(std::string_view accessor, std::string_view key, 
                               QUELVIN_CFG_TYPE_ENUM_##type, def),
 
 // Every key with an accessor of its own, in the order of the list above.
-inline constexpr auto ConfigKeyCatalogue = std::to_array<TConfigKeyInfo>({QUELVIN_CONFIG_KEYS(QUELVIN_CFG_CATALOGUE_ENTRY)});
+inline constexpr auto ConfigKeyCatalogue =
+    std::to_array<TConfigKeyInfo>({QUELVIN_CONFIG_KEYS(QUELVIN_CFG_CATALOGUE_ENTRY)});
 
 #undef QUELVIN_CFG_CATALOGUE_ENTRY
 #undef QUELVIN_CFG_TYPE_ENUM_int

@@ -10,7 +10,11 @@ constexpr std::string_view kDefaultExchangeKey = "qvkalet";
 
 }  // namespace
 
-std::string_view DefaultSettingsCipherKey() { return kDefaultSettingsCipherKey; }
-std::string_view DefaultExchangeKey() { return kDefaultExchangeKey; }
+std::string_view DefaultSettingsCipherKey() {
+    return kDefaultSettingsCipherKey;
+}
+std::string_view DefaultExchangeKey() {
+    return kDefaultExchangeKey;
+}
 
 }  // namespace quelvin

@@ -50,7 +50,8 @@ std::optional<std::string> TConfigFile::Decrypt(const std::string& key, const st
         Wipe(plain);
         Diagnostic("Settings: \"" + key + "\" does not decrypt to a text; it must be entered again");
     } catch (const Exception& error) {
-        Diagnostic("Settings: \"" + key + "\" cannot be decrypted (" + error.what() + "); it must be entered again");
+        Diagnostic("Settings: \"" + key + "\" cannot be decrypted (" + error.what() +
+                   "); it must be entered again");
     }
     return std::nullopt;
 }

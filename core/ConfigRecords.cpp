@@ -23,8 +23,8 @@ std::string TitleKey(int line, const std::string& name) {
 
 struct TExportKey {
     const char* Key;
-    int32_t TExportOptions::* Int;
-    bool TExportOptions::* Bool;
+    int32_t TExportOptions::*Int;
+    bool TExportOptions::*Bool;
 };
 
 const TExportKey kExportKeys[] = {
@@ -46,7 +46,7 @@ const TExportKey kExportKeys[] = {
 struct TGDTKey {
     const char* Key;
     const char* Default;
-    std::string TGDTExportParams::* Field;
+    std::string TGDTExportParams::*Field;
 };
 
 const TGDTKey kGDTKeys[] = {
@@ -70,7 +70,8 @@ bool TConfigFile::WriteReportFormat(const std::string& name, const TReportFormat
     std::string pages;
     for (const bool flag : format.PageFlags) pages += flag ? '1' : '0';
     set_str("RptFmt Pages " + name, pages);
-    for (int line = 1; line <= 5; ++line) set_str(TitleKey(line, name), format.Titles[static_cast<std::size_t>(line - 1)]);
+    for (int line = 1; line <= 5; ++line)
+        set_str(TitleKey(line, name), format.Titles[static_cast<std::size_t>(line - 1)]);
     set_int("RptFmt GraphType" + name, format.GraphType);
     set_int("RptFmt GraphScale" + name, format.GraphScale);
     set_int("RptFmt SummaryType" + name, format.SummaryType);
@@ -113,7 +114,8 @@ void TConfigFile::GetReportFormatNames(std::vector<std::string>& list) {
         return true;
     });
     for (const std::string& key : keys)
-        if (key.size() >= kNamePrefix.size() && SameTextNoCase(std::string_view(key).substr(0, kNamePrefix.size()), kNamePrefix))
+        if (key.size() >= kNamePrefix.size() &&
+            SameTextNoCase(std::string_view(key).substr(0, kNamePrefix.size()), kNamePrefix))
             list.push_back(TrimCharSet(std::string_view(key).substr(kNamePrefix.size()), TCharSet()));
 }
 
@@ -164,7 +166,8 @@ void TConfigFile::SetExportOptions(const TExportOptions& options) {
 void TConfigFile::GetGDTParams(TGDTExportParams& params) {
     if (!open_) return;
     for (const TGDTKey& k : kGDTKeys)
-        params.*k.Field = Guarded(std::string(k.Default), [&] { return the_file().ReadString(GDTSection, k.Key, k.Default); });
+        params.*k.Field = Guarded(std::string(k.Default),
+                                  [&] { return the_file().ReadString(GDTSection, k.Key, k.Default); });
 }
 
 }  // namespace quelvin

@@ -34,18 +34,20 @@ inline constexpr std::size_t GraphColorCount = 24;
 using TGraphColors = std::array<TColor, GraphColorCount>;
 
 // Indexes 3 to 5 (the diastolic colours) always follow 0 to 2 on reading.
+// clang-format off
 inline constexpr TGraphColors DefaultGraphColors = {
     0,        255,      32768,    0,        255,      32768,    8388608,  16512,
     0,        8388608,  255,      65280,    16711680, 33023,    8388736,  16512,
     16777215, 8388608,  0,        8454143,  0,        8454143,  16644006, 15521757,
 };
+// clang-format on
 
 inline constexpr std::array<std::string_view, GraphColorCount> GraphColorKeys = {
-    "Graph color sys",       "Graph color above sys", "Graph color below sys", "Graph color dia",
-    "Graph color above dia", "Graph color below dia", "Graph color hrt",       "Graph color threshold",
-    "Graph color bar",       "Graph color grid",      "Graph color sys avg",   "Graph color dia avg",
-    "Graph color hrt avg",   "Graph color map avg",   "Graph color pp avg",    "Graph color prp avg",
-    "Table bar fore color",  "Table bar back color",  "Table sys fore color",  "Table sys back color",
+    "Graph color sys",       "Graph color above sys", "Graph color below sys",   "Graph color dia",
+    "Graph color above dia", "Graph color below dia", "Graph color hrt",         "Graph color threshold",
+    "Graph color bar",       "Graph color grid",      "Graph color sys avg",     "Graph color dia avg",
+    "Graph color hrt avg",   "Graph color map avg",   "Graph color pp avg",      "Graph color prp avg",
+    "Table bar fore color",  "Table bar back color",  "Table sys fore color",    "Table sys back color",
     "Table dia fore color",  "Table dia back color",  "White coat period color", "Sleep period color",
 };
 
@@ -68,12 +70,12 @@ struct TExportOptions {
 
 // The GDT header defaults, read from section "GDT" alone and never written by the program.
 struct TGDTExportParams {
-    std::string RecordType;     // 8000
-    std::string ReceiverGDTID;  // 8315
-    std::string SenderGDTID;    // 8316
-    std::string GDTVersion;     // 9218
-    std::string TestIdentifier; // 8410
-    std::string DeviceField;    // 8402
+    std::string RecordType;      // 8000
+    std::string ReceiverGDTID;   // 8315
+    std::string SenderGDTID;     // 8316
+    std::string GDTVersion;      // 9218
+    std::string TestIdentifier;  // 8410
+    std::string DeviceField;     // 8402
 };
 
 }  // namespace quelvin

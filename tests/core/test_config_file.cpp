@@ -2,9 +2,9 @@
 
 #include "ConfigTestSupport.h"
 
+#include "core/ConfigKeysSection.h"
 #include "core/DateTime.h"
 #include "core/Exceptions.h"
-#include "core/ConfigKeysSection.h"
 #include "core/Utils.h"
 
 #include <filesystem>
@@ -23,7 +23,7 @@ struct FallbackCase {
     const char* selected;  // nullptr: no profile selected
     const char* section;   // "" : the current profile
     bool inDefaults, inProfile, inOther, inShowAgain;
-    bool badInProfile;     // the profile holds a text that does not parse
+    bool badInProfile;  // the profile holds a text that does not parse
     enum Source { Default, Defaults, Profile, ShowAgain } expected;
 };
 
@@ -32,8 +32,10 @@ const FallbackCase ConfigFallbackTable[] = {
     {"no profile: Defaults", true, nullptr, "", true, true, false, false, false, FallbackCase::Defaults},
     {"no profile: absent", true, nullptr, "", false, true, false, false, false, FallbackCase::Default},
     {"profile wins", true, "P", "", true, true, false, false, false, FallbackCase::Profile},
-    {"profile falls back to Defaults", true, "P", "", true, false, true, false, false, FallbackCase::Defaults},
-    {"profile falls back to the default", true, "P", "", false, false, true, false, false, FallbackCase::Default},
+    {"profile falls back to Defaults", true, "P", "", true, false, true, false, false,
+     FallbackCase::Defaults},
+    {"profile falls back to the default", true, "P", "", false, false, true, false, false,
+     FallbackCase::Default},
     {"Show again wins", true, "P", "Show again", true, true, false, true, false, FallbackCase::ShowAgain},
     {"Show again falls back to Defaults", true, "P", "Show again", true, true, false, false, false,
      FallbackCase::Defaults},
@@ -41,9 +43,12 @@ const FallbackCase ConfigFallbackTable[] = {
      FallbackCase::Default},
     {"a Defaults key ignores the profile", true, "P", "Defaults", false, true, false, true, false,
      FallbackCase::Default},
-    {"a Defaults key reads Defaults", true, "P", "Defaults", true, true, false, true, false, FallbackCase::Defaults},
-    {"unreadable profile value: Defaults", true, "P", "", true, false, false, false, true, FallbackCase::Defaults},
-    {"unreadable profile value: default", true, "P", "", false, false, false, false, true, FallbackCase::Default},
+    {"a Defaults key reads Defaults", true, "P", "Defaults", true, true, false, true, false,
+     FallbackCase::Defaults},
+    {"unreadable profile value: Defaults", true, "P", "", true, false, false, false, true,
+     FallbackCase::Defaults},
+    {"unreadable profile value: default", true, "P", "", false, false, false, false, true,
+     FallbackCase::Default},
 };
 
 // One typed read: its default, the stored texts of the three places and what each reads as.
@@ -68,7 +73,8 @@ protected:
             std::string bytes;
             if (c.inDefaults) bytes += std::string("[Defaults]\r\nK=") + r.defaultsText + "\r\n";
             if (c.inProfile || c.badInProfile)
-                bytes += std::string("[Config P]\r\nK=") + (c.badInProfile ? "garbage" : r.profileText) + "\r\n";
+                bytes +=
+                    std::string("[Config P]\r\nK=") + (c.badInProfile ? "garbage" : r.profileText) + "\r\n";
             if (c.inOther) bytes += std::string("[Config Other]\r\nK=") + r.profileText + "\r\n";
             if (c.inShowAgain) bytes += std::string("[Show again]\r\nK=") + r.showAgainText + "\r\n";
             const std::string file = dir.write(std::string(r.name) + std::to_string(n++) + ".ini", bytes);
@@ -107,9 +113,10 @@ TEST_F(ConfigFallback, StringReads) {
 
 TEST_F(ConfigFallback, DateTimeReads) {
     // A settings time that does not parse takes the fallback, never 00:00.
-    Check<TDateTime>({"dt", TimeOfDay(7, 0), "12/30/1899 08:15", "12/30/1899 09:30", "12/30/1899 10:45",
-                      TimeOfDay(8, 15), TimeOfDay(9, 30), TimeOfDay(10, 45), true,
-                      [](TConfigFile& c, const std::string& s) { return c.get_dt("K", TimeOfDay(7, 0), s); }});
+    Check<TDateTime>(
+        {"dt", TimeOfDay(7, 0), "12/30/1899 08:15", "12/30/1899 09:30", "12/30/1899 10:45", TimeOfDay(8, 15),
+         TimeOfDay(9, 30), TimeOfDay(10, 45), true,
+         [](TConfigFile& c, const std::string& s) { return c.get_dt("K", TimeOfDay(7, 0), s); }});
 }
 
 TEST_F(ConfigTest, AnUnreadableAwakeTimeProgramsTheFallbackNotMidnight) {
@@ -125,8 +132,9 @@ TEST_F(ConfigTest, ListsAreReadFromTheirSectionAlone) {
     config.get_list("Comments", list);
     EXPECT_EQ(list, std::vector<std::string>{"keep"}) << "no file: unchanged";
 
-    OpenWith("[Defaults]\r\nComments Count=1\r\nComments1=from defaults\r\n"
-             "[Config P]\r\nComments Count=2\r\nComments1=a\r\nComments2=b\r\n");
+    OpenWith(
+        "[Defaults]\r\nComments Count=1\r\nComments1=from defaults\r\n"
+        "[Config P]\r\nComments Count=2\r\nComments1=a\r\nComments2=b\r\n");
     config.get_list("Comments", list);
     EXPECT_TRUE(list.empty()) << "no profile: cleared";
     config.SelectConfig("P");
@@ -190,8 +198,9 @@ TEST_F(ConfigTest, TheEmptyProfileIsReal) {
 }
 
 TEST_F(ConfigTest, ProfileNamesComeFromHeaderLinesWithCase) {
-    OpenWith("[Defaults]\r\nPrevious Config=Ward 3\r\n[Config Ward 3]\r\nDevice=2\r\n[config x]\r\n"
-             "[Configuration]\r\n[Config Default]\r\n[Config Ward 3 ]\r\n");
+    OpenWith(
+        "[Defaults]\r\nPrevious Config=Ward 3\r\n[Config Ward 3]\r\nDevice=2\r\n[config x]\r\n"
+        "[Configuration]\r\n[Config Default]\r\n[Config Ward 3 ]\r\n");
     EXPECT_EQ(config.GetConfigNames(), (std::vector<std::string>{"Ward 3", "Default", "Ward 3 "}));
     OpenWith("[Config B]\n[Config A]\n");
     EXPECT_EQ(config.GetConfigNames(), (std::vector<std::string>{"B", "A"})) << "LF alone";
@@ -226,8 +235,9 @@ TEST_F(ConfigTest, InvalidProfileNamesAreRefused) {
     OpenWith("[Defaults]\r\nPrevious Config=A\r\n[Config A]\r\nComments Count=1\r\nComments1=x\r\n");
     config.SelectConfig("A");
     const std::string before = Bytes();
-    for (const std::string& name : std::vector<std::string>{"Ward ]3", "[Ward", "a=b", ";x", "tab\there", std::string("nul\0", 4),
-                                   std::string("del\x7f"), std::string("line\r\nbreak")}) {
+    for (const std::string& name :
+         std::vector<std::string>{"Ward ]3", "[Ward", "a=b", ";x", "tab\there", std::string("nul\0", 4),
+                                  std::string("del\x7f"), std::string("line\r\nbreak")}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(IsValidProfileName(name));
         EXPECT_FALSE(config.SelectConfig(name));
@@ -294,7 +304,9 @@ TEST_F(ConfigTest, TheNightWindow) {
     EXPECT_EQ(awake, TimeOfDay(6, 0));
     EXPECT_EQ(asleep, TimeOfDay(23, 0));
 
-    OpenWith("[Defaults]\r\nSleep From Hour=22\r\nSleep From Minute=30\r\nSleep To Hour=7\r\nSleep To Minute=15\r\n");
+    OpenWith(
+        "[Defaults]\r\nSleep From Hour=22\r\nSleep From Minute=30\r\nSleep To Hour=7\r\nSleep To "
+        "Minute=15\r\n");
     config.GetSleepTimes(awake, asleep);
     EXPECT_EQ(awake, TimeOfDay(7, 15));
     EXPECT_EQ(asleep, TimeOfDay(22, 30));
@@ -307,9 +319,9 @@ TEST_F(ConfigTest, AnOutOfRangeNightValueTakesItsDefault) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"Sleep From Hour=25", {23, 0, 6, 0}},   {"Sleep From Minute=60", {23, 0, 6, 0}},
-        {"Sleep To Hour=-1", {23, 0, 6, 0}},     {"Sleep To Minute=99", {23, 0, 6, 0}},
-        {"Sleep To Hour=24", {23, 0, 6, 0}},     {"Sleep From Hour=0", {0, 0, 6, 0}},
+        {"Sleep From Hour=25", {23, 0, 6, 0}}, {"Sleep From Minute=60", {23, 0, 6, 0}},
+        {"Sleep To Hour=-1", {23, 0, 6, 0}},   {"Sleep To Minute=99", {23, 0, 6, 0}},
+        {"Sleep To Hour=24", {23, 0, 6, 0}},   {"Sleep From Hour=0", {0, 0, 6, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -351,7 +363,8 @@ TEST_F(ConfigTest, EachGroupedWriteIsOneCommit) {
 }
 
 TEST_F(ConfigTest, ReadsOfAnUnchangedFileParseItOnce) {
-    OpenWith("[Defaults]\r\nLog Enabled=1\r\n[Config P]\r\nDevice=2\r\nM2UPL Awake Time=12/30/1899 06:00\r\n");
+    OpenWith(
+        "[Defaults]\r\nLog Enabled=1\r\n[Config P]\r\nDevice=2\r\nM2UPL Awake Time=12/30/1899 06:00\r\n");
     config.SelectConfig("P");
     const uint64_t commits = Commits();
     for (int i = 0; i < 250; ++i) {

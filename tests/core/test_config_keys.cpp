@@ -30,18 +30,24 @@ std::string AccessorFromKey(std::string_view key) {
 }
 
 // A setter exists exactly for the keys the program writes; checked when this file compiles.
-#define QUELVIN_TEST_SETTER_CONCEPT(access, Name, key, section, type, def)                                  \
-    template <typename T>                                                                                   \
-    concept HasSet##Name = requires { &T::Set##Name; };                                                     \
-    template <typename T>                                                                                   \
-    concept HasGet##Name = requires { &T::Get##Name; };                                                     \
-    static_assert(HasSet##Name<TConfigFile> == (TConfigAccess::access != TConfigAccess::RO), #Name);        \
+#define QUELVIN_TEST_SETTER_CONCEPT(access, Name, key, section, type, def)                           \
+    template <typename T>                                                                            \
+    concept HasSet##Name = requires {                                                                \
+        &T::Set##Name;                                                                               \
+    };                                                                                               \
+    template <typename T>                                                                            \
+    concept HasGet##Name = requires {                                                                \
+        &T::Get##Name;                                                                               \
+    };                                                                                               \
+    static_assert(HasSet##Name<TConfigFile> == (TConfigAccess::access != TConfigAccess::RO), #Name); \
     static_assert(HasGet##Name<TConfigFile>, #Name);
 QUELVIN_CONFIG_KEYS(QUELVIN_TEST_SETTER_CONCEPT)
 #undef QUELVIN_TEST_SETTER_CONCEPT
 
 template <typename T>
-concept HasSetPreviousConfigAny = requires(T& t) { t.SetPreviousConfig(std::string()); };
+concept HasSetPreviousConfigAny = requires(T& t) {
+    t.SetPreviousConfig(std::string());
+};
 static_assert(!HasSetPreviousConfigAny<TConfigFile>, "only SelectConfig writes Previous Config");
 
 }  // namespace
@@ -116,7 +122,8 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
     };
     // A stored value unlike every default: the key's position in the catalogue.
     std::string bytes;
-    for (const TConfigSection s : {TConfigSection::Defaults, TConfigSection::Profile, TConfigSection::ShowAgain}) {
+    for (const TConfigSection s :
+         {TConfigSection::Defaults, TConfigSection::Profile, TConfigSection::ShowAgain}) {
         bytes += "[" + sectionOf(s) + "]\r\n";
         int n = 0;
         for (const TConfigKeyInfo& k : ConfigKeyCatalogue) {
@@ -125,7 +132,8 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
             std::string text = "text " + std::to_string(n);
             if (k.Type == TConfigType::Int) text = std::to_string(1000 + n);
             if (k.Type == TConfigType::Bool) text = k.IntDefault ? "0" : "1";
-            if (k.Type == TConfigType::Time) text = "12/30/1899 " + std::to_string(10 + n % 10) + ":" + std::to_string(10 + n % 50);
+            if (k.Type == TConfigType::Time)
+                text = "12/30/1899 " + std::to_string(10 + n % 10) + ":" + std::to_string(10 + n % 50);
             bytes += std::string(k.Key) + "=" + text + "\r\n";
         }
     }
@@ -144,7 +152,8 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
         else
             EXPECT_EQ(value, TimeOfDay(10 + n % 10, 10 + n % 50)) << k.Key;
     };
-#define QUELVIN_TEST_READ_RW(Name) expectRead(ConfigKeyCatalogue[static_cast<std::size_t>(n - 1)], config.Get##Name());
+#define QUELVIN_TEST_READ_RW(Name) \
+    expectRead(ConfigKeyCatalogue[static_cast<std::size_t>(n - 1)], config.Get##Name());
 #define QUELVIN_TEST_READ_RO(Name) QUELVIN_TEST_READ_RW(Name)
 #define QUELVIN_TEST_READ_PATH(Name)
 #define QUELVIN_TEST_READ_PROT(Name)
@@ -156,22 +165,24 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
 #undef QUELVIN_TEST_READ
 
     // Each setter writes the catalogue's key into its section, and the getter reads it back.
-#define QUELVIN_TEST_WRITE_RW(Name, key, section, type, def)                                               \
-    {                                                                                                      \
-        const auto value = config.Get##Name();                                                             \
-        config.Set##Name(def);                                                                             \
-        EXPECT_NE(config.Get##Name(), value) << key;                                                       \
-        EXPECT_EQ(config.Get##Name(), def) << key;                                                         \
-        EXPECT_NE(Stored(sectionOf(TConfigSection::section), key), "<absent>");                            \
+#define QUELVIN_TEST_WRITE_RW(Name, key, section, type, def)                        \
+    {                                                                               \
+        const auto value = config.Get##Name();                                      \
+        const std::string stored = Stored(sectionOf(TConfigSection::section), key); \
+        config.Set##Name(def);                                                      \
+        EXPECT_NE(config.Get##Name(), value) << key;                                \
+        EXPECT_EQ(config.Get##Name(), def) << key;                                  \
+        EXPECT_NE(Stored(sectionOf(TConfigSection::section), key), stored) << key;  \
     }
-#define QUELVIN_TEST_WRITE_PATH(Name, key, section, type, def)                                             \
-    config.Set##Name("/somewhere");                                                                        \
-    EXPECT_EQ(config.Get##Name(), "/somewhere/");                                                          \
+#define QUELVIN_TEST_WRITE_PATH(Name, key, section, type, def) \
+    config.Set##Name("/somewhere");                            \
+    EXPECT_EQ(config.Get##Name(), "/somewhere/");              \
     EXPECT_EQ(Stored("Config P", key), "/somewhere");
 #define QUELVIN_TEST_WRITE_RO(Name, key, section, type, def)
 #define QUELVIN_TEST_WRITE_PROT(Name, key, section, type, def)
 #define QUELVIN_TEST_WRITE_LIST(Name, key, section, type, def)
-#define QUELVIN_TEST_WRITE(access, Name, key, section, type, def) QUELVIN_TEST_WRITE_##access(Name, key, section, type, def)
+#define QUELVIN_TEST_WRITE(access, Name, key, section, type, def) \
+    QUELVIN_TEST_WRITE_##access(Name, key, section, type, def)
     QUELVIN_CONFIG_KEYS(QUELVIN_TEST_WRITE)
 #undef QUELVIN_TEST_WRITE
 }

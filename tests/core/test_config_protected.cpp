@@ -79,7 +79,7 @@ TEST_F(ConfigTest, ADamagedProtectedValueIsReportedNotRaised) {
         config.SelectConfig("P");
         std::optional<std::string> value;
         EXPECT_NO_THROW(value = std::string(key) == "SMTP Password" ? config.GetSMTPPassword()
-                                                                     : config.GetEncryptionKey());
+                                                                    : config.GetEncryptionKey());
         EXPECT_FALSE(value.has_value());
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(key), std::string::npos) << lines[0];

@@ -51,11 +51,12 @@ TEST_F(ConfigTest, AReportFormatIsStoredUnderItsExactKeys) {
     OpenWith("");
     config.SelectConfig("P");
     ASSERT_TRUE(config.WriteReportFormat("Weekly", Weekly()));
-    EXPECT_EQ(Bytes(), "[Defaults]\r\nPrevious Config=P\r\n[Config P]\r\n"
-                       "RptFmt Name Weekly=Weekly\r\nRptFmt Pages Weekly=1010000001\r\n"
-                       "RptFmt Title1 Weekly=t1\r\nRptFmt Title2 Weekly=t2\r\nRptFmt Title3 Weekly=t3\r\n"
-                       "RptFmt Title4 Weekly=\r\nRptFmt Title5 Weekly=t5\r\n"
-                       "RptFmt GraphTypeWeekly=2\r\nRptFmt GraphScaleWeekly=3\r\nRptFmt SummaryTypeWeekly=4\r\n");
+    EXPECT_EQ(Bytes(),
+              "[Defaults]\r\nPrevious Config=P\r\n[Config P]\r\n"
+              "RptFmt Name Weekly=Weekly\r\nRptFmt Pages Weekly=1010000001\r\n"
+              "RptFmt Title1 Weekly=t1\r\nRptFmt Title2 Weekly=t2\r\nRptFmt Title3 Weekly=t3\r\n"
+              "RptFmt Title4 Weekly=\r\nRptFmt Title5 Weekly=t5\r\n"
+              "RptFmt GraphTypeWeekly=2\r\nRptFmt GraphScaleWeekly=3\r\nRptFmt SummaryTypeWeekly=4\r\n");
     TReportFormat f;
     ASSERT_TRUE(config.ReadReportFormat("Weekly", f));
     EXPECT_EQ(f.Name, "Weekly");
@@ -70,10 +71,12 @@ TEST_F(ConfigTest, AReportFormatIsStoredUnderItsExactKeys) {
 }
 
 TEST_F(ConfigTest, ReportFormatReadingRules) {
-    OpenWith("[Config P]\r\nRptFmt Name weekly=weekly\r\nRptFmt Name Short=Short\r\nRptFmt Pages Short=1101\r\n"
-             "RptFmt Name Five=Five\r\nRptFmt Pages Five=11010\r\nRptFmt Name Long=" + std::string(300, 'x') +
-             "\r\nRptFmt Title1 Long=" + std::string(300, 'y') + "\r\n"
-             "[Defaults]\r\nRptFmt Name Shared=Shared\r\nRptFmt GraphTypeShared=2\r\n");
+    OpenWith(
+        "[Config P]\r\nRptFmt Name weekly=weekly\r\nRptFmt Name Short=Short\r\nRptFmt Pages Short=1101\r\n"
+        "RptFmt Name Five=Five\r\nRptFmt Pages Five=11010\r\nRptFmt Name Long=" +
+        std::string(300, 'x') + "\r\nRptFmt Title1 Long=" + std::string(300, 'y') +
+        "\r\n"
+        "[Defaults]\r\nRptFmt Name Shared=Shared\r\nRptFmt GraphTypeShared=2\r\n");
     config.SelectConfig("P");
     TReportFormat f;
     EXPECT_FALSE(config.ReadReportFormat("Weekly", f)) << "names compare with case";
@@ -102,7 +105,8 @@ TEST_F(ConfigTest, DeletingAReportFormatKeepsItsThreeIntegers) {
     std::vector<std::string> names;
     config.GetReportFormatNames(names);
     EXPECT_EQ(names, std::vector<std::string>{"Daily"});
-    for (const char* gone : {"RptFmt Name Weekly", "RptFmt Pages Weekly", "RptFmt Title1 Weekly", "RptFmt Title5 Weekly"})
+    for (const char* gone :
+         {"RptFmt Name Weekly", "RptFmt Pages Weekly", "RptFmt Title1 Weekly", "RptFmt Title5 Weekly"})
         EXPECT_EQ(Stored("Config P", gone), "<absent>") << gone;
     EXPECT_EQ(Stored("Config P", "RptFmt GraphTypeWeekly"), "2");
     EXPECT_EQ(Stored("Config P", "RptFmt GraphScaleWeekly"), "3");
@@ -124,7 +128,8 @@ TEST_F(ConfigTest, InvalidReportFormatNamesAreRefused) {
     OpenWith("[Config P]\r\nDevice=2\r\n");
     config.SelectConfig("P");
     const std::string before = Bytes();
-    for (const std::string& name : std::vector<std::string>{"a=b", "[x", "x]", ";x", "", "tab\tname", std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         std::vector<std::string>{"a=b", "[x", "x]", ";x", "", "tab\tname", std::string("a\0b", 3)}) {
         EXPECT_FALSE(IsValidReportFormatName(name)) << name;
         EXPECT_FALSE(config.WriteReportFormat(name, Weekly())) << name;
     }
@@ -150,8 +155,9 @@ TEST_F(ConfigTest, DiastolicColoursFollowTheSystolicOnes) {
     config.GetGraphColors(colors);
     EXPECT_EQ(colors, DefaultGraphColors) << "no file";
 
-    OpenWith("[Defaults]\r\nGraph color grid=123\r\n[Config P]\r\nGraph color sys=65535\r\nGraph color dia=255\r\n"
-             "Graph color below dia=7\r\nSleep period color=-16\r\n");
+    OpenWith(
+        "[Defaults]\r\nGraph color grid=123\r\n[Config P]\r\nGraph color sys=65535\r\nGraph color dia=255\r\n"
+        "Graph color below dia=7\r\nSleep period color=-16\r\n");
     config.SelectConfig("P");
     config.GetGraphColors(colors);
     EXPECT_EQ(colors[0], 65535);
@@ -169,7 +175,8 @@ TEST_F(ConfigTest, AllTwentyFourColoursAreWritten) {
     for (std::size_t i = 0; i < colors.size(); ++i) colors[i] = static_cast<TColor>(i * 1000);
     config.SetGraphColors(colors);
     for (std::size_t i = 0; i < colors.size(); ++i)
-        EXPECT_EQ(Stored("Config P", std::string(GraphColorKeys[i])), std::to_string(i * 1000)) << GraphColorKeys[i];
+        EXPECT_EQ(Stored("Config P", std::string(GraphColorKeys[i])), std::to_string(i * 1000))
+            << GraphColorKeys[i];
     TGraphColors read{};
     config.GetGraphColors(read);
     EXPECT_EQ(read[4], colors[1]) << "the written diastolic keys are never read";
@@ -188,8 +195,8 @@ TEST_F(ConfigTest, ExportOptions) {
     EXPECT_TRUE(options.AllEdited);
     EXPECT_TRUE(options.AllOmitted);
     EXPECT_TRUE(options.GDTSummary);
-    EXPECT_FALSE(options.AwakeEdited || options.AsleepEdited || options.AwakeOmitted || options.AsleepOmitted ||
-                 options.AMUConfig || options.Statistics || options.Demographics);
+    EXPECT_FALSE(options.AwakeEdited || options.AsleepEdited || options.AwakeOmitted ||
+                 options.AsleepOmitted || options.AMUConfig || options.Statistics || options.Demographics);
 
     TExportOptions changed;
     changed.Delimiter = 59;
@@ -203,8 +210,9 @@ TEST_F(ConfigTest, ExportOptions) {
     EXPECT_EQ(Stored("Config P", "Export Asleep Omitted"), "0");
     TExportOptions read;
     config.GetExportOptions(read);
-    EXPECT_EQ(std::tuple(read.Delimiter, read.StringEnclosure, read.AllEdited, read.Demographics, read.GDTSummary),
-              std::tuple(59, 34, false, true, false));
+    EXPECT_EQ(
+        std::tuple(read.Delimiter, read.StringEnclosure, read.AllEdited, read.Demographics, read.GDTSummary),
+        std::tuple(59, 34, false, true, false));
 }
 
 TEST_F(ConfigTest, GDTDefaultsComeFromSectionGDTAlone) {
