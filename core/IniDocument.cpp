@@ -240,7 +240,14 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
     if (batchDiscarded_)
         throw EIniFileException("Unable to write to " + shownName, 0,
                                 "an earlier failure discarded the enclosing batch of writes");
-    EnsureLoadedLocked(shownName);
+    if (!loaded_ || batchDepth_ > 0) {
+        EnsureLoadedLocked(shownName);
+        return;
+    }
+    // A write on its own starts from what another program may just have saved, so that its change is kept.
+    // A file that has gone keeps the document: the write puts the file back, or says why it cannot.
+    FileIdentity now;
+    if (StatFileIdentity(path_, now) && !(now == FileIdentity{}) && !(now == identity_)) LoadLocked(shownName);
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {
