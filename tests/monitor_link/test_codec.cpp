@@ -105,7 +105,7 @@ TEST(Codec, DecodesStoredRecords) {
     EXPECT_EQ(wide.Minute, 30);
     EXPECT_EQ(wide.Flags, 0x80);
     EXPECT_EQ(wide.Code, 0x21);
-    EXPECT_EQ(m2link::WidenReading(wide).Systolic, 266);
+    EXPECT_EQ(+m2link::WidenReading(wide).Systolic, 266);
     record[7] ^= 0x01;
     EXPECT_EQ(m2link::DecodeReadingRecord(record).Valid, 0);
 
@@ -125,17 +125,17 @@ TEST(Codec, DecodesStoredRecords) {
     const auto stamp = m2link::SealRecord(Seven("10 30 00 00 02 10 10"));
     const auto start = m2link::DecodeTimestampRecord(stamp, 0, nextDay);
     EXPECT_EQ(corrections, 0) << "timestamp 0 is never corrected";
-    EXPECT_EQ(start.Hour, 10);
-    EXPECT_EQ(start.Minute, 30);
-    EXPECT_EQ(start.Second, 0);
-    EXPECT_EQ(start.Month, 2);
-    EXPECT_EQ(start.Day, 10);
-    EXPECT_EQ(start.Year, 2010);
+    EXPECT_EQ(+start.Hour, 10);
+    EXPECT_EQ(+start.Minute, 30);
+    EXPECT_EQ(+start.Second, 0);
+    EXPECT_EQ(+start.Month, 2);
+    EXPECT_EQ(+start.Day, 10);
+    EXPECT_EQ(+start.Year, 2010);
     EXPECT_EQ(start.Valid, 1);
     const auto later = m2link::DecodeTimestampRecord(stamp, 3, nextDay);
     EXPECT_EQ(corrections, 1);
     EXPECT_EQ(later.Index, 3);
-    EXPECT_EQ(later.Day, 11);
+    EXPECT_EQ(+later.Day, 11);
 }
 
 TEST(Codec, FirmwareVersionParsesDigitsWhateverTheLocale) {

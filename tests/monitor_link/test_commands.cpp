@@ -43,7 +43,7 @@ TEST_F(Commands, IdentifyStatusAndConfigurationReadOut) {
     EXPECT_EQ(dither, 1);
     TM2Diagnostics d;
     EXPECT_TRUE(bench.Link.ReadDiagnostics(d));
-    EXPECT_EQ(d.TimeoutCount, 0x0201);
+    EXPECT_EQ(+d.TimeoutCount, 0x0201);
     EXPECT_EQ(d.Spare2, 21);
 
     state.Config2Valid = false;
@@ -64,7 +64,7 @@ TEST_F(Commands, ADiagnosticsReplyThatNeverComesPausesHalfASecond) {
     TM2Diagnostics d;
     std::memset(&d, 0x77, sizeof d);
     EXPECT_FALSE(bench.Link.ReadDiagnostics(d));
-    EXPECT_EQ(d.TimeoutCount, 0);
+    EXPECT_EQ(+d.TimeoutCount, 0);
     EXPECT_GE(bench.Clock.Now(), 500ms);
     EXPECT_LT(bench.Clock.Now(), 600ms);
 }
@@ -117,17 +117,17 @@ TEST_F(Commands, SecondaryControllerAndTimestamps) {
     EXPECT_EQ(corrections, 0);
     EXPECT_EQ(t.Index, 0);
     EXPECT_EQ(t.Valid, 1);
-    EXPECT_EQ(t.Hour, 10);
-    EXPECT_EQ(t.Minute, 30);
-    EXPECT_EQ(t.Second, 0);
-    EXPECT_EQ(t.Day, 10);
-    EXPECT_EQ(t.Month, 2);
-    EXPECT_EQ(t.Year, 2010);
+    EXPECT_EQ(+t.Hour, 10);
+    EXPECT_EQ(+t.Minute, 30);
+    EXPECT_EQ(+t.Second, 0);
+    EXPECT_EQ(+t.Day, 10);
+    EXPECT_EQ(+t.Month, 2);
+    EXPECT_EQ(+t.Year, 2010);
     EXPECT_TRUE(bench.Link.ReadTimestamp(4, true, t));
     EXPECT_EQ(corrections, 1);
-    EXPECT_EQ(t.Day, 11);
+    EXPECT_EQ(+t.Day, 11);
     EXPECT_TRUE(bench.Link.ReadTimestamp(4, false, t));
-    EXPECT_EQ(t.Day, 10);
+    EXPECT_EQ(+t.Day, 10);
     EXPECT_TRUE(bench.Link.ReadTimestamp(2, false, t));
     EXPECT_EQ(t.Valid, 0);
 }

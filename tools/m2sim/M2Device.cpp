@@ -495,7 +495,6 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
             fired.insert(fired.end(), more.begin(), more.end());
         }
         for (const FaultRule* rule : fired) {
-            Fault(at, *rule);
             switch (rule->Action) {
             case TAction::Drop: drop = true; break;
             case TAction::BadChecksum: badSum = true; break;
@@ -508,7 +507,8 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
             }
         }
         if (drop) {
-            Note(at, "frame dropped: " + m2link::HexText(m2link::EncodeMonitorFrame(frame.Payload)));
+            for (const FaultRule* rule : fired) Fault(at + late, *rule);
+            Note(at + late, "frame dropped: " + m2link::HexText(m2link::EncodeMonitorFrame(frame.Payload)));
         } else {
             Bytes payload = frame.Payload;
             if (badCrc && !payload.empty()) payload.back() ^= 0x5A;
@@ -516,6 +516,8 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
             if (badSum) bytes.back() ^= 0x01;
             if (!garbage.empty()) Queue(garbage, at + late, {}, true);
             Queue(bytes, at + late, split, !split.empty());
+            // Reported when the frame is through, beside it in the transcript.
+            for (const FaultRule* rule : fired) Fault(outPacer_.LineFree(), *rule);
             if (transcript_ != nullptr) transcript_->AddMonitorFrame(outPacer_.LineFree(), bytes);
         }
         if (hangup) {

@@ -2,6 +2,7 @@
 
 #include "monitor_link/LinkLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace m2sim {
@@ -63,13 +64,16 @@ void Transcript::AddNote(Nanos time, std::string text) {
 
 std::vector<TTranscriptEntry> Transcript::Entries() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return entries_;
+    // The monitor schedules its frames ahead: order by time, keeping the order of equal times.
+    std::vector<TTranscriptEntry> sorted = entries_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TTranscriptEntry& a, const TTranscriptEntry& b) { return a.Time < b.Time; });
+    return sorted;
 }
 
 std::vector<TTranscriptEntry> Transcript::Of(TEntryKind kind) const {
-    std::lock_guard<std::mutex> lock(mutex_);
     std::vector<TTranscriptEntry> out;
-    for (const auto& e : entries_) {
+    for (const auto& e : Entries()) {
         if (e.Kind == kind) out.push_back(e);
     }
     return out;

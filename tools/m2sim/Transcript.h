@@ -34,6 +34,7 @@ public:
     void AddFault(Nanos time, std::string rule);
     void AddNote(Nanos time, std::string text);
 
+    // In order of time; entries of equal time in the order they were added.
     std::vector<TTranscriptEntry> Entries() const;
     std::vector<TTranscriptEntry> Of(TEntryKind kind) const;
     void Clear();
