@@ -155,6 +155,7 @@ TEST_F(Commands, CountAndEraseWithTheEraseWait) {
     auto& bench = Bench();
     bench.Device.State().Readings = m2sim::GenerateReadings(300);
     EXPECT_EQ(bench.Link.ReadReadingCount(), 300);
+    EXPECT_EQ(bench.MonitorFrames().back(), B({0x3E, 0x05, 0x2C, 0x01, 0x90}));
     bench.Device.State().EraseDelay = 20s;
     const Nanos start = bench.Clock.Now();
     EXPECT_TRUE(bench.Link.EraseMemory());

@@ -245,12 +245,25 @@ TEST_F(Engine, AnAbortAnsweredToAStatusNotificationFailsTheCommand) {
 }
 
 TEST_F(Engine, AGoneTransportEndsTheWaitAtOnce) {
-    auto& bench = Bench();
-    bench.AddFault("cmd 3701 : keepalive 20s every 1s");
-    bench.AddFault("frame 2 : hangup");
-    EXPECT_FALSE(bench.Link.LatchTimestamp(1));
-    EXPECT_TRUE(bench.Port->IsGone());
-    EXPECT_LT(bench.Clock.Now(), 2500ms);
+    {
+        LinkBench bench;
+        bench.AddFault("cmd 3701 : keepalive 20s every 1s");
+        bench.AddFault("frame 2 : hangup");
+        EXPECT_FALSE(bench.Link.LatchTimestamp(1));
+        EXPECT_TRUE(bench.Port->IsGone());
+        EXPECT_LT(bench.Clock.Now(), 2500ms);
+    }
+    {
+        // Gone in the middle of a long dump whose wait restarts with every "O".
+        LinkBench bench;
+        bench.Device.State().Readings = m2sim::GenerateReadings(300);
+        bench.Port->GoneAfterDelivered(4 + 100 * 11);
+        EXPECT_FALSE(bench.Link.Command(B({'4', 0x05, 0x00}), 300, 5));
+        EXPECT_EQ(bench.Port->BytesDelivered(), 4u + 100u * 11u);
+        EXPECT_LT(bench.Clock.Now(), 2s);
+        EXPECT_FALSE(bench.Link.LatchTimestamp(1)) << "nothing is written to a gone port";
+        EXPECT_EQ(bench.HostFrames(), 1u);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ TEST_F(LinkLog, FlagsChooseTheLines) {
         {0x27, "USR "},
         {0x01, "OUT RAW OUT RAW USR "},
         {0x02, "OUT PKT OUT PKT USR "},
+        {0x04, "INF OUT OUT USR "},
     };
     for (const auto& c : cases) {
         std::filesystem::remove("log.txt");

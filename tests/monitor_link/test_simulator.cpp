@@ -86,6 +86,16 @@ TEST(Simulator, PacingTakesTenBitTimesAByte) {
     EXPECT_EQ(last, 5ms);
 }
 
+TEST(Simulator, TurnaroundLatencyDelaysTheAnswer) {
+    M2Device device;
+    device.State().Asleep = false;
+    device.SetTurnaround(7ms);
+    device.HostBytes(m2link::EncodeHostFrame(B({0x05})), Nanos::zero());
+    const auto items = device.TakeOutput(10s);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].Due, Nanos(3 * 10'000'000'000LL / 9600) + 7ms + Nanos(10'000'000'000LL / 9600));
+}
+
 TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     m2sim::Transcript transcript;
     M2Device device(&transcript);
@@ -353,6 +363,18 @@ TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
         EXPECT_EQ(faults[0].Text, c.text);
         if (HasFailure()) std::cerr << bench.Transcript.Dump();
     }
+}
+
+TEST_F(SimulatorRules, TheFakeTransportSplitsDeliveryWhereAsked) {
+    auto& bench = Bench(0);
+    m2link::SetDebugMode(m2link::kDebugStream, &bench.Link);
+    bench.Port->SplitAt({1, 3, 4});
+    EXPECT_TRUE(bench.Link.LatchTimestamp(1));
+    EXPECT_TRUE(bench.Link.LatchTimestamp(2));
+    EXPECT_EQ(ReceivedChunkLengths(bench), (std::vector<int32_t>{1, 2, 1, 4}));
+    bench.Port->MakeGone();
+    EXPECT_TRUE(bench.Port->IsGone());
+    EXPECT_FALSE(bench.Port->Write(B({1})));
 }
 
 TEST_F(SimulatorRules, TextAndCppFormsBehaveAlike) {
