@@ -48,9 +48,33 @@ private:
     int fd_;
 };
 
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity id;
+    id.Exists = true;
+    id.Device = static_cast<uint64_t>(st.st_dev);
+    id.Inode = static_cast<uint64_t>(st.st_ino);
+    id.Size = static_cast<int64_t>(st.st_size);
+    id.MTimeSec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    id.MTimeNsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return id;
+}
+
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        identity = IdentityOf(st);
+        return true;
+    }
+    if (errno == ENOENT) {
+        identity = FileIdentity{};
+        return true;
+    }
+    return false;
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {
     const std::string folder = FolderOf(path);
     // The name keeps no part of the target's extension: "*.qvp" scans must not match it.
     std::string hiddenName = NameOf(path);
@@ -90,8 +114,16 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         left -= static_cast<std::size_t>(written);
     }
     if (::fsync(fd.get()) != 0) discard("Cannot flush");
+    // The inode and modification time survive the rename, so this is the identity the target will have.
+    FileIdentity newIdentity;
+    if (identity != nullptr) {
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0) discard("Cannot examine the temporary file for");
+        newIdentity = IdentityOf(st);
+    }
     if (::close(fd.release()) != 0) discard("Cannot close");
     if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+    if (identity != nullptr) *identity = newIdentity;
 
     // Make the rename itself durable.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -101,13 +133,19 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     }
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
     const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (raw < 0) {
-        if (errno == ENOENT) return false;
+        if (errno == ENOENT) {
+            if (identity != nullptr) *identity = FileIdentity{};
+            return false;
+        }
         throw Exception("Unable to read " + path);
     }
     Fd fd(raw);
+    // Taken from the open file, so it belongs to exactly the bytes read even if the path is replaced meanwhile.
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) throw Exception("Unable to read " + path);
     std::string content;
     char buffer[65536];
     for (;;) {
@@ -120,6 +158,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
         content.append(buffer, static_cast<std::size_t>(got));
     }
     bytes = std::move(content);
+    if (identity != nullptr) *identity = IdentityOf(st);
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,13 +17,31 @@ public:
     int Errno;
 };
 
+// What tells one version of a file from another without reading it: a file replaced by rename gets a new
+// inode, one rewritten in place a new size or modification time. `Exists` false stands for a missing file.
+struct FileIdentity {
+    bool Exists = false;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t MTimeSec = 0;
+    int64_t MTimeNsec = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of `path` now. Returns false when it cannot be determined (an error other than a missing
+// file); `identity` is then left as it was.
+bool StatFileIdentity(const std::string& path, FileIdentity& identity);
+
 // Writes `bytes` as the new content of `path`. An existing file keeps its permission bits; a new one gets
 // 0666 less the umask. The temporary file's name starts with "." and carries no extension of the target,
 // so folder scans for study files never see it. Raises EFileWriteError; the target is then untouched.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// `identity`, when given, receives the identity of the new file as it stands after the rename.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr);
 
 // Reads a whole file. Returns false when it does not exist; raises Exception
-// "Unable to read %s" when it exists but cannot be read (a folder, an I/O error).
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// "Unable to read %s" when it exists but cannot be read (a folder, an I/O error). `identity`, when given,
+// receives the identity of the file that was read (Exists false for a missing file).
+bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
 
 }  // namespace quelvin

@@ -1,0 +1,18 @@
+#pragma once
+// Windows-1252 bytes, the code page of the stored files, to and from UTF-8 for the places that show or take
+// text (only platform/ turns them into QStrings). The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to the control characters of the same number, so every byte survives a round trip.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace quelvin {
+
+std::string Cp1252ToUtf8(std::string_view bytes);
+
+// Characters outside the code page, and bytes that are not valid UTF-8, become "?"; `lost` (when given)
+// receives how many were replaced, so the caller can report the loss.
+std::string Utf8ToCp1252(std::string_view utf8, std::size_t* lost = nullptr);
+
+}  // namespace quelvin

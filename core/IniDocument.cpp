@@ -1,0 +1,433 @@
+#include "core/IniDocument.h"
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+
+namespace quelvin {
+
+namespace {
+
+constexpr std::size_t kMaxValueLength = 2047;  // what readers of these files take back whole
+
+std::atomic<uint64_t> gCommits{0};
+std::atomic<uint64_t> gBytesWritten{0};
+std::atomic<uint64_t> gParses{0};
+
+std::mutex& RegistryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
+    static std::map<std::string, std::weak_ptr<IniDocument>> registry;
+    return registry;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && IsBlank(text[first])) ++first;
+    while (last > first && IsBlank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+
+// A section header starts with "[" after blanks; the name runs to the first "]" (or the line's end).
+bool ParseHeader(std::string_view line, std::string& name) {
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[') return false;
+    std::string_view inner = t.substr(1);
+    const auto close = inner.find(']');
+    if (close != std::string_view::npos) inner = inner.substr(0, close);
+    name = std::string(Trim(inner));
+    return true;
+}
+
+// A key line inside a section holds "=" and is no ";" comment; the key is the trimmed text before the "=".
+std::string KeyOfLine(std::string_view line) {
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() == ';') return {};
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    return std::string(Trim(line.substr(0, eq)));
+}
+
+std::string ValueOfLine(std::string_view line) {
+    std::string_view value = Trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+bool HasAny(std::string_view text, std::string_view chars) { return text.find_first_of(chars) != text.npos; }
+
+const std::string_view kLineBreaksAndNul("\r\n\0", 3);
+
+}  // namespace
+
+std::string IniDocument::CanonicalPathOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec) absolute = fs::path(path);
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    if (ec) canonical = absolute.lexically_normal();
+    return canonical.string();
+}
+
+std::shared_ptr<IniDocument> IniDocument::Open(const std::string& path) {
+    const std::string canonical = CanonicalPathOf(path);
+    std::lock_guard lock(RegistryMutex());
+    auto& slot = Registry()[canonical];
+    if (auto existing = slot.lock()) return existing;
+    std::shared_ptr<IniDocument> document(new IniDocument(canonical));
+    slot = document;
+    return document;
+}
+
+IniDocument::IniDocument(std::string canonicalPath) : path_(std::move(canonicalPath)) {}
+
+IniDocument::~IniDocument() {
+    std::lock_guard lock(RegistryMutex());
+    auto& registry = Registry();
+    const auto it = registry.find(path_);
+    // A new document for the same path may already have taken the slot.
+    if (it != registry.end() && it->second.expired()) registry.erase(it);
+}
+
+IniDocument::Counters IniDocument::ProcessCounters() {
+    return Counters{gCommits.load(), gBytesWritten.load(), gParses.load()};
+}
+
+void IniDocument::ResetProcessCounters() {
+    gCommits = 0;
+    gBytesWritten = 0;
+    gParses = 0;
+}
+
+IniDocument::Counters IniDocument::DocumentCounters() const {
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+void IniDocument::ResetDocumentCounters() {
+    std::lock_guard lock(mutex_);
+    counters_ = Counters{};
+}
+
+// --- parsing and writing out ---------------------------------------------------------------------------
+
+void IniDocument::IndexLine(Section& section, LineList::iterator line) {
+    if (!line->key.empty()) section.keys[Lower(line->key)].push_back(line);
+}
+
+void IniDocument::ParseLocked(std::string_view bytes) {
+    preamble_.clear();
+    sections_.clear();
+    sectionIndex_.clear();
+    Section* current = nullptr;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        // Lines end at LF; a CR just before it belongs to the line end, any other CR to the line.
+        auto end = bytes.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) end = bytes.size();
+        std::size_t stop = end;
+        if (end < bytes.size() && stop > start && bytes[stop - 1] == '\r') --stop;
+        const std::string_view text = bytes.substr(start, stop - start);
+        start = next;
+
+        std::string name;
+        if (ParseHeader(text, name)) {
+            sections_.push_back(Section{std::string(text), name, {}, {}});
+            const auto it = std::prev(sections_.end());
+            sectionIndex_[Lower(name)].push_back(it);
+            current = &*it;
+        } else if (current == nullptr) {
+            preamble_.emplace_back(text);
+        } else {
+            current->body.push_back(Line{std::string(text), KeyOfLine(text)});
+            IndexLine(*current, std::prev(current->body.end()));
+        }
+    }
+}
+
+std::string IniDocument::SerializeLocked() const {
+    std::size_t size = 0;
+    for (const auto& line : preamble_) size += line.size() + 2;
+    for (const auto& section : sections_) {
+        size += section.header.size() + 2;
+        for (const auto& line : section.body) size += line.text.size() + 2;
+    }
+    std::string bytes;
+    bytes.reserve(size);
+    auto put = [&bytes](const std::string& line) {
+        bytes += line;
+        bytes += "\r\n";
+    };
+    for (const auto& line : preamble_) put(line);
+    for (const auto& section : sections_) {
+        put(section.header);
+        for (const auto& line : section.body) put(line.text);
+    }
+    return bytes;
+}
+
+void IniDocument::LoadLocked(const std::string& shownName) {
+    std::string bytes;
+    FileIdentity identity;
+    try {
+        ReadWholeFile(path_, bytes, &identity);
+    } catch (const Exception&) {
+        // Never taken as empty: the next commit would replace a file that merely could not be read.
+        loaded_ = false;
+        throw EIniFileException("Unable to read " + shownName, 0, "cannot read " + path_);
+    }
+    ParseLocked(bytes);
+    committedBytes_ = std::move(bytes);
+    identity_ = identity;
+    loaded_ = true;
+    pending_ = false;
+    ++counters_.Parses;
+    ++gParses;
+}
+
+void IniDocument::EnsureLoadedLocked(const std::string& shownName) {
+    if (!loaded_) LoadLocked(shownName);
+}
+
+void IniDocument::RefreshLocked(const std::string& shownName) {
+    if (batchDepth_ > 0) return;  // pending writes of the batch must not be lost
+    if (!loaded_) {
+        LoadLocked(shownName);
+        return;
+    }
+    FileIdentity now;
+    if (!StatFileIdentity(path_, now) || !(now == identity_)) LoadLocked(shownName);
+}
+
+void IniDocument::RestoreLocked() {
+    ParseLocked(committedBytes_);
+    pending_ = false;
+}
+
+void IniDocument::RefuseLocked(const EIniFileException& error) {
+    if (batchDepth_ > 0 && !batchDiscarded_) {
+        RestoreLocked();
+        batchDiscarded_ = true;
+    }
+    throw error;
+}
+
+void IniDocument::Refuse(const EIniFileException& error) {
+    std::lock_guard lock(mutex_);
+    RefuseLocked(error);
+}
+
+void IniDocument::CheckWritableLocked(const std::string& shownName) {
+    if (batchDiscarded_)
+        throw EIniFileException("Unable to write to " + shownName, 0,
+                                "an earlier failure discarded the enclosing batch of writes");
+    EnsureLoadedLocked(shownName);
+}
+
+void IniDocument::CommitLocked(const std::string& shownName) {
+    const std::string bytes = SerializeLocked();
+    FileIdentity identity;
+    try {
+        WriteFileAtomically(path_, bytes, &identity);
+    } catch (const EFileWriteError& e) {
+        // Document and file agree again: the change is gone from both.
+        RestoreLocked();
+        throw EIniFileException("Unable to write to " + shownName, e.Errno, e.Message());
+    }
+    committedBytes_ = bytes;
+    identity_ = identity;
+    pending_ = false;
+    ++counters_.Commits;
+    counters_.BytesWritten += bytes.size();
+    ++gCommits;
+    gBytesWritten += bytes.size();
+}
+
+void IniDocument::ChangedLocked(const std::string& shownName) {
+    pending_ = true;
+    if (batchDepth_ == 0) CommitLocked(shownName);
+}
+
+IniDocument::Section* IniDocument::FindSectionLocked(std::string_view section) {
+    const auto it = sectionIndex_.find(Lower(Trim(section)));
+    if (it == sectionIndex_.end() || it->second.empty()) return nullptr;
+    return &*it->second.front();
+}
+
+// --- reading -------------------------------------------------------------------------------------------
+
+std::optional<std::string> IniDocument::Read(const std::string& shownName, std::string_view section,
+                                             std::string_view key) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    const Section* s = FindSectionLocked(section);
+    if (s == nullptr) return std::nullopt;
+    const auto it = s->keys.find(Lower(Trim(key)));
+    if (it == s->keys.end() || it->second.empty()) return std::nullopt;
+    return ValueOfLine(it->second.front()->text);
+}
+
+std::vector<std::string> IniDocument::SectionNames(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    std::vector<std::string> names;
+    for (auto it = sections_.begin(); it != sections_.end(); ++it)
+        if (sectionIndex_[Lower(it->name)].front() == it) names.push_back(it->name);
+    return names;
+}
+
+std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std::string_view section) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    std::vector<std::string> names;
+    Section* s = FindSectionLocked(section);
+    if (s == nullptr) return names;
+    for (auto it = s->body.begin(); it != s->body.end(); ++it)
+        if (!it->key.empty() && s->keys[Lower(it->key)].front() == it) names.push_back(it->key);
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(const std::string& shownName,
+                                                                            std::string_view section) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    std::vector<std::pair<std::string, std::string>> values;
+    Section* s = FindSectionLocked(section);
+    if (s == nullptr) return values;
+    for (auto it = s->body.begin(); it != s->body.end(); ++it)
+        if (!it->key.empty() && s->keys[Lower(it->key)].front() == it)
+            values.emplace_back(it->key, ValueOfLine(it->text));
+    return values;
+}
+
+bool IniDocument::HasSection(const std::string& shownName, std::string_view section) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    return FindSectionLocked(section) != nullptr;
+}
+
+std::vector<std::string> IniDocument::RawLines(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    std::vector<std::string> lines(preamble_);
+    for (const auto& section : sections_) {
+        lines.push_back(section.header);
+        for (const auto& line : section.body) lines.push_back(line.text);
+    }
+    return lines;
+}
+
+// --- writing -------------------------------------------------------------------------------------------
+
+void IniDocument::Write(const std::string& shownName, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    std::lock_guard lock(mutex_);
+    const std::string_view sectionName = Trim(section);
+    const std::string_view keyName = Trim(key);
+    // Each refused text would add lines to the file or could never be read back as written.
+    if (HasAny(sectionName, kLineBreaksAndNul) || HasAny(sectionName, "]"))
+        RefuseLocked(EIniFileException("Invalid section name: " + std::string(section)));
+    if (keyName.empty() || HasAny(keyName, kLineBreaksAndNul) || HasAny(keyName, "=") || keyName.front() == '[' ||
+        keyName.front() == ';')
+        RefuseLocked(EIniFileException("Invalid key name: " + std::string(section) + " " + std::string(key)));
+    if (value.size() > kMaxValueLength)
+        RefuseLocked(EIniFileException("Value too long: " + std::string(section) + " " + std::string(key)));
+    if (HasAny(value, kLineBreaksAndNul))
+        RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
+
+    CheckWritableLocked(shownName);
+    Section* s = FindSectionLocked(sectionName);
+    if (s == nullptr) {
+        sections_.push_back(Section{"[" + std::string(sectionName) + "]", std::string(sectionName), {}, {}});
+        const auto it = std::prev(sections_.end());
+        sectionIndex_[Lower(sectionName)].push_back(it);
+        s = &*it;
+    }
+    const auto found = s->keys.find(Lower(keyName));
+    if (found != s->keys.end() && !found->second.empty()) {
+        Line& line = *found->second.front();
+        if (ValueOfLine(line.text) == value) return;  // same value read back: nothing to commit
+        line.text = line.key + "=" + std::string(value);
+    } else {
+        // After the section's last non-blank line, so blank lines before the next section stay there.
+        auto at = s->body.end();
+        while (at != s->body.begin() && IsBlankLine(std::prev(at)->text)) --at;
+        const auto inserted = s->body.insert(at, Line{std::string(keyName) + "=" + std::string(value),
+                                                      std::string(keyName)});
+        IndexLine(*s, inserted);
+    }
+    ChangedLocked(shownName);
+}
+
+void IniDocument::DeleteKey(const std::string& shownName, std::string_view section, std::string_view key) {
+    std::lock_guard lock(mutex_);
+    CheckWritableLocked(shownName);
+    Section* s = FindSectionLocked(section);
+    if (s == nullptr) return;
+    const auto found = s->keys.find(Lower(Trim(key)));
+    if (found == s->keys.end()) return;
+    // Every line of a duplicated key goes, so that the key reads as missing afterwards.
+    for (const auto line : found->second) s->body.erase(line);
+    s->keys.erase(found);
+    ChangedLocked(shownName);
+}
+
+void IniDocument::EraseSection(const std::string& shownName, std::string_view section) {
+    std::lock_guard lock(mutex_);
+    CheckWritableLocked(shownName);
+    const auto found = sectionIndex_.find(Lower(Trim(section)));
+    if (found == sectionIndex_.end()) return;
+    for (const auto it : found->second) sections_.erase(it);
+    sectionIndex_.erase(found);
+    ChangedLocked(shownName);
+}
+
+void IniDocument::Flush(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ == 0 && pending_) CommitLocked(shownName);
+}
+
+// --- batches -------------------------------------------------------------------------------------------
+
+void IniDocument::BeginBatch(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ == 0) {
+        RefreshLocked(shownName);
+        batchDiscarded_ = false;
+    }
+    ++batchDepth_;
+}
+
+void IniDocument::EndBatch(const std::string& shownName, bool normal) {
+    std::lock_guard lock(mutex_);
+    if (!normal && !batchDiscarded_) {
+        RestoreLocked();
+        batchDiscarded_ = true;
+    }
+    if (--batchDepth_ > 0) return;
+    if (batchDiscarded_) {
+        batchDiscarded_ = false;
+        return;
+    }
+    if (pending_) CommitLocked(shownName);
+}
+
+}  // namespace quelvin

@@ -1,0 +1,124 @@
+#pragma once
+// The parsed content of one ini file, shared by every ini object on that file in the process: the file's lines
+// kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
+
+#include "core/AtomicFile.h"
+#include "core/Exceptions.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace quelvin {
+
+// An ini file that cannot be read or written, or a write the engine refuses. `Errno` is the C library's error
+// number when a system call failed (0 otherwise); `Detail` says which step failed, for the log.
+class EIniFileException : public Exception {
+public:
+    explicit EIniFileException(const std::string& message, int errorNumber = 0, std::string detail = {})
+        : Exception(message), Errno(errorNumber), Detail(std::move(detail)) {}
+    int Errno;
+    std::string Detail;
+};
+
+// Lookups go through hash indexes and never scan the lines. Every public operation takes the document's own
+// mutex, so single calls from several threads are safe; a batch, however, belongs to the document and not to
+// a thread, so writes from another thread while a batch is open join that batch.
+// `shownName` is the file name as the calling object knows it; messages use it.
+class IniDocument {
+public:
+    struct Counters {
+        uint64_t Commits = 0;       // files written
+        uint64_t BytesWritten = 0;  // bytes of those files
+        uint64_t Parses = 0;        // file contents read and parsed
+    };
+
+    // The document of `path` (resolved to its canonical form), shared while any holder keeps it.
+    static std::shared_ptr<IniDocument> Open(const std::string& path);
+    static std::string CanonicalPathOf(const std::string& path);
+
+    static Counters ProcessCounters();
+    static void ResetProcessCounters();
+    Counters DocumentCounters() const;
+    void ResetDocumentCounters();
+
+    const std::string& CanonicalPath() const { return path_; }
+
+    // Reads re-parse the file first when another program changed it (unless a batch is open).
+    std::optional<std::string> Read(const std::string& shownName, std::string_view section, std::string_view key);
+    std::vector<std::string> SectionNames(const std::string& shownName);
+    std::vector<std::string> KeyNames(const std::string& shownName, std::string_view section);
+    std::vector<std::pair<std::string, std::string>> SectionValues(const std::string& shownName,
+                                                                   std::string_view section);
+    bool HasSection(const std::string& shownName, std::string_view section);
+    std::vector<std::string> RawLines(const std::string& shownName);
+
+    // Writes commit at once unless a batch is open. Refused names and values raise EIniFileException and
+    // discard an open batch.
+    void Write(const std::string& shownName, std::string_view section, std::string_view key, std::string_view value);
+    void DeleteKey(const std::string& shownName, std::string_view section, std::string_view key);
+    void EraseSection(const std::string& shownName, std::string_view section);
+    // Commits a change left pending (none outside a batch); inside a batch the batch's end commits.
+    void Flush(const std::string& shownName);
+
+    // Nestable. The outermost end commits when `normal`; an abnormal end at any depth discards every change
+    // of the batch at once, and the rest of that batch then refuses writes.
+    void BeginBatch(const std::string& shownName);
+    void EndBatch(const std::string& shownName, bool normal);
+    // Throws `error` after discarding an open batch; for refusals decided by the ini objects.
+    [[noreturn]] void Refuse(const EIniFileException& error);
+
+    IniDocument(const IniDocument&) = delete;
+    IniDocument& operator=(const IniDocument&) = delete;
+    ~IniDocument();
+
+private:
+    struct Line {
+        std::string text;  // verbatim, without its line end
+        std::string key;   // trimmed key of a key line inside a section, empty otherwise
+    };
+    using LineList = std::list<Line>;
+    struct Section {
+        std::string header;
+        std::string name;
+        LineList body;
+        std::unordered_map<std::string, std::vector<LineList::iterator>> keys;  // lower-case key -> lines in order
+    };
+    using SectionList = std::list<Section>;
+
+    explicit IniDocument(std::string canonicalPath);
+
+    void ParseLocked(std::string_view bytes);
+    std::string SerializeLocked() const;
+    void LoadLocked(const std::string& shownName);
+    void EnsureLoadedLocked(const std::string& shownName);
+    void RefreshLocked(const std::string& shownName);
+    void CheckWritableLocked(const std::string& shownName);
+    void ChangedLocked(const std::string& shownName);
+    void CommitLocked(const std::string& shownName);
+    void RestoreLocked();
+    [[noreturn]] void RefuseLocked(const EIniFileException& error);
+    Section* FindSectionLocked(std::string_view section);
+    static void IndexLine(Section& section, LineList::iterator line);
+
+    const std::string path_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> preamble_;  // lines before the first section
+    SectionList sections_;
+    std::unordered_map<std::string, std::vector<SectionList::iterator>> sectionIndex_;
+    bool loaded_ = false;
+    FileIdentity identity_;      // of the file as last read or committed
+    std::string committedBytes_; // the content that the document matches when nothing is pending
+    bool pending_ = false;
+    int batchDepth_ = 0;
+    bool batchDiscarded_ = false;
+    Counters counters_;
+};
+
+}  // namespace quelvin

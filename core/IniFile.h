@@ -1,0 +1,78 @@
+#pragma once
+// `TIniFile`: typed access to one ini file through the shared document of its path, each write committed to
+// disk at once; `IniBatch` groups writes into one commit.
+
+#include "core/DateTime.h"
+#include "core/IniDocument.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelvin {
+
+class TIniFile {
+public:
+    explicit TIniFile(std::string fileName);
+    virtual ~TIniFile() = default;
+    TIniFile(const TIniFile&) = delete;
+    TIniFile& operator=(const TIniFile&) = delete;
+
+    const std::string& FileName() const { return fileName_; }
+
+    std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue);
+    void WriteString(const std::string& section, const std::string& ident, const std::string& value);
+    // "0x.." reads like "$.."; anything that is not a 32-bit integer gives the default.
+    int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
+    void WriteInteger(const std::string& section, const std::string& ident, int32_t value);
+    bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue);
+    void WriteBool(const std::string& section, const std::string& ident, bool value);
+    // The fixed text form "mm/dd/yyyy hh:nn"; an empty or unreadable text gives the default.
+    virtual TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue);
+    virtual void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value);
+
+    // Key names of a section and the section names, each once, in file order.
+    void ReadSection(const std::string& section, std::vector<std::string>& keys);
+    void ReadSections(std::vector<std::string>& sections);
+    // "key=value" for each key of the section, with the value as ReadString gives it.
+    void ReadSectionValues(const std::string& section, std::vector<std::string>& values);
+    bool SectionExists(const std::string& section);
+    bool ValueExists(const std::string& section, const std::string& ident);
+
+    // Deleting a key or section that does not exist succeeds.
+    virtual void DeleteKey(const std::string& section, const std::string& ident);
+    void EraseSection(const std::string& section);
+    // Writes already reach the disk one by one (or at the end of a batch); kept for callers that flush.
+    void UpdateFile();
+
+    IniDocument& Document() const { return *document_; }
+
+protected:
+    // The file's lines as they stand in the document, uncommitted writes included.
+    std::vector<std::string> RawLines();
+
+private:
+    friend class IniBatch;
+    std::string fileName_;
+    std::shared_ptr<IniDocument> document_;
+};
+
+// While it lives, writes to the file (through any object on it) stay in memory; the outermost batch commits
+// them once when it ends normally. An exception leaving any batch discards all of them, and the rest of the
+// outermost batch then refuses writes. The end of an outermost batch raises EIniFileException when the
+// commit fails.
+class IniBatch {
+public:
+    explicit IniBatch(TIniFile& file);
+    ~IniBatch() noexcept(false);
+    IniBatch(const IniBatch&) = delete;
+    IniBatch& operator=(const IniBatch&) = delete;
+
+private:
+    std::shared_ptr<IniDocument> document_;
+    std::string fileName_;
+    int uncaught_;
+};
+
+}  // namespace quelvin

@@ -1,0 +1,52 @@
+#include "core/Paths.h"
+
+namespace quelvin {
+namespace {
+
+// Position of the extension's dot in the file-name part, or npos.
+std::size_t ExtDot(std::string_view path) {
+    const std::size_t dot = path.find_last_of("./");
+    return dot != std::string_view::npos && path[dot] == '.' ? dot : std::string_view::npos;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+std::string IncludeTrailingPathDelimiter(std::string_view path) {
+    std::string result(path);
+    if (!result.empty() && result.back() != '/') result += '/';
+    return result;
+}
+
+std::string ExtractFilePath(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+std::string ExtractFileName(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ExtractFileExt(std::string_view path) {
+    const std::size_t dot = ExtDot(path);
+    return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view path, std::string_view ext) {
+    const std::size_t dot = ExtDot(path);
+    std::string result(dot == std::string_view::npos ? path : path.substr(0, dot));
+    result += ext;
+    return result;
+}
+
+bool MatchesFileExt(std::string_view path, std::string_view ext) {
+    const std::string actual = ExtractFileExt(path);
+    if (actual.size() != ext.size()) return false;
+    for (std::size_t i = 0; i < ext.size(); ++i)
+        if (AsciiLower(actual[i]) != AsciiLower(ext[i])) return false;
+    return true;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,23 @@
+#pragma once
+// File-name helpers with "/" as the only path delimiter, for the places that joined folder and name by hand.
+
+#include <string>
+#include <string_view>
+
+namespace quelvin {
+
+// Adds a "/" unless the path ends in one. The empty path (the current folder) stays empty, so that it can
+// never turn into the root folder.
+std::string IncludeTrailingPathDelimiter(std::string_view path);
+// The folder part up to and including the last "/"; "" for a bare name.
+std::string ExtractFilePath(std::string_view path);
+// The part after the last "/".
+std::string ExtractFileName(std::string_view path);
+// The extension of the file name with its dot (".qvp"); "" when the name has none.
+std::string ExtractFileExt(std::string_view path);
+// Replaces the extension of the file name (or appends `ext` when there is none); `ext` includes its dot.
+std::string ChangeFileExt(std::string_view path, std::string_view ext);
+// True when the file name's extension equals `ext` (with its dot), ignoring ASCII case only.
+bool MatchesFileExt(std::string_view path, std::string_view ext);
+
+}  // namespace quelvin
