@@ -25,6 +25,10 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+[[noreturn]] void FailRead(const std::string& path, int errorNumber) {
+    throw EFileReadError("Unable to read " + path, errorNumber);
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int errorNumber) {
     throw EFileWriteError(what + " " + path + ": " + std::strerror(errorNumber), errorNumber);
 }
@@ -140,19 +144,19 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* id
             if (identity != nullptr) *identity = FileIdentity{};
             return false;
         }
-        throw Exception("Unable to read " + path);
+        FailRead(path, errno);
     }
     Fd fd(raw);
     // Taken from the open file, so it belongs to exactly the bytes read even if the path is replaced meanwhile.
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw Exception("Unable to read " + path);
+    if (::fstat(fd.get(), &st) != 0) FailRead(path, errno);
     std::string content;
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw Exception("Unable to read " + path);
+            FailRead(path, errno);
         }
         if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));

@@ -17,6 +17,13 @@ public:
     int Errno;
 };
 
+// A file that exists but could not be read; `Errno` as above.
+class EFileReadError : public Exception {
+public:
+    EFileReadError(const std::string& message, int errorNumber) : Exception(message), Errno(errorNumber) {}
+    int Errno;
+};
+
 // What tells one version of a file from another without reading it: a file replaced by rename gets a new
 // inode, one rewritten in place a new size or modification time. `Exists` false stands for a missing file.
 struct FileIdentity {
@@ -39,7 +46,7 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 // `identity`, when given, receives the identity of the new file as it stands after the rename.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr);
 
-// Reads a whole file. Returns false when it does not exist; raises Exception
+// Reads a whole file. Returns false when it does not exist; raises EFileReadError
 // "Unable to read %s" when it exists but cannot be read (a folder, an I/O error). `identity`, when given,
 // receives the identity of the file that was read (Exists false for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);

@@ -217,7 +217,7 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args, co
         }
         if (next >= args.size()) {
             out.append(directive);
-            ReportMismatch(pattern, directive, "no argument " + std::to_string(next));
+            ReportMismatch(pattern, directive, "no argument " + UnsignedDigits(next, 10, false));
             ++next;
             continue;
         }
@@ -266,7 +266,7 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args, co
         }
         if (!fits) {
             out.append(directive);
-            ReportMismatch(pattern, directive, "argument " + std::to_string(next - 1) + " does not fit");
+            ReportMismatch(pattern, directive, "argument " + UnsignedDigits(next - 1, 10, false) + " does not fit");
             continue;
         }
         if (field.size() < static_cast<std::size_t>(width)) {
@@ -296,7 +296,7 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 }
 
 void AppendNumber(std::string& out, int value, int digits) {
-    std::string text = std::to_string(value);
+    std::string text = UnsignedDigits(static_cast<uint64_t>(value), 10, false);
     if (text.size() < static_cast<std::size_t>(digits)) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
     out += text;
 }

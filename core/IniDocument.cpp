@@ -1,6 +1,7 @@
 #include "core/IniDocument.h"
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -189,10 +190,10 @@ void IniDocument::LoadLocked(const std::string& shownName) {
     FileIdentity identity;
     try {
         ReadWholeFile(path_, bytes, &identity);
-    } catch (const Exception&) {
+    } catch (const EFileReadError& e) {
         // Never taken as empty: the next commit would replace a file that merely could not be read.
         loaded_ = false;
-        throw EIniFileException("Unable to read " + shownName, 0, "cannot read " + path_);
+        throw EIniFileException("Unable to read " + shownName, e.Errno, e.Message() + ": " + std::strerror(e.Errno));
     }
     ParseLocked(bytes);
     committedBytes_ = std::move(bytes);

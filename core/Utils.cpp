@@ -52,7 +52,8 @@ int BCDToInt(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 uint8_t IntToBCD(int value) { return static_cast<uint8_t>(((value / 10) * 16 + value % 10) & 0xFF); }
 
 std::string IntToStrPadded(int value, int width) {
-    std::string digits = std::to_string(value);
+    char buffer[16];
+    std::string digits(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
     if (width > 0 && digits.size() < static_cast<std::size_t>(width))
         digits.insert(0, 2 * (static_cast<std::size_t>(width) - digits.size()), ' ');
     return digits;

@@ -50,3 +50,34 @@ TEST(AtomicFile, ReadWholeFileTellsMissingFromUnreadable) {
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     EXPECT_EQ(bytes, "abc\r\n");
 }
+
+TEST(AtomicFile, IdentityOfTheWrittenFileMatchesWhatReadersSee) {
+    TempDir dir;
+    const std::string path = dir.file("id.ini");
+    FileIdentity written;
+    WriteFileAtomically(path, "abc", &written);
+    FileIdentity now;
+    ASSERT_TRUE(StatFileIdentity(path, now));
+    EXPECT_TRUE(now.Exists);
+    EXPECT_EQ(now, written);
+    std::string bytes;
+    FileIdentity read;
+    ASSERT_TRUE(ReadWholeFile(path, bytes, &read));
+    EXPECT_EQ(read, written);
+
+    FileIdentity replaced;
+    WriteFileAtomically(path, "abc", &replaced);  // same bytes, yet another file
+    EXPECT_NE(replaced, written);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(StatFileIdentity(path, now));
+    EXPECT_FALSE(now.Exists);
+    EXPECT_FALSE(ReadWholeFile(path, bytes, &read));
+    EXPECT_EQ(read, FileIdentity{});
+
+    try {
+        ReadWholeFile(dir.path().string(), bytes);
+        FAIL() << "no exception";
+    } catch (const EFileReadError& e) {
+        EXPECT_EQ(e.Errno, EISDIR);
+    }
+}

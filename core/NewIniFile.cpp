@@ -1,0 +1,175 @@
+#include "core/NewIniFile.h"
+
+#include "core/Format.h"
+#include "core/SysUtils.h"
+#include "core/Utils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace quelvin {
+
+namespace {
+
+const TCharSet kBlanks{};  // the empty set trims NUL, TAB and space
+
+std::string Lower(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+int32_t ClampCount(int32_t count) { return std::clamp<int32_t>(count, 0, TNewINIFile::MaxListCount); }
+
+}  // namespace
+
+bool IsSectionHeader(std::string& line) {
+    if (line.size() < 2 || line.front() != '[' || line.back() != ']') return false;
+    line = line.substr(1, line.size() - 2);
+    return true;
+}
+
+TNewINIFile::TNewINIFile(std::string fileName) : TIniFile(std::move(fileName)) {}
+
+TDateTime TNewINIFile::ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue) {
+    const std::string text = ReadString(section, ident, "");
+    if (text.empty()) return defaultValue;
+    return StrToDateTimeFmt(IniDateTimeFormat, text);
+}
+
+void TNewINIFile::WriteDateTime(const std::string& section, const std::string& ident, TDateTime value) {
+    WriteString(section, ident, TrimCharSet(DateTimeToIniText(value), kBlanks));
+}
+
+void TNewINIFile::CheckTag() {
+    // A fifth digit would not fit the four that readers take as the tag.
+    if (Tag < 0 || Tag > MaxTag)
+        Document().Refuse(EIniFileException(Format("Tag %d out of range for %s", {Tag, FileName()})));
+}
+
+void TNewINIFile::WriteTaggedString(const std::string& section, const std::string& ident, const std::string& value) {
+    CheckTag();
+    WriteString(section, ident, TrimCharSet(Format("%s[%4.4d]", {value, Tag}), kBlanks));
+}
+
+std::string TNewINIFile::ReadTaggedString(const std::string& section, const std::string& ident,
+                                          const std::string& defaultValue) {
+    const std::string text = ReadString(section, ident, defaultValue);
+    if (text == defaultValue) return text;
+    // Only the last six characters count: no search for "[" and no digit check beyond the conversion.
+    if (text.size() < 6) throw EConvertError("'" + text + "' is not a valid integer value");
+    const int32_t stored = StrToInt(std::string_view(text).substr(text.size() - 5, 4));
+    if (stored != Tag) throw ETagError(Format("%s %s %d %d", {section, ident, stored, Tag}));
+    return text.substr(0, text.size() - 6);
+}
+
+void TNewINIFile::WriteTaggedInteger(const std::string& section, const std::string& ident, int32_t value) {
+    WriteTaggedString(section, ident, std::to_string(value));
+}
+
+int32_t TNewINIFile::ReadTaggedInteger(const std::string& section, const std::string& ident, int32_t defaultValue) {
+    return StrToInt(ReadTaggedString(section, ident, std::to_string(defaultValue)));
+}
+
+void TNewINIFile::WriteTaggedDateTime(const std::string& section, const std::string& ident, TDateTime value) {
+    WriteTaggedString(section, ident, DateTimeToIniText(value));
+}
+
+TDateTime TNewINIFile::ReadTaggedDateTime(const std::string& section, const std::string& ident,
+                                          TDateTime defaultValue) {
+    const std::string text = ReadTaggedString(section, ident, "");
+    if (text.empty()) return defaultValue;
+    return StrToDateTimeFmt(IniDateTimeFormat, text);
+}
+
+void TNewINIFile::CheckListSize(const std::string& section, const std::string& name, std::size_t size) {
+    // Readers stop at MaxListCount items, so a longer list could not be read back whole.
+    if (size > static_cast<std::size_t>(MaxListCount))
+        Document().Refuse(EIniFileException(Format("List too long: %s %s", {section, name})));
+}
+
+void TNewINIFile::WriteList(const std::string& section, const std::string& name,
+                            const std::vector<std::string>& list) {
+    CheckListSize(section, name, list.size());
+    IniBatch batch(*this);
+    EraseList(section, name);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        WriteString(section, name + std::to_string(i + 1), TrimCharSet(list[i], kBlanks));
+    WriteInteger(section, name + " Count", static_cast<int32_t>(list.size()));
+}
+
+void TNewINIFile::ReadList(const std::string& section, const std::string& name, std::vector<std::string>& list) {
+    list.clear();
+    const int32_t count = ClampCount(ReadInteger(section, name + " Count", 0));
+    for (int32_t i = 1; i <= count; ++i) list.push_back(ReadString(section, name + std::to_string(i), ""));
+}
+
+void TNewINIFile::WriteTaggedList(const std::string& section, const std::string& name,
+                                  const std::vector<std::string>& list) {
+    CheckTag();
+    CheckListSize(section, name, list.size());
+    IniBatch batch(*this);
+    EraseTaggedList(section, name);
+    for (std::size_t i = 0; i < list.size(); ++i) WriteTaggedString(section, name + std::to_string(i + 1), list[i]);
+    WriteTaggedInteger(section, name + " Count", static_cast<int32_t>(list.size()));
+}
+
+void TNewINIFile::ReadTaggedList(const std::string& section, const std::string& name,
+                                 std::vector<std::string>& list) {
+    list.clear();
+    const int32_t count = ClampCount(ReadTaggedInteger(section, name + " Count", 0));
+    for (int32_t i = 1; i <= count; ++i) list.push_back(ReadTaggedString(section, name + std::to_string(i), ""));
+}
+
+void TNewINIFile::EraseList(const std::string& section, const std::string& name) {
+    DeleteListItems(section, name, std::max<int64_t>(ReadInteger(section, name + " Count", 0), 100));
+}
+
+void TNewINIFile::EraseTaggedList(const std::string& section, const std::string& name) {
+    DeleteListItems(section, name, std::max<int64_t>(ReadTaggedInteger(section, name + " Count", 0), 100));
+}
+
+// Walks the keys the section has instead of counting up to a stored count that may be huge; deletes exactly
+// the keys name + "1" .. name + `last` (no leading zeros), compared without regard to case.
+void TNewINIFile::DeleteListItems(const std::string& section, const std::string& name, int64_t last) {
+    std::vector<std::string> keys;
+    ReadSection(section, keys);
+    const std::string prefix = Lower(name);
+    IniBatch batch(*this);
+    for (const auto& key : keys) {
+        const std::string lower = Lower(key);
+        if (lower.size() <= prefix.size() || lower.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string_view digits = std::string_view(lower).substr(prefix.size());
+        if (digits.size() > 10 || digits.front() == '0') continue;
+        int64_t number = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (ec != std::errc() || end != digits.data() + digits.size()) continue;
+        if (number >= 1 && number <= last) DeleteKey(section, key);
+    }
+}
+
+void TNewINIFile::DeleteKey(const std::string& section, const std::string& ident) {
+    try {
+        TIniFile::DeleteKey(section, ident);
+    } catch (const EIniFileException& e) {
+        const std::string reason = e.Errno != 0 ? std::strerror(e.Errno) : e.Detail;
+        throw Exception(Format("Could not write file: %s\r\nError code %d\r\n%s", {FileName(), e.Errno, reason}));
+    }
+}
+
+int TNewINIFile::ReadSectionNames(std::vector<std::string>& list, const TLineFilter& filter) {
+    list.clear();
+    std::vector<std::string> lines;
+    try {
+        lines = RawLines();
+    } catch (const EIniFileException&) {
+        return 0;
+    }
+    for (auto& line : lines)
+        if (filter(line)) list.push_back(std::move(line));
+    return static_cast<int>(list.size());
+}
+
+}  // namespace quelvin

@@ -1,0 +1,379 @@
+#include "core/IniFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+using namespace quelvin;
+using testsupport::readBytes;
+using testsupport::TempDir;
+
+namespace {
+
+std::string ToLf(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+    return out;
+}
+
+// Replaces a file the way another program saving it would: a new file renamed over the old one.
+void ReplaceOutside(const TempDir& dir, const std::string& path, const std::string& bytes) {
+    const std::string temp = dir.write("outside.tmp", bytes);
+    std::filesystem::rename(temp, path);
+}
+
+const std::string kReadFixture =
+    "; comment before any section\r\n"
+    "orphan=not in a section\r\n"
+    "[Alpha]\r\n"
+    "  Name  =  Value with  inner blanks  \r\n"
+    "quoted=\"a b\"\r\n"
+    "single=' c '\r\n"
+    "mixed=\"x'\r\n"
+    "empty=\r\n"
+    "eq=a=b\r\n"
+    "dup=first\r\n"
+    "DUP=second\r\n"
+    "; hidden=comment\r\n"
+    "lonecr=a\rb\r\n"
+    "high=\x80\xe9\xff\r\n"
+    "num1=42\r\n"
+    "num2=  -7\r\n"
+    "num3=$1F\r\n"
+    "num4=0x1f\r\n"
+    "num5=12abc\r\n"
+    "num6=\r\n"
+    "num7=99999999999\r\n"
+    "[Beta]\r\n"
+    "k=beta\r\n"
+    "[ALPHA]\r\n"
+    "dup=from the second section\r\n"
+    "only=in the second section\r\n";
+
+}  // namespace
+
+TEST(IniReading, TableOfValuesFromCrLfAndLfFiles) {
+    TempDir dir;
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;  // nullptr: missing, so the default comes back
+    };
+    const Case cases[] = {
+        {"Alpha", "Name", "Value with  inner blanks"},
+        {"alpha", "NAME", "Value with  inner blanks"},
+        {" Alpha ", " name ", "Value with  inner blanks"},
+        {"Alpha", "quoted", "a b"},
+        {"Alpha", "single", " c "},
+        {"Alpha", "mixed", "\"x'"},
+        {"Alpha", "empty", ""},
+        {"Alpha", "eq", "a=b"},
+        {"Alpha", "dup", "first"},
+        {"Alpha", "lonecr", "a\rb"},
+        {"Alpha", "high", "\x80\xe9\xff"},
+        {"Alpha", "hidden", nullptr},
+        {"Alpha", "; hidden", nullptr},
+        {"Alpha", "orphan", nullptr},
+        {"Alpha", "only", nullptr},
+        {"Alpha", "missing", nullptr},
+        {"Beta", "k", "beta"},
+        {"Gamma", "k", nullptr},
+    };
+    for (const std::string& bytes : {kReadFixture, ToLf(kReadFixture)}) {
+        const bool lf = bytes.find("\r\n") == std::string::npos;
+        TIniFile ini(dir.write(lf ? "lf.ini" : "crlf.ini", bytes));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(lf ? "LF " : "CRLF ") + c.section + "/" + c.key);
+            if (c.expected == nullptr) {
+                EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), "<default>");
+                EXPECT_FALSE(ini.ValueExists(c.section, c.key));
+            } else {
+                EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected);
+            }
+        }
+        const std::pair<const char*, int32_t> integers[] = {{"num1", 42},  {"num2", -7}, {"num3", 31}, {"num4", 31},
+                                                            {"num5", 555}, {"num6", 555}, {"num7", 555}};
+        for (const auto& [key, expected] : integers) EXPECT_EQ(ini.ReadInteger("Alpha", key, 555), expected) << key;
+        EXPECT_TRUE(ini.ReadBool("Alpha", "num1", false));
+        EXPECT_FALSE(ini.ReadBool("Alpha", "num6", false));
+        EXPECT_TRUE(ini.ReadBool("Alpha", "missing", true));
+
+        std::vector<std::string> names;
+        ini.ReadSections(names);
+        EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
+        ini.ReadSection("ALPHA", names);
+        EXPECT_EQ(names, (std::vector<std::string>{"Name", "quoted", "single", "mixed", "empty", "eq", "dup",
+                                                   "lonecr", "high", "num1", "num2", "num3", "num4", "num5", "num6",
+                                                   "num7"}));
+        ini.ReadSectionValues("Beta", names);
+        EXPECT_EQ(names, std::vector<std::string>{"k=beta"});
+    }
+}
+
+TEST(IniReading, LongValuesAreReadWholeAndAMissingFileIsEmpty) {
+    TempDir dir;
+    const std::string longValue(5000, 'v');
+    TIniFile ini(dir.write("long.ini", "[S]\r\nk=" + longValue + "\r\n"));
+    EXPECT_EQ(ini.ReadString("S", "k", ""), longValue);
+
+    TIniFile missing(dir.file("missing.ini"));
+    EXPECT_EQ(missing.ReadString("S", "k", "def"), "def");
+    EXPECT_FALSE(missing.SectionExists("S"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.ini")));
+}
+
+TEST(IniWriting, EditsKeepUntouchedLinesAndWriteCrLf) {
+    TempDir dir;
+    // LF line ends, a comment, stray text, blank lines and a key spelled with blanks around "=".
+    const std::string path = dir.write("w.ini",
+                                       "; head\n"
+                                       "[One]\n"
+                                       "a=1\n"
+                                       "; keep me\n"
+                                       "B = 2\n"
+                                       "stray line\n"
+                                       "\n"
+                                       "\n"
+                                       "[Two]\n"
+                                       "c=3\n"
+                                       "d=4\n"
+                                       "[Three]\n"
+                                       "e=5");
+    TIniFile ini(path);
+    ini.WriteString("one", "b", "20");     // in place, with the key as the file spells it
+    ini.WriteString("One", "new", "x");    // after the last non-blank line, before the blank lines
+    ini.WriteInteger("Four", "f", -6);     // new section at the end
+    ini.WriteBool("Four", "g", true);
+    ini.DeleteKey("Two", "c");
+    ini.DeleteKey("Two", "missing");       // succeeds, changes nothing
+    ini.DeleteKey("Nowhere", "c");
+    ini.EraseSection("THREE");
+    ini.EraseSection("Nowhere");
+    EXPECT_EQ(readBytes(path),
+              "; head\r\n"
+              "[One]\r\n"
+              "a=1\r\n"
+              "; keep me\r\n"
+              "B=20\r\n"
+              "stray line\r\n"
+              "new=x\r\n"
+              "\r\n"
+              "\r\n"
+              "[Two]\r\n"
+              "d=4\r\n"
+              "[Four]\r\n"
+              "f=-6\r\n"
+              "g=1\r\n");
+    EXPECT_EQ(ini.ReadString("One", "B", ""), "20");
+    EXPECT_EQ(ini.ReadInteger("four", "F", 0), -6);
+}
+
+TEST(IniWriting, AnUnchangedValueCommitsNothing) {
+    TempDir dir;
+    const std::string path = dir.write("u.ini", "[S]\r\nk = \"v\"\r\n");
+    TIniFile ini(path);
+    IniDocument::ResetProcessCounters();
+    ini.WriteString("S", "k", "v");
+    ini.DeleteKey("S", "other");
+    ini.EraseSection("T");
+    ini.UpdateFile();
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, 0u);
+    EXPECT_EQ(readBytes(path), "[S]\r\nk = \"v\"\r\n");
+}
+
+TEST(IniWriting, APathThatCannotBeReadRaisesAndStaysUnchanged) {
+    TempDir dir;
+    const std::string folder = dir.file("folder.ini");
+    std::filesystem::create_directory(folder);
+    TIniFile ini(folder);
+    try {
+        ini.ReadString("S", "k", "");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to read " + folder);
+    }
+    EXPECT_THROW(ini.WriteString("S", "k", "v"), EIniFileException);
+    EXPECT_THROW(ini.DeleteKey("S", "k"), EIniFileException);
+    EXPECT_THROW(IniBatch{ini}, EIniFileException);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST(IniWriting, AFailedCommitRaisesAndLeavesDocumentAsTheFile) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string path = dir.write("sub/f.ini", "[S]\r\nk=old\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
+    std::filesystem::remove_all(dir.file("sub"));
+    try {
+        ini.WriteString("S", "k", "new");
+        FAIL() << "no exception";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + path);
+        EXPECT_EQ(e.Errno, ENOENT);
+    }
+    // The document dropped the change: recreating the folder shows the write never happened.
+    std::filesystem::create_directory(dir.file("sub"));
+    ini.WriteString("S", "other", "1");
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=old\r\nother=1\r\n");
+}
+
+TEST(IniSharedDocument, ObjectsOnOnePathSeeEachOtherAndOutsideReplacements) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string path = dir.write("x.ini", "[S]\r\nk=0\r\n");
+    std::filesystem::create_symlink(path, dir.file("link.ini"));
+    TIniFile a(path);
+    TIniFile b(dir.file("sub/../x.ini"));
+    TIniFile c(dir.file("link.ini"));
+    EXPECT_EQ(&a.Document(), &b.Document());
+    EXPECT_EQ(&a.Document(), &c.Document());
+
+    a.WriteString("S", "k", "1");
+    EXPECT_EQ(b.ReadString("S", "k", ""), "1");
+    {
+        IniBatch batch(c);
+        c.WriteString("S", "k", "2");
+        EXPECT_EQ(a.ReadString("S", "k", ""), "2");  // uncommitted, yet visible
+        EXPECT_EQ(readBytes(path), "[S]\r\nk=1\r\n");
+    }
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=2\r\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.ini")));  // the link was written through
+
+    ReplaceOutside(dir, path, "[S]\r\nk=outside\r\n");
+    EXPECT_EQ(a.ReadString("S", "k", ""), "outside");
+    EXPECT_EQ(b.ReadString("S", "k", ""), "outside");
+    // Rewritten in place with another size, and then removed.
+    dir.write("x.ini", "[S]\r\nk=in place\r\n");
+    EXPECT_EQ(c.ReadString("S", "k", ""), "in place");
+    std::filesystem::remove(path);
+    EXPECT_EQ(a.ReadString("S", "k", "gone"), "gone");
+}
+
+TEST(IniSharedDocument, TheDocumentGoesWithItsLastUserAndParsesOnlyOnChange) {
+    TempDir dir;
+    const std::string path = dir.write("p.ini", "[S]\r\nk=1\r\n");
+    IniDocument::ResetProcessCounters();
+    {
+        TIniFile a(path);
+        for (int i = 0; i < 50; ++i) a.ReadString("S", "k", "");
+        EXPECT_EQ(a.Document().DocumentCounters().Parses, 1u);
+        ReplaceOutside(dir, path, "[S]\r\nk=22\r\n");
+        EXPECT_EQ(a.ReadString("S", "k", ""), "22");
+        EXPECT_EQ(a.Document().DocumentCounters().Parses, 2u);
+        a.WriteString("S", "k", "3");  // its own commit is no outside change
+        EXPECT_EQ(a.ReadString("S", "k", ""), "3");
+        EXPECT_EQ(a.Document().DocumentCounters().Parses, 2u);
+    }
+    TIniFile again(path);
+    EXPECT_EQ(again.Document().DocumentCounters().Parses, 0u);
+    EXPECT_EQ(again.ReadString("S", "k", ""), "3");
+    EXPECT_EQ(IniDocument::ProcessCounters().Parses, 3u);
+}
+
+TEST(IniBatchTest, ManyWritesMakeOneCommit) {
+    TempDir dir;
+    const std::string path = dir.file("b.ini");
+    TIniFile ini(path);
+    IniDocument::ResetProcessCounters();
+    {
+        IniBatch outer(ini);
+        for (int i = 0; i < 300; ++i) {
+            IniBatch inner(ini);
+            ini.WriteInteger("S" + std::to_string(i % 3), "k" + std::to_string(i), i);
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    const auto counters = IniDocument::ProcessCounters();
+    EXPECT_EQ(counters.Commits, 1u);
+    EXPECT_EQ(counters.BytesWritten, std::filesystem::file_size(path));
+    EXPECT_EQ(ini.Document().DocumentCounters().Commits, 1u);
+    EXPECT_EQ(ini.ReadInteger("S2", "k299", 0), 299);
+}
+
+TEST(IniBatchTest, AnExceptionDiscardsTheWholeBatch) {
+    TempDir dir;
+    const std::string original = "[S]\n  k = 1\n";
+    const std::string path = dir.write("e.ini", original);
+    TIniFile ini(path);
+    IniDocument::ResetProcessCounters();
+    try {
+        IniBatch outer(ini);
+        ini.WriteString("S", "k", "2");
+        ini.WriteString("T", "new", "x");
+        try {
+            IniBatch inner(ini);
+            ini.EraseSection("S");
+            throw std::runtime_error("caller failure");
+        } catch (const std::runtime_error&) {
+        }
+        // The rest of the discarded batch refuses writes instead of losing them silently.
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+        EXPECT_THROW(ini.WriteString("S", "k", "3"), EIniFileException);
+        throw std::runtime_error("outer failure");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+    EXPECT_FALSE(ini.SectionExists("T"));
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, 0u);
+    ini.WriteString("S", "k", "4");  // a new write commits again
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=4\r\n");
+}
+
+TEST(IniRefusals, BadNamesValuesAndLongValuesRaiseAndChangeNothing) {
+    TempDir dir;
+    const std::string original = "[S]\r\nk=1\r\n";
+    const std::string path = dir.write("r.ini", original);
+    TIniFile ini(path);
+    struct Case {
+        std::string section, key, value, message;
+    };
+    const Case cases[] = {
+        {"S", "k", std::string(2048, 'x'), "Value too long: S k"},
+        {"S", "k", "a\r\nFileCRC=0", "Invalid value: S k"},
+        {"S", "k", "a\nb", "Invalid value: S k"},
+        {"S", "k", "a\rb", "Invalid value: S k"},
+        {"S", "k", std::string("a\0b", 3), "Invalid value: S k"},
+        {"S]x", "k", "v", "Invalid section name: S]x"},
+        {"S\r\n[T", "k", "v", "Invalid section name: S\r\n[T"},
+        {"S", "k=v", "v", "Invalid key name: S k=v"},
+        {"S", "k\nFileCRC", "v", "Invalid key name: S k\nFileCRC"},
+        {"S", "[T]", "v", "Invalid key name: S [T]"},
+        {"S", "", "v", "Invalid key name: S "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ini.WriteString(c.section, c.key, c.value);
+            ADD_FAILURE() << "no exception";
+        } catch (const EIniFileException& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+    }
+    EXPECT_EQ(readBytes(path), original);
+
+    // The longest value allowed is read back whole; a refusal inside a batch discards the batch.
+    const std::string longest(2047, 'y');
+    ini.WriteString("S", "long", longest);
+    EXPECT_EQ(ini.ReadString("S", "long", ""), longest);
+    const std::string before = readBytes(path);
+    try {
+        IniBatch batch(ini);
+        ini.WriteString("S", "k", "2");
+        try {
+            ini.WriteString("S", "k", longest + "y");
+        } catch (const EIniFileException&) {
+        }
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "1");
+    } catch (const EIniFileException&) {
+        ADD_FAILURE() << "a discarded batch ends quietly";
+    }
+    EXPECT_EQ(readBytes(path), before);
+}
