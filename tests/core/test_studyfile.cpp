@@ -702,3 +702,21 @@ TEST_F(StudyFileObject, UniqueFileNames) {
     EXPECT_EQ(TQuelvinProFile::MakeUniqueFileName(dir.path().string() + "/", "P_"),
               dir.path().string() + "/P_stamp_2.qvp");
 }
+
+TEST_F(StudyFileObject, ProgramWideObjectsStartClosedOnTestOne) {
+    TQuelvinProFile& study = quelvin::StudyFile();
+    TQuelvinProFile& comparison = ComparisonStudyFile();
+    EXPECT_NE(&study, &comparison);
+    EXPECT_EQ(&study, &quelvin::StudyFile());
+    EXPECT_FALSE(study.IsOpen());
+    EXPECT_EQ(comparison.TestNumber(), 1);
+    // Left open on purpose: the objects must let go of their document cleanly at exit.
+    OpenNew();
+    SaveTest(file, 2, path);
+    SaveTest(file, 2, path);
+    study.Open(path);
+    comparison.Open(path);
+    comparison.SetTestNumber(2);
+    EXPECT_EQ(study.GetReadingCount(), 2);
+    EXPECT_EQ(&study.GetIniFile()->Document(), &comparison.GetIniFile()->Document());
+}
