@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/RecordHex.h"
 #include "core/StudyFileFormat.h"
+#include "core/Twofish.h"
 #include "core/TextCRC32.h"
 
 #include <filesystem>
@@ -235,6 +236,9 @@ TEST_F(StudyFileObject, PersonalTextsAreEncryptedWithThePrefix) {
 
     Ini().WriteString("PATIENT DATA", "Phone", "555 0100");
     EXPECT_EQ(file.GetPatientData().Phone, "555 0100");
+    Ini().WriteString("PATIENT DATA", "Race", "09$*@+~abc");  // not whole cipher blocks
+    EXPECT_THROW(file.GetPatientData(), EInputError);
+    Ini().DeleteKey("PATIENT DATA", "Race");
 
     const std::string longest(1519, 'x');
     file.WriteTextValue("PATIENT DATA", "Weight", longest);
