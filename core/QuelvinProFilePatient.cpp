@@ -15,19 +15,10 @@ const TCharSet kBlanks{};  // NUL, TAB and space
 
 std::string Trimmed(const std::string& text) { return TrimCharSet(text, kBlanks); }
 
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return text;
-}
-
 // A "|" would end the name early and make this item and every later one unreadable.
 std::string CaliperName(const std::string& name) {
-    std::string clean;
-    for (const char c : name) {
-        if (c == '|') continue;
-        clean += (c == '\r' || c == '\n') ? ' ' : c;
-    }
+    std::string clean = LineBreaksToBlanks(name);
+    std::erase(clean, '|');
     return clean;
 }
 
@@ -207,7 +198,7 @@ void TQuelvinProFile::SetStudyReason(int32_t index, const std::string& text) {
     if (!IsOpen()) return;
     IniBatch batch(*ini_);
     ini_->WriteInteger(testSection_, KeyStudyReasonIndex, index);
-    ini_->WriteString(testSection_, KeyStudyReason, OneLine(text));
+    ini_->WriteString(testSection_, KeyStudyReason, LineBreaksToBlanks(text));
 }
 
 void TQuelvinProFile::GetPreStudyReadings(int k, int32_t& sys, int32_t& dia, int32_t& sys2, int32_t& dia2,

@@ -15,13 +15,6 @@ namespace {
 
 std::string CommentKey(int32_t n) { return "C" + std::to_string(n); }
 
-// The engine refuses line breaks in values; free texts keep their words on one line.
-std::string OneLine(std::string text) {
-    for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
-    return text;
-}
-
 std::string TextWithValue(int number, int value) { return GetResourceString(number) + ": " + std::to_string(value); }
 
 // First-generation event 1: the message for its sub-code (the HR field).
@@ -134,7 +127,7 @@ std::string TQuelvinProFile::GetReadingComment(int32_t n) {
 }
 
 void TQuelvinProFile::SetReadingComment(int32_t n, const std::string& text) {
-    if (IsOpen()) ini_->WriteTaggedString(testSection_, CommentKey(n), OneLine(text));
+    if (IsOpen()) ini_->WriteTaggedString(testSection_, CommentKey(n), LineBreaksToBlanks(text));
 }
 
 TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {

@@ -59,6 +59,18 @@ inline const std::string KeyStudyReason = "Study reason";
 // Encrypted personal texts begin with these seven characters; other values are plain.
 inline const std::string EncryptedPrefix = "09$*@+~";
 
+// The engine refuses line breaks in values: free texts keep their words on one line, each line break (CR LF,
+// LF or CR) becoming one blank.
+inline std::string LineBreaksToBlanks(const std::string& text) {
+    std::string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += (text[i] == '\r' || text[i] == '\n') ? ' ' : text[i];
+    }
+    return line;
+}
+
 // Tags have four digits, so test numbers above this cannot be told apart.
 inline constexpr int MaxTestNumber = 9999;
 

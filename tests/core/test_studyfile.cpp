@@ -217,7 +217,7 @@ TEST_F(StudyFileObject, ReadingsAndTheirErrors) {
     EXPECT_EQ(reported, (std::vector<int>{3, 0x53, 0x52}));
 
     file.SetReadingComment(1, "line one\r\nline two");
-    EXPECT_EQ(file.GetReadingComment(1), "line one  line two");
+    EXPECT_EQ(file.GetReadingComment(1), "line one line two");
     PutRaw("C2", "from another test[0002]");
     EXPECT_EQ(file.GetReadingComment(2), "???");
 }
@@ -305,7 +305,7 @@ TEST_F(StudyFileObject, PatientAndNotesRoundTrip) {
     std::string reason;
     file.GetStudyReason(index, reason);
     EXPECT_EQ(index, 3);
-    EXPECT_EQ(reason, "first  second");
+    EXPECT_EQ(reason, "first second");
 
     const TDateTime when = EncodeDate(2005, 6, 14) + EncodeTime(9, 15, 0, 0);
     file.SetPreStudyReadings(5, 140, 90, 138, 88, when);

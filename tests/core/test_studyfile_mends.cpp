@@ -149,6 +149,11 @@ TEST_F(StudyFileMends, M4_SelectNewTestEndsAndTestNumbersStayWithinTheTags) {
 
 TEST_F(StudyFileMends, M5_M6_M7_RecordsOfTheWrongSizeNeverReadPastTheirEnd) {
     OpenNew();
+    const std::string reading = "007850465D0A1E060F050000000052";
+    for (const std::string& text : {reading.substr(0, 29), reading + "5", reading + "52"}) {
+        Ini().WriteTaggedString("TEST 1", "1", text);
+        EXPECT_THROW(file.ReadReading(1), EChecksumError) << text.size();
+    }
     // A stored configuration longer than its record: the extra characters are not decoded.
     const std::string hex = RecordToHex([] {
         TKestrelboxConfigRec k{};
@@ -218,7 +223,7 @@ TEST_F(StudyFileMends, M14_ABarInACaliperNameCannotBreakTheList) {
     back.GetItem(0, rec);
     EXPECT_EQ(rec.Name, "ab");
     back.GetItem(1, rec);
-    EXPECT_EQ(rec.Name, "line  break");
+    EXPECT_EQ(rec.Name, "line break");
     back.GetItem(2, rec);
     EXPECT_EQ(rec.Name, "last");
     EXPECT_EQ(DateTimeToIniText(rec.StopTime), "06/16/2005 06:00");
