@@ -15,14 +15,16 @@ std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
 std::atomic<uint64_t> gParses{0};
 
+// Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
+// static destruction does not fix, and each goes through the registry when it does.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
-    static std::map<std::string, std::weak_ptr<IniDocument>> registry;
-    return registry;
+    static auto* registry = new std::map<std::string, std::weak_ptr<IniDocument>>;
+    return *registry;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
