@@ -60,7 +60,8 @@ void SaveDownload(TQuelvinProFile& file, const std::string& path) {
     const TBPRec last = file.ReadReading(kReadings);
     file.SetTestBeginDate(
         TQuelvinProFile::EncodeReadingTime(first.Year, first.Month, first.Day, first.Hour, first.Minute));
-    file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(last.Year, last.Month, last.Day, last.Hour, last.Minute));
+    file.SetTestEndDate(
+        TQuelvinProFile::EncodeReadingTime(last.Year, last.Month, last.Day, last.Hour, last.Minute));
     file.SetFormat2Signature();
     file.WriteFileCRC(0);
 }
@@ -111,7 +112,9 @@ Scenario& ScenarioFor(int tests) {
     return gScenarios.emplace(tests, std::move(s)).first->second;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 void BM_SaveWarm(benchmark::State& state, int tests) {
     Scenario& s = ScenarioFor(tests);
@@ -163,12 +166,15 @@ public:
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                medians[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     std::map<std::string, double> medians;  // seconds
 };
 
-std::string Name(const char* what, int tests) { return std::string(what) + "/T=" + std::to_string(tests); }
+std::string Name(const char* what, int tests) {
+    return std::string(what) + "/T=" + std::to_string(tests);
+}
 
 }  // namespace
 
@@ -176,7 +182,8 @@ int main(int argc, char** argv) {
     std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) return 1;
     gFolder = templ;
-    SetResourceTextSource([](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
+    SetResourceTextSource(
+        [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
 
     for (const int t : kTestCounts) {
         for (auto [what, fn] : {std::pair{"save_warm", &BM_SaveWarm}, std::pair{"write_once", &BM_WriteOnce},
@@ -193,8 +200,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written", "file size",
-                "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
+    std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written",
+                "file size", "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
     for (const int t : kTestCounts) {
         const auto it = gScenarios.find(t);
         if (it == gScenarios.end()) continue;
@@ -204,8 +211,8 @@ int main(int argc, char** argv) {
         if (once <= 0) continue;
         std::printf("%6d %8llu %14llu %12zu %12.3f %15.3f %22.2f %12.3f %11.2f\n", t,
                     static_cast<unsigned long long>(it->second.counters.Commits),
-                    static_cast<unsigned long long>(it->second.counters.BytesWritten), it->second.result.size(),
-                    save * 1e3, once * 1e3, save / once, cold * 1e3, cold / once);
+                    static_cast<unsigned long long>(it->second.counters.BytesWritten),
+                    it->second.result.size(), save * 1e3, once * 1e3, save / once, cold * 1e3, cold / once);
     }
     std::filesystem::remove_all(gFolder);
     return 0;

@@ -15,7 +15,9 @@ uint16_t GetWord(std::span<const uint8_t, TBPRec::Size> bytes, std::size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
-uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
+uint8_t Low(uint16_t value) {
+    return static_cast<uint8_t>(value & 0xFF);
+}
 
 }  // namespace
 
@@ -84,9 +86,9 @@ TBPRec UnpackBPRec(const TStoredBPRec& s) {
 }
 
 TStoredBPRec PackBPRec(const TBPRec& r) {
-    return TStoredBPRec{r.Spare,  r.Flags,     Low(r.Sys),  Low(r.Dia), Low(r.HR),  Low(r.MAP),
-                        r.Hour,   r.Minute,    r.Month,     r.Day,      r.Year,     r.ErrorBits,
-                        r.Condition, r.Code,   r.Status,    r.Checksum};
+    return TStoredBPRec{r.Spare,     r.Flags,  Low(r.Sys), Low(r.Dia), Low(r.HR), Low(r.MAP),
+                        r.Hour,      r.Minute, r.Month,    r.Day,      r.Year,    r.ErrorBits,
+                        r.Condition, r.Code,   r.Status,   r.Checksum};
 }
 
 int ExpandYear(int year) {
@@ -116,7 +118,9 @@ std::string ErrorBitsText(uint8_t errorBits) {
     return text;
 }
 
-std::string ReadingCodeText(uint8_t code) { return GetResourceString(16 + code); }
+std::string ReadingCodeText(uint8_t code) {
+    return GetResourceString(16 + code);
+}
 
 uint16_t ReadingMAP(uint16_t sys, uint16_t dia) {
     return static_cast<uint16_t>((static_cast<uint32_t>(sys) + 2u * dia + 1u) / 3u);

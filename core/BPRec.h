@@ -20,22 +20,22 @@ enum : uint8_t {
 struct TBPRec {
     static constexpr std::size_t Size = 20;
 
-    uint8_t Spare = 0;      // byte 0, kept but never stored in a study file
-    uint8_t Flags = 0;      // bits 1, 2, 4, 8; see ReadingFlagLetters
-    uint16_t Sys = 0;       // mmHg
+    uint8_t Spare = 0;  // byte 0, kept but never stored in a study file
+    uint8_t Flags = 0;  // bits 1, 2, 4, 8; see ReadingFlagLetters
+    uint16_t Sys = 0;   // mmHg
     uint16_t Dia = 0;
-    uint16_t HR = 0;        // first-generation events: the event's sub-code
+    uint16_t HR = 0;  // first-generation events: the event's sub-code
     uint16_t MAP = 0;
     uint8_t Hour = 0;
     uint8_t Minute = 0;
     uint8_t Month = 0;
     uint8_t Day = 0;
-    uint8_t Year = 0;       // two digits; see ExpandYear
+    uint8_t Year = 0;  // two digits; see ExpandYear
     uint8_t ErrorBits = 0;
     uint8_t Condition = 0;
-    uint8_t Code = 0;       // monitor's code; first generation: event class
-    uint8_t Status = 0;     // bpsValid .. bpsEventMarker
-    uint8_t Checksum = 0;   // byte 15 of the stored form
+    uint8_t Code = 0;      // monitor's code; first generation: event class
+    uint8_t Status = 0;    // bpsValid .. bpsEventMarker
+    uint8_t Checksum = 0;  // byte 15 of the stored form
 
     bool operator==(const TBPRec&) const = default;
 

@@ -62,7 +62,8 @@ bool TCalipersList::SetItem(int index, const TCalipersRec& rec) {
     return true;
 }
 
-void TCalipersList::MakeUniqueName(const std::string& prefix, const std::string& separator, std::string& name) {
+void TCalipersList::MakeUniqueName(const std::string& prefix, const std::string& separator,
+                                   std::string& name) {
     TCalipersRec found;
     int index = 0;
     for (int n = 1; n <= Count() + 1; ++n) {

@@ -23,11 +23,12 @@ struct TKestrelboxConfigOfs {
     static constexpr std::size_t Limits = 41, LimitCount = 9;  // gt_sys, lt_sys, del_sys, .. del_pp
     static constexpr std::size_t GtHr = 50, LtHr = 51, DelHr = 52, PerAccpt = 53, ValidOn = 54, ValOpt1 = 55,
                                  ValOpt2 = 56, ValOpt3 = 57;
-    static constexpr std::size_t CycleNo = 58, TparOn = 59, MaxPrs = 60, MinPrs = 61, PrsMod = 62, DeflRt = 63,
-                                 TTimes = 64, DisplayOn = 65, StrStp = 66;
+    static constexpr std::size_t CycleNo = 58, TparOn = 59, MaxPrs = 60, MinPrs = 61, PrsMod = 62,
+                                 DeflRt = 63, TTimes = 64, DisplayOn = 65, StrStp = 66;
     static constexpr std::size_t NumPeriods = 67;
-    static constexpr std::size_t PeriodPairs = 68, PeriodPairCount = 6;  // (timper_start n, timper_interval n)
-    static constexpr std::size_t NumRetry = 80;                          // num_retry 1..6
+    static constexpr std::size_t PeriodPairs = 68,
+                                 PeriodPairCount = 6;  // (timper_start n, timper_interval n)
+    static constexpr std::size_t NumRetry = 80;        // num_retry 1..6
     static constexpr std::size_t StYear = 86, FromHr = 87, FromMin = 88, ToHr = 89, ToMin = 90, AmuType = 91;
     static constexpr std::size_t Checksum = 92;
 };
@@ -36,13 +37,13 @@ struct TKestrelboxConfigOfs {
 struct TMerlo1ConfigOfs {
     static constexpr std::size_t PatientId = 1, PatientIdLength = 12;
     static constexpr std::size_t PatientName = 13, PatientNameLength = 32;
-    static constexpr std::size_t ReadingCount = 45;      // word
-    static constexpr std::size_t FirmwareVersion = 47;   // word: high byte major, low byte minor
+    static constexpr std::size_t ReadingCount = 45;     // word
+    static constexpr std::size_t FirmwareVersion = 47;  // word: high byte major, low byte minor
     static constexpr std::size_t InfoSummary = 47, InfoSummaryLength = 23;
-    static constexpr std::size_t SwitchWord = 60;        // bit 0: display on
-    static constexpr std::size_t MaxPressure = 64;       // word, mmHg
-    static constexpr std::size_t AwakeStart = 66;        // word, hour * 100 + minute
-    static constexpr std::size_t AsleepStart = 68;       // word, hour * 100 + minute
+    static constexpr std::size_t SwitchWord = 60;                                // bit 0: display on
+    static constexpr std::size_t MaxPressure = 64;                               // word, mmHg
+    static constexpr std::size_t AwakeStart = 66;                                // word, hour * 100 + minute
+    static constexpr std::size_t AsleepStart = 68;                               // word, hour * 100 + minute
     static constexpr std::size_t Periods = 70, PeriodCount = 4, PeriodSize = 3;  // hour, minute, interval
     static constexpr std::size_t Checksum = 82;
 };

@@ -24,9 +24,9 @@ struct TM1DecodedRecord {
     uint16_t Day = 0;
     uint16_t Hour = 0;
     uint16_t Minute = 0;
-    uint16_t ValueA = 0;  // systolic for a reading
-    uint16_t ValueB = 0;  // diastolic, or an event's code
-    uint16_t ValueC = 0;  // heart rate, or an event's sub-code
+    uint16_t ValueA = 0;      // systolic for a reading
+    uint16_t ValueB = 0;      // diastolic, or an event's code
+    uint16_t ValueC = 0;      // heart rate, or an event's sub-code
     uint8_t MarkerByte0 = 0;  // date markers only
     uint8_t MarkerByte4 = 0;  // date markers only
     uint8_t Stream = 0;       // 1 first stream, 0 second stream

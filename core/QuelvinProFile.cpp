@@ -10,11 +10,11 @@
 #include "core/TextCRC32.h"
 #include "core/Utils.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace quelvin {
 
@@ -23,16 +23,17 @@ using namespace studyfile;
 namespace {
 
 bool IsDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // Keys that belong to a test's readings and so must not survive into a new test of the same number.
 bool IsReadingOwnedKey(const std::string& key) {
     if (IsDigits(key)) return true;
     if ((key[0] == 'C' || key[0] == 'c') && IsDigits(std::string_view(key).substr(1))) return true;
-    for (const std::string* owned : {&KeyCount, &KeyTestBeginDate, &KeyTestEndDate, &KeyKestrelboxConfig,
-                                     &KeyMerlo1Config, &KeyMerlo2Config, &KeyMerlo2ConfigOld, &KeyMerlo2Subtype,
-                                     &KeyDownloadDate})
+    for (const std::string* owned :
+         {&KeyCount, &KeyTestBeginDate, &KeyTestEndDate, &KeyKestrelboxConfig, &KeyMerlo1Config,
+          &KeyMerlo2Config, &KeyMerlo2ConfigOld, &KeyMerlo2Subtype, &KeyDownloadDate})
         if (SameTextNoCase(key, *owned)) return true;
     return false;
 }
@@ -72,7 +73,8 @@ private:
 };
 
 TQuelvinProFile::TQuelvinProFile()
-    : defaultWake_(EncodeTime(DefaultWakeHour, 0, 0, 0)), defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)) {
+    : defaultWake_(EncodeTime(DefaultWakeHour, 0, 0, 0)),
+      defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)) {
     SetTestNumber(1);
 }
 
@@ -221,7 +223,9 @@ std::string TQuelvinProFile::GetSignature() {
     return IsOpen() ? ini_->ReadString(HeaderSection, KeySignature, "") : std::string();
 }
 
-bool TQuelvinProFile::IsFormat2() { return GetSignature() == SignatureFormat2; }
+bool TQuelvinProFile::IsFormat2() {
+    return GetSignature() == SignatureFormat2;
+}
 
 void TQuelvinProFile::SetFormat2Signature() {
     RequireOpen();
@@ -277,8 +281,8 @@ void TQuelvinProFile::ChecksumFailed(int record, uint8_t stored, uint8_t compute
         OnChecksumError(*this, record, stored, computed);
         return;
     }
-    throw EChecksumError(Format("rec: %3d expected: %2x actual %2x", {record, stored, computed}), record, stored,
-                         computed);
+    throw EChecksumError(Format("rec: %3d expected: %2x actual %2x", {record, stored, computed}), record,
+                         stored, computed);
 }
 
 TStringEncoder& TQuelvinProFile::FieldEncoder() {
@@ -312,7 +316,8 @@ std::string TQuelvinProFile::ReadTextValue(const std::string& section, const std
     return Decrypt(ini_->ReadString(section, key, defaultValue));
 }
 
-void TQuelvinProFile::WriteTextValue(const std::string& section, const std::string& key, const std::string& text) {
+void TQuelvinProFile::WriteTextValue(const std::string& section, const std::string& key,
+                                     const std::string& text) {
     if (IsOpen()) ini_->WriteString(section, key, Encrypt(text));
 }
 
@@ -358,13 +363,15 @@ std::string TQuelvinProFile::JoinLines(const std::vector<std::string>& lines) {
     return text.substr(first, last - first);
 }
 
-// --- unique file names --------------------------------------------------------------------------------------
+// --- unique file names
+// --------------------------------------------------------------------------------------
 
 std::string TQuelvinProFile::MakeUniqueFileName(const std::string& folder, const std::string& prefix) {
     // The stamp comes from a date format of the language library: its separators must not name folders, nor
     // characters that shared folders refuse.
     std::string stamp = FormatDateTime(GetResourceString(225), Now());
-    std::replace_if(stamp.begin(), stamp.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '-');
+    std::replace_if(
+        stamp.begin(), stamp.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '-');
     const std::string stem = IncludeTrailingPathDelimiter(folder) + prefix + stamp;
     const std::string extension = GetResourceString(178);
     for (int n = 1; n <= 100000; ++n) {
@@ -394,7 +401,11 @@ StudyObjects& Objects() {
 
 }  // namespace
 
-TQuelvinProFile& StudyFile() { return Objects().study; }
-TQuelvinProFile& ComparisonStudyFile() { return Objects().comparison; }
+TQuelvinProFile& StudyFile() {
+    return Objects().study;
+}
+TQuelvinProFile& ComparisonStudyFile() {
+    return Objects().comparison;
+}
 
 }  // namespace quelvin

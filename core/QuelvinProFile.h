@@ -136,7 +136,8 @@ public:
     void GetStudyReason(int32_t& index, std::string& text);
     void SetStudyReason(int32_t index, const std::string& text);
     // Slot k (1..5): first and second reading and the date.
-    void GetPreStudyReadings(int k, int32_t& sys, int32_t& dia, int32_t& sys2, int32_t& dia2, TDateTime& date);
+    void GetPreStudyReadings(int k, int32_t& sys, int32_t& dia, int32_t& sys2, int32_t& dia2,
+                             TDateTime& date);
     void SetPreStudyReadings(int k, int32_t sys, int32_t dia, int32_t sys2, int32_t dia2, TDateTime date);
     TMonitorDiagnostics GetDiagnostics();
     uint8_t GetMerlo2Subtype();
@@ -166,10 +167,12 @@ public:
     // Calls OnChecksumError, or raises EChecksumError.
     void ChecksumFailed(int record, uint8_t stored, uint8_t computed);
     // Personal texts: values that begin with the prefix are decrypted, others read as stored; writes encrypt.
-    std::string ReadTextValue(const std::string& section, const std::string& key, const std::string& defaultValue);
+    std::string ReadTextValue(const std::string& section, const std::string& key,
+                              const std::string& defaultValue);
     void WriteTextValue(const std::string& section, const std::string& key, const std::string& text);
     // The reader leaves `list` untouched while closed.
-    void ReadTextList(const std::string& section, const std::string& name, bool tagged, std::vector<std::string>& list);
+    void ReadTextList(const std::string& section, const std::string& name, bool tagged,
+                      std::vector<std::string>& list);
     void WriteTextList(const std::string& section, const std::string& name, bool tagged,
                        const std::vector<std::string>& list);
     // folder + prefix + the present date and time (numbered text 225) + n + the extension (text 178) for the

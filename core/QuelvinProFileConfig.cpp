@@ -18,7 +18,9 @@ using KO = TKestrelboxConfigOfs;
 using M1 = TMerlo1ConfigOfs;
 using M2 = TMerlo2ConfigOfs;
 
-bool IsOlderStart(uint8_t hour, uint8_t minute) { return hour <= 23 && (minute == 0 || minute == 30); }
+bool IsOlderStart(uint8_t hour, uint8_t minute) {
+    return hour <= 23 && (minute == 0 || minute == 30);
+}
 
 // hour * 100 + minute as a time of day; false when it is none.
 bool Merlo1Start(uint16_t value, TDateTime& time) {
@@ -38,7 +40,8 @@ void TQuelvinProFile::ReadConfig(const std::string& key, std::array<uint8_t, N>&
     record.fill(0);
     if (!IsOpen()) return;
     std::string text = ini_->ReadTaggedString(testSection_, key, "");
-    if (text.empty() && key == KeyMerlo2Config) text = ini_->ReadTaggedString(testSection_, KeyMerlo2ConfigOld, "");
+    if (text.empty() && key == KeyMerlo2Config)
+        text = ini_->ReadTaggedString(testSection_, KeyMerlo2ConfigOld, "");
     if (text.empty()) return;
     const TRecordCheck check = HexToRecord(text, record);
     if (!check.Valid) ChecksumFailed(-1, check.Stored, check.Computed);
@@ -73,13 +76,19 @@ void TQuelvinProFile::SetKestrelboxConfig(const TKestrelboxConfigRec& record) {
     WriteConfig(KeyKestrelboxConfig, record);
 }
 
-void TQuelvinProFile::SetMerlo1Config(const TMerlo1ConfigRec& record) { WriteConfig(KeyMerlo1Config, record); }
+void TQuelvinProFile::SetMerlo1Config(const TMerlo1ConfigRec& record) {
+    WriteConfig(KeyMerlo1Config, record);
+}
 
-void TQuelvinProFile::SetMerlo2Config(const TMerlo2ConfigRec& record) { WriteConfig(KeyMerlo2Config, record); }
+void TQuelvinProFile::SetMerlo2Config(const TMerlo2ConfigRec& record) {
+    WriteConfig(KeyMerlo2Config, record);
+}
 
 TMonitorKind TQuelvinProFile::GetMonitorKind() {
     if (!IsOpen()) return TMonitorKind::NoFile;
-    auto present = [this](const std::string& key) { return !ini_->ReadTaggedString(testSection_, key, "").empty(); };
+    auto present = [this](const std::string& key) {
+        return !ini_->ReadTaggedString(testSection_, key, "").empty();
+    };
     if (present(KeyKestrelboxConfig)) return TMonitorKind::Kestrelbox;
     if (present(KeyMerlo1Config)) return TMonitorKind::Merlo1;
     if (present(KeyMerlo2Config) || present(KeyMerlo2ConfigOld)) return TMonitorKind::Merlo2;
@@ -91,7 +100,7 @@ TDateTime TQuelvinProFile::GetWakeTime() {
         case TMonitorKind::Kestrelbox: {
             const auto k = GetKestrelboxConfig();
             return IsOlderStart(k[KO::ToHr], k[KO::ToMin]) ? EncodeTime(k[KO::ToHr], k[KO::ToMin], 0, 0)
-                                                             : defaultWake_;
+                                                           : defaultWake_;
         }
         case TMonitorKind::Merlo1: {
             const auto m = GetMerlo1Config();
@@ -118,14 +127,16 @@ TDateTime TQuelvinProFile::GetSleepTime() {
     switch (GetMonitorKind()) {
         case TMonitorKind::Kestrelbox: {
             const auto k = GetKestrelboxConfig();
-            return IsOlderStart(k[KO::FromHr], k[KO::FromMin]) ? EncodeTime(k[KO::FromHr], k[KO::FromMin], 0, 0)
-                                                                 : defaultSleep_;
+            return IsOlderStart(k[KO::FromHr], k[KO::FromMin])
+                       ? EncodeTime(k[KO::FromHr], k[KO::FromMin], 0, 0)
+                       : defaultSleep_;
         }
         case TMonitorKind::Merlo1: {
             const auto m = GetMerlo1Config();
             const uint16_t asleep = GetRecordWord(m, M1::AsleepStart);
             TDateTime time = 0;
-            if (asleep == GetRecordWord(m, M1::AwakeStart) || !Merlo1Start(asleep, time)) return defaultSleep_;
+            if (asleep == GetRecordWord(m, M1::AwakeStart) || !Merlo1Start(asleep, time))
+                return defaultSleep_;
             return time;
         }
         case TMonitorKind::Merlo2: {
@@ -156,7 +167,8 @@ void TQuelvinProFile::SetPeriodStart(bool awake, TDateTime value) {
         }
         case TMonitorKind::Merlo1: {
             auto r = GetMerlo1Config();
-            PutRecordWord(r, awake ? M1::AwakeStart : M1::AsleepStart, static_cast<uint16_t>(hour * 100 + minute));
+            PutRecordWord(r, awake ? M1::AwakeStart : M1::AsleepStart,
+                          static_cast<uint16_t>(hour * 100 + minute));
             SetMerlo1Config(r);
             break;
         }
@@ -172,9 +184,13 @@ void TQuelvinProFile::SetPeriodStart(bool awake, TDateTime value) {
     }
 }
 
-void TQuelvinProFile::SetWakeTime(TDateTime value) { SetPeriodStart(true, value); }
+void TQuelvinProFile::SetWakeTime(TDateTime value) {
+    SetPeriodStart(true, value);
+}
 
-void TQuelvinProFile::SetSleepTime(TDateTime value) { SetPeriodStart(false, value); }
+void TQuelvinProFile::SetSleepTime(TDateTime value) {
+    SetPeriodStart(false, value);
+}
 
 TAMUConfig TQuelvinProFile::GetAMUConfig() {
     TAMUConfig c;

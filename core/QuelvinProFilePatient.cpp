@@ -13,7 +13,9 @@ namespace {
 
 const TCharSet kBlanks{};  // NUL, TAB and space
 
-std::string Trimmed(const std::string& text) { return TrimCharSet(text, kBlanks); }
+std::string Trimmed(const std::string& text) {
+    return TrimCharSet(text, kBlanks);
+}
 
 // A "|" would end the name early and make this item and every later one unreadable.
 std::string CaliperName(const std::string& name) {
@@ -102,15 +104,20 @@ void TQuelvinProFile::ErasePatientData() {
     if (IsOpen()) ini_->EraseSection(PatientSection);
 }
 
-void TQuelvinProFile::GetAddress(std::vector<std::string>& list) { ReadTextList(PatientSection, ListAddress, false, list); }
+void TQuelvinProFile::GetAddress(std::vector<std::string>& list) {
+    ReadTextList(PatientSection, ListAddress, false, list);
+}
 
 void TQuelvinProFile::SetAddress(const std::vector<std::string>& list) {
     WriteTextList(PatientSection, ListAddress, false, list);
 }
 
-// --- notes of the current test -------------------------------------------------------------------------------
+// --- notes of the current test
+// -------------------------------------------------------------------------------
 
-std::string TQuelvinProFile::GetReferringPhysician() { return ReadTextValue(testSection_, KeyReferringPhys, ""); }
+std::string TQuelvinProFile::GetReferringPhysician() {
+    return ReadTextValue(testSection_, KeyReferringPhys, "");
+}
 
 void TQuelvinProFile::SetReferringPhysician(const std::string& name) {
     WriteTextValue(testSection_, KeyReferringPhys, Trimmed(name));
@@ -132,7 +139,9 @@ void TQuelvinProFile::SetMedications(const std::vector<std::string>& list) {
     WriteTextList(testSection_, ListMedications, true, list);
 }
 
-void TQuelvinProFile::GetComments(std::vector<std::string>& list) { ReadTextList(testSection_, ListComments, true, list); }
+void TQuelvinProFile::GetComments(std::vector<std::string>& list) {
+    ReadTextList(testSection_, ListComments, true, list);
+}
 
 void TQuelvinProFile::SetComments(const std::vector<std::string>& list) {
     WriteTextList(testSection_, ListComments, true, list);
@@ -271,7 +280,8 @@ bool TQuelvinProFile::LoadCalipers(TCalipersList& list) {
             const std::size_t bar = item.find('|');
             TCalipersRec rec;
             rec.Name = Trimmed(item.substr(0, bar));
-            std::string_view rest = bar == std::string::npos ? std::string_view() : std::string_view(item).substr(bar + 1);
+            std::string_view rest =
+                bar == std::string::npos ? std::string_view() : std::string_view(item).substr(bar + 1);
             std::size_t next = rest.find('|');
             if (next == std::string_view::npos) return false;
             rec.StartTime = CaliperTime(rest);

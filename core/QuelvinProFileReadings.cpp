@@ -7,69 +7,41 @@
 #include "core/StudyFileFormat.h"
 #include "core/Utils.h"
 
+#include <span>
+
 namespace quelvin {
 
 using namespace studyfile;
 
 namespace {
 
-std::string CommentKey(int32_t n) { return "C" + std::to_string(n); }
-
-std::string TextWithValue(int number, int value) { return GetResourceString(number) + ": " + std::to_string(value); }
-
-// First-generation event 1: the message for its sub-code (the HR field).
-std::string Merlo1Event1Text(int value) {
-    switch (value) {
-        case 1: return GetResourceString(34);
-        case 2: return GetResourceString(35);
-        case 3: return GetResourceString(36);
-        case 4: return GetResourceString(37);
-        case 8: return GetResourceString(38);
-        case 9: return GetResourceString(39);
-        case 49: return GetResourceString(40);
-        case 50: return GetResourceString(41);
-        case 51: return GetResourceString(42);
-        case 52: return GetResourceString(43);
-        case 144:
-        case 153: return GetResourceString(46);
-        default: return TextWithValue(55, value);
-    }
+std::string CommentKey(int32_t n) {
+    return "C" + std::to_string(n);
 }
 
-// First-generation event 2: the message for its code (the Dia field).
-std::string Merlo1Event2Text(int value) {
-    switch (value) {
-        case 255: return GetResourceString(56);
-        case 2: return GetResourceString(57);
-        case 3: return GetResourceString(58);
-        case 4: return GetResourceString(59);
-        case 5: return GetResourceString(60);
-        case 7: return GetResourceString(61);
-        default: return TextWithValue(62, value);
-    }
-}
+// Messages chosen by a value; a value the table does not hold shows "<other text>: <value>".
+struct TMessage {
+    int value;
+    int text;
+};
 
-// Second generation: the message for the monitor's code of the reading.
-std::string Merlo2CodeText(int code) {
-    switch (code) {
-        case 0: return {};
-        case 1: return GetResourceString(51);
-        case 2: return GetResourceString(52);
-        case 3: return GetResourceString(53);
-        case 4: return GetResourceString(54);
-        case 85: return GetResourceString(41);
-        case 86: return GetResourceString(35);
-        case 87: return GetResourceString(42);
-        case 88: return GetResourceString(45);
-        case 89: return GetResourceString(44);
-        case 90:
-        case 94: return GetResourceString(36);
-        case 91: return GetResourceString(50);
-        case 97: return GetResourceString(49);
-        case 98: return GetResourceString(48);
-        case 99: return GetResourceString(47);
-        default: return TextWithValue(55, code);
-    }
+// First-generation event 1, by its sub-code (the HR field).
+constexpr TMessage kMerlo1Event1[] = {{1, 34},  {2, 35},  {3, 36},  {4, 37},  {8, 38},   {9, 39},
+                                      {49, 40}, {50, 41}, {51, 42}, {52, 43}, {144, 46}, {153, 46}};
+constexpr int kMerlo1Event1Other = 55;
+// First-generation event 2, by its code (the Dia field).
+constexpr TMessage kMerlo1Event2[] = {{255, 56}, {2, 57}, {3, 58}, {4, 59}, {5, 60}, {7, 61}};
+constexpr int kMerlo1Event2Other = 62;
+// Second generation, by the monitor's code of the reading (0: no message).
+constexpr TMessage kMerlo2Codes[] = {{1, 51},  {2, 52},  {3, 53},  {4, 54},  {85, 41},
+                                     {86, 35}, {87, 42}, {88, 45}, {89, 44}, {90, 36},
+                                     {94, 36}, {91, 50}, {97, 49}, {98, 48}, {99, 47}};
+constexpr int kMerlo2Other = 55;
+
+std::string Message(std::span<const TMessage> table, int otherText, int value) {
+    for (const TMessage& m : table)
+        if (m.value == value) return GetResourceString(m.text);
+    return GetResourceString(otherText) + ": " + std::to_string(value);
 }
 
 }  // namespace
@@ -145,15 +117,18 @@ TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
     // A glitching monitor can store an impossible date; that row shows no date instead of failing the grid,
     // the export or the report for every row.
     TDateTime date = 0;
-    if (TryEncodeDate(ExpandYear(r.Year), r.Month, r.Day, date)) row.Date = FormatDateTime(GetResourceString(153), date);
+    if (TryEncodeDate(ExpandYear(r.Year), r.Month, r.Day, date))
+        row.Date = FormatDateTime(GetResourceString(153), date);
 
     const TMonitorKind kind = GetMonitorKind();
     if (kind == TMonitorKind::Merlo1) {
-        if (row.Comment.empty() && r.Code == 1) row.Comment = Merlo1Event1Text(r.HR);
-        if (row.Comment.empty() && r.Code == 2) row.Comment = Merlo1Event2Text(r.Dia);
+        if (row.Comment.empty() && r.Code == 1)
+            row.Comment = Message(kMerlo1Event1, kMerlo1Event1Other, r.HR);
+        if (row.Comment.empty() && r.Code == 2)
+            row.Comment = Message(kMerlo1Event2, kMerlo1Event2Other, r.Dia);
         if (r.Code != 0) return row;
     } else if (kind == TMonitorKind::Merlo2) {
-        if (row.Comment.empty()) row.Comment = Merlo2CodeText(r.Code);
+        if (row.Comment.empty() && r.Code != 0) row.Comment = Message(kMerlo2Codes, kMerlo2Other, r.Code);
         if (r.Code != 0) row.Error = std::to_string(r.Code);
     }
     row.Sys = IntToStrPadded(r.Sys, 3);
@@ -170,7 +145,8 @@ TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
 TDateTime TQuelvinProFile::EncodeReadingTime(int year, int month, int day, int hour, int minute) {
     TDateTime date = 0;
     TDateTime time = 0;
-    if (!TryEncodeDate(ExpandYear(year), month, day, date) || !TryEncodeTime(hour, minute, 0, 0, time)) return 0;
+    if (!TryEncodeDate(ExpandYear(year), month, day, date) || !TryEncodeTime(hour, minute, 0, 0, time))
+        return 0;
     return date + time;
 }
 

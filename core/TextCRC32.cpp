@@ -3,13 +3,13 @@
 #include "core/Exceptions.h"
 #include "core/Format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quelvin {
 
@@ -63,7 +63,9 @@ uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
     return crc;
 }
 
-uint32_t Crc32(std::string_view bytes) { return ~Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size()); }
+uint32_t Crc32(std::string_view bytes) {
+    return ~Crc32Update(0xFFFFFFFFu, bytes.data(), bytes.size());
+}
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
     uint32_t crc = 0xFFFFFFFFu;

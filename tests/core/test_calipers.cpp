@@ -98,7 +98,8 @@ TEST(Calipers, ClearAndDump) {
     std::vector<std::string> lines;
     list.Dump(lines);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "Index: 0 - Name: Night - Start time: 06/15/2005 22:30 - Stop time: 06/16/2005 06:00");
+    EXPECT_EQ(lines[0],
+              "Index: 0 - Name: Night - Start time: 06/15/2005 22:30 - Stop time: 06/16/2005 06:00");
     EXPECT_EQ(lines[1], "Count: 1 - ItemIndex: 0");
 
     list.Clear();

@@ -3,8 +3,8 @@
 #include "core/Format.h"
 #include "core/RecordHex.h"
 #include "core/StudyFileFormat.h"
-#include "core/Twofish.h"
 #include "core/TextCRC32.h"
+#include "core/Twofish.h"
 
 #include <filesystem>
 #include <fstream>
@@ -112,9 +112,10 @@ TEST_F(StudyFileObject, EdgeCasesOfTheObject) {
              file.SetTestBeginDate(EncodeDate(2005, 6, 15));
              file.SetTestEndDate(EncodeDate(2005, 6, 16));
              Ini().WriteTaggedList("TEST 1", "Calipers rec",
-                                   {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00", "C|06/15/2005 "
-                                                                                                     "11:00|06/15/"
-                                                                                                     "2005 12:00|1"});
+                                   {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00",
+                                    "C|06/15/2005 "
+                                    "11:00|06/15/"
+                                    "2005 12:00|1"});
              TCalipersList list;
              EXPECT_FALSE(file.LoadCalipers(list));
              EXPECT_EQ(list.Count(), 1);
@@ -222,7 +223,8 @@ TEST_F(StudyFileObject, ReadingsAndTheirErrors) {
     EXPECT_EQ(file.GetReadingComment(2), "???");
 }
 
-// --- personal texts ------------------------------------------------------------------------------------------
+// --- personal texts
+// ------------------------------------------------------------------------------------------
 
 TEST_F(StudyFileObject, PersonalTextsAreEncryptedWithThePrefix) {
     OpenNew();
@@ -255,7 +257,8 @@ TEST_F(StudyFileObject, PersonalTextsAreEncryptedWithThePrefix) {
     EXPECT_NE(file.GetPatientData().Name, "Smith");
 }
 
-// --- round trips -------------------------------------------------------------------------------------------------
+// --- round trips
+// -------------------------------------------------------------------------------------------------
 
 TEST_F(StudyFileObject, PatientAndNotesRoundTrip) {
     OpenNew();
@@ -356,7 +359,8 @@ TEST_F(StudyFileObject, CalipersRoundTripWithFixedSeparators) {
     rec.Enabled = false;
     list.Add(rec);
     ASSERT_TRUE(file.SaveCalipers(list));
-    EXPECT_EQ(Ini().ReadString("TEST 1", "Calipers rec1", ""), "Night|06/15/2005 22:30|06/16/2005 06:00|1[0001]");
+    EXPECT_EQ(Ini().ReadString("TEST 1", "Calipers rec1", ""),
+              "Night|06/15/2005 22:30|06/16/2005 06:00|1[0001]");
 
     TCalipersList back;
     ASSERT_TRUE(file.LoadCalipers(back));
@@ -384,7 +388,8 @@ TEST_F(StudyFileObject, CalipersRoundTripWithFixedSeparators) {
     EXPECT_EQ(DateTimeToIniText(night.StopTime), "06/16/2005 06:00");
 }
 
-// --- configuration records ----------------------------------------------------------------------------------
+// --- configuration records
+// ----------------------------------------------------------------------------------
 
 TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     OpenNew();
@@ -505,8 +510,14 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
          }},
         {"second generation with 8 entries",
          [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0}, {0x04, 0, 1}, {0x07, 0x30, 2}, {0x10, 0, 3},
-                                                  {0x13, 0, 4}, {0x16, 0, 5}, {0x19, 0, 6}, {0x22, 0x45, 7}}));
+             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0},
+                                                  {0x04, 0, 1},
+                                                  {0x07, 0x30, 2},
+                                                  {0x10, 0, 3},
+                                                  {0x13, 0, 4},
+                                                  {0x16, 0, 5},
+                                                  {0x19, 0, 6},
+                                                  {0x22, 0x45, 7}}));
          },
          [](const TAMUConfig& c) {
              EXPECT_EQ(c.PeriodCount, 8);
@@ -518,8 +529,14 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
          }},
         {"second generation with 8 entries, first and last alike",
          [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4}, {0x04, 0, 1}, {0x07, 0x30, 2}, {0x10, 0, 3},
-                                                  {0x13, 0, 8}, {0x16, 0, 5}, {0x19, 0, 6}, {0x22, 0x45, 4}}));
+             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4},
+                                                  {0x04, 0, 1},
+                                                  {0x07, 0x30, 2},
+                                                  {0x10, 0, 3},
+                                                  {0x13, 0, 8},
+                                                  {0x16, 0, 5},
+                                                  {0x19, 0, 6},
+                                                  {0x22, 0x45, 4}}));
          },
          [](const TAMUConfig& c) {
              EXPECT_EQ(c.PeriodCount, 7);
@@ -530,7 +547,9 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
              EXPECT_EQ(c.EndHour[7], 0);
          }},
         {"second generation with 1 entry",
-         [&] { file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}})); },
+         [&] {
+             file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}}));
+         },
          [](const TAMUConfig& c) {
              EXPECT_EQ(c.PeriodCount, 1);
              EXPECT_EQ(c.StartHour[0], 6);
@@ -576,7 +595,8 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
     }
 }
 
-// --- text rows -----------------------------------------------------------------------------------------------
+// --- text rows
+// -----------------------------------------------------------------------------------------------
 
 TEST_F(StudyFileObject, TextRowsChooseTheMessageByKindAndCode) {
     OpenNew();
@@ -616,7 +636,8 @@ TEST_F(StudyFileObject, TextRowsChooseTheMessageByKindAndCode) {
         r.Code = c.code;
         if (c.code == 1) r.HR = c.value;
         file.WriteReading(1, r);
-        EXPECT_EQ(file.GetReadingText(1).Comment, c.text) << int(c.kind) << " " << int(c.code) << " " << c.value;
+        EXPECT_EQ(file.GetReadingText(1).Comment, c.text)
+            << int(c.kind) << " " << int(c.code) << " " << c.value;
     }
 
     // First-generation events leave the value, error and code columns empty.

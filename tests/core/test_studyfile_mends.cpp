@@ -30,7 +30,9 @@ protected:
     TQuelvinProFile file;
 };
 
-std::string Tag(int n) { return Format("[%4.4d]", {n}); }
+std::string Tag(int n) {
+    return Format("[%4.4d]", {n});
+}
 
 }  // namespace
 
@@ -65,7 +67,8 @@ TEST_F(StudyFileMends, M1_ANewTestDoesNotInheritStaleReadings) {
     EXPECT_EQ(file.TestNumber(), 3);
     std::vector<std::string> keys;
     Ini().ReadSection("TEST 3", keys);
-    for (const char* gone : {"1", "2", "C2", "c17", "Merlo2Config", "TestBeginDate", "Merlo2Subtype", "DownloadDate"})
+    for (const char* gone :
+         {"1", "2", "C2", "c17", "Merlo2Config", "TestBeginDate", "Merlo2Subtype", "DownloadDate"})
         EXPECT_EQ(std::count(keys.begin(), keys.end(), gone), 0) << gone;
     EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::NoConfig);
     EXPECT_EQ(file.GetReferringPhysician(), "Dr. Kept");
@@ -205,7 +208,8 @@ TEST_F(StudyFileMends, M13_UniqueNamesEndAndStayInTheirFolder) {
         TQuelvinProFile::MakeUniqueFileName(notAFolder, "P");
         ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("No unique file name for " + notAFolder + "/P", 0), 0u) << e.what();
+        EXPECT_EQ(std::string(e.what()).rfind("No unique file name for " + notAFolder + "/P", 0), 0u)
+            << e.what();
     }
 }
 
@@ -249,15 +253,17 @@ TEST_F(StudyFileMends, M15_ConversionCoversEveryTestPresent) {
     EXPECT_NO_THROW(again.Open(path));
 }
 
-// --- commits --------------------------------------------------------------------------------------------------
+// --- commits
+// --------------------------------------------------------------------------------------------------
 
 TEST_F(StudyFileMends, ConversionOfFiftyTestsIsOneCommitAndThenNone) {
-    std::string text = "[QUELVIN PRO]\r\nSignature=Format 1\r\n[PATIENT DATA]\r\nName=Plain Name\r\nAddr Count=2\r\n"
-                       "Addr1=1 Main St\r\nAddr2=Town\r\n";
+    std::string text =
+        "[QUELVIN PRO]\r\nSignature=Format 1\r\n[PATIENT DATA]\r\nName=Plain Name\r\nAddr Count=2\r\n"
+        "Addr1=1 Main St\r\nAddr2=Town\r\n";
     for (int n = 1; n <= 50; ++n) {
         const std::string tag = Tag(n);
-        text += "[TEST " + std::to_string(n) + "]\r\nCount=1" + tag + "\r\n1=007850465D0A1E060F050000000052" + tag +
-                "\r\nReferringPhys=Dr. R" + std::to_string(n) + "\r\nInterprettingPhys=Dr. I\r\n" +
+        text += "[TEST " + std::to_string(n) + "]\r\nCount=1" + tag + "\r\n1=007850465D0A1E060F050000000052" +
+                tag + "\r\nReferringPhys=Dr. R" + std::to_string(n) + "\r\nInterprettingPhys=Dr. I\r\n" +
                 "Medications Count=2" + tag + "\r\nMedications1=a" + tag + "\r\nMedications2=b" + tag +
                 "\r\nComments Count=1" + tag + "\r\nComments1=ok" + tag + "\r\n";
     }
@@ -294,7 +300,8 @@ TEST_F(StudyFileMends, EachOperationAndEachBatchIsOneCommit) {
 
     TCalipersList list;
     for (int i = 0; i < 5; ++i)
-        list.Add(TCalipersRec{EncodeDate(2005, 6, 15), EncodeDate(2005, 6, 16), true, "c" + std::to_string(i)});
+        list.Add(
+            TCalipersRec{EncodeDate(2005, 6, 15), EncodeDate(2005, 6, 16), true, "c" + std::to_string(i)});
     IniDocument::ResetProcessCounters();
     EXPECT_TRUE(file.SaveCalipers(list));
     EXPECT_EQ(Commits(), 1u);
