@@ -54,6 +54,7 @@ public:
     // The numeric fields the import and the record count use (1-based, as the file numbers them).
     enum Field : int {
         AmuSwVer = 1,
+        Sys1SwVer = 3,
         SiteId = 7,
         ReportOn = 8,
         MaxPrs = 29,
