@@ -78,6 +78,11 @@ public:
 
     TQuelvinFile();
 
+    // The signatures the study-file library accepts.
+    static const std::vector<std::string>& LibrarySignatures();
+    // Accepts each non-empty line of `text` (the program's numbered text), lines split at CR LF or LF.
+    void SetSignatureLines(const std::string& text);
+
     std::string FileName;                 // set by the owner before Load
     std::vector<std::string> Signatures;  // accepted first lines, filled by the owner
     TErrorEvent OnError;
