@@ -46,10 +46,10 @@ inline std::string labelled(const std::string& value, const std::string& label) 
 inline std::string reading(int number, int sys, int dia, int hr, int hour, int minute, int month, int day,
                            const char* comment = nullptr, const std::string& errorBits = "0",
                            const std::string& condition = "0", int flags = 0, int code = 0) {
-    std::string line = std::to_string(number) + "\t" + std::to_string(flags) + "\t" + std::to_string(sys) + "\t" +
-                       std::to_string(dia) + "\t" + std::to_string(hr) + "\t" + errorBits + "\t" + condition + "\t" +
-                       std::to_string(hour) + "\t" + std::to_string(minute) + "\t" + std::to_string(month) + "\t" +
-                       std::to_string(day) + "\t" + std::to_string(code);
+    std::string line = std::to_string(number) + "\t" + std::to_string(flags) + "\t" + std::to_string(sys) +
+                       "\t" + std::to_string(dia) + "\t" + std::to_string(hr) + "\t" + errorBits + "\t" +
+                       condition + "\t" + std::to_string(hour) + "\t" + std::to_string(minute) + "\t" +
+                       std::to_string(month) + "\t" + std::to_string(day) + "\t" + std::to_string(code);
     if (comment != nullptr) line += std::string("\t") + comment;
     return line;
 }
