@@ -31,8 +31,8 @@ protected:
         }
         return "(no failure)";
     }
-    static oldfile::Spec twoReadings() {
-        oldfile::Spec s;
+    static oldfile::Content twoReadings() {
+        oldfile::Content s;
         s.records = {oldfile::reading(1, 120, 80, 70, 10, 30, 12, 1),
                      oldfile::reading(2, 121, 81, 71, 11, 0, 12, 1)};
         s.countRecords();
@@ -76,7 +76,7 @@ TEST(OldFileSignatures, ComeFromTheLinesOfATextOrTheLibrarysPair) {
 }
 
 TEST_F(OldFileReader, ReadsHeaderTextsNumbersAndRecords) {
-    oldfile::Spec s = twoReadings();
+    oldfile::Content s = twoReadings();
     s.set(TQuelvinFile::MaxPrs, 300);             // low 8 bits: 44
     s.numbers[TQuelvinFile::SiteId - 1] = "abc";  // no integer: 0
     s.set(TQuelvinFile::ReportOn, -1);            // 255
@@ -106,7 +106,7 @@ TEST_F(OldFileReader, ReadsHeaderTextsNumbersAndRecords) {
 }
 
 TEST_F(OldFileReader, AcceptsLoneLineFeedsAndRunsOfTabs) {
-    oldfile::Spec s = twoReadings();
+    oldfile::Content s = twoReadings();
     s.records[0] = "1\t\t0\t120\t80\t70\t0\t0\t10\t30\t12\t1\t0";  // a run of TABs is one separator
     std::string text;
     for (const std::string& line : oldfile::lines(s)) text += line + "\n";
@@ -116,7 +116,7 @@ TEST_F(OldFileReader, AcceptsLoneLineFeedsAndRunsOfTabs) {
 }
 
 TEST_F(OldFileReader, CountsPagesOfRecordsOnlyForTheFirstGeneration) {
-    oldfile::Spec s;
+    oldfile::Content s;
     s.set(TQuelvinFile::CycleNo, 4).set(TQuelvinFile::TparOn, 1);
     for (int i = 1; i <= 260; ++i) s.records.push_back(oldfile::reading(i, 120, 80, 70, 10, 0, 1, 1));
     s.set(TQuelvinFile::AmuType, 3);
@@ -126,7 +126,7 @@ TEST_F(OldFileReader, CountsPagesOfRecordsOnlyForTheFirstGeneration) {
 }
 
 TEST_F(OldFileReader, CommentsAreCutAndTwoTrailingTabsGiveAnEmptyOne) {
-    oldfile::Spec s = twoReadings();
+    oldfile::Content s = twoReadings();
     s.records[0] = oldfile::reading(1, 120, 80, 70, 10, 30, 12, 1, "abcdefghijklmnopqrstuvwxyz0123");
     s.records[1] = oldfile::reading(2, 121, 81, 71, 11, 0, 12, 1) + "\t\t";
     const TQuelvinFile f = load(oldfile::text(s));
@@ -192,7 +192,7 @@ TEST_F(OldFileReader, OnErrorTakesTheFailureWithItsLineAndStage) {
 }
 
 TEST_F(OldFileReader, RefusesMoreRecordsThanTheReaderHolds) {
-    oldfile::Spec s;
+    oldfile::Content s;
     s.set(TQuelvinFile::AmuType, 3)
         .set(TQuelvinFile::CycleNo, 1561 % 256)
         .set(TQuelvinFile::TparOn, 1561 / 256);
