@@ -64,19 +64,19 @@ void BM_ReadAll(benchmark::State& state, int n) {
 
 void BM_CountReadings(benchmark::State& state, int n) {
     TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state) benchmark::DoNotOptimize(CountReadings(file, false, true, true));
+    for (auto _ : state) benchmark::DoNotOptimize(file.CountReadings(false, true, true));
 }
 
 void BM_CountFirstHour(benchmark::State& state, int n) {
     TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state) benchmark::DoNotOptimize(CountValidReadings(file, qkFirstHour));
+    for (auto _ : state) benchmark::DoNotOptimize(file.CountValidReadings(qkFirstHour));
 }
 
 // What the statistics do: one period test per reading.
 void BM_AwakeEach(benchmark::State& state, int n) {
     TQuelvinProFile& file = FileWith(n);
     for (auto _ : state)
-        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(IsReadingAwake(file, i));
+        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
 
 class MedianReporter : public benchmark::ConsoleReporter {

@@ -74,7 +74,8 @@ private:
 
 TQuelvinProFile::TQuelvinProFile()
     : defaultWake_(EncodeTime(DefaultWakeHour, 0, 0, 0)),
-      defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)) {
+      defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)),
+      oldFile_(std::make_unique<TQuelvinFile>()) {
     SetTestNumber(1);
 }
 

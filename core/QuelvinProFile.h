@@ -10,6 +10,8 @@
 #include "core/DateTime.h"
 #include "core/M1DecodedRecord.h"
 #include "core/NewIniFile.h"
+#include "core/QuelvinFile.h"
+#include "core/QuelvinProFileQueries.h"
 #include "core/StudyFileErrors.h"
 #include "core/StudyRecords.h"
 
@@ -179,6 +181,55 @@ public:
     // first n from 1 that names nothing. Exception "No unique file name for %s" when n = 100000 is taken.
     static std::string MakeUniqueFileName(const std::string& folder, const std::string& prefix);
 
+    // --- queries (QuelvinProFileQueries.cpp); a reading that cannot be read (not stored, wrong checksum,
+    // another test's tag) is skipped by every counter and extreme ---
+    // Whether reading n lies in the awake period, by minutes of the day: with awake start w and asleep start s,
+    // w <= t < s when w < s, otherwise t < s or t >= w (equal starts: always awake). Raises what reading it
+    // raises.
+    bool IsReadingAwake(int32_t n);
+
+    // Readings of status 0 (invalid false) or of any other status (invalid true), counting 1 for each that is
+    // awake when `awake` is set and 1 for each that is asleep when `asleep` is set.
+    int32_t CountReadings(bool invalid, bool awake, bool asleep);
+
+    // Kinds of CountMeasurements and CountValidReadings; any other kind counts nothing.
+    // Readings of status 0, 1 or 2 (event markers left out) of the kind.
+    int32_t CountMeasurements(int kind);
+    // Readings of status 0 of the kind.
+    int32_t CountValidReadings(int kind);
+
+    // Extremes over the readings of status 0; 0 when there is none.
+    int32_t GetMaxSys();
+    int32_t GetMinDia();
+    int32_t GetMinHR();
+
+    // The date and time of reading n. EConvertError for a stored date or time that is none; raises what reading
+    // it raises.
+    TDateTime GetReadingTime(int32_t n);
+    // The time of reading 1; the test's end date when the test has no readings.
+    TDateTime GetFirstReadingTime();
+    // The first reading time + 1 hour, or the test's end date when that is earlier. An end date of 0 means the
+    // test has none.
+    TDateTime GetFirstHourEnd();
+    // Whether 1 <= n <= Count and first reading time <= the reading's time < first-hour end, in whole
+    // milliseconds. Never raises: any failure gives false.
+    bool IsFirstHourReading(int32_t n) noexcept;
+
+    // End date - begin date when both are set, else 0.
+    TDateTime GetTestSpan();
+    // The span as whole hours (days * 24 + hours) and minutes, the seconds dropped after rounding to whole
+    // milliseconds; whether the span is greater than 0. A span of 65536 hours or more gives 0, 0 and false.
+    bool GetStudyDuration(uint16_t& hours, uint16_t& minutes);
+
+    // --- import of an older product's file (QuelvinProFileImport.cpp) ---
+    // The reader of older files; callers set its file name before ImportOldFile.
+    TQuelvinFile& OldFileReader() { return *oldFile_; }
+    // Loads the reader's file, raises ENoDataError when it holds no readings, then ImportOldFileData. The study
+    // file must be open; the caller writes the file CRC afterwards if it wants one.
+    void ImportOldFile();
+    // Appends what `old` loaded as a new test, in one commit: any failure leaves the study file as it was.
+    void ImportOldFileData(const TQuelvinFile& old);
+
     static constexpr int DefaultWakeHour = 6;
     static constexpr int DefaultSleepHour = 23;
 
@@ -207,6 +258,7 @@ private:
     std::unique_ptr<TStringEncoder> encoder_;
     std::string encoderKey_;
     std::string encoderIV_;
+    std::unique_ptr<TQuelvinFile> oldFile_;
 };
 
 // The program-wide study objects, made on first use and freed at exit: the study shown in the main window

@@ -1,4 +1,4 @@
-#include "core/QuelvinProFileImport.h"
+#include "core/QuelvinProFile.h"
 
 #include "core/QuelvinFile.h"
 #include "core/QuelvinProFile.h"
@@ -89,31 +89,32 @@ TBPRec Reading(const TOldFileBPRec& r, uint8_t year) {
 
 }  // namespace
 
-void ImportOldFile(TQuelvinProFile& file, TQuelvinFile& reader) {
+void TQuelvinProFile::ImportOldFile() {
+    TQuelvinFile& reader = OldFileReader();
     reader.Load();
     if (reader.GetRecordCount() <= 0) throw ENoDataError();
-    ImportOldFileData(file, reader);
+    ImportOldFileData(reader);
 }
 
-void ImportOldFileData(TQuelvinProFile& file, const TQuelvinFile& old) {
-    IniBatch batch = file.Batch();
+void TQuelvinProFile::ImportOldFileData(const TQuelvinFile& old) {
+    IniBatch batch = Batch();
 
-    if (file.GetPatientData().Name.empty()) {
+    if (GetPatientData().Name.empty()) {
         // Also drops an ID, address or thresholds the file may hold without a name.
-        file.ErasePatientData();
+        ErasePatientData();
         TQuelvinProPatientData patient;
         patient.Name = old.PatientName;
         patient.ID = old.PatientID;
         patient.Phone = old.Telephone;
-        file.SetPatientData(patient);
+        SetPatientData(patient);
     }
 
-    file.SelectNewTest();
+    SelectNewTest();
 
     if (old.GetField(F::AmuType) == 3)
-        file.SetMerlo1Config(Merlo1Record(old));
+        SetMerlo1Config(Merlo1Record(old));
     else
-        file.SetKestrelboxConfig(KestrelboxRecord(old));
+        SetKestrelboxConfig(KestrelboxRecord(old));
 
     const int count = old.GetRecordCount();
     const uint8_t startYear = old.GetField(F::StYear);
@@ -123,18 +124,18 @@ void ImportOldFileData(TQuelvinProFile& file, const TQuelvinFile& old) {
         const TOldFileBPRec& r = old.GetRecord(i);
         if (r.Month < previousMonth) year = static_cast<uint8_t>((year + 1) % 100);
         previousMonth = r.Month;
-        file.WriteReading(i, Reading(r, year));
-        if (!r.Comment.empty()) file.SetReadingComment(i, r.Comment);
+        WriteReading(i, Reading(r, year));
+        if (!r.Comment.empty()) SetReadingComment(i, r.Comment);
     }
-    file.SetReadingCount(count);
+    SetReadingCount(count);
 
-    if (file.GetReadingCount() != 0) {
+    if (GetReadingCount() != 0) {
         const TOldFileBPRec& first = old.GetRecord(1);
         const TOldFileBPRec& last = old.GetRecord(count);
         const int endYear = last.Month < first.Month ? (startYear + 1) % 100 : startYear;
-        file.SetTestBeginDate(
+        SetTestBeginDate(
             TQuelvinProFile::EncodeReadingTime(startYear, first.Month, first.Day, first.Hour, first.Minute));
-        file.SetTestEndDate(
+        SetTestEndDate(
             TQuelvinProFile::EncodeReadingTime(endYear, last.Month, last.Day, last.Hour, last.Minute));
     }
 }

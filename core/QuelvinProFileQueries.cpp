@@ -48,7 +48,7 @@ private:
 // The first hour of the current test as [begin, end) in milliseconds; none when it cannot be determined.
 std::optional<std::pair<int64_t, int64_t>> FirstHour(TQuelvinProFile& file) {
     try {
-        return std::make_pair(ToMSecs(GetFirstReadingTime(file)), ToMSecs(GetFirstHourEnd(file)));
+        return std::make_pair(ToMSecs(file.GetFirstReadingTime()), ToMSecs(file.GetFirstHourEnd()));
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -130,16 +130,16 @@ int32_t ValidExtreme(TQuelvinProFile& file, uint16_t TBPRec::*field, Better bett
 
 }  // namespace
 
-bool IsReadingAwake(TQuelvinProFile& file, int32_t n) {
-    const TBPRec rec = file.ReadReading(n);
-    return PeriodRule(file).IsAwake(rec);
+bool TQuelvinProFile::IsReadingAwake(int32_t n) {
+    const TBPRec rec = ReadReading(n);
+    return PeriodRule(*this).IsAwake(rec);
 }
 
-int32_t CountReadings(TQuelvinProFile& file, bool invalid, bool awake, bool asleep) {
+int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {
     if (!awake && !asleep) return 0;
-    const PeriodRule period(file);
+    const PeriodRule period(*this);
     int32_t count = 0;
-    ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
+    ForEachReadable(*this, [&](int32_t, const TBPRec& rec) {
         if ((rec.Status != bpsValid) != invalid) return;
         const bool isAwake = period.IsAwake(rec);
         if (awake && isAwake) ++count;
@@ -148,64 +148,64 @@ int32_t CountReadings(TQuelvinProFile& file, bool invalid, bool awake, bool asle
     return count;
 }
 
-int32_t CountMeasurements(TQuelvinProFile& file, int kind) {
-    return CountOfKind(file, kind, [](uint8_t status) { return status <= bpsNoBloodPressure; });
+int32_t TQuelvinProFile::CountMeasurements(int kind) {
+    return CountOfKind(*this, kind, [](uint8_t status) { return status <= bpsNoBloodPressure; });
 }
 
-int32_t CountValidReadings(TQuelvinProFile& file, int kind) {
-    return CountOfKind(file, kind, [](uint8_t status) { return status == bpsValid; });
+int32_t TQuelvinProFile::CountValidReadings(int kind) {
+    return CountOfKind(*this, kind, [](uint8_t status) { return status == bpsValid; });
 }
 
-int32_t GetMaxSys(TQuelvinProFile& file) {
-    return ValidExtreme(file, &TBPRec::Sys, [](uint16_t a, uint16_t b) { return a > b; });
+int32_t TQuelvinProFile::GetMaxSys() {
+    return ValidExtreme(*this, &TBPRec::Sys, [](uint16_t a, uint16_t b) { return a > b; });
 }
 
-int32_t GetMinDia(TQuelvinProFile& file) {
-    return ValidExtreme(file, &TBPRec::Dia, [](uint16_t a, uint16_t b) { return a < b; });
+int32_t TQuelvinProFile::GetMinDia() {
+    return ValidExtreme(*this, &TBPRec::Dia, [](uint16_t a, uint16_t b) { return a < b; });
 }
 
-int32_t GetMinHR(TQuelvinProFile& file) {
-    return ValidExtreme(file, &TBPRec::HR, [](uint16_t a, uint16_t b) { return a < b; });
+int32_t TQuelvinProFile::GetMinHR() {
+    return ValidExtreme(*this, &TBPRec::HR, [](uint16_t a, uint16_t b) { return a < b; });
 }
 
-TDateTime GetReadingTime(TQuelvinProFile& file, int32_t n) {
-    return ReadingTime(file.ReadReading(n));
+TDateTime TQuelvinProFile::GetReadingTime(int32_t n) {
+    return ReadingTime(ReadReading(n));
 }
 
-TDateTime GetFirstReadingTime(TQuelvinProFile& file) {
-    if (file.GetReadingCount() <= 0) return file.GetTestEndDate();
-    return GetReadingTime(file, 1);
+TDateTime TQuelvinProFile::GetFirstReadingTime() {
+    if (GetReadingCount() <= 0) return GetTestEndDate();
+    return GetReadingTime(1);
 }
 
-TDateTime GetFirstHourEnd(TQuelvinProFile& file) {
-    const int64_t hourEnd = ToMSecs(GetFirstReadingTime(file)) + MSecsPerHour;
-    const TDateTime endDate = file.GetTestEndDate();
+TDateTime TQuelvinProFile::GetFirstHourEnd() {
+    const int64_t hourEnd = ToMSecs(GetFirstReadingTime()) + MSecsPerHour;
+    const TDateTime endDate = GetTestEndDate();
     // Tests made by the study-file library and imports with impossible dates have no end date (0).
     if (endDate != 0 && ToMSecs(endDate) < hourEnd) return endDate;
     return FromMSecs(hourEnd);
 }
 
-bool IsFirstHourReading(TQuelvinProFile& file, int32_t n) noexcept {
+bool TQuelvinProFile::IsFirstHourReading(int32_t n) noexcept {
     try {
-        if (n < 1 || n > file.GetReadingCount()) return false;
-        const auto hour = FirstHour(file);
-        return hour && InFirstHour(file.ReadReading(n), *hour);
+        if (n < 1 || n > GetReadingCount()) return false;
+        const auto hour = FirstHour(*this);
+        return hour && InFirstHour(ReadReading(n), *hour);
     } catch (...) {
         return false;
     }
 }
 
-TDateTime GetTestSpan(TQuelvinProFile& file) {
-    const TDateTime begin = file.GetTestBeginDate();
-    const TDateTime end = file.GetTestEndDate();
+TDateTime TQuelvinProFile::GetTestSpan() {
+    const TDateTime begin = GetTestBeginDate();
+    const TDateTime end = GetTestEndDate();
     if (begin == 0 || end == 0) return 0;
     return end - begin;
 }
 
-bool GetStudyDuration(TQuelvinProFile& file, uint16_t& hours, uint16_t& minutes) {
+bool TQuelvinProFile::GetStudyDuration(uint16_t& hours, uint16_t& minutes) {
     hours = 0;
     minutes = 0;
-    const int64_t ms = ToMSecs(GetTestSpan(file));
+    const int64_t ms = ToMSecs(GetTestSpan());
     if (ms <= 0) return false;
     const int64_t totalMinutes = ms / MSecsPerMinute;  // the seconds are dropped
     if (totalMinutes / 60 > 65535) return false;

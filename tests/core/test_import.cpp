@@ -1,6 +1,5 @@
 #include "core/IniDocument.h"
 #include "core/QuelvinFile.h"
-#include "core/QuelvinProFileImport.h"
 
 #include "OldFileTesting.h"
 #include "QueryTesting.h"
@@ -21,9 +20,10 @@ class Import : public querytest::StudyTest {
 protected:
     void import(const oldfile::Content& content) { importText(oldfile::text(content)); }
     void importText(const std::string& text) {
+        TQuelvinFile& reader = file.OldFileReader();
         reader.Signatures = {"Quelvin 1.7", "Quelvin 1.7x"};
         reader.FileName = dir.write("old.qzw", text);
-        ImportOldFile(file, reader);
+        file.ImportOldFile();
     }
     // Every numeric field i holds 100 + i, so each byte of a record tells which field it came from.
     static oldfile::Content distinctFields() {
@@ -32,8 +32,6 @@ protected:
         return s;
     }
     std::string bytesOfStudy() const { return testsupport::readBytes(path); }
-
-    TQuelvinFile reader;
 };
 
 TEST_F(Import, TheOlderProductsCases) {

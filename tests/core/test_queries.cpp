@@ -28,15 +28,15 @@ protected:
              {Row{false, false, false, 0}, Row{false, true, false, 2}, Row{false, false, true, 1},
               Row{false, true, true, 3}, Row{true, false, false, 0}, Row{true, true, false, 3},
               Row{true, false, true, 2}, Row{true, true, true, 5}})
-            EXPECT_EQ(CountReadings(file, invalid, awake, asleep), expected) << invalid << awake << asleep;
+            EXPECT_EQ(file.CountReadings(invalid, awake, asleep), expected) << invalid << awake << asleep;
 
         const int32_t measured[] = {6, 4, 2, 2, 0};  // kinds 0..4
         const int32_t valid[] = {3, 2, 1, 1, 0};
         for (int kind = 0; kind <= 4; ++kind) {
-            EXPECT_EQ(CountMeasurements(file, kind), measured[kind]) << kind;
-            EXPECT_EQ(CountValidReadings(file, kind), valid[kind]) << kind;
+            EXPECT_EQ(file.CountMeasurements(kind), measured[kind]) << kind;
+            EXPECT_EQ(file.CountValidReadings(kind), valid[kind]) << kind;
         }
-        EXPECT_EQ(CountMeasurements(file, -1), 0);
+        EXPECT_EQ(file.CountMeasurements(-1), 0);
     }
 };
 
@@ -55,15 +55,15 @@ TEST_F(Queries, PeriodsCompareMinutesOfTheDay) {
     for (const Case& c : cases) {
         MakeTest({At(c.hour, c.minute)}, c.wakeH, 0, c.sleepH, 0, Time(c.hour, c.minute),
                  Time(c.hour, c.minute));
-        EXPECT_EQ(IsReadingAwake(file, 1), c.awake)
+        EXPECT_EQ(file.IsReadingAwake(1), c.awake)
             << c.wakeH << "/" << c.sleepH << " " << c.hour << ":" << c.minute;
-        EXPECT_EQ(CountReadings(file, false, true, false), c.awake ? 1 : 0);
-        EXPECT_EQ(CountReadings(file, false, false, true), c.awake ? 0 : 1);
+        EXPECT_EQ(file.CountReadings(false, true, false), c.awake ? 1 : 0);
+        EXPECT_EQ(file.CountReadings(false, false, true), c.awake ? 0 : 1);
     }
     // Half hours count as well.
     MakeTest({At(6, 29), At(6, 30)}, 6, 30, 23, 30, Time(6, 29), Time(6, 30));
-    EXPECT_FALSE(IsReadingAwake(file, 1));
-    EXPECT_TRUE(IsReadingAwake(file, 2));
+    EXPECT_FALSE(file.IsReadingAwake(1));
+    EXPECT_TRUE(file.IsReadingAwake(2));
 }
 
 TEST_F(Queries, CountsByValidityPeriodAndKind) {
@@ -88,14 +88,14 @@ TEST_F(Queries, UnreadableReadingsCountNowhereButStillRaiseWhenAskedDirectly) {
         file.SetReadingCount(10);  // reading 10 has no key
     }
     ExpectMixedCounts();
-    EXPECT_EQ(GetMaxSys(file), 120);
-    EXPECT_EQ(GetMinDia(file), 80);
-    EXPECT_EQ(GetMinHR(file), 70);
+    EXPECT_EQ(file.GetMaxSys(), 120);
+    EXPECT_EQ(file.GetMinDia(), 80);
+    EXPECT_EQ(file.GetMinHR(), 70);
     EXPECT_EQ(file.GetReadingStatus(9), 0);  // the grid still reads it as 0
-    EXPECT_THROW(IsReadingAwake(file, 9), EChecksumError);
-    EXPECT_THROW(IsReadingAwake(file, 10), Exception);
-    EXPECT_FALSE(IsFirstHourReading(file, 9));
-    EXPECT_THROW(GetReadingTime(file, 10), Exception);
+    EXPECT_THROW(file.IsReadingAwake(9), EChecksumError);
+    EXPECT_THROW(file.IsReadingAwake(10), Exception);
+    EXPECT_FALSE(file.IsFirstHourReading(9));
+    EXPECT_THROW(file.GetReadingTime(10), Exception);
 }
 
 TEST_F(Queries, ExtremesTakeOnlyValidReadings) {
@@ -112,14 +112,14 @@ TEST_F(Queries, ExtremesTakeOnlyValidReadings) {
     b.Dia = 75;
     b.HR = 72;
     MakeTest({high, a, b}, 6, 0, 23, 0, Time(9, 0), Time(11, 0));
-    EXPECT_EQ(GetMaxSys(file), 130);
-    EXPECT_EQ(GetMinDia(file), 75);
-    EXPECT_EQ(GetMinHR(file), 66);
+    EXPECT_EQ(file.GetMaxSys(), 130);
+    EXPECT_EQ(file.GetMinDia(), 75);
+    EXPECT_EQ(file.GetMinHR(), 66);
 
     MakeTest({high, At(10, 0, 2), At(11, 0, 3)}, 6, 0, 23, 0, Time(9, 0), Time(11, 0));
-    EXPECT_EQ(GetMaxSys(file), 0);
-    EXPECT_EQ(GetMinDia(file), 0);
-    EXPECT_EQ(GetMinHR(file), 0);
+    EXPECT_EQ(file.GetMaxSys(), 0);
+    EXPECT_EQ(file.GetMinDia(), 0);
+    EXPECT_EQ(file.GetMinHR(), 0);
 }
 
 TEST_F(Queries, FirstHourEndsAtFirstPlusOneHourOrAtAnEarlierEndDate) {
@@ -137,16 +137,16 @@ TEST_F(Queries, FirstHourEndsAtFirstPlusOneHourOrAtAnEarlierEndDate) {
     };
     for (const Case& c : cases) {
         MakeTest(within40, 6, 0, 23, 0, Time(10, 0), c.end);
-        EXPECT_DOUBLE_EQ(GetFirstReadingTime(file), Time(10, 0)) << c.what;
-        EXPECT_NEAR(GetFirstHourEnd(file), c.hourEnd, 1e-9) << c.what;
+        EXPECT_DOUBLE_EQ(file.GetFirstReadingTime(), Time(10, 0)) << c.what;
+        EXPECT_NEAR(file.GetFirstHourEnd(), c.hourEnd, 1e-9) << c.what;
         for (int n = 1; n <= 3; ++n)
-            EXPECT_EQ(IsFirstHourReading(file, n), c.first[static_cast<std::size_t>(n - 1)])
+            EXPECT_EQ(file.IsFirstHourReading(n), c.first[static_cast<std::size_t>(n - 1)])
                 << c.what << " " << n;
-        EXPECT_FALSE(IsFirstHourReading(file, 0));
-        EXPECT_FALSE(IsFirstHourReading(file, 4));
+        EXPECT_FALSE(file.IsFirstHourReading(0));
+        EXPECT_FALSE(file.IsFirstHourReading(4));
     }
     MakeTest({}, 6, 0, 23, 0, 0, Time(9, 0));
-    EXPECT_DOUBLE_EQ(GetFirstReadingTime(file), Time(9, 0));  // no readings: the end date
+    EXPECT_DOUBLE_EQ(file.GetFirstReadingTime(), Time(9, 0));  // no readings: the end date
 }
 
 TEST_F(Queries, TheSixtiethMinuteIsOutsideTheFirstHourWhateverTheStart) {
@@ -162,51 +162,51 @@ TEST_F(Queries, TheSixtiethMinuteIsOutsideTheFirstHourWhateverTheStart) {
     }
     for (const int32_t t : tests) {
         file.SetTestNumber(t);
-        EXPECT_TRUE(IsFirstHourReading(file, 1)) << t;
-        EXPECT_TRUE(IsFirstHourReading(file, 2)) << t;
-        EXPECT_FALSE(IsFirstHourReading(file, 3)) << t;
-        EXPECT_EQ(CountValidReadings(file, qkFirstHour), 2) << t;
+        EXPECT_TRUE(file.IsFirstHourReading(1)) << t;
+        EXPECT_TRUE(file.IsFirstHourReading(2)) << t;
+        EXPECT_FALSE(file.IsFirstHourReading(3)) << t;
+        EXPECT_EQ(file.CountValidReadings(qkFirstHour), 2) << t;
     }
 }
 
 TEST_F(Queries, ReadingTimesAndDurations) {
     MakeTest({At(8, 15), At(10, 45, 0, 16)}, 6, 0, 23, 0, Time(8, 0), Time(10, 30, 16));
-    EXPECT_DOUBLE_EQ(GetReadingTime(file, 2), Time(10, 45, 16));
-    EXPECT_DOUBLE_EQ(GetTestSpan(file), Time(10, 30, 16) - Time(8, 0));
+    EXPECT_DOUBLE_EQ(file.GetReadingTime(2), Time(10, 45, 16));
+    EXPECT_DOUBLE_EQ(file.GetTestSpan(), Time(10, 30, 16) - Time(8, 0));
     uint16_t hours = 1, minutes = 1;
-    EXPECT_TRUE(GetStudyDuration(file, hours, minutes));
+    EXPECT_TRUE(file.GetStudyDuration(hours, minutes));
     EXPECT_EQ(hours, 26);
     EXPECT_EQ(minutes, 30);
 
     file.SetTestEndDate(0);
-    EXPECT_EQ(GetTestSpan(file), 0);
-    EXPECT_FALSE(GetStudyDuration(file, hours, minutes));
+    EXPECT_EQ(file.GetTestSpan(), 0);
+    EXPECT_FALSE(file.GetStudyDuration(hours, minutes));
     EXPECT_EQ(hours, 0);
     EXPECT_EQ(minutes, 0);
 
     file.SetTestEndDate(Time(7, 0));  // before the begin
-    EXPECT_FALSE(GetStudyDuration(file, hours, minutes));
+    EXPECT_FALSE(file.GetStudyDuration(hours, minutes));
 
     TBPRec noDate = At(9, 0);
     noDate.Month = 0;
     file.WriteReading(1, noDate);
-    EXPECT_THROW(GetReadingTime(file, 1), EConvertError);
-    EXPECT_FALSE(IsFirstHourReading(file, 2));  // the first reading time cannot be made
-    EXPECT_EQ(CountMeasurements(file, qkFirstHour), 0);
+    EXPECT_THROW(file.GetReadingTime(1), EConvertError);
+    EXPECT_FALSE(file.IsFirstHourReading(2));  // the first reading time cannot be made
+    EXPECT_EQ(file.CountMeasurements(qkFirstHour), 0);
 }
 
 TEST_F(Queries, AWriteThroughAnotherObjectIsSeenAtOnce) {
     MakeMixedTest();
-    EXPECT_EQ(CountValidReadings(file, qkAll), 3);
+    EXPECT_EQ(file.CountValidReadings(qkAll), 3);
     TQuelvinProFile other;
     other.Open(path);
     other.SetTestNumber(file.TestNumber());
     other.SetReadingStatus(5, 1);
-    EXPECT_EQ(CountValidReadings(file, qkAll), 2);
+    EXPECT_EQ(file.CountValidReadings(qkAll), 2);
     TKestrelboxConfigRec k = other.GetKestrelboxConfig();
     k[TKestrelboxConfigOfs::ToHr] = 13;  // 12:00 is now asleep
     other.SetKestrelboxConfig(k);
-    EXPECT_FALSE(IsReadingAwake(file, 5));
+    EXPECT_FALSE(file.IsReadingAwake(5));
 }
 
 }  // namespace
