@@ -1,0 +1,219 @@
+// Saving a 300-reading second-generation download into study files of T tests, as the saver does it (one
+// batch, the document already loaded by the open study), against writing the resulting file once. Prints the
+// commits, the bytes written and the ratio of the medians; the cold ratio (document not yet loaded) is shown
+// for information.
+#include "core/AtomicFile.h"
+#include "core/IniDocument.h"
+#include "core/IniFile.h"
+#include "core/QuelvinProFile.h"
+#include "core/ResourceStrings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+
+namespace {
+
+constexpr int kReadings = 300;
+constexpr int kRepetitions = 5;
+const int kTestCounts[] = {0, 10, 50, 200};
+
+TBPRec Reading(int i) {
+    TBPRec r;
+    r.Sys = static_cast<uint16_t>(110 + i % 40);
+    r.Dia = static_cast<uint16_t>(70 + i % 25);
+    r.HR = static_cast<uint16_t>(60 + i % 30);
+    r.Hour = static_cast<uint8_t>((8 + i / 4) % 24);
+    r.Minute = static_cast<uint8_t>((i % 4) * 15);
+    r.Month = 6;
+    r.Day = static_cast<uint8_t>(15 + (8 + i / 4) / 24);
+    r.Year = 5;
+    r.Code = i % 7 == 0 ? 88 : 0;  // every seventh reading carries a monitor code, and so a comment
+    r.Status = r.Code != 0 ? 1 : 0;
+    return r;
+}
+
+// The second-generation saver's sequence on an open object, inside one batch.
+void SaveDownload(TQuelvinProFile& file, const std::string& path) {
+    auto batch = file.Batch();
+    file.Open(path);
+    file.SelectNewTest();
+    TMerlo2ConfigRec config{};
+    config[TMerlo2ConfigOfs::AsleepHour] = 22;
+    config[TMerlo2ConfigOfs::AwakeHour] = 7;
+    file.SetMerlo2Config(config);
+    for (int i = 1; i <= kReadings; ++i) {
+        file.WriteReading(i, Reading(i));
+        file.SetReadingComment(i, file.GetReadingText(i).Comment);
+    }
+    file.SetReadingCount(kReadings);
+    const TBPRec first = file.ReadReading(1);
+    const TBPRec last = file.ReadReading(kReadings);
+    file.SetTestBeginDate(
+        TQuelvinProFile::EncodeReadingTime(first.Year, first.Month, first.Day, first.Hour, first.Minute));
+    file.SetTestEndDate(
+        TQuelvinProFile::EncodeReadingTime(last.Year, last.Month, last.Day, last.Hour, last.Minute));
+    file.SetFormat2Signature();
+    file.WriteFileCRC(0);
+}
+
+// A study file of `tests` tests of 300 readings with comments, made in one commit.
+std::string BuildBase(const std::string& path, int tests) {
+    std::filesystem::remove(path);
+    TQuelvinProFile file;
+    file.Open(path);
+    {
+        auto batch = file.Batch();
+        TQuelvinProPatientData patient;
+        patient.Name = "Bench Patient";
+        file.SetPatientData(patient);
+        for (int t = 1; t <= tests; ++t) {
+            file.SetTestNumber(t);
+            file.SetMerlo2Config(TMerlo2ConfigRec{});
+            for (int i = 1; i <= kReadings; ++i) {
+                file.WriteReading(i, Reading(i));
+                file.SetReadingComment(i, "reading " + std::to_string(i) + " of an earlier study");
+            }
+            file.SetReadingCount(kReadings);
+        }
+        file.SetFormat2Signature();
+        file.WriteFileCRC(0);
+    }
+    std::string bytes;
+    ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+struct Scenario {
+    std::string path;
+    std::string base;
+    std::string result;
+    IniDocument::Counters counters;
+};
+
+std::string gFolder;
+std::map<int, Scenario> gScenarios;
+
+Scenario& ScenarioFor(int tests) {
+    auto it = gScenarios.find(tests);
+    if (it != gScenarios.end()) return it->second;
+    Scenario s;
+    s.path = gFolder + "/study" + std::to_string(tests) + ".qvp";
+    s.base = BuildBase(s.path, tests);
+    return gScenarios.emplace(tests, std::move(s)).first->second;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_SaveWarm(benchmark::State& state, int tests) {
+    Scenario& s = ScenarioFor(tests);
+    for (auto _ : state) {
+        WriteFileAtomically(s.path, s.base);
+        TQuelvinProFile program;  // the study open in the program: its document is parsed
+        program.Open(s.path);
+        program.GetReadingCount();
+        IniDocument::ResetProcessCounters();
+        const auto start = std::chrono::steady_clock::now();
+        SaveDownload(program, s.path);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        s.counters = IniDocument::ProcessCounters();
+    }
+    ReadWholeFile(s.path, s.result);
+}
+
+void BM_SaveCold(benchmark::State& state, int tests) {
+    Scenario& s = ScenarioFor(tests);
+    for (auto _ : state) {
+        WriteFileAtomically(s.path, s.base);
+        const auto start = std::chrono::steady_clock::now();
+        TQuelvinProFile saver;
+        saver.Open(s.path);
+        SaveDownload(saver, s.path);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    }
+}
+
+// One commit of the resulting document: a same-length change of one value makes the engine write it whole.
+void BM_WriteOnce(benchmark::State& state, int tests) {
+    Scenario& s = ScenarioFor(tests);
+    int round = 0;
+    for (auto _ : state) {
+        WriteFileAtomically(s.path, s.result);
+        TIniFile ini(s.path);
+        ini.ReadString("QUELVIN PRO", "FileCRC", "");
+        const std::string value = ++round % 2 ? "00000001" : "00000002";
+        const auto start = std::chrono::steady_clock::now();
+        ini.WriteString("QUELVIN PRO", "FileCRC", value);
+        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+    }
+}
+
+// Keeps the console output and remembers each benchmark's median.
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    std::map<std::string, double> medians;  // seconds
+};
+
+std::string Name(const char* what, int tests) {
+    return std::string(what) + "/T=" + std::to_string(tests);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) return 1;
+    gFolder = templ;
+    SetResourceTextSource(
+        [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
+
+    for (const int t : kTestCounts) {
+        for (auto [what, fn] : {std::pair{"save_warm", &BM_SaveWarm}, std::pair{"write_once", &BM_WriteOnce},
+                                std::pair{"save_cold", &BM_SaveCold}})
+            benchmark::RegisterBenchmark(Name(what, t).c_str(), fn, t)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written",
+                "file size", "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
+    for (const int t : kTestCounts) {
+        const auto it = gScenarios.find(t);
+        if (it == gScenarios.end()) continue;
+        const double save = reporter.medians[Name("save_warm", t)];
+        const double once = reporter.medians[Name("write_once", t)];
+        const double cold = reporter.medians[Name("save_cold", t)];
+        if (once <= 0) continue;
+        std::printf("%6d %8llu %14llu %12zu %12.3f %15.3f %22.2f %12.3f %11.2f\n", t,
+                    static_cast<unsigned long long>(it->second.counters.Commits),
+                    static_cast<unsigned long long>(it->second.counters.BytesWritten),
+                    it->second.result.size(), save * 1e3, once * 1e3, save / once, cold * 1e3, cold / once);
+    }
+    std::filesystem::remove_all(gFolder);
+    return 0;
+}

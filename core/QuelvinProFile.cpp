@@ -1,0 +1,411 @@
+// TQuelvinProFile: life cycle, CRC, tests, signature and conversion, personal texts, unique file names.
+#include "core/QuelvinProFile.h"
+
+#include "core/BuiltInKeys.h"
+#include "core/Format.h"
+#include "core/Paths.h"
+#include "core/ResourceStrings.h"
+#include "core/StringEncoder.h"
+#include "core/StudyFileFormat.h"
+#include "core/TextCRC32.h"
+#include "core/Utils.h"
+
+#include <sys/stat.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+namespace quelvin {
+
+using namespace studyfile;
+
+namespace {
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Keys that belong to a test's readings and so must not survive into a new test of the same number.
+bool IsReadingOwnedKey(const std::string& key) {
+    if (IsDigits(key)) return true;
+    if ((key[0] == 'C' || key[0] == 'c') && IsDigits(std::string_view(key).substr(1))) return true;
+    for (const std::string* owned :
+         {&KeyCount, &KeyTestBeginDate, &KeyTestEndDate, &KeyKestrelboxConfig, &KeyMerlo1Config,
+          &KeyMerlo2Config, &KeyMerlo2ConfigOld, &KeyMerlo2Subtype, &KeyDownloadDate})
+        if (SameTextNoCase(key, *owned)) return true;
+    return false;
+}
+
+// The test number of a section "TEST n" as the object would name it, or 0.
+int32_t TestNumberOfSection(const std::string& section) {
+    if (section.size() <= TestSectionPrefix.size() ||
+        !SameTextNoCase(std::string_view(section).substr(0, TestSectionPrefix.size()), TestSectionPrefix))
+        return 0;
+    const std::string_view digits = std::string_view(section).substr(TestSectionPrefix.size());
+    if (!IsDigits(digits) || digits.front() == '0' || digits.size() > 4) return 0;
+    int32_t n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return n;
+}
+
+bool NameIsTaken(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return true;
+    // Anything that cannot be examined counts as taken, so that it is never overwritten.
+    return errno != ENOENT;
+}
+
+}  // namespace
+
+// Restores the current test on every path out of a scope that selects another one.
+class TQuelvinProFile::TestGuard {
+public:
+    explicit TestGuard(TQuelvinProFile& file) : file_(file), saved_(file.testNumber_) {}
+    ~TestGuard() { file_.SetTestNumber(saved_); }
+    TestGuard(const TestGuard&) = delete;
+    TestGuard& operator=(const TestGuard&) = delete;
+
+private:
+    TQuelvinProFile& file_;
+    int32_t saved_;
+};
+
+TQuelvinProFile::TQuelvinProFile()
+    : defaultWake_(EncodeTime(DefaultWakeHour, 0, 0, 0)),
+      defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)) {
+    SetTestNumber(1);
+}
+
+TQuelvinProFile::~TQuelvinProFile() {
+    explicit_bzero(encoderKey_.data(), encoderKey_.size());
+    explicit_bzero(encoderIV_.data(), encoderIV_.size());
+}
+
+void TQuelvinProFile::RequireOpen() const {
+    if (!IsOpen()) throw Exception("Study file not open.");
+}
+
+void TQuelvinProFile::Open(const std::string& name) {
+    // The old object is let go only after the new one holds the document, so that reopening the same path
+    // keeps the parsed document instead of reading the file again.
+    std::unique_ptr<TNewINIFile> previous = std::move(ini_);
+    fileName_ = name;
+    if (name.empty()) return;
+    auto ini = std::make_unique<TNewINIFile>(name);
+    ini->Tag = testNumber_;
+    ini_ = std::move(ini);
+    previous.reset();
+
+    const uint32_t stored = ReadStoredCRC();
+    if (stored == 0) return;
+    const uint32_t computed = CalcFileCRC();
+    if (stored != computed)
+        throw ECRCError(Format("CRC Error: %8x %8x", {stored, computed}), stored, computed);
+}
+
+TNewINIFile* TQuelvinProFile::GetIniFile() {
+    if (fileName_.empty()) return nullptr;
+    if (!ini_) throw Exception("FIniFile is nil.");
+    return ini_.get();
+}
+
+IniBatch TQuelvinProFile::Batch() {
+    RequireOpen();
+    return IniBatch(*ini_);
+}
+
+// --- CRC -------------------------------------------------------------------------------------------------
+
+uint32_t TQuelvinProFile::CalcFileCRC() {
+    try {
+        return CalcTextCRC32(fileName_);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+uint32_t TQuelvinProFile::ReadStoredCRC() {
+    if (!IsOpen()) return 0;
+    const std::string text = ini_->ReadString(HeaderSection, KeyFileCRC, "");
+    if (text.empty()) return 0;
+    uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull || text[0] == '-' ||
+        text[0] == '+')
+        throw EConvertError("'$" + text + "' is not a valid integer value");
+    return static_cast<uint32_t>(value);
+}
+
+void TQuelvinProFile::WriteFileCRC(uint32_t value) {
+    if (!IsOpen()) return;
+    IniBatch batch(*ini_);
+    ini_->UpdateFile();
+    if (value == 0) {
+        // A file without the key would gain it (and perhaps its section line) after the CRC was taken; a
+        // placeholder put in first is a line the CRC leaves out.
+        if (ini_->ReadString(HeaderSection, KeyFileCRC, "").empty())
+            ini_->WriteString(HeaderSection, KeyFileCRC, "00000000");
+        value = CalcTextCRC32(ini_->Document().RawLines(ini_->FileName()));
+    }
+    ini_->WriteString(HeaderSection, KeyFileCRC, Format("%8.8x", {value}));
+}
+
+// --- tests -----------------------------------------------------------------------------------------------
+
+void TQuelvinProFile::SetTestNumber(int32_t n) {
+    if (n <= 0) throw Exception("Test number must be a positive integer.");
+    if (n > MaxTestNumber) throw Exception("Test number must not exceed 9999.");
+    testNumber_ = n;
+    testSection_ = TestSectionPrefix + std::to_string(n);
+    diagnosticsSection_ = DiagnosticsSectionPrefix + std::to_string(n);
+    if (ini_) ini_->Tag = n;
+}
+
+bool TQuelvinProFile::TestExists(int32_t n) {
+    if (!IsOpen()) return false;
+    TestGuard guard(*this);
+    SetTestNumber(n);
+    return ini_->ReadTaggedInteger(testSection_, KeyCount, -1) != -1;
+}
+
+int32_t TQuelvinProFile::GetTestCount() {
+    int32_t count = 0;
+    while (count < MaxTestNumber && TestExists(count + 1)) ++count;
+    return count;
+}
+
+void TQuelvinProFile::SelectNewTest() {
+    RequireOpen();
+    SetTestNumber(1);
+    while (ini_->ReadTaggedInteger(testSection_, KeyCount, -1) != -1) SetTestNumber(testNumber_ + 1);
+
+    // A failed import or save can leave readings, comments and a configuration under this number, tagged
+    // for it; the new test must not inherit them. Physicians, notes, reason, pre-study values and calipers
+    // stay: a command-file download writes them before the saver selects the test.
+    std::vector<std::string> keys;
+    ini_->ReadSection(testSection_, keys);
+    std::vector<std::string> stale;
+    for (const auto& key : keys)
+        if (IsReadingOwnedKey(key)) stale.push_back(key);
+    if (stale.empty()) return;
+    IniBatch batch(*ini_);
+    for (const auto& key : stale) ini_->DeleteKey(testSection_, key);
+}
+
+int32_t TQuelvinProFile::GetReadingCount() {
+    if (!IsOpen()) return 0;
+    return ini_->ReadTaggedInteger(testSection_, KeyCount, -1);
+}
+
+void TQuelvinProFile::SetReadingCount(int32_t n) {
+    if (IsOpen()) ini_->WriteTaggedInteger(testSection_, KeyCount, n);
+}
+
+TDateTime TQuelvinProFile::GetTestBeginDate() {
+    return IsOpen() ? ini_->ReadTaggedDateTime(testSection_, KeyTestBeginDate, 0) : 0;
+}
+
+TDateTime TQuelvinProFile::GetTestEndDate() {
+    return IsOpen() ? ini_->ReadTaggedDateTime(testSection_, KeyTestEndDate, 0) : 0;
+}
+
+void TQuelvinProFile::SetTestBeginDate(TDateTime value) {
+    if (IsOpen()) ini_->WriteTaggedDateTime(testSection_, KeyTestBeginDate, value);
+}
+
+void TQuelvinProFile::SetTestEndDate(TDateTime value) {
+    if (IsOpen()) ini_->WriteTaggedDateTime(testSection_, KeyTestEndDate, value);
+}
+
+std::string TQuelvinProFile::GetSignature() {
+    return IsOpen() ? ini_->ReadString(HeaderSection, KeySignature, "") : std::string();
+}
+
+bool TQuelvinProFile::IsFormat2() {
+    return GetSignature() == SignatureFormat2;
+}
+
+void TQuelvinProFile::SetFormat2Signature() {
+    RequireOpen();
+    ini_->WriteString(HeaderSection, KeySignature, SignatureFormat2);
+}
+
+void TQuelvinProFile::ConvertToFormat2() {
+    RequireOpen();
+    IniBatch batch(*ini_);
+    SetPatientData(GetPatientData());
+
+    // Every test present, not only the run without gaps: "Format 2" promises that all of them are encrypted.
+    std::vector<std::string> sections;
+    ini_->ReadSections(sections);
+    std::vector<int32_t> tests;
+    for (const auto& section : sections)
+        if (const int32_t n = TestNumberOfSection(section); n > 0) tests.push_back(n);
+    std::sort(tests.begin(), tests.end());
+    tests.erase(std::unique(tests.begin(), tests.end()), tests.end());
+
+    std::vector<std::string> list;
+    for (const int32_t n : tests) {
+        SetTestNumber(n);
+        SetReferringPhysician(GetReferringPhysician());
+        SetInterpretingPhysician(GetInterpretingPhysician());
+        GetMedications(list);
+        SetMedications(list);
+        GetComments(list);
+        SetComments(list);
+        GetClinicalInterp(list);
+        SetClinicalInterp(list);
+    }
+    SetFormat2Signature();
+    WriteFileCRC(0);
+}
+
+uint8_t TQuelvinProFile::GetThresholdStandard() {
+    RequireOpen();
+    return static_cast<uint8_t>(ini_->ReadInteger(HeaderSection, KeyThresholdStandard, 0));
+}
+
+void TQuelvinProFile::SetThresholdStandard(uint8_t standard) {
+    RequireOpen();
+    IniBatch batch(*ini_);
+    ini_->WriteInteger(HeaderSection, KeyThresholdStandard, standard);
+    WriteFileCRC(0);
+}
+
+// --- checksums and personal texts --------------------------------------------------------------------------
+
+void TQuelvinProFile::ChecksumFailed(int record, uint8_t stored, uint8_t computed) {
+    if (OnChecksumError) {
+        OnChecksumError(*this, record, stored, computed);
+        return;
+    }
+    throw EChecksumError(Format("rec: %3d expected: %2x actual %2x", {record, stored, computed}), record,
+                         stored, computed);
+}
+
+TStringEncoder& TQuelvinProFile::FieldEncoder() {
+    // ECB keeps no state between texts, so one encoder serves every call until the installed keys change.
+    TBuiltInKeys keys = BuiltInKeys();
+    if (!encoder_ || keys.FieldKey != encoderKey_ || keys.FieldIV != encoderIV_) {
+        encoder_ = std::make_unique<TStringEncoder>(keys.FieldIV, keys.FieldKey);
+        encoderKey_.swap(keys.FieldKey);
+        encoderIV_.swap(keys.FieldIV);
+    }
+    explicit_bzero(keys.FieldKey.data(), keys.FieldKey.size());
+    explicit_bzero(keys.FieldIV.data(), keys.FieldIV.size());
+    explicit_bzero(keys.ExchangePassPhrase.data(), keys.ExchangePassPhrase.size());
+    return *encoder_;
+}
+
+std::string TQuelvinProFile::Encrypt(const std::string& text) {
+    if (text.empty()) return EncryptedPrefix;
+    return EncryptedPrefix + FieldEncoder().EncryptString(text);
+}
+
+std::string TQuelvinProFile::Decrypt(const std::string& value) {
+    if (value.compare(0, EncryptedPrefix.size(), EncryptedPrefix) != 0) return value;
+    if (value.size() == EncryptedPrefix.size()) return {};
+    return FieldEncoder().DecryptString(std::string_view(value).substr(EncryptedPrefix.size()));
+}
+
+std::string TQuelvinProFile::ReadTextValue(const std::string& section, const std::string& key,
+                                           const std::string& defaultValue) {
+    if (!IsOpen()) return defaultValue;
+    return Decrypt(ini_->ReadString(section, key, defaultValue));
+}
+
+void TQuelvinProFile::WriteTextValue(const std::string& section, const std::string& key,
+                                     const std::string& text) {
+    if (IsOpen()) ini_->WriteString(section, key, Encrypt(text));
+}
+
+void TQuelvinProFile::ReadTextList(const std::string& section, const std::string& name, bool tagged,
+                                   std::vector<std::string>& list) {
+    if (!IsOpen()) return;
+    std::vector<std::string> stored;
+    if (tagged)
+        ini_->ReadTaggedList(section, name, stored);
+    else
+        ini_->ReadList(section, name, stored);
+    list.clear();
+    for (const auto& item : stored) list.push_back(Decrypt(item));
+}
+
+void TQuelvinProFile::WriteTextList(const std::string& section, const std::string& name, bool tagged,
+                                    const std::vector<std::string>& list) {
+    if (!IsOpen()) return;
+    std::vector<std::string> encrypted;
+    encrypted.reserve(list.size());
+    for (const auto& item : list) encrypted.push_back(Encrypt(item));
+    // Rewriting a list moves its items to the end of the section; an unchanged list is left alone so that
+    // saving the same notes again changes no byte and makes no commit.
+    std::vector<std::string> stored;
+    if (tagged)
+        ini_->ReadTaggedList(section, name, stored);
+    else
+        ini_->ReadList(section, name, stored);
+    if (stored == encrypted) return;
+    if (tagged)
+        ini_->WriteTaggedList(section, name, encrypted);
+    else
+        ini_->WriteList(section, name, encrypted);
+}
+
+std::string TQuelvinProFile::JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
+// --- unique file names
+// --------------------------------------------------------------------------------------
+
+std::string TQuelvinProFile::MakeUniqueFileName(const std::string& folder, const std::string& prefix) {
+    // The stamp comes from a date format of the language library: its separators must not name folders, nor
+    // characters that shared folders refuse.
+    std::string stamp = FormatDateTime(GetResourceString(225), Now());
+    std::replace_if(
+        stamp.begin(), stamp.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '-');
+    const std::string stem = IncludeTrailingPathDelimiter(folder) + prefix + stamp;
+    const std::string extension = GetResourceString(178);
+    for (int n = 1; n <= 100000; ++n) {
+        std::string candidate = stem + std::to_string(n) + extension;
+        if (!NameIsTaken(candidate)) return candidate;
+    }
+    throw Exception(Format("No unique file name for %s", {stem + extension}));
+}
+
+// --- program-wide objects ----------------------------------------------------------------------------------
+
+namespace {
+
+struct StudyObjects {
+    TQuelvinProFile study;
+    TQuelvinProFile comparison;
+};
+
+StudyObjects& Objects() {
+    // The ini engine's registry of documents is made on its first use and destroyed in reverse order of
+    // construction; it is put in place before the objects so that it still exists when they let go of their
+    // documents at exit.
+    [[maybe_unused]] static const bool engineReady = (IniDocument::Open("."), true);
+    static StudyObjects objects;
+    return objects;
+}
+
+}  // namespace
+
+TQuelvinProFile& StudyFile() {
+    return Objects().study;
+}
+TQuelvinProFile& ComparisonStudyFile() {
+    return Objects().comparison;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,217 @@
+#pragma once
+// `TQuelvinProFile`: one study file with typed operations on its patient record and on one current test.
+// Every operation writes through at once and makes at most one commit; `Batch()` lets a caller make a whole
+// series (a download, the patient dialog, an import) one commit that an exception leaves unwritten.
+
+#include "core/AMUConfig.h"
+#include "core/BPRec.h"
+#include "core/Calipers.h"
+#include "core/ConfigRecords.h"
+#include "core/DateTime.h"
+#include "core/M1DecodedRecord.h"
+#include "core/NewIniFile.h"
+#include "core/StudyFileErrors.h"
+#include "core/StudyRecords.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelvin {
+
+class TStringEncoder;
+
+// Which configuration record the current test holds; the keys are tried in this order.
+enum class TMonitorKind : uint8_t {
+    Kestrelbox = 0,  // older model, "QuelConfig"
+    Merlo1 = 1,      // first generation, "MerloConfig"
+    Merlo2 = 2,      // second generation, "Merlo2Config" or "MerloIIConfig"
+    NoConfig = 3,
+    NoFile = 4,
+};
+
+class TQuelvinProFile {
+public:
+    // Receives checksum failures instead of the exception when assigned; the reading is still unpacked.
+    using TChecksumErrorEvent =
+        std::function<void(TQuelvinProFile& sender, int record, uint8_t stored, uint8_t computed)>;
+
+    TQuelvinProFile();
+    ~TQuelvinProFile();
+    TQuelvinProFile(const TQuelvinProFile&) = delete;
+    TQuelvinProFile& operator=(const TQuelvinProFile&) = delete;
+
+    TChecksumErrorEvent OnChecksumError;
+
+    // --- life cycle ---
+    bool IsOpen() const { return ini_ != nullptr && !fileName_.empty(); }
+    const std::string& FileName() const { return fileName_; }
+    // Closes, then (for a non-empty name) opens the file through the shared document of its path, with the
+    // current test kept. A stored CRC that is not 0 and differs from the file's raises ECRCError; the object
+    // stays open. A missing file opens empty and is created by the first write.
+    void Open(const std::string& name);
+    // None while closed; Exception "FIniFile is nil." when open without one.
+    TNewINIFile* GetIniFile();
+    // One commit for every write made while the batch lives (through any object on the file); an exception
+    // leaving it discards them all. Exception "Study file not open." while closed.
+    IniBatch Batch();
+
+    // --- CRC ---
+    // The file's CRC as it stands on disk; 0 on any failure.
+    uint32_t CalcFileCRC();
+    // "FileCRC" as hexadecimal; 0 when absent or empty. EConvertError for a text that is not hexadecimal.
+    uint32_t ReadStoredCRC();
+    // Writes `value`, or for 0 the CRC of the file as this write will leave it (inside a batch: as the batch
+    // will commit it). Nothing while closed.
+    void WriteFileCRC(uint32_t value = 0);
+
+    // --- tests ---
+    int32_t TestNumber() const { return testNumber_; }
+    // Exception "Test number must be a positive integer." below 1, "Test number must not exceed 9999." above.
+    void SetTestNumber(int32_t n);
+    // Whether test n has a "Count"; the current test is the same afterwards, also when this raises.
+    bool TestExists(int32_t n);
+    // The largest k such that tests 1..k all exist.
+    int32_t GetTestCount();
+    // Makes the first test number without a "Count" current and deletes the keys a failed save may have left
+    // there for readings. Exception "Study file not open." while closed.
+    void SelectNewTest();
+    int32_t GetReadingCount();  // -1 when absent, 0 when closed
+    void SetReadingCount(int32_t n);
+    TDateTime GetTestBeginDate();
+    TDateTime GetTestEndDate();
+    void SetTestBeginDate(TDateTime value);
+    void SetTestEndDate(TDateTime value);
+    std::string GetSignature();
+    bool IsFormat2();
+    void SetFormat2Signature();
+    // Encrypts every personal text of the file (every "TEST n" present) and signs it "Format 2"; the last
+    // test converted is current afterwards. Nothing is committed when the file is already converted.
+    void ConvertToFormat2();
+    uint8_t GetThresholdStandard();
+    void SetThresholdStandard(uint8_t standard);  // with the file CRC
+
+    // --- readings of the current test (1..Count) ---
+    // All zero for n = 0 or while closed; Exception "Index error" when not stored.
+    TBPRec ReadReading(int32_t n);
+    void WriteReading(int32_t n, const TBPRec& rec);
+    uint8_t GetReadingStatus(int32_t n);  // 0 when the reading cannot be read
+    void SetReadingStatus(int32_t n, uint8_t status);
+    // 0 and 1 swap, 2 and 3 stay; the status now stored.
+    uint8_t ToggleReadingExcluded(int32_t n);
+    std::string GetReadingComment(int32_t n);  // "???" when it cannot be read
+    void SetReadingComment(int32_t n, const std::string& text);
+    TQuelvinBPStr GetReadingText(int32_t n);
+    // 0 for values that make no valid date or time.
+    static TDateTime EncodeReadingTime(int year, int month, int day, int hour, int minute);
+    static int ExpandYear(int year) { return quelvin::ExpandYear(year); }
+    // False for records that are no reading or event (date markers, time slots, event 1 with sub-code 4).
+    static bool Merlo1RecordToBPRec(const TM1DecodedRecord& record, TBPRec& rec);
+
+    // --- patient ---
+    TQuelvinProPatientData GetPatientData();
+    void SetPatientData(const TQuelvinProPatientData& data);
+    TQuelvinProSparsePatientData GetSparsePatientData();
+    void ErasePatientData();
+    void GetAddress(std::vector<std::string>& list);
+    void SetAddress(const std::vector<std::string>& list);
+
+    // --- notes of the current test ---
+    std::string GetReferringPhysician();
+    void SetReferringPhysician(const std::string& name);
+    std::string GetInterpretingPhysician();
+    void SetInterpretingPhysician(const std::string& name);
+    void GetMedications(std::vector<std::string>& list);
+    void SetMedications(const std::vector<std::string>& list);
+    void GetComments(std::vector<std::string>& list);
+    void SetComments(const std::vector<std::string>& list);
+    void GetClinicalInterp(std::vector<std::string>& list);
+    void SetClinicalInterp(const std::vector<std::string>& list);
+    std::string GetAddressText();
+    std::string GetMedicationsText();
+    std::string GetCommentsText();
+    std::string GetClinicalInterpText();
+    void GetStudyReason(int32_t& index, std::string& text);
+    void SetStudyReason(int32_t index, const std::string& text);
+    // Slot k (1..5): first and second reading and the date.
+    void GetPreStudyReadings(int k, int32_t& sys, int32_t& dia, int32_t& sys2, int32_t& dia2,
+                             TDateTime& date);
+    void SetPreStudyReadings(int k, int32_t sys, int32_t dia, int32_t sys2, int32_t dia2, TDateTime date);
+    TMonitorDiagnostics GetDiagnostics();
+    uint8_t GetMerlo2Subtype();
+    void SetMerlo2Subtype(uint8_t subtype);
+
+    // --- configuration records of the current test ---
+    TKestrelboxConfigRec GetKestrelboxConfig();
+    TMerlo1ConfigRec GetMerlo1Config();
+    TMerlo2ConfigRec GetMerlo2Config();
+    void SetKestrelboxConfig(const TKestrelboxConfigRec& record);
+    void SetMerlo1Config(const TMerlo1ConfigRec& record);
+    void SetMerlo2Config(const TMerlo2ConfigRec& record);
+    TMonitorKind GetMonitorKind();
+    TAMUConfig GetAMUConfig();
+    // Starts of the awake and asleep periods as times of day; 06:00 and 23:00 without a usable record.
+    TDateTime GetWakeTime();
+    TDateTime GetSleepTime();
+    // Rewrite the test's record with the new start; nothing without a record.
+    void SetWakeTime(TDateTime value);
+    void SetSleepTime(TDateTime value);
+
+    // --- calipers ---
+    bool LoadCalipers(TCalipersList& list);
+    bool SaveCalipers(const TCalipersList& list);
+
+    // --- other ---
+    // Calls OnChecksumError, or raises EChecksumError.
+    void ChecksumFailed(int record, uint8_t stored, uint8_t computed);
+    // Personal texts: values that begin with the prefix are decrypted, others read as stored; writes encrypt.
+    std::string ReadTextValue(const std::string& section, const std::string& key,
+                              const std::string& defaultValue);
+    void WriteTextValue(const std::string& section, const std::string& key, const std::string& text);
+    // The reader leaves `list` untouched while closed.
+    void ReadTextList(const std::string& section, const std::string& name, bool tagged,
+                      std::vector<std::string>& list);
+    void WriteTextList(const std::string& section, const std::string& name, bool tagged,
+                       const std::vector<std::string>& list);
+    // folder + prefix + the present date and time (numbered text 225) + n + the extension (text 178) for the
+    // first n from 1 that names nothing. Exception "No unique file name for %s" when n = 100000 is taken.
+    static std::string MakeUniqueFileName(const std::string& folder, const std::string& prefix);
+
+    static constexpr int DefaultWakeHour = 6;
+    static constexpr int DefaultSleepHour = 23;
+
+private:
+    class TestGuard;
+    void RequireOpen() const;
+    const std::string& TestSection() const { return testSection_; }
+    TStringEncoder& FieldEncoder();
+    std::string Encrypt(const std::string& text);
+    std::string Decrypt(const std::string& value);
+    template <std::size_t N>
+    void ReadConfig(const std::string& key, std::array<uint8_t, N>& record);
+    template <std::size_t N>
+    void WriteConfig(const std::string& key, std::array<uint8_t, N> record);
+    std::string JoinLines(const std::vector<std::string>& lines);
+    void SetPeriodStart(bool awake, TDateTime value);
+
+    std::string fileName_;
+    std::unique_ptr<TNewINIFile> ini_;
+    int32_t testNumber_ = 1;
+    std::string testSection_;
+    std::string diagnosticsSection_;
+    TDateTime defaultWake_;
+    TDateTime defaultSleep_;
+    // The field encoder with the keys it was made with; remade when the installed keys change.
+    std::unique_ptr<TStringEncoder> encoder_;
+    std::string encoderKey_;
+    std::string encoderIV_;
+};
+
+// The program-wide study objects, made on first use and freed at exit: the study shown in the main window
+// (also the target of downloads and imports), and a second object on the same file for comparisons.
+TQuelvinProFile& StudyFile();
+TQuelvinProFile& ComparisonStudyFile();
+
+}  // namespace quelvin

@@ -1,0 +1,186 @@
+// TQuelvinProFile: the readings of the current test, their comments and their text rows.
+#include "core/QuelvinProFile.h"
+
+#include "core/Format.h"
+#include "core/RecordHex.h"
+#include "core/ResourceStrings.h"
+#include "core/StudyFileFormat.h"
+#include "core/Utils.h"
+
+#include <span>
+
+namespace quelvin {
+
+using namespace studyfile;
+
+namespace {
+
+std::string CommentKey(int32_t n) {
+    return "C" + std::to_string(n);
+}
+
+// Messages chosen by a value; a value the table does not hold shows "<other text>: <value>".
+struct TMessage {
+    int value;
+    int text;
+};
+
+// First-generation event 1, by its sub-code (the HR field).
+constexpr TMessage kMerlo1Event1[] = {{1, 34},  {2, 35},  {3, 36},  {4, 37},  {8, 38},   {9, 39},
+                                      {49, 40}, {50, 41}, {51, 42}, {52, 43}, {144, 46}, {153, 46}};
+constexpr int kMerlo1Event1Other = 55;
+// First-generation event 2, by its code (the Dia field).
+constexpr TMessage kMerlo1Event2[] = {{255, 56}, {2, 57}, {3, 58}, {4, 59}, {5, 60}, {7, 61}};
+constexpr int kMerlo1Event2Other = 62;
+// Second generation, by the monitor's code of the reading (0: no message).
+constexpr TMessage kMerlo2Codes[] = {{1, 51},  {2, 52},  {3, 53},  {4, 54},  {85, 41},
+                                     {86, 35}, {87, 42}, {88, 45}, {89, 44}, {90, 36},
+                                     {94, 36}, {91, 50}, {97, 49}, {98, 48}, {99, 47}};
+constexpr int kMerlo2Other = 55;
+
+std::string Message(std::span<const TMessage> table, int otherText, int value) {
+    for (const TMessage& m : table)
+        if (m.value == value) return GetResourceString(m.text);
+    return GetResourceString(otherText) + ": " + std::to_string(value);
+}
+
+}  // namespace
+
+TBPRec TQuelvinProFile::ReadReading(int32_t n) {
+    if (!IsOpen() || n == 0) return TBPRec{};
+    const std::string text = ini_->ReadTaggedString(testSection_, std::to_string(n), "");
+    if (text.empty()) throw Exception("Index error");
+    TStoredBPRec stored{};
+    const TRecordCheck check = HexToRecord(text, stored);
+    if (!check.Valid) ChecksumFailed(n, check.Stored, check.Computed);
+    TBPRec rec = UnpackBPRec(stored);
+    // The stored MAP byte may disagree with the pressures; the value shown is always computed.
+    rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
+    return rec;
+}
+
+void TQuelvinProFile::WriteReading(int32_t n, const TBPRec& rec) {
+    if (!IsOpen()) return;
+    TStoredBPRec stored = PackBPRec(rec);
+    SetRecordChecksum(stored);
+    ini_->WriteTaggedString(testSection_, std::to_string(n), RecordToHex(stored));
+}
+
+uint8_t TQuelvinProFile::GetReadingStatus(int32_t n) {
+    try {
+        return ReadReading(n).Status;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void TQuelvinProFile::SetReadingStatus(int32_t n, uint8_t status) {
+    TBPRec rec = ReadReading(n);
+    rec.Status = status;
+    WriteReading(n, rec);
+}
+
+uint8_t TQuelvinProFile::ToggleReadingExcluded(int32_t n) {
+    TBPRec rec = ReadReading(n);
+    if (rec.Status == bpsValid || rec.Status == bpsExcluded) {
+        rec.Status = rec.Status == bpsValid ? bpsExcluded : bpsValid;
+        WriteReading(n, rec);
+    }
+    return rec.Status;
+}
+
+std::string TQuelvinProFile::GetReadingComment(int32_t n) {
+    if (!IsOpen()) return {};
+    try {
+        return ini_->ReadTaggedString(testSection_, CommentKey(n), "");
+    } catch (const std::exception&) {
+        return "???";
+    }
+}
+
+void TQuelvinProFile::SetReadingComment(int32_t n, const std::string& text) {
+    if (IsOpen()) ini_->WriteTaggedString(testSection_, CommentKey(n), LineBreaksToBlanks(text));
+}
+
+TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
+    TQuelvinBPStr row;
+    TBPRec r;
+    try {
+        r = ReadReading(n);
+    } catch (const EChecksumError&) {
+        row.Comment = GetResourceString(64);
+        return row;
+    }
+    row.Comment = GetReadingComment(n);
+    row.Number = IntToStrPadded(n, 3) + ReadingFlagLetters(r.Flags);
+    row.Time = Format("%2.2d:%2.2d", {r.Hour, r.Minute});
+    // A glitching monitor can store an impossible date; that row shows no date instead of failing the grid,
+    // the export or the report for every row.
+    TDateTime date = 0;
+    if (TryEncodeDate(ExpandYear(r.Year), r.Month, r.Day, date))
+        row.Date = FormatDateTime(GetResourceString(153), date);
+
+    const TMonitorKind kind = GetMonitorKind();
+    if (kind == TMonitorKind::Merlo1) {
+        if (row.Comment.empty() && r.Code == 1)
+            row.Comment = Message(kMerlo1Event1, kMerlo1Event1Other, r.HR);
+        if (row.Comment.empty() && r.Code == 2)
+            row.Comment = Message(kMerlo1Event2, kMerlo1Event2Other, r.Dia);
+        if (r.Code != 0) return row;
+    } else if (kind == TMonitorKind::Merlo2) {
+        if (row.Comment.empty() && r.Code != 0) row.Comment = Message(kMerlo2Codes, kMerlo2Other, r.Code);
+        if (r.Code != 0) row.Error = std::to_string(r.Code);
+    }
+    row.Sys = IntToStrPadded(r.Sys, 3);
+    row.Dia = IntToStrPadded(r.Dia, 3);
+    row.HR = IntToStrPadded(r.HR, 3);
+    row.MAP = IntToStrPadded(r.MAP, 3);
+    if (kind != TMonitorKind::Merlo2) {
+        row.Error = ErrorBitsText(r.ErrorBits);
+        row.Code = ReadingCodeText(r.Code);
+    }
+    return row;
+}
+
+TDateTime TQuelvinProFile::EncodeReadingTime(int year, int month, int day, int hour, int minute) {
+    TDateTime date = 0;
+    TDateTime time = 0;
+    if (!TryEncodeDate(ExpandYear(year), month, day, date) || !TryEncodeTime(hour, minute, 0, 0, time))
+        return 0;
+    return date + time;
+}
+
+bool TQuelvinProFile::Merlo1RecordToBPRec(const TM1DecodedRecord& record, TBPRec& rec) {
+    rec = TBPRec{};
+    rec.Sys = record.ValueA;
+    rec.Dia = record.ValueB;
+    rec.HR = record.ValueC;
+    rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
+    rec.Hour = static_cast<uint8_t>(record.Hour);
+    rec.Minute = static_cast<uint8_t>(record.Minute);
+    rec.Month = static_cast<uint8_t>(record.Month);
+    rec.Day = static_cast<uint8_t>(record.Day);
+    rec.Year = static_cast<uint8_t>(record.Year % 100);
+    switch (record.Kind) {
+        case m1kDateMarker:
+        case m1kTimeSlot:
+            return false;
+        case m1kReading:
+            // The monitor's second stream holds the readings it marks.
+            rec.Flags = record.Stream == 0 ? 4 : 0;
+            return true;
+        case m1kEvent1:
+            rec.Code = 1;
+            rec.Status = bpsEventMarker;
+            return record.ValueC != 4;
+        case m1kEvent2:
+            rec.Code = 2;
+            rec.Status = bpsEventMarker;
+            return true;
+        default:
+            // Kinds the decoder never gives are taken like readings, without flags.
+            return true;
+    }
+}
+
+}  // namespace quelvin

@@ -1,0 +1,28 @@
+#pragma once
+// The study file's whole-file CRC: the standard CRC-32 (reflected, polynomial 0xEDB88320, start and final
+// XOR all ones) over the bytes of every line without its line end, leaving out each line that contains
+// "FileCRC=" anywhere, so that writing the CRC does not change it. Lines split as the ini engine splits them:
+// at LF, a CR just before it belonging to the line end. Only the first (length mod 65536) bytes of a line
+// count, as the format's readers have always fed lines.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvin {
+
+// Continues a CRC-32 over more bytes; `crc` is the running value before the final XOR (start: 0xFFFFFFFF).
+uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length);
+// The standard CRC-32 of a byte string ("123456789" gives 0xCBF43926).
+uint32_t Crc32(std::string_view bytes);
+
+// The file's CRC. Raises Exception "CalcTextCRC32 - IOResult = %d" with the C library's error number when the
+// file cannot be read.
+uint32_t CalcTextCRC32(const std::string& fileName);
+// The CRC of a file's content held in memory.
+uint32_t CalcTextCRC32Bytes(std::string_view content);
+// The CRC of lines as they will be written (each without its line end).
+uint32_t CalcTextCRC32(const std::vector<std::string>& lines);
+
+}  // namespace quelvin

@@ -1,0 +1,180 @@
+#include "core/Exceptions.h"
+#include "core/Format.h"
+#include "core/IniFile.h"
+#include "core/QuelvinProFile.h"
+#include "core/TextCRC32.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+using testsupport::readBytes;
+using testsupport::TempDir;
+
+namespace {
+
+const std::vector<std::string> kFixture = {
+    "[QUELVIN PRO]",
+    "Signature=Format 2",
+    "FileCRC=0b0c8683",
+    "",
+    "[TEST 1]",
+    "Count=1[0001]",
+    "1=007850465D0A1E060F050000000052[0001]",
+    "TestBeginDate=06/15/2005 10:30[0001]",
+    "TestEndDate=06/15/2005 10:30[0001]",
+};
+
+std::string Join(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? end : "") + lines[i];
+    return text;
+}
+
+uint32_t BitwiseCrc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char ch : bytes) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+}  // namespace
+
+TEST(TextCRC32, CheckValueAndTableAgreeWithTheBitwiseDefinition) {
+    EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+    std::mt19937 random(7);
+    std::string data;
+    for (std::size_t length = 0; length < 100; ++length) {
+        EXPECT_EQ(Crc32(data), BitwiseCrc32(data)) << length;
+        data += static_cast<char>(random());
+    }
+    TempDir dir;
+    EXPECT_EQ(CalcTextCRC32(dir.write("check", "123456789")), 0xCBF43926u);
+}
+
+TEST(TextCRC32, FixtureFromFileAndFromLinesAgree) {
+    TempDir dir;
+    EXPECT_EQ(CalcTextCRC32(dir.write("a.qvp", Join(kFixture, "\r\n"))), 0x0b0c8683u);
+    EXPECT_EQ(CalcTextCRC32(dir.write("b.qvp", Join(kFixture, "\n") + "\n")), 0x0b0c8683u);
+    EXPECT_EQ(CalcTextCRC32(kFixture), 0x0b0c8683u);
+}
+
+TEST(TextCRC32, OnlyTheFirstLengthMod65536BytesOfALineCount) {
+    const std::string longLine = std::string(65536, 'x') + "abc";
+    EXPECT_EQ(CalcTextCRC32(std::vector<std::string>{longLine}), Crc32("xxx"));
+}
+
+TEST(TextCRC32, AnUnreadableFileRaisesWithTheErrorNumber) {
+    TempDir dir;
+    try {
+        CalcTextCRC32(dir.file("missing.qvp"));
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "CalcTextCRC32 - IOResult = 2");
+    }
+    try {
+        CalcTextCRC32(dir.path().string());  // a folder opens but cannot be read
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "CalcTextCRC32 - IOResult = 21");
+    }
+    TQuelvinProFile file;
+    file.Open(dir.file("missing.qvp"));
+    EXPECT_EQ(file.CalcFileCRC(), 0u);
+}
+
+TEST(TextCRC32, OpeningChecksTheStoredCrc) {
+    enum class Outcome { Clean, CrcError, ConvertError };
+    struct Case {
+        const char* change;
+        std::string content;
+        Outcome outcome;
+    };
+    auto with = [](auto edit) {
+        std::vector<std::string> lines = kFixture;
+        edit(lines);
+        return Join(lines, "\r\n");
+    };
+    // A file whose CRC has the top bit set, to show that the comparison is unsigned.
+    std::vector<std::string> high = kFixture;
+    high[5] = "Count=2[0001]";
+    const uint32_t highCrc = CalcTextCRC32(high);
+    high[2] = "FileCRC=" + Format("%8.8x", {highCrc});
+    const std::vector<Case> cases = {
+        {"as written", Join(kFixture, "\r\n"), Outcome::Clean},
+        {"LF line ends", Join(kFixture, "\n"), Outcome::Clean},
+        {"blank line removed", with([](auto& l) { l.erase(l.begin() + 3); }), Outcome::Clean},
+        {"FileCRC line moved", with([](auto& l) {
+             l.erase(l.begin() + 2);
+             l.push_back("FileCRC=0b0c8683");
+         }),
+         Outcome::Clean},
+        {"value edited", with([](auto& l) { l[5] = "Count=2[0001]"; }), Outcome::CrcError},
+        {"key appended", with([](auto& l) { l.push_back("Extra=1"); }), Outcome::CrcError},
+        {"check off by zero", with([](auto& l) {
+             l[2] = "FileCRC=00000000";
+             l.push_back("Extra=1");
+         }),
+         Outcome::Clean},
+        {"check off by deletion", with([](auto& l) {
+             l.erase(l.begin() + 2);
+             l.push_back("Extra=1");
+         }),
+         Outcome::Clean},
+        {"FileCRC= inside a comment", with([](auto& l) { l.push_back("C1=see FileCRC=1234[0001]"); }),
+         Outcome::Clean},
+        {"not hex", with([](auto& l) { l[2] = "FileCRC=0b0c86g3"; }), Outcome::ConvertError},
+    };
+    ASSERT_GE(highCrc, 0x80000000u) << "pick another edit for the unsigned case";
+
+    TempDir dir;
+    std::vector<Case> all = cases;
+    all.push_back({"top bit set", Join(high, "\r\n"), Outcome::Clean});
+    for (const Case& c : all) {
+        const std::string path = dir.write("study.qvp", c.content);
+        TQuelvinProFile file;
+        switch (c.outcome) {
+            case Outcome::Clean:
+                EXPECT_NO_THROW(file.Open(path)) << c.change;
+                break;
+            case Outcome::CrcError:
+                try {
+                    file.Open(path);
+                    ADD_FAILURE() << c.change << ": no CRC error";
+                } catch (const ECRCError& e) {
+                    EXPECT_EQ(std::string(e.what()).substr(0, 20), "CRC Error:  b0c8683 ") << c.change;
+                    EXPECT_EQ(e.Stored, 0x0b0c8683u);
+                    EXPECT_EQ(e.Computed, CalcTextCRC32(path));
+                }
+                EXPECT_TRUE(file.IsOpen()) << c.change;
+                EXPECT_EQ(file.GetSignature(), "Format 2") << c.change;
+                break;
+            case Outcome::ConvertError:
+                EXPECT_THROW(file.Open(path), EConvertError) << c.change;
+                break;
+        }
+    }
+}
+
+TEST(TextCRC32, TheDocumentBeforeItsCommitHasTheCrcOfTheCommittedFile) {
+    TempDir dir;
+    const std::string path = dir.write("study.qvp", Join(kFixture, "\n"));  // LF: the commit writes CR LF
+    TIniFile ini(path);
+    uint32_t before = 0;
+    {
+        IniBatch batch(ini);
+        ini.WriteString("TEST 1", "C1", "a comment[0001]");
+        ini.WriteString("TEST 2", "Count", "0[0002]");
+        before = CalcTextCRC32(ini.Document().RawLines(path));
+        EXPECT_NE(before, CalcTextCRC32(path));
+    }
+    EXPECT_NE(readBytes(path).find("\r\n"), std::string::npos);
+    EXPECT_EQ(before, CalcTextCRC32(path));
+}
