@@ -6,7 +6,7 @@
 #include "core/IniDocument.h"
 #include "core/IniFile.h"
 #include "core/QuelvinProFile.h"
-#include "core/ResourceStrings.h"
+#include "core/ResourceDLL.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "core/BPRec.h"
 
-#include "core/ResourceStrings.h"
+#include "core/ResourceDLL.h"
 
 namespace quelvin {
 

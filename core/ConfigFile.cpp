@@ -137,8 +137,6 @@ void TConfigFile::set_int(const std::string& key, int32_t value, const std::stri
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) throw Exception(Format("set_int: %s = %d", {key, value}));
-    // The batch re-reads a file another program changed, so its keys survive this write.
-    IniBatch batch(the_file());
     the_file().WriteInteger(target, key, value);
 }
 
@@ -146,8 +144,6 @@ void TConfigFile::set_bool(const std::string& key, bool value, const std::string
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) throw Exception(Format("set_bool: %s = %d", {key, value ? 1 : 0}));
-    // The batch re-reads a file another program changed, so its keys survive this write.
-    IniBatch batch(the_file());
     the_file().WriteBool(target, key, value);
 }
 
@@ -155,8 +151,6 @@ void TConfigFile::set_str(const std::string& key, const std::string& value, cons
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) throw Exception(Format("set_str: %s = %s", {key, value}));
-    // The batch re-reads a file another program changed, so its keys survive this write.
-    IniBatch batch(the_file());
     the_file().WriteString(target, key, value);
 }
 
@@ -164,8 +158,6 @@ void TConfigFile::set_dt(const std::string& key, TDateTime value, const std::str
     if (!open_) return;
     const std::string& target = Target(section);
     if (target.empty()) throw Exception(Format("set_dt: %s", {key}));
-    // The batch re-reads a file another program changed, so its keys survive this write.
-    IniBatch batch(the_file());
     the_file().WriteDateTime(target, key, value);
 }
 

@@ -15,14 +15,16 @@ std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
 std::atomic<uint64_t> gParses{0};
 
+// Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
+// static destruction does not fix, and each goes through the registry when it does.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
-    static std::map<std::string, std::weak_ptr<IniDocument>> registry;
-    return registry;
+    static auto* registry = new std::map<std::string, std::weak_ptr<IniDocument>>;
+    return *registry;
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -240,7 +242,14 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
     if (batchDiscarded_)
         throw EIniFileException("Unable to write to " + shownName, 0,
                                 "an earlier failure discarded the enclosing batch of writes");
-    EnsureLoadedLocked(shownName);
+    if (!loaded_ || batchDepth_ > 0) {
+        EnsureLoadedLocked(shownName);
+        return;
+    }
+    // A write on its own starts from what another program may just have saved, so that its change is kept.
+    // A file that has gone keeps the document: the write puts the file back, or says why it cannot.
+    FileIdentity now;
+    if (StatFileIdentity(path_, now) && !(now == FileIdentity{}) && !(now == identity_)) LoadLocked(shownName);
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {

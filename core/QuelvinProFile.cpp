@@ -4,7 +4,7 @@
 #include "core/BuiltInKeys.h"
 #include "core/Format.h"
 #include "core/Paths.h"
-#include "core/ResourceStrings.h"
+#include "core/ResourceDLL.h"
 #include "core/StringEncoder.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"
@@ -391,10 +391,6 @@ struct StudyObjects {
 };
 
 StudyObjects& Objects() {
-    // The ini engine's registry of documents is made on its first use and destroyed in reverse order of
-    // construction; it is put in place before the objects so that it still exists when they let go of their
-    // documents at exit.
-    [[maybe_unused]] static const bool engineReady = (IniDocument::Open("."), true);
     static StudyObjects objects;
     return objects;
 }

@@ -6,7 +6,7 @@
 #include "core/AMUConfig.h"
 #include "core/BPRec.h"
 #include "core/Calipers.h"
-#include "core/ConfigRecords.h"
+#include "core/MonitorConfigRecords.h"
 #include "core/DateTime.h"
 #include "core/M1DecodedRecord.h"
 #include "core/NewIniFile.h"

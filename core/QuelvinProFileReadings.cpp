@@ -3,7 +3,7 @@
 
 #include "core/Format.h"
 #include "core/RecordHex.h"
-#include "core/ResourceStrings.h"
+#include "core/ResourceDLL.h"
 #include "core/StudyFileFormat.h"
 #include "core/Utils.h"
 

@@ -1,5 +1,8 @@
 #include "core/ResourceDLL.h"
 
+#include <memory>
+#include <mutex>
+
 #include <algorithm>
 #include <cstring>
 
@@ -165,9 +168,44 @@ std::string ResourceNameOf(std::string_view componentName) {
     return std::string(componentName.substr(0, componentName.find('_')));
 }
 
+namespace {
+
+std::mutex& SourceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<const TResourceTextSource>& Source() {
+    static std::shared_ptr<const TResourceTextSource> source;
+    return source;
+}
+
+}  // namespace
+
+void SetResourceTextSource(TResourceTextSource source) {
+    auto next = source ? std::make_shared<const TResourceTextSource>(std::move(source)) : nullptr;
+    std::lock_guard lock(SourceMutex());
+    Source() = std::move(next);
+}
+
 void GetResourceString(int number, std::string& text) {
     text.clear();
-    if (ResourceObject != nullptr && number != 0) ResourceObject->GetString(number, text);
+    if (number == 0) return;
+    if (ResourceObject != nullptr) {
+        ResourceObject->GetString(number, text);
+        return;
+    }
+    std::shared_ptr<const TResourceTextSource> source;
+    {
+        std::lock_guard lock(SourceMutex());
+        source = Source();
+    }
+    if (!source) return;
+    try {
+        text = (*source)(number);
+    } catch (...) {
+        text.clear();
+    }
 }
 
 std::string GetResourceString(int number) {

@@ -74,7 +74,12 @@ extern TResourceDLL* ResourceObject;
 // A component's resource name: its name up to the first "_".
 std::string ResourceNameOf(std::string_view componentName);
 
-// Text `number` of ResourceObject; empty on any failure.
+// Texts for a process that has no language library loaded (the study-file library, tests): answers the
+// text of a number, empty for a missing one. An empty function (the default) makes every such text empty.
+using TResourceTextSource = std::function<std::string(int number)>;
+void SetResourceTextSource(TResourceTextSource source);
+
+// Text `number` of ResourceObject, or of the text source while no library is loaded; empty on any failure.
 void GetResourceString(int number, std::string& text);
 std::string GetResourceString(int number);
 

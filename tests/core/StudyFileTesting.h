@@ -5,7 +5,7 @@
 #include "core/BuiltInKeys.h"
 #include "core/IniDocument.h"
 #include "core/QuelvinProFile.h"
-#include "core/ResourceStrings.h"
+#include "core/ResourceDLL.h"
 
 #include "support/TempDir.h"
 

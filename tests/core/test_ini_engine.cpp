@@ -256,6 +256,19 @@ TEST(IniSharedDocument, ObjectsOnOnePathSeeEachOtherAndOutsideReplacements) {
     EXPECT_EQ(a.ReadString("S", "k", "gone"), "gone");
 }
 
+TEST(IniSharedDocument, ASingleWriteKeepsWhatAnotherProgramSavedBeforeIt) {
+    TempDir dir;
+    const std::string path = dir.write("w.ini", "[S]\r\nk=1\r\n");
+    TIniFile a(path);
+    EXPECT_EQ(a.ReadString("S", "k", ""), "1");
+    ReplaceOutside(dir, path, "[S]\r\nk=1\r\nadded=by splitter\r\n");
+    a.WriteString("S", "mine", "2");
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=1\r\nadded=by splitter\r\nmine=2\r\n");
+    ReplaceOutside(dir, path, "[S]\r\nk=1\r\nadded=again\r\nmine=2\r\n");
+    a.DeleteKey("S", "k");
+    EXPECT_EQ(readBytes(path), "[S]\r\nadded=again\r\nmine=2\r\n");
+}
+
 TEST(IniSharedDocument, TheDocumentGoesWithItsLastUserAndParsesOnlyOnChange) {
     TempDir dir;
     const std::string path = dir.write("p.ini", "[S]\r\nk=1\r\n");

@@ -1,5 +1,5 @@
 #include "core/BPRec.h"
-#include "core/ConfigRecords.h"
+#include "core/MonitorConfigRecords.h"
 #include "core/Exceptions.h"
 #include "core/QuelvinProFile.h"
 #include "core/RecordHex.h"

@@ -1,0 +1,328 @@
+#include "monitor_link/TMerlo2.h"
+
+#include "monitor_link/FrameParser.h"
+#include "monitor_link/LinkErrors.h"
+#include "monitor_link/LinkLog.h"
+#include "monitor_link/WireFrame.h"
+
+#include <algorithm>
+
+namespace m2link {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// The longest single wait on a transport: the host is pumped at least this often.
+constexpr Nanos kWaitSlice = 10ms;
+// Chunks taken from one transport per pass, so a port that never falls silent cannot hold the loop.
+constexpr int kMaxChunksPerPass = 64;
+
+}  // namespace
+
+TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
+    PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
+    StudyStart.Index = 255;
+}
+
+TMerlo2::~TMerlo2() {
+    CloseUsbCable();
+    CloseSerialPort();
+}
+
+void TMerlo2::AttachSerialPort(std::unique_ptr<Transport> port) {
+    serial_ = std::move(port);
+}
+
+void TMerlo2::CloseSerialPort() {
+    serial_.reset();
+}
+
+void TMerlo2::AttachUsbCable(std::unique_ptr<Transport> cable) {
+    usb_ = std::move(cable);
+    USBPresent = usb_ != nullptr;
+}
+
+void TMerlo2::CloseUsbCable() {
+    usb_.reset();
+}
+
+// ---- Notifications ----
+
+int32_t TMerlo2::SendNotification(uint32_t code, int32_t value) {
+    if (HostWindow == 0 || host_ == nullptr) return 0;
+    if (code >= 100 && !NotifyDebug) return 0;
+    int32_t answer = 0;
+    try {
+        answer = host_->Notify(HostWindow, HostMessage, code, value);
+    } catch (...) {
+        answer = 0;
+    }
+    LogInfo(FormatText("WHND: %llu  Msg: %u  wParam: %u lParam: %d  Result: %d",
+                       static_cast<unsigned long long>(HostWindow), static_cast<unsigned>(HostMessage), code, value,
+                       answer));
+    return answer;
+}
+
+int32_t TMerlo2::Notify(uint32_t code, int32_t value) {
+    const int32_t answer = SendNotification(code, value);
+    if (answer == M2_ABORT_ANSWER) {
+        abortRequested_ = true;
+        SendNotification(mnAborted, StepCounter);
+        throw EAbort();
+    }
+    return answer;
+}
+
+void TMerlo2::StreamBytesToHost(uint32_t code, ByteView bytes) {
+    if ((DebugFlags.load() & kDebugStream) == 0) return;
+    Notify(mnStreamLength, static_cast<int32_t>(bytes.size()));
+    for (size_t i = 0; i < bytes.size(); i += 4) {
+        uint32_t group = 0;
+        for (size_t k = 0; k < 4 && i + k < bytes.size(); ++k) group |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+        Notify(code, static_cast<int32_t>(group));
+    }
+}
+
+void TMerlo2::PumpHost() {
+    if (host_ == nullptr) return;
+    try {
+        host_->Pump();
+    } catch (...) {
+        // The host's pump must not end a wait.
+    }
+}
+
+// ---- Ports ----
+
+bool TMerlo2::SerialOpen() const {
+    return serial_ != nullptr && serial_->IsOpen();
+}
+
+bool TMerlo2::USBReady() {
+    if (usb_ == nullptr || !usb_->IsOpen()) return false;
+    if (!USBPresent) USBPresent = !usb_->IsGone();
+    return USBPresent;
+}
+
+Transport* TMerlo2::ActiveTransport() {
+    if (SerialOpen()) return serial_.get();
+    if (USBReady()) return usb_.get();
+    return nullptr;
+}
+
+bool TMerlo2::SendBytes(ByteView bytes) {
+    if (SerialOpen()) return serial_->Write(bytes);
+    if (USBReady()) return usb_->Write(bytes);
+    return false;
+}
+
+void TMerlo2::SetBreakSignal(bool on) {
+    if (SerialOpen()) serial_->SetBreak(on);
+    else if (USBReady()) usb_->SetBreak(on);
+}
+
+bool TMerlo2::SendFrame(ByteView payload) {
+    ReceivePending(false);
+    if (!SerialOpen() && !USBReady()) return false;
+    const Bytes frame = EncodeHostFrame(payload);
+    if (OutLinesOn()) LogHexDump(frame, "OUT");
+    const bool sent = SendBytes(frame);
+    StreamBytesToHost(mnBytesSent, frame);
+    return sent;
+}
+
+// ---- Receiving ----
+
+void TMerlo2::ReceivePending(bool deliver) {
+    for (Transport* t : {serial_.get(), usb_.get()}) {
+        if (t == nullptr || !t->IsOpen()) continue;
+        for (int i = 0; i < kMaxChunksPerPass; ++i) {
+            const Bytes chunk = t->TakeReceived();
+            if (chunk.empty()) break;
+            ReceiveChunk(chunk, deliver);
+        }
+    }
+}
+
+void TMerlo2::SerialDataReceived(ByteView chunk) {
+    ReceiveChunk(chunk, true);
+}
+
+void TMerlo2::ReceiveChunk(ByteView chunk, bool deliver) {
+    if (chunk.size() > 255) LogInfo(FormatText("Data size > 255: %zu", chunk.size()));
+    if (RawLinesOn()) LogHexDump(chunk, "RAW");
+    Bytes payload;
+    for (uint8_t byte : chunk) {
+        FrameBuffer.push_back(byte);
+        for (;;) {
+            const TFrameResult result = ParseFrame(FrameBuffer, payload);
+            if (result == TFrameResult::Incomplete) break;
+            if (result == TFrameResult::BadChecksum) {
+                // Scan on inside the failed frame: good frames behind it are not lost.
+                if (!inBadRun_) {
+                    inBadRun_ = true;
+                    try {
+                        Notify(mnBadChecksum, 0);
+                    } catch (...) {
+                    }
+                }
+                continue;
+            }
+            inBadRun_ = false;
+            if (PacketLinesOn()) LogHexDump(payload, "PKT");
+            // Input that arrived before a command was sent is parsed but never taken as its answer.
+            if (!deliver || !PacketHandler) continue;
+            try {
+                PacketHandler(payload);
+            } catch (...) {
+                // An abort answered here is kept as engine state; the waiting exchange ends on it.
+            }
+        }
+    }
+    try {
+        StreamBytesToHost(mnBytesReceived, chunk);
+    } catch (...) {
+    }
+}
+
+void TMerlo2::PacketReceived(const Bytes& payload) {
+    if (payload.size() == 1) {
+        Notify(mnStatusChar, payload[0]);
+        LastStatus = static_cast<char>(payload[0]);
+        return;
+    }
+    ReplyData = payload;
+    if (payload.size() == 2) Notify(mnShortReply, payload[0] | (payload[1] << 8));
+    else Notify(mnLongReply, static_cast<int32_t>(payload.size()));
+}
+
+// ---- Waiting ----
+
+TMerlo2::TWaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
+    for (;;) {
+        ReceivePending(true);
+        if (abortRequested_) return TWaitEnd::Aborted;
+        // An answer that came in full counts, even when the line went away right after it.
+        if (done && done()) return TWaitEnd::Done;
+        if (watched != nullptr) {
+            // A transport closed meanwhile is as good as gone.
+            if ((watched != serial_.get() && watched != usb_.get()) || watched->IsGone()) return TWaitEnd::Gone;
+        }
+        Nanos now = clock_.Now();
+        if (now >= deadline) return TWaitEnd::Deadline;
+        PumpHost();
+        now = clock_.Now();
+        if (now >= deadline) continue;
+        const Nanos slice = std::min(kWaitSlice, deadline - now);
+        Transport* t = ActiveTransport();
+        if (t != nullptr && !t->IsGone()) t->WaitReadable(slice);
+        else clock_.Sleep(slice);
+    }
+}
+
+bool TMerlo2::Pause(Nanos duration) {
+    if (abortRequested_) return false;
+    Nanos deadline = clock_.Now() + duration;
+    return WaitLoop(deadline, {}, nullptr) == TWaitEnd::Deadline;
+}
+
+// ---- Exchanges ----
+
+bool TMerlo2::CommandOnce(ByteView payload, int waitSeconds) {
+    if (abortRequested_) throw EAbort();
+    LastStatus = ' ';
+    SendFrame(payload);  // with no port the wait simply runs out
+    Transport* watched = ActiveTransport();
+    const Nanos wait = std::chrono::seconds(waitSeconds);
+    Nanos deadline = clock_.Now() + wait;
+    const TWaitEnd end = WaitLoop(
+        deadline,
+        [&] {
+            if (LastStatus == 'O') {  // the monitor is still at it: the full wait again
+                LastStatus = ' ';
+                deadline = clock_.Now() + wait;
+            }
+            return LastStatus != ' ';
+        },
+        watched);
+    switch (end) {
+    case TWaitEnd::Aborted:
+        throw EAbort();
+    case TWaitEnd::Gone:
+        return false;
+    case TWaitEnd::Deadline:
+        if (ReportTimeouts) {
+            Notify(mnTimeout, StepCounter);
+            throw ETimeout();
+        }
+        return false;
+    case TWaitEnd::Done:
+        break;
+    }
+    switch (LastStatus) {
+    case 'K':
+        return true;
+    case '?':
+        Notify(mnWakeupDetected, 0);
+        return false;
+    case 'B':
+        Notify(mnBusy, 0);
+        return false;
+    case 'E':
+        Notify(mnStatusE, 0);
+        return false;
+    case 'N':
+        Notify(mnStatusN, 0);
+        return false;
+    case 'T':
+        Notify(mnStatusT, 0);
+        return false;
+    case 'S':
+        return false;
+    default:
+        Notify(mnUnexpectedStatus, static_cast<uint8_t>(LastStatus));
+        return false;
+    }
+}
+
+bool TMerlo2::Command(ByteView payload, int waitSeconds, int sends) {
+    try {
+        for (int i = 0; i < sends; ++i) {
+            if (CommandOnce(payload, waitSeconds)) return true;
+            if (LastStatus != 'B') return false;
+        }
+    } catch (const EAbort&) {
+    } catch (const ETimeout&) {
+    }
+    return false;
+}
+
+bool TMerlo2::FetchReply(uint8_t n, Bytes& reply) {
+    reply.clear();
+    if (abortRequested_) return false;
+    ReplyData.clear();
+    const uint8_t fetch[] = {'y', 0x02, n};
+    try {
+        SendFrame(fetch);
+        Transport* watched = ActiveTransport();
+        Nanos deadline = clock_.Now() + 5s;
+        const TWaitEnd end = WaitLoop(deadline, [&] { return ReplyData.size() >= n; }, watched);
+        if (end == TWaitEnd::Done) {
+            reply = ReplyData;
+            return true;
+        }
+        if (end == TWaitEnd::Deadline) Notify(mnTimeout, 0);
+    } catch (const EAbort&) {
+    }
+    return false;
+}
+
+Bytes TMerlo2::Query(ByteView payload, uint8_t n, int waitSeconds) {
+    Bytes reply;
+    if (!Command(payload, waitSeconds, 5)) return reply;
+    if (!FetchReply(n, reply)) reply.clear();
+    return reply;
+}
+
+}  // namespace m2link

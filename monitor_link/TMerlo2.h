@@ -1,0 +1,155 @@
+#pragma once
+// The link object: frames commands for the second-generation monitor, sends them on the open port, parses
+// the monitor's frames, waits for status answers and fetches replies, and reports progress to the host.
+//
+// Everything runs on the thread that called into the library: received bytes are taken from the
+// transports and parsed inside the engine's one wait loop, so every notification, also those from the
+// receive path, is a synchronous call on the host's thread and no field is shared between threads.
+
+#include "monitor_link/LinkClock.h"
+#include "monitor_link/LinkHost.h"
+#include "monitor_link/LinkTypes.h"
+#include "monitor_link/MonitorValues.h"
+#include "monitor_link/RecordDecoders.h"
+#include "monitor_link/Transport.h"
+#include "monitor_link/include/m2dllprj.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace m2link {
+
+class TMerlo2 {
+public:
+    using TPacketHandler = std::function<void(const Bytes& payload)>;
+
+    explicit TMerlo2(LinkClock& clock);
+    ~TMerlo2();
+    TMerlo2(const TMerlo2&) = delete;
+    TMerlo2& operator=(const TMerlo2&) = delete;
+
+    // ---- Fields ----
+    uintptr_t HostWindow = 0;      // 0: no notifications
+    uint16_t HostMessage = 0;
+    uint8_t SerialPortNumber = 1;
+    Bytes ReplyData;               // payload of the last multi-byte monitor frame
+    bool ReportTimeouts = false;   // a command time-out sends mnTimeout and fails the whole exchange
+    char LastStatus = ' ';         // last one-byte status; a space: none since the last command was sent
+    bool NotifyDebug = false;      // copy of DebugFlags bit 3: codes 100 and above go out
+    TPacketHandler PacketHandler;  // receives every good frame's payload; PacketReceived by default
+    std::vector<TM2DllBPRec> ReadingStore;  // its size is the store's count
+    TM2UploadRecord ParamBuffer{};
+    bool USBPresent = false;
+    uint16_t ToshVersion = 0;
+    TM2DateTime StudyStart{};      // index 255: unusable for the date correction
+    bool FixDateOverridden = false;
+    uint16_t StepCounter = 0;
+    Bytes FrameBuffer;             // received bytes not yet consumed by a complete frame (at most 255)
+    // Applied to timestamps above 0 and the clock where asked for; none until the date correction is set.
+    TDateCorrection DateCorrection;
+
+    // ---- Host, ports and abort state ----
+    void SetHost(LinkHost* host) { host_ = host; }
+    LinkClock& Clock() { return clock_; }
+
+    void AttachSerialPort(std::unique_ptr<Transport> port);
+    void CloseSerialPort();
+    Transport* SerialPort() const { return serial_.get(); }
+    void AttachUsbCable(std::unique_ptr<Transport> cable);
+    void CloseUsbCable();
+    Transport* UsbCable() const { return usb_.get(); }
+
+    // Set by the abort answer; from then on every exchange fails at once without sending, until the export
+    // layer clears it on entry to the next operation.
+    bool AbortRequested() const { return abortRequested_; }
+    void ClearAbort() { abortRequested_ = false; }
+
+    // ---- Engine ----
+    // Sends the notification when it may go out and returns the host's answer; the abort answer sends
+    // mnAborted with StepCounter, sets the abort state and raises EAbort.
+    int32_t Notify(uint32_t code, int32_t value);
+    // While DebugFlags bit 4 is set: mnStreamLength, then the bytes 4 at a time with `code`.
+    void StreamBytesToHost(uint32_t code, ByteView bytes);
+    // Frames and sends a command; false when no port is ready. Input still queued is parsed first and any
+    // status or reply in it discarded, so a late answer is never taken for this command's.
+    bool SendFrame(ByteView payload);
+    bool SendBytes(ByteView bytes);
+    void SetBreakSignal(bool on);
+    bool SerialOpen() const;
+    bool USBReady();
+    // One received chunk: logged, parsed byte by byte, frames handed to PacketHandler, streamed.
+    void SerialDataReceived(ByteView chunk);
+    void PacketReceived(const Bytes& payload);
+
+    // One send and the wait for its status; "O" restarts the wait. May raise EAbort or ETimeout.
+    bool CommandOnce(ByteView payload, int waitSeconds);
+    // Up to `sends` sends while the monitor answers busy; exceptions become failure.
+    bool Command(ByteView payload, int waitSeconds, int sends);
+    // "y" 0x02 n and up to 5 s for a reply of at least n bytes; mnTimeout 0 when none comes.
+    bool FetchReply(uint8_t n, Bytes& reply);
+    // Command (5 sends) then FetchReply; an empty reply when either fails.
+    Bytes Query(ByteView payload, uint8_t n, int waitSeconds);
+    // Waits through the engine's wait loop (received bytes parsed, host pumped); false after an abort.
+    bool Pause(Nanos duration);
+
+    // ---- Monitor commands ----
+    bool ReadFirmwareText(std::string& text);
+    uint16_t FirmwareVersion();  // 0 when unreadable
+    bool ReadSerialNumber(std::string& serial);
+    bool ReadBatteryVoltage(uint16_t& hundredths);
+    bool ReadSwitches(uint8_t& display, uint8_t& startKey, uint8_t& scheduler);
+    bool ReadConfigBytes(TConfigBytes& bytes);
+    bool ReadConfigByte(uint8_t& value);
+    bool ReadTimeDither(uint8_t& on);
+    bool ReadDiagnostics(TM2Diagnostics& diagnostics);
+    bool ReadScratchpadPage(uint8_t page, std::array<uint8_t, 8>& data);
+    bool WriteScratchpadPage(uint8_t page, ByteView data);
+    // Bytes 4-7 of the 8-byte answer (byte 4 lowest), 0 when none came; good when reply byte 7 is 1.
+    bool ToshibaRequest(uint8_t reg, uint8_t value1, uint8_t value2, int waitSeconds, uint32_t& result);
+    uint16_t ToshibaVersion();  // 0 when the request was not good
+    bool ReadTimestamp(uint8_t n, bool applyCorrection, TM2DateTime& stamp);
+    bool LatchTimestamp(uint8_t n);
+    bool MarkStudyStart();
+    bool WriteScheduleEntry(const TM2ScheduleEntry& entry);
+    bool ReadScheduleEntry(uint8_t index, TM2ScheduleEntry& entry);
+    int32_t ReadReadingCount();  // -1 when no reply came
+    bool EraseMemory();
+    bool SetDisplay(uint8_t on);
+    bool SetStartKey(uint8_t on);
+    bool SetScheduler(uint8_t on);
+    bool SetAutoSleep(uint8_t value);
+    bool SendGoToSleep();
+    bool SendProgramStepD05();  // 0x10 "D" 0x05, the second step of programming
+    bool SendProgramStepC00();  // 0x10 "C" 0x00, after the scheduler switch
+    bool ReadPressures(uint16_t& maxPressure, uint16_t& targetPressure);
+    bool WriteMaxPressure(uint16_t pressure);
+    bool WriteTargetPressure(uint16_t pressure);
+    bool WriteConfigByte(uint8_t value);
+    bool WriteTimeDither(uint8_t value);
+
+private:
+    enum class TWaitEnd { Done, Deadline, Aborted, Gone };
+
+    // The one wait loop: takes and parses queued bytes, checks abort, the watched transport and `done`,
+    // pumps the host, and waits on the transport at most 10 ms or the time left. `done` may move the
+    // deadline.
+    TWaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched);
+    void ReceivePending(bool deliver);
+    void ReceiveChunk(ByteView chunk, bool deliver);
+    Transport* ActiveTransport();
+    void PumpHost();
+    int32_t SendNotification(uint32_t code, int32_t value);
+    bool SimpleCommand(ByteView payload, int waitSeconds);
+
+    LinkClock& clock_;
+    LinkHost* host_ = nullptr;
+    std::unique_ptr<Transport> serial_;
+    std::unique_ptr<Transport> usb_;
+    bool abortRequested_ = false;
+    bool inBadRun_ = false;  // bad data since the last good frame: mnBadChecksum went out once
+};
+
+}  // namespace m2link

@@ -1,0 +1,131 @@
+#pragma once
+// The link engine joined to a simulated monitor through the fake transport, in virtual time, with a host
+// that records notifications and pump calls. The fixture runs each test in a fresh current folder (the
+// library log goes there), resets the debug flags and prints the transcript when the test fails.
+
+#include "monitor_link/DebugControl.h"
+#include "monitor_link/LinkHost.h"
+#include "monitor_link/LinkLog.h"
+#include "monitor_link/TMerlo2.h"
+#include "tests/support/TempDir.h"
+#include "tools/m2sim/FakeTransport.h"
+#include "tools/m2sim/M2Device.h"
+#include "tools/m2sim/Transcript.h"
+#include "tools/m2sim/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace linktest {
+
+using m2link::Bytes;
+using m2link::Nanos;
+using namespace std::chrono_literals;
+
+struct TNotification {
+    uint32_t Code = 0;
+    int32_t Value = 0;
+    Nanos Time{};
+    std::thread::id Thread;
+};
+
+class RecordingHost final : public m2link::LinkHost {
+public:
+    RecordingHost(m2sim::VirtualClock& clock, m2sim::Transcript& transcript)
+        : clock_(clock), transcript_(transcript) {}
+
+    int32_t Notify(uintptr_t, uint32_t, uint32_t code, int32_t value) override {
+        Notifications.push_back({code, value, clock_.Now(), std::this_thread::get_id()});
+        transcript_.AddNotification(clock_.Now(), code, value);
+        return Answer ? Answer(code, value) : 0;
+    }
+    void Pump() override { PumpTimes.push_back(clock_.Now()); }
+
+    std::vector<uint32_t> Codes() const {
+        std::vector<uint32_t> codes;
+        for (const auto& n : Notifications) codes.push_back(n.Code);
+        return codes;
+    }
+    size_t Count(uint32_t code) const {
+        return static_cast<size_t>(std::count_if(Notifications.begin(), Notifications.end(),
+                                                 [code](const TNotification& n) { return n.Code == code; }));
+    }
+    // The host's answer to each notification; 0 when unset.
+    std::function<int32_t(uint32_t code, int32_t value)> Answer;
+    std::vector<TNotification> Notifications;
+    std::vector<Nanos> PumpTimes;
+
+private:
+    m2sim::VirtualClock& clock_;
+    m2sim::Transcript& transcript_;
+};
+
+struct LinkBench {
+    explicit LinkBench(uint32_t baud = 9600) {
+        Device.SetBaud(baud);
+        Device.State().Asleep = false;
+        auto port = std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);
+        Port = port.get();
+        Link.AttachSerialPort(std::move(port));
+        Link.SetHost(&Host);
+        Link.HostWindow = 1;
+        Link.HostMessage = 1025;
+    }
+
+    size_t HostFrames() const { return Transcript.Of(m2sim::TEntryKind::HostFrame).size(); }
+    std::vector<Bytes> MonitorFrames() const {
+        std::vector<Bytes> frames;
+        for (const auto& e : Transcript.Of(m2sim::TEntryKind::MonitorFrame)) frames.push_back(e.Frame);
+        return frames;
+    }
+    void AddFault(const std::string& text) { Device.Faults().Add(m2sim::ParseFaultRule(text)); }
+
+    m2sim::VirtualClock Clock;
+    m2sim::Transcript Transcript;
+    m2sim::M2Device Device{&Transcript};
+    RecordingHost Host{Clock, Transcript};
+    m2link::TMerlo2 Link{Clock};
+    m2sim::FakeTransport* Port = nullptr;
+};
+
+// Runs the test in a fresh current folder and restores the library-wide flags afterwards.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        m2link::DebugFlags.store(0);
+    }
+    void TearDown() override {
+        if (HasFailure() && bench_) std::cerr << "Transcript:\n" << bench_->Transcript.Dump();
+        m2link::DebugFlags.store(0);
+        std::filesystem::current_path(previous_);
+    }
+    LinkBench& Bench(uint32_t baud = 9600) {
+        if (!bench_) bench_ = std::make_unique<LinkBench>(baud);
+        return *bench_;
+    }
+    std::string LogText() const { return testsupport::readBytes(dir_.file("log.txt")); }
+    const testsupport::TempDir& Dir() const { return dir_; }
+
+private:
+    testsupport::TempDir dir_;
+    std::filesystem::path previous_;
+    std::unique_ptr<LinkBench> bench_;
+};
+
+inline Bytes B(std::initializer_list<int> bytes) {
+    Bytes out;
+    for (int b : bytes) out.push_back(static_cast<uint8_t>(b));
+    return out;
+}
+
+}  // namespace linktest

@@ -1,0 +1,419 @@
+// The simulated monitor: dumps, pacing, wake-up, its clock, and every fault rule in its text and C++ forms.
+
+#include "LinkBench.h"
+
+#include "monitor_link/FrameParser.h"
+#include "monitor_link/RecordCrc.h"
+#include "monitor_link/WireFrame.h"
+#include "tools/m2sim/WirePacer.h"
+
+namespace {
+
+using namespace linktest;
+using m2sim::FaultRule;
+using m2sim::M2Device;
+using m2sim::TDeviceDateTime;
+
+// All frames the device puts out, parsed as the host would.
+std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {
+    Bytes buffer;
+    Bytes payload;
+    std::vector<Bytes> frames;
+    for (const auto& item : device.TakeOutput(upTo)) {
+        if (item.Hangup) continue;
+        buffer.push_back(item.Byte);
+        while (m2link::ParseFrame(buffer, payload) == m2link::TFrameResult::Good) frames.push_back(payload);
+    }
+    return frames;
+}
+
+TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
+    M2Device device;
+    device.State().Asleep = false;
+    device.State().Readings = m2sim::GenerateReadings(300);
+    const Bytes command = m2link::EncodeHostFrame(B({'4', 0x05, 0x00}));
+    device.HostBytes(command, Nanos::zero());
+    std::vector<m2sim::TOutputItem> items = device.TakeOutput(10000s);
+    ASSERT_EQ(items.size(), 4u + 300u * 11u + 4u);
+    // Paced at 9600 8N1: 10 bit times a byte, after the command's 5 bytes have arrived.
+    const int64_t bytes = 5 + static_cast<int64_t>(items.size());
+    EXPECT_EQ(items.back().Due.count(), 5 * 10'000'000'000LL / 9600 + (bytes - 5) * 10'000'000'000LL / 9600);
+
+    Bytes buffer;
+    Bytes payload;
+    std::vector<Bytes> frames;
+    for (const auto& item : items) {
+        buffer.push_back(item.Byte);
+        if (m2link::ParseFrame(buffer, payload) == m2link::TFrameResult::Good) frames.push_back(payload);
+    }
+    ASSERT_EQ(frames.size(), 302u);
+    EXPECT_EQ(frames.front(), B({'O'}));
+    EXPECT_EQ(frames.back(), B({'K'}));
+    for (size_t j = 0; j < 300; ++j) {
+        ASSERT_EQ(frames[1 + j].size(), 8u);
+        std::array<uint8_t, 8> record{};
+        std::copy(frames[1 + j].begin(), frames[1 + j].end(), record.begin());
+        EXPECT_TRUE(m2link::RecordCrcGood(record)) << j;
+        EXPECT_EQ(record, m2sim::EncodeReadingRecord(device.State().Readings[j])) << j;
+    }
+    EXPECT_TRUE(std::any_of(device.State().Readings.begin(), device.State().Readings.end(),
+                            [](const m2sim::TSimReading& r) { return r.Systolic > 255; }));
+}
+
+TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
+    M2Device device(nullptr);
+    device.State().Asleep = false;
+    device.State().Schedule[1] = {7, 0, 5, 0};
+    device.State().Pages[2].fill('P');
+    device.State().Timestamps[3] = {true, TDeviceDateTime{2010, 2, 10, 10, 30, 0}};
+    device.HostBytes(m2link::EncodeHostFrame(B({'4', 0x06, 0x00})), Nanos::zero());
+    const auto frames = OutputFrames(device);
+    ASSERT_EQ(frames.size(), 22u);
+    EXPECT_EQ(frames[2], B({0x07, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(frames[1 + 8 + 2], Bytes(8, 'P'));
+    EXPECT_EQ(frames[1 + 16 + 3], B({0x10, 0x30, 0x00, 0x00, 0x02, 0x10, 0x10, 0x2E}));
+}
+
+TEST(Simulator, PacingTakesTenBitTimesAByte) {
+    m2sim::WirePacer paced(9600);
+    Nanos last{};
+    for (int i = 0; i < 100; ++i) last = paced.Next(Nanos::zero());
+    EXPECT_EQ(last, Nanos(104'166'666));  // 104.17 ms
+    EXPECT_EQ(paced.Next(1s), 1s + Nanos(1'041'666)) << "an idle line starts a new run";
+
+    m2sim::WirePacer unpaced(0);
+    for (int i = 0; i < 100; ++i) last = unpaced.Next(5ms);
+    EXPECT_EQ(last, 5ms);
+}
+
+TEST(Simulator, TurnaroundLatencyDelaysTheAnswer) {
+    M2Device device;
+    device.State().Asleep = false;
+    device.SetTurnaround(7ms);
+    device.HostBytes(m2link::EncodeHostFrame(B({0x05})), Nanos::zero());
+    const auto items = device.TakeOutput(10s);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].Due, Nanos(3 * 10'000'000'000LL / 9600) + 7ms + Nanos(10'000'000'000LL / 9600));
+}
+
+TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
+    m2sim::Transcript transcript;
+    M2Device device(&transcript);
+    device.SetBaud(0);
+    device.State().WakePulses = {-1, 3};
+    device.Faults().Add(m2sim::ParseFaultRule("wake 2 : silent"));
+    Nanos t{};
+    auto attempt = [&](int pulses) {
+        for (int i = 0; i < pulses; ++i) {
+            device.LineChange(m2sim::TLine::Break, true, t);
+            t += 25ms;
+            device.LineChange(m2sim::TLine::Break, false, t);
+            t += 25ms;
+        }
+        t += 3s;
+    };
+    const Bytes identify = m2link::EncodeHostFrame(B({0x00}));
+    attempt(5);
+    EXPECT_TRUE(device.State().Asleep) << "attempt 1 never wakes it";
+    device.HostBytes(identify, t);
+    EXPECT_TRUE(OutputFrames(device).empty());
+    attempt(5);
+    EXPECT_TRUE(device.State().Asleep) << "attempt 2 is silenced by the fault";
+    attempt(2);
+    EXPECT_TRUE(device.State().Asleep) << "attempt 3 needs 3 pulses";
+    attempt(3);
+    EXPECT_FALSE(device.State().Asleep);
+    EXPECT_EQ(device.WakeAttempt(), 4);
+    device.HostBytes(identify, t);
+    EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
+    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::Fault).size(), 1u);
+    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::LineEdge).size(), 30u);
+
+    device.HostBytes(m2link::EncodeHostFrame(B({0x10, 'D', 0x07})), t);
+    EXPECT_TRUE(device.State().Asleep);
+    EXPECT_EQ(device.WakeAttempt(), 0);
+}
+
+TEST(Simulator, FramesHostInputByTheCommandTable) {
+    m2sim::Transcript transcript;
+    M2Device device(&transcript);
+    device.SetBaud(0);
+    device.State().Asleep = false;
+    // A page write whose data holds ":" bytes, split anywhere, then a frame with a bad checksum.
+    const Bytes write = m2link::EncodeHostFrame(B({':', 1, ':', ':', 0x00, ':', 'a', 'b', 'c', 'd'}));
+    device.HostBytes(Bytes(write.begin(), write.begin() + 4), Nanos::zero());
+    device.HostBytes(Bytes(write.begin() + 4, write.end()), 1ms);
+    Bytes broken = m2link::EncodeHostFrame(B({0x05}));
+    broken.back() ^= 0x01;
+    device.HostBytes(broken, 2ms);
+    EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
+    const std::array<uint8_t, 8> expected{':', ':', 0x00, ':', 'a', 'b', 'c', 'd'};
+    EXPECT_EQ(device.State().Pages[1], expected);
+    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::HostFrame).size(), 1u);
+}
+
+TEST(Simulator, ClockKeepsTheOldLeapRuleWhenAsked) {
+    using m2sim::DeviceClock;
+    const TDeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
+    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (TDeviceDateTime{2010, 2, 29, 0, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (TDeviceDateTime{2010, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, true), (TDeviceDateTime{2012, 3, 1, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, false), (TDeviceDateTime{2012, 2, 29, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2024, 12, 31, 23, 0, 0}, 7200, false), (TDeviceDateTime{2025, 1, 1, 1, 0, 0}));
+
+    DeviceClock clock;
+    clock.SetOldLeapRule(true);
+    clock.Set(lateFeb, 10s);
+    EXPECT_EQ(clock.At(10s), lateFeb);
+    EXPECT_EQ(clock.At(11s + 999ms).Day, 29);
+}
+
+class SimulatorRules : public LinkTest {};
+
+TEST_F(SimulatorRules, TheClockIsWrittenAndReadThroughTheSecondaryController) {
+    auto& bench = Bench();
+    uint32_t r = 0;
+    auto request = [&](uint8_t reg, uint8_t a, uint8_t b) {
+        EXPECT_TRUE(bench.Link.ToshibaRequest(reg, a, b, 3, r)) << int(reg);
+        return std::pair<int, int>((r >> 8) & 0xFF, (r >> 16) & 0xFF);
+    };
+    request(0x40, 0, 0);
+    request(0x41, 0x13, 0x45);
+    request(0x42, 0x02, 0x27);  // March 28, both counted from 0
+    request(0x40, 0x24, 0x30);  // 2024, second 30
+    const Nanos written = bench.Clock.Now();
+    EXPECT_EQ(bench.Device.Clock().At(written), (TDeviceDateTime{2024, 3, 28, 13, 45, 30}));
+    EXPECT_EQ(request(0x48, 0, 0), std::make_pair(0x24, 0x30));
+    EXPECT_EQ(request(0x4A, 0, 0), std::make_pair(0x02, 0x27));
+    EXPECT_EQ(request(0x49, 0, 0), std::make_pair(0x13, 0x45));
+
+    bench.AddFault("cmd 7E40 : ignoreclock");
+    request(0x40, 0, 0);
+    request(0x41, 0x01, 0x02);
+    request(0x42, 0x00, 0x00);
+    request(0x40, 0x25, 0x00);
+    EXPECT_EQ(bench.Device.Clock().At(bench.Clock.Now()).Year, 2024) << "the ignored write changed nothing";
+
+    bench.AddFault("cmd 7E48 : rollminute");
+    const auto s0 = request(0x48, 0, 0);
+    const auto m0 = request(0x49, 0, 0);
+    const auto s1 = request(0x48, 0, 0);
+    const auto m1 = request(0x49, 0, 0);
+    EXPECT_EQ(s0.second, 0x59);
+    EXPECT_EQ(s1.second, 0x00);
+    EXPECT_EQ(m1.second, m0.second + 1);
+}
+
+// One scenario per rule: what the engine sees, and the rule in the transcript.
+struct TRuleCase {
+    const char* text;
+    std::function<void(LinkBench&)> check;
+    uint32_t baud = 9600;  // 0 where the test looks at how bytes are chunked
+};
+
+std::vector<Bytes> RunDump(LinkBench& bench, uint8_t kind) {
+    std::vector<Bytes> payloads;
+    bench.Link.PacketHandler = [&](const Bytes& p) {
+        payloads.push_back(p);
+        if (p.size() == 1) bench.Link.LastStatus = static_cast<char>(p[0]);
+    };
+    EXPECT_TRUE(bench.Link.Command(B({'4', kind, 0x00}), 5, 5));
+    bench.Link.PacketHandler = [&bench](const Bytes& p) { bench.Link.PacketReceived(p); };
+    return payloads;
+}
+
+std::vector<int32_t> ReceivedChunkLengths(const LinkBench& bench) {
+    std::vector<int32_t> lengths;
+    const auto& n = bench.Host.Notifications;
+    for (size_t i = 0; i + 1 < n.size(); ++i) {
+        if (n[i].Code == mnStreamLength && n[i + 1].Code == mnBytesReceived) lengths.push_back(n[i].Value);
+    }
+    return lengths;
+}
+
+TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
+    const TRuleCase cases[] = {
+        {"cmd 3701 : drop", [](LinkBench& b) { EXPECT_FALSE(b.Link.LatchTimestamp(1)); }},
+        {"cmd 3701 : badsum",
+         [](LinkBench& b) {
+             EXPECT_FALSE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
+         }},
+        {"cmd 3701 : busy 2",
+         [](LinkBench& b) {
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(b.HostFrames(), 3u);
+         }},
+        {"cmd 3701 : status N",
+         [](LinkBench& b) {
+             EXPECT_FALSE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(b.Host.Codes(), std::vector<uint32_t>{mnStatusN});
+         }},
+        {"cmd 3701 : silent",
+         [](LinkBench& b) {
+             EXPECT_FALSE(b.Link.LatchTimestamp(1));
+             EXPECT_FALSE(b.Device.State().Timestamps[1].Valid);
+         }},
+        {"cmd 3701 : late 2s",
+         [](LinkBench& b) {
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_GE(b.Clock.Now(), 2s);
+         }},
+        {"cmd 3701 : keepalive 5s every 1s",
+         [](LinkBench& b) {
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(b.MonitorFrames().size(), 5u);
+         }},
+        {"cmd 3701 : split 1,2",
+         [](LinkBench& b) {
+             m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{1, 1, 2}));
+         },
+         0},
+        {"cmd 3701 : garbage 0102",
+         [](LinkBench& b) {
+             m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{6}));
+         },
+         0},
+        {"cmd 3701 : hangup",
+         [](LinkBench& b) {
+             EXPECT_TRUE(b.Link.LatchTimestamp(1));
+             EXPECT_TRUE(b.Port->IsGone());
+         }},
+        {"cmd 790207 : short 1",
+         [](LinkBench& b) {
+             std::string text;
+             EXPECT_FALSE(b.Link.ReadFirmwareText(text));
+         }},
+        {"cmd 790207 : long 2",
+         [](LinkBench& b) {
+             std::string text;
+             EXPECT_FALSE(b.Link.ReadFirmwareText(text));
+             EXPECT_EQ(b.Link.ReplyData.size(), 9u);
+         }},
+        {"cmd 3B02 : corrupt",
+         [](LinkBench& b) {
+             std::array<uint8_t, 8> page{};
+             EXPECT_TRUE(b.Link.ReadScratchpadPage(2, page));
+             EXPECT_EQ(page[0], ' ' ^ 0x01);
+         }},
+        {"frame 1 : drop", [](LinkBench& b) { EXPECT_FALSE(b.Link.LatchTimestamp(1)); }},
+        {"record 2 : badcrc",
+         [](LinkBench& b) {
+             const auto p = RunDump(b, 0x05);
+             ASSERT_EQ(p.size(), 7u);
+             std::array<uint8_t, 8> r{};
+             std::copy(p[3].begin(), p[3].end(), r.begin());
+             EXPECT_FALSE(m2link::RecordCrcGood(r));
+         }},
+        {"record 2 : drop", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 6u); }},
+        {"record 2 : badsum",
+         [](LinkBench& b) {
+             EXPECT_EQ(RunDump(b, 0x05).size(), 6u);
+             EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
+         }},
+        {"param 3 : badcrc",
+         [](LinkBench& b) {
+             const auto p = RunDump(b, 0x06);
+             ASSERT_EQ(p.size(), 22u);
+             std::array<uint8_t, 8> r{};
+             std::copy(p[4].begin(), p[4].end(), r.begin());
+             EXPECT_FALSE(m2link::RecordCrcGood(r));
+         }},
+        {"cmd 3405 : noO",
+         [](LinkBench& b) {
+             const auto p = RunDump(b, 0x05);
+             ASSERT_EQ(p.size(), 6u);
+             EXPECT_EQ(p[0].size(), 8u);
+         }},
+        {"cmd 3405 : records -2", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 5u); }},
+        {"cmd 3405 : records +2", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 9u); }},
+        {"cmd 7E40 : ignoreclock",
+         [](LinkBench& b) {
+             uint32_t r = 0;
+             const auto before = b.Device.Clock().At(b.Clock.Now());
+             b.Link.ToshibaRequest(0x40, 0, 0, 3, r);
+             b.Link.ToshibaRequest(0x41, 0x01, 0x02, 3, r);
+             b.Link.ToshibaRequest(0x42, 0x00, 0x00, 3, r);
+             b.Link.ToshibaRequest(0x40, 0x30, 0x00, 3, r);
+             EXPECT_EQ(b.Device.Clock().At(b.Clock.Now()).Year, before.Year);
+         }},
+        {"cmd 7E48 * : rollminute",
+         [](LinkBench& b) {
+             uint32_t r = 0;
+             for (int i = 0; i < 4; ++i) {
+                 b.Link.ToshibaRequest(0x48, 0, 0, 3, r);
+                 EXPECT_EQ((r >> 16) & 0xFF, i % 2 == 0 ? 0x59u : 0x00u) << i;
+             }
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        LinkBench bench(c.baud);
+        bench.Device.State().Readings = m2sim::GenerateReadings(5);
+        const FaultRule rule = m2sim::ParseFaultRule(c.text);
+        EXPECT_EQ(rule.ToText(), c.text);
+        bench.Device.Faults().Add(rule);
+        c.check(bench);
+        const auto faults = bench.Transcript.Of(m2sim::TEntryKind::Fault);
+        ASSERT_FALSE(faults.empty());
+        EXPECT_EQ(faults[0].Text, c.text);
+        if (HasFailure()) std::cerr << bench.Transcript.Dump();
+    }
+}
+
+TEST_F(SimulatorRules, TheFakeTransportSplitsDeliveryWhereAsked) {
+    auto& bench = Bench(0);
+    m2link::SetDebugMode(m2link::kDebugStream, &bench.Link);
+    bench.Port->SplitAt({1, 3, 4});
+    EXPECT_TRUE(bench.Link.LatchTimestamp(1));
+    EXPECT_TRUE(bench.Link.LatchTimestamp(2));
+    EXPECT_EQ(ReceivedChunkLengths(bench), (std::vector<int32_t>{1, 2, 1, 4}));
+    bench.Port->MakeGone();
+    EXPECT_TRUE(bench.Port->IsGone());
+    EXPECT_FALSE(bench.Port->Write(B({1})));
+}
+
+TEST_F(SimulatorRules, TextAndCppFormsBehaveAlike) {
+    using namespace std::chrono_literals;
+    const std::pair<const char*, FaultRule> pairs[] = {
+        {"cmd 3701 @2 : busy 3", FaultRule::OnCommand(B({'7', 1}), 2).AnswerBusy(3)},
+        {"cmd 37 * : status 0x78", FaultRule::OnCommand(B({'7'})).Every().AnswerStatus('x')},
+        {"cmd 3701 : keepalive 4s every 1500ms", FaultRule::OnCommand(B({'7', 1})).KeepAlive(4s, 1500ms)},
+        {"frame 2 : late 800ms", FaultRule::OnFrame(2).AnswerLate(800ms)},
+        {"cmd 3701 : split 2,3", FaultRule::OnCommand(B({'7', 1})).SplitAt({3, 2})},
+        {"record 1 @1 : garbage 3E00", FaultRule::OnRecord(1).InsertGarbage(B({0x3E, 0x00}))},
+        {"wake 3 * : silent", FaultRule::OnWake(3).Every().StaySilent()},
+    };
+    for (const auto& [text, rule] : pairs) {
+        SCOPED_TRACE(text);
+        const FaultRule parsed = m2sim::ParseFaultRule(text);
+        EXPECT_EQ(parsed.ToText(), rule.ToText());
+        std::string transcripts[2];
+        for (int form = 0; form < 2; ++form) {
+            LinkBench bench;
+            bench.Device.Faults().Add(form == 0 ? parsed : rule);
+            for (uint8_t n = 1; n <= 3; ++n) bench.Link.LatchTimestamp(n);
+            transcripts[form] = bench.Transcript.Dump();
+        }
+        EXPECT_EQ(transcripts[0], transcripts[1]);
+    }
+    const auto script = m2sim::ParseFaultScript("# a comment\r\n\r\ncmd 05 : busy 1\r\n  record 3 : drop\n");
+    ASSERT_EQ(script.size(), 2u);
+    EXPECT_EQ(script[1].ToText(), "record 3 : drop");
+}
+
+TEST(FaultRuleText, RefusesWhatItCannotRead) {
+    for (const char* text : {"", "cmd 37", "cmd : drop", "cmd 3 : drop", "cmd 37 @0 : drop", "frame 0 : drop",
+                             "frame 2 @3 : drop", "record x : drop", "wake 0 : silent", "cmd 37 : explode",
+                             "cmd 37 : busy", "cmd 37 : late 3 parsecs", "cmd 37 : late 3", "cmd 37 : drop now",
+                             "cmd 37 : keepalive 3s", "cmd 37 : keepalive 3s every 0s", "cmd 37 : status ab",
+                             "cmd 37 : split 0", "teapot 1 : drop"}) {
+        EXPECT_THROW(m2sim::ParseFaultRule(text), m2sim::EFaultRuleError) << text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// The monitor's real-time clock as its secondary controller keeps it: set to a date and time at some
+// moment, then running. Old controllers treat a year as a leap year when (year mod 10) and 3 is 0, and so
+// count days like 29 February 2010; the clock can keep that rule.
+
+#include "monitor_link/LinkTypes.h"
+
+namespace m2sim {
+
+using m2link::Nanos;
+
+struct TDeviceDateTime {
+    int Year = 2024;
+    int Month = 1;
+    int Day = 1;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    bool operator==(const TDeviceDateTime&) const = default;
+};
+
+class DeviceClock {
+public:
+    void SetOldLeapRule(bool on) { oldLeapRule_ = on; }
+    bool OldLeapRule() const { return oldLeapRule_; }
+
+    // The clock shows `value` at time `at` and runs from there.
+    void Set(const TDeviceDateTime& value, Nanos at);
+    TDeviceDateTime At(Nanos time) const;
+
+    static bool IsLeapYear(int year, bool oldRule);
+    static int DaysInMonth(int year, int month, bool oldRule);
+    // Whole seconds forward by the clock's calendar.
+    static TDeviceDateTime AddSeconds(TDeviceDateTime value, int64_t seconds, bool oldRule);
+
+private:
+    bool oldLeapRule_ = false;
+    TDeviceDateTime base_{};
+    Nanos baseAt_{};
+};
+
+}  // namespace m2sim

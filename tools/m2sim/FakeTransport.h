@@ -1,0 +1,80 @@
+#pragma once
+// Joins the link engine and a simulated monitor in one process, in virtual time: the engine's waits move
+// the clock to the next byte the monitor has due, or to the end of the time-out, so long waits take no
+// real time and runs are deterministic. Line edges go to the monitor with their virtual times.
+//
+// Test controls: split delivery at given offsets of the received stream, push bytes from another thread,
+// and make the transport gone (at once, or after a number of delivered bytes).
+
+#include "monitor_link/Transport.h"
+#include "tools/m2sim/M2Device.h"
+#include "tools/m2sim/Transcript.h"
+#include "tools/m2sim/VirtualClock.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+namespace m2sim {
+
+class FakeTransport final : public m2link::Transport {
+public:
+    // `device` may be null: then only pushed bytes arrive.
+    FakeTransport(VirtualClock& clock, M2Device* device, Transcript* transcript = nullptr);
+
+    bool Write(m2link::ByteView bytes) override;
+    m2link::Bytes TakeReceived() override;
+    void WaitReadable(Nanos timeout) override;
+    bool SetBreak(bool on) override;
+    bool SetDTR(bool on) override;
+    bool SetRTS(bool on) override;
+    bool IsOpen() const override;
+    bool IsGone() const override;
+
+    // A chunk ends before each of these offsets of the received byte stream (counted from 0).
+    void SplitAt(std::vector<uint64_t> offsets);
+    void SetOpen(bool open);
+    void MakeGone();
+    // Gone once this many bytes have been handed to the engine.
+    void GoneAfterDelivered(uint64_t bytes);
+
+    // From any thread: the bytes arrive as one chunk.
+    void Push(m2link::ByteView bytes);
+    // While held, a wait with nothing to read blocks (in real time) until bytes are pushed or the hold is
+    // released, and virtual time stands still.
+    void HoldForPushes(bool hold);
+
+    uint64_t BytesWritten() const;
+    uint64_t BytesDelivered() const;
+    std::vector<m2link::Bytes> Writes() const;
+    size_t WaitCalls() const;
+    // The shortest time-out the engine ever waited with.
+    Nanos ShortestWait() const;
+
+private:
+    struct TPending {
+        uint8_t Byte;
+        bool ChunkStart;
+    };
+    void PullDueLocked();
+
+    VirtualClock& clock_;
+    M2Device* device_;
+    Transcript* transcript_;
+    mutable std::mutex mutex_;
+    std::condition_variable pushed_;
+    std::deque<TPending> pending_;
+    std::vector<uint64_t> splits_;
+    bool open_ = true;
+    bool gone_ = false;
+    uint64_t goneAfter_ = 0;
+    bool hold_ = false;
+    uint64_t written_ = 0;
+    uint64_t delivered_ = 0;
+    std::vector<m2link::Bytes> writes_;
+    size_t waitCalls_ = 0;
+    Nanos shortestWait_ = Nanos::max();
+};
+
+}  // namespace m2sim

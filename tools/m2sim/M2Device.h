@@ -1,0 +1,156 @@
+#pragma once
+// A simulated second-generation monitor that speaks the wire protocol byte for byte. It takes the host's
+// bytes and line changes (break, DTR, RTS) with their times and yields its output bytes with the times
+// they have crossed the line, so it runs in virtual time in-process or in real time behind a
+// pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script.
+
+#include "monitor_link/LinkTypes.h"
+#include "tools/m2sim/DeviceClock.h"
+#include "tools/m2sim/FaultScript.h"
+#include "tools/m2sim/SimRecords.h"
+#include "tools/m2sim/Transcript.h"
+#include "tools/m2sim/WirePacer.h"
+
+#include <array>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace m2sim {
+
+using m2link::ByteView;
+
+enum class TLine { Break, DTR, RTS };
+
+struct TOutputItem {
+    Nanos Due{};
+    uint8_t Byte = 0;
+    bool ChunkStart = false;  // the host's port hands this byte over in a new chunk
+    bool Hangup = false;      // no byte: the line hangs up here
+};
+
+// Everything the monitor stores and how it behaves; tests set it up and read it back.
+struct TDeviceState {
+    std::string Firmware = "M2 2.52";         // 7 characters
+    std::string SerialNumber = "SIM000000001";  // 12 characters
+    uint16_t ToshVersion = 0x0140;            // secondary-controller version (register 0x21)
+    std::array<TSimTimestamp, 5> Timestamps{};
+    std::array<TSimScheduleSlot, 8> Schedule{};
+    std::array<std::array<uint8_t, 8>, 32> Pages{};  // host pages
+    bool Display = true;
+    bool StartKey = true;
+    bool Scheduler = false;
+    uint8_t AutoSleep = 0;
+    uint16_t MaxPressure = 250;
+    uint16_t TargetPressure = 160;
+    std::array<uint8_t, 7> Config1{};  // the configuration bytes, first copy
+    std::array<uint8_t, 7> Config2{};  // second copy
+    bool Config1Valid = true;
+    bool Config2Valid = true;
+    std::array<uint8_t, 21> Diagnostics{};
+    uint16_t BatteryCounts = 640;
+    std::vector<TSimReading> Readings;
+    Nanos EraseDelay = std::chrono::seconds(2);
+    Nanos EraseKeepAlive{};  // "O" this often while erasing; 0: none
+    bool Asleep = true;
+    // Break pulses needed in wake attempt i (from 1; the last value holds for later attempts); -1: never.
+    std::vector<int> WakePulses = {5};
+    bool Dtr = false;
+    bool Rts = false;
+    int ProgramStepD05Count = 0;  // 0x10 "D" 0x05 received
+    int ProgramStepC00Count = 0;  // 0x10 "C" 0x00 received
+};
+
+class M2Device {
+public:
+    explicit M2Device(Transcript* transcript = nullptr);
+
+    TDeviceState& State() { return state_; }
+    const TDeviceState& State() const { return state_; }
+    FaultScript& Faults() { return faults_; }
+    DeviceClock& Clock() { return clock_; }
+    const DeviceClock& Clock() const { return clock_; }
+
+    // 9600 by default; 0: bytes are not paced.
+    void SetBaud(uint32_t baud);
+    uint32_t Baud() const { return outPacer_.Baud(); }
+    // Time between a command's last byte and the start of its answer; 0 by default.
+    void SetTurnaround(Nanos latency) { turnaround_ = latency; }
+
+    void HostBytes(ByteView bytes, Nanos writeTime);
+    void LineChange(TLine line, bool on, Nanos time);
+
+    std::optional<Nanos> NextDue() const;
+    // The output items due at or before `upTo`, in order.
+    std::vector<TOutputItem> TakeOutput(Nanos upTo);
+
+    uint64_t BytesFromHost() const { return bytesIn_; }
+    uint64_t BytesToHost() const { return bytesOut_; }
+    int WakeAttempt() const { return attempt_; }
+    const m2link::Bytes& ReplyBuffer() const { return replyBuffer_; }
+
+private:
+    struct TOutFrame {
+        m2link::Bytes Payload;
+        Nanos NotBefore{};  // after the answer's start
+        int Record = -1;    // number in a dump
+        bool ParamDump = false;
+    };
+    struct TAnswer {
+        std::vector<TOutFrame> Frames;
+        bool Drop = false;        // these apply to the first frame
+        bool BadChecksum = false;
+        std::vector<size_t> Split;
+        m2link::Bytes Garbage;
+        Nanos Delay{};
+        bool Hangup = false;
+    };
+    struct TCommandFaults {
+        int ReplyDelta = 0;
+        bool OmitO = false;
+        int RecordDelta = 0;
+        bool RollMinute = false;
+    };
+
+    void HostByte(uint8_t byte, Nanos arrival);
+    void ProcessCommand(const m2link::Bytes& payload, Nanos at);
+    TAnswer Execute(const m2link::Bytes& payload, Nanos at, const TCommandFaults& faults);
+    TAnswer ExecuteController(const m2link::Bytes& payload, Nanos at, const TCommandFaults& faults);
+    TAnswer ReadingDump(const TCommandFaults& faults);
+    TAnswer ParameterDump(const TCommandFaults& faults);
+    void Emit(const TAnswer& answer, Nanos ready);
+    void Queue(const m2link::Bytes& bytes, Nanos ready, const std::vector<size_t>& split, bool newChunk);
+    void Fault(Nanos time, const FaultRule& rule);
+    void Note(Nanos time, const std::string& text);
+    int WakePulsesFor(int attempt) const;
+
+    Transcript* transcript_;
+    TDeviceState state_;
+    FaultScript faults_;
+    DeviceClock clock_;
+    WirePacer inPacer_;
+    WirePacer outPacer_;
+    Nanos turnaround_{};
+    std::deque<TOutputItem> out_;
+    m2link::Bytes input_;
+    Nanos lastInput_{};
+    m2link::Bytes replyBuffer_;
+    uint64_t bytesIn_ = 0;
+    uint64_t bytesOut_ = 0;
+    int framesSent_ = 0;
+    // Wake-up
+    bool breakOn_ = false;
+    Nanos lastBreakOff_{};
+    int attempt_ = 0;
+    int pulses_ = 0;
+    bool attemptSilenced_ = false;
+    // Clock writes through the secondary controller
+    bool clockTimeSet_ = false;
+    bool clockDateSet_ = false;
+    TDeviceDateTime pendingClock_{};
+    bool ignoreClockWrite_ = false;
+    bool rollInProgress_ = false;
+};
+
+}  // namespace m2sim

@@ -1,0 +1,118 @@
+#include "tools/m2sim/Transcript.h"
+
+#include "monitor_link/LinkLog.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace m2sim {
+
+void Transcript::Add(TTranscriptEntry entry) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.push_back(std::move(entry));
+}
+
+void Transcript::AddHostFrame(Nanos time, Bytes frame) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::HostFrame;
+    e.Frame = std::move(frame);
+    Add(std::move(e));
+}
+
+void Transcript::AddMonitorFrame(Nanos time, Bytes frame) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::MonitorFrame;
+    e.Frame = std::move(frame);
+    Add(std::move(e));
+}
+
+void Transcript::AddLineEdge(Nanos time, std::string line, bool on) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::LineEdge;
+    e.Text = std::move(line);
+    e.On = on;
+    Add(std::move(e));
+}
+
+void Transcript::AddNotification(Nanos time, uint32_t code, int32_t value) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::Notification;
+    e.Code = code;
+    e.Value = value;
+    Add(std::move(e));
+}
+
+void Transcript::AddFault(Nanos time, std::string rule) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::Fault;
+    e.Text = std::move(rule);
+    Add(std::move(e));
+}
+
+void Transcript::AddNote(Nanos time, std::string text) {
+    TTranscriptEntry e;
+    e.Time = time;
+    e.Kind = TEntryKind::Note;
+    e.Text = std::move(text);
+    Add(std::move(e));
+}
+
+std::vector<TTranscriptEntry> Transcript::Entries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The monitor schedules its frames ahead: order by time, keeping the order of equal times.
+    std::vector<TTranscriptEntry> sorted = entries_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const TTranscriptEntry& a, const TTranscriptEntry& b) { return a.Time < b.Time; });
+    return sorted;
+}
+
+std::vector<TTranscriptEntry> Transcript::Of(TEntryKind kind) const {
+    std::vector<TTranscriptEntry> out;
+    for (const auto& e : Entries()) {
+        if (e.Kind == kind) out.push_back(e);
+    }
+    return out;
+}
+
+void Transcript::Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+}
+
+std::string Transcript::Dump() const {
+    std::string text;
+    for (const auto& e : Entries()) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%12.6f ", static_cast<double>(e.Time.count()) / 1e9);
+        text += time;
+        switch (e.Kind) {
+        case TEntryKind::HostFrame:
+            text += "H  " + m2link::HexText(e.Frame);
+            break;
+        case TEntryKind::MonitorFrame:
+            text += "M  " + m2link::HexText(e.Frame);
+            break;
+        case TEntryKind::LineEdge:
+            text += "L  " + e.Text + (e.On ? " 1" : " 0");
+            break;
+        case TEntryKind::Notification:
+            text += "N  " + std::to_string(e.Code) + " " + std::to_string(e.Value);
+            break;
+        case TEntryKind::Fault:
+            text += "F  " + e.Text;
+            break;
+        case TEntryKind::Note:
+            text += "-  " + e.Text;
+            break;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace m2sim
