@@ -2,6 +2,7 @@
 
 #include "core/BPFormulas.h"
 #include "core/QuelvinProFile.h"
+#include "core/QuelvinProFileQueries.h"
 #include "core/StudyThresholds.h"
 #include "core/SysUtils.h"
 
@@ -76,8 +77,22 @@ int32_t StatValueOf(const TStatRow& row, int variable) {
     }
 }
 
+TReadingPeriods StudyReadingPeriods(TQuelvinProFile& study) {
+    TReadingPeriods periods;
+    periods.IsAwake = [&study](int32_t n) { return IsReadingAwake(study, n); };
+    periods.IsFirstHour = [&study](int32_t n) { return IsFirstHourReading(study, n); };
+    return periods;
+}
+
+TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings) { Calculate(study, settings); }
+
 TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods) {
     Calculate(study, settings, periods);
+}
+
+int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
+    if (study == nullptr) return 0;
+    return Calculate(study, settings, StudyReadingPeriods(*study));
 }
 
 int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods) {

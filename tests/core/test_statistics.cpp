@@ -520,7 +520,7 @@ TEST_F(StatisticsTest, StudyFileLookupsGrowLinearlyAndNothingIsParsedAgain) {
         study.GetReadingCount();  // the document is loaded
         const uint64_t parses = IniDocument::ProcessCounters().Parses;
         const uint64_t before = testsupport::IniLookups();
-        TStatistics stats(&study, &settings, Periods());
+        TStatistics stats(&study, &settings);  // with the study's own period queries
         THistogramData data;
         stats.GetHistograms(5, data);
         stats.ComputeLoads();
@@ -532,4 +532,25 @@ TEST_F(StatisticsTest, StudyFileLookupsGrowLinearlyAndNothingIsParsedAgain) {
     const uint64_t small = lookupsFor(100);
     const uint64_t large = lookupsFor(200);
     EXPECT_LE(large, 2 * small + 20) << small << " " << large;
+}
+
+TEST_F(StatisticsTest, TheStudysQueriesDecideThePeriods) {
+    // No configuration record: awake from 06:00, asleep from 23:00; no end date: the first hour is the hour
+    // from the first reading.
+    Write({{.sys = 110, .hour = 5, .minute = 30},
+           {.sys = 130, .hour = 6, .minute = 20},
+           {.sys = 140, .hour = 6, .minute = 40},
+           {.sys = 150, .hour = 22, .minute = 59},
+           {.sys = 100, .hour = 23, .minute = 0}});
+    TStatistics stats;
+    EXPECT_EQ(stats.Calculate(&study, &settings), 5);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfAwake), 3);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfAsleep), 2);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfFirstHour), 2);  // 05:30 and 06:20
+    EXPECT_EQ(stats.CountAwakeRows(scFirstHour), 1);
+    TStatValues first;
+    stats.GetSummary(svSys, scFirstHour, first);
+    EXPECT_EQ(first.Max, 130);
+    EXPECT_EQ(stats.Calculate(nullptr, &settings), 0);
+    EXPECT_EQ(stats.RowCount(), 5);
 }
