@@ -43,7 +43,10 @@ TBPRec Reading(int i) {
     r.Month = 6;
     r.Day = static_cast<uint8_t>(1 + minutes / 1440);
     r.Year = 5;
-    r.Status = i % 11 == 0 ? bpsNoBloodPressure : i % 17 == 0 ? bpsEventMarker : i % 23 == 0 ? bpsExcluded : bpsValid;
+    r.Status = i % 11 == 0   ? bpsNoBloodPressure
+               : i % 17 == 0 ? bpsEventMarker
+               : i % 23 == 0 ? bpsExcluded
+                             : bpsValid;
     return r;
 }
 
@@ -171,7 +174,8 @@ int main() {
         std::printf("%6d %12.3f %12.3f %16.2f %18.2f %16llu\n", n, pass * 1e3, work * 1e3, ratio,
                     static_cast<double>(lookups) / n, static_cast<unsigned long long>(parses));
     }
-    std::printf("ratio at %d / ratio at %d: %.2f (goal: at most 1.5)\n", kSizes[2], kSizes[0], lastRatio / firstRatio);
+    std::printf("ratio at %d / ratio at %d: %.2f (goal: at most 1.5)\n", kSizes[2], kSizes[0],
+                lastRatio / firstRatio);
     std::filesystem::remove_all(folder);
     return 0;
 }

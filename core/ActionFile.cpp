@@ -25,7 +25,9 @@ std::string Lower(std::string_view text) {
     return lower;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // One or two digits at `pos` (exactly two when `exactlyTwo`); advances `pos`.
 bool TakeNumber(std::string_view text, std::size_t& pos, bool exactlyTwo, int& value) {
@@ -42,7 +44,8 @@ bool TakeNumber(std::string_view text, std::size_t& pos, bool exactlyTwo, int& v
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
 std::string ResultValue(const std::string& text) {
     std::string value = text.substr(0, kMaxResultValue);
-    std::replace_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return value;
 }
 
@@ -126,27 +129,67 @@ std::optional<TDateTime> TActionFile::Time(std::string_view key) const {
     return ParseCommandFileTime(*text);
 }
 
-std::string TActionFile::GetAction() const { return Text(kAction, "Action"); }
-TActionKind TActionFile::GetActionCode() const { return ActionKindOf(GetAction()); }
-std::string TActionFile::GetOutputFile() const { return Text(kAction, "Output File"); }
-std::string TActionFile::GetResultFile() const { return Text(kAction, "Result File"); }
-std::string TActionFile::GetPatientFile() const { return Text(kAction, "Patient File"); }
-int32_t TActionFile::GetTestNumber() const { return Integer(kAction, "Test Number", 1); }
-bool TActionFile::GetAutomaticDialog() const { return Boolean(kAction, "Automatic Dialog", true); }
-bool TActionFile::GetAutomaticClose() const { return Boolean(kAction, "Automatic Close", true); }
-int32_t TActionFile::GetSerialPort() const { return Integer(kAction, "Serial Port", 0); }
-std::string TActionFile::GetPrinterName() const { return Text(kAction, "Printer Name"); }
+std::string TActionFile::GetAction() const {
+    return Text(kAction, "Action");
+}
+TActionKind TActionFile::GetActionCode() const {
+    return ActionKindOf(GetAction());
+}
+std::string TActionFile::GetOutputFile() const {
+    return Text(kAction, "Output File");
+}
+std::string TActionFile::GetResultFile() const {
+    return Text(kAction, "Result File");
+}
+std::string TActionFile::GetPatientFile() const {
+    return Text(kAction, "Patient File");
+}
+int32_t TActionFile::GetTestNumber() const {
+    return Integer(kAction, "Test Number", 1);
+}
+bool TActionFile::GetAutomaticDialog() const {
+    return Boolean(kAction, "Automatic Dialog", true);
+}
+bool TActionFile::GetAutomaticClose() const {
+    return Boolean(kAction, "Automatic Close", true);
+}
+int32_t TActionFile::GetSerialPort() const {
+    return Integer(kAction, "Serial Port", 0);
+}
+std::string TActionFile::GetPrinterName() const {
+    return Text(kAction, "Printer Name");
+}
 
-std::string TActionFile::GetPatientName() const { return Text(kData, "Patient Name"); }
-std::string TActionFile::GetPatientID() const { return Text(kData, "Patient ID"); }
-std::string TActionFile::GetPatientBirthday() const { return Text(kData, "Patient Birthday"); }
-std::string TActionFile::GetPatientGender() const { return Text(kData, "Patient Gender"); }
-std::string TActionFile::GetPatientHeight() const { return Text(kData, "Patient Height"); }
-std::string TActionFile::GetPatientWeight() const { return Text(kData, "Patient Weight"); }
-std::string TActionFile::GetPatientPhone() const { return Text(kData, "Patient Phone"); }
-std::string TActionFile::GetPatientRace() const { return Text(kData, "Patient Race"); }
-std::string TActionFile::GetReferringPhysician() const { return Text(kData, "Referring Physician"); }
-std::string TActionFile::GetInterpretingPhysician() const { return Text(kData, "Interpreting Physician"); }
+std::string TActionFile::GetPatientName() const {
+    return Text(kData, "Patient Name");
+}
+std::string TActionFile::GetPatientID() const {
+    return Text(kData, "Patient ID");
+}
+std::string TActionFile::GetPatientBirthday() const {
+    return Text(kData, "Patient Birthday");
+}
+std::string TActionFile::GetPatientGender() const {
+    return Text(kData, "Patient Gender");
+}
+std::string TActionFile::GetPatientHeight() const {
+    return Text(kData, "Patient Height");
+}
+std::string TActionFile::GetPatientWeight() const {
+    return Text(kData, "Patient Weight");
+}
+std::string TActionFile::GetPatientPhone() const {
+    return Text(kData, "Patient Phone");
+}
+std::string TActionFile::GetPatientRace() const {
+    return Text(kData, "Patient Race");
+}
+std::string TActionFile::GetReferringPhysician() const {
+    return Text(kData, "Referring Physician");
+}
+std::string TActionFile::GetInterpretingPhysician() const {
+    return Text(kData, "Interpreting Physician");
+}
 
 int TActionFile::GetPatientAddress(std::vector<std::string>& list) const {
     return ReadLines(kData, "Patient Address", list);
@@ -161,43 +204,101 @@ int TActionFile::GetInterpretation(std::vector<std::string>& list) const {
     return ReadLines(kData, "Interpretation", list);
 }
 
-int32_t TActionFile::GetMaxPressure() const { return Integer(kData, "Max Pressure", 0); }
-std::optional<TDateTime> TActionFile::GetAwakeTime() const { return Time("Awake Time"); }
-std::optional<TDateTime> TActionFile::GetAsleepTime() const { return Time("Asleep Time"); }
-std::optional<TDateTime> TActionFile::GetSpecialStartTime() const { return Time("Special Start Time"); }
-std::optional<TDateTime> TActionFile::GetSpecialEndTime() const { return Time("Special End Time"); }
-int32_t TActionFile::GetAwakeInterval() const { return Integer(kData, "Awake Interval", 999); }
-int32_t TActionFile::GetAsleepInterval() const { return Integer(kData, "Asleep Interval", 999); }
-int32_t TActionFile::GetSpecialInterval() const { return Integer(kData, "Special Interval", 999); }
-int32_t TActionFile::GetAutoStartStudy() const { return TriState("Auto Start Study"); }
-int32_t TActionFile::GetDisplayEnabled() const { return TriState("Display Enabled"); }
-int32_t TActionFile::GetFixedIntervals() const { return TriState("Fixed Intervals"); }
-int32_t TActionFile::GetStartKeyEnabled() const { return TriState("Start Key Enabled"); }
-std::string TActionFile::GetReportFormat() const { return Text(kData, "Report Format"); }
-bool TActionFile::GetOverrideAll() const { return Boolean(kData, "Override All", false); }
-int32_t TActionFile::GetExportAllEdited() const { return TriState("Export All Edited"); }
-int32_t TActionFile::GetExportAwakeEdited() const { return TriState("Export Awake Edited"); }
-int32_t TActionFile::GetExportAsleepEdited() const { return TriState("Export Asleep Edited"); }
-int32_t TActionFile::GetExportAllOmitted() const { return TriState("Export All Omitted", true); }
-int32_t TActionFile::GetExportAwakeOmitted() const { return TriState("Export Awake Omitted"); }
-int32_t TActionFile::GetExportAsleepOmitted() const { return TriState("Export Asleep Omitted"); }
-int32_t TActionFile::GetExportConfiguration() const { return TriState("Export Configuration"); }
-int32_t TActionFile::GetExportStatistics() const { return TriState("Export Statistics"); }
-int32_t TActionFile::GetExportDemographics() const { return TriState("Export Demographics"); }
-int32_t TActionFile::GetExportQuoteStrings() const { return TriState("Export Quote Strings"); }
-int32_t TActionFile::GetExportQuoteNumbers() const { return TriState("Export Quote Numbers"); }
-int32_t TActionFile::GetExportDelimiter() const { return Integer(kData, "Export Delimiter", 0); }
+int32_t TActionFile::GetMaxPressure() const {
+    return Integer(kData, "Max Pressure", 0);
+}
+std::optional<TDateTime> TActionFile::GetAwakeTime() const {
+    return Time("Awake Time");
+}
+std::optional<TDateTime> TActionFile::GetAsleepTime() const {
+    return Time("Asleep Time");
+}
+std::optional<TDateTime> TActionFile::GetSpecialStartTime() const {
+    return Time("Special Start Time");
+}
+std::optional<TDateTime> TActionFile::GetSpecialEndTime() const {
+    return Time("Special End Time");
+}
+int32_t TActionFile::GetAwakeInterval() const {
+    return Integer(kData, "Awake Interval", 999);
+}
+int32_t TActionFile::GetAsleepInterval() const {
+    return Integer(kData, "Asleep Interval", 999);
+}
+int32_t TActionFile::GetSpecialInterval() const {
+    return Integer(kData, "Special Interval", 999);
+}
+int32_t TActionFile::GetAutoStartStudy() const {
+    return TriState("Auto Start Study");
+}
+int32_t TActionFile::GetDisplayEnabled() const {
+    return TriState("Display Enabled");
+}
+int32_t TActionFile::GetFixedIntervals() const {
+    return TriState("Fixed Intervals");
+}
+int32_t TActionFile::GetStartKeyEnabled() const {
+    return TriState("Start Key Enabled");
+}
+std::string TActionFile::GetReportFormat() const {
+    return Text(kData, "Report Format");
+}
+bool TActionFile::GetOverrideAll() const {
+    return Boolean(kData, "Override All", false);
+}
+int32_t TActionFile::GetExportAllEdited() const {
+    return TriState("Export All Edited");
+}
+int32_t TActionFile::GetExportAwakeEdited() const {
+    return TriState("Export Awake Edited");
+}
+int32_t TActionFile::GetExportAsleepEdited() const {
+    return TriState("Export Asleep Edited");
+}
+int32_t TActionFile::GetExportAllOmitted() const {
+    return TriState("Export All Omitted", true);
+}
+int32_t TActionFile::GetExportAwakeOmitted() const {
+    return TriState("Export Awake Omitted");
+}
+int32_t TActionFile::GetExportAsleepOmitted() const {
+    return TriState("Export Asleep Omitted");
+}
+int32_t TActionFile::GetExportConfiguration() const {
+    return TriState("Export Configuration");
+}
+int32_t TActionFile::GetExportStatistics() const {
+    return TriState("Export Statistics");
+}
+int32_t TActionFile::GetExportDemographics() const {
+    return TriState("Export Demographics");
+}
+int32_t TActionFile::GetExportQuoteStrings() const {
+    return TriState("Export Quote Strings");
+}
+int32_t TActionFile::GetExportQuoteNumbers() const {
+    return TriState("Export Quote Numbers");
+}
+int32_t TActionFile::GetExportDelimiter() const {
+    return Integer(kData, "Export Delimiter", 0);
+}
 
-int TActionFile::ReadLines(std::string_view section, std::string_view prefix, std::vector<std::string>& list) const {
+int TActionFile::ReadLines(std::string_view section, std::string_view prefix,
+                           std::vector<std::string>& list) const {
     list.clear();
-    for (int i = 1; i <= kMaxLines; ++i) list.push_back(Text(section, std::string(prefix) + std::to_string(i)));
+    for (int i = 1; i <= kMaxLines; ++i)
+        list.push_back(Text(section, std::string(prefix) + std::to_string(i)));
     while (!list.empty() && list.back().empty()) list.pop_back();
     return static_cast<int>(list.size());
 }
 
-void TActionFile::SetResultCode(int32_t code) { SetResultValue("Result Code", std::to_string(code)); }
+void TActionFile::SetResultCode(int32_t code) {
+    SetResultValue("Result Code", std::to_string(code));
+}
 
-void TActionFile::SetResultText(const std::string& text) { SetResultValue("Result Text", text); }
+void TActionFile::SetResultText(const std::string& text) {
+    SetResultValue("Result Text", text);
+}
 
 void TActionFile::SetResultValue(const std::string& key, const std::string& text) {
     if (!resultIni_) return;

@@ -41,15 +41,15 @@ public:
     const std::string& FileName() const { return fileName_; }
 
     // --- section "Action" ---
-    std::string GetAction() const;        // as written
-    TActionKind GetActionCode() const;    // of the lower-cased text
+    std::string GetAction() const;      // as written
+    TActionKind GetActionCode() const;  // of the lower-cased text
     std::string GetOutputFile() const;
     std::string GetResultFile() const;
     std::string GetPatientFile() const;
-    int32_t GetTestNumber() const;        // 1
-    bool GetAutomaticDialog() const;      // true
-    bool GetAutomaticClose() const;       // true
-    int32_t GetSerialPort() const;        // 0: the configured port
+    int32_t GetTestNumber() const;    // 1
+    bool GetAutomaticDialog() const;  // true
+    bool GetAutomaticClose() const;   // true
+    int32_t GetSerialPort() const;    // 0: the configured port
     std::string GetPrinterName() const;
 
     // --- section "Data" ---
@@ -68,14 +68,14 @@ public:
     int GetPatientMedications(std::vector<std::string>& list) const;
     int GetPatientHistory(std::vector<std::string>& list) const;
     int GetInterpretation(std::vector<std::string>& list) const;
-    int32_t GetMaxPressure() const;       // 0: not given
+    int32_t GetMaxPressure() const;  // 0: not given
     // Given when the key is present and parses (00:00 included). A special start equal to the special end
     // still means no special period; that is the programming dialog's decision.
     std::optional<TDateTime> GetAwakeTime() const;
     std::optional<TDateTime> GetAsleepTime() const;
     std::optional<TDateTime> GetSpecialStartTime() const;
     std::optional<TDateTime> GetSpecialEndTime() const;
-    int32_t GetAwakeInterval() const;     // 999: not given
+    int32_t GetAwakeInterval() const;  // 999: not given
     int32_t GetAsleepInterval() const;
     int32_t GetSpecialInterval() const;
     // Tri-states: 0, 1, or TriStateNotGiven.
@@ -84,7 +84,7 @@ public:
     int32_t GetFixedIntervals() const;
     int32_t GetStartKeyEnabled() const;
     std::string GetReportFormat() const;
-    bool GetOverrideAll() const;          // false
+    bool GetOverrideAll() const;  // false
     int32_t GetExportAllEdited() const;
     int32_t GetExportAwakeEdited() const;
     int32_t GetExportAsleepEdited() const;
@@ -96,7 +96,7 @@ public:
     int32_t GetExportDemographics() const;
     int32_t GetExportQuoteStrings() const;
     int32_t GetExportQuoteNumbers() const;
-    int32_t GetExportDelimiter() const;   // character code; 0: not given
+    int32_t GetExportDelimiter() const;  // character code; 0: not given
 
     // Clears `list`, reads prefix + "1" .. prefix + "100" (empty when absent), drops empty lines at the end
     // only, and returns the number of lines left.

@@ -8,11 +8,13 @@ namespace {
 
 // Index = kind; entry 0 is never matched, since an empty text is None anyway.
 constexpr std::array<std::string_view, 12> kActionNames = {
-    "",     "m1_upload", "m1_download",  "m2_upload", "m2_download", "quel_download",
-    "upload", "download", "open", "export_ascii", "pdf",       "print",
+    "",       "m1_upload", "m1_download", "m2_upload",    "m2_download", "quel_download",
+    "upload", "download",  "open",        "export_ascii", "pdf",         "print",
 };
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 

@@ -14,7 +14,8 @@ namespace {
 
 constexpr std::array<const char*, TBPClassifier::TemplateLineCount> kBuiltInLines = {
     "",
-    "The minimum requirement of 14 daytime measurements and 7 night time measurements for data interpretation "
+    "The minimum requirement of 14 daytime measurements and 7 night time measurements for data "
+    "interpretation "
     "was not met.  ABPM should be repeated",
     "Based upon JNC 7 and AHA recommendations, the ABPM data suggests",
     "Based upon ESH and AHA recommendations, the ABPM data suggests",
@@ -29,9 +30,9 @@ constexpr std::array<const char*, TBPClassifier::TemplateLineCount> kBuiltInLine
 };
 
 // Limits by mean index (24-hour Sys, Dia, awake Sys, Dia, asleep Sys, Dia).
-constexpr std::array<int64_t, 6> kGuideline1Normal = {130, 80, 136, 86, 121, 76};     // normal below
-constexpr std::array<int64_t, 6> kGuideline2Optimal = {125, 75, 130, 80, 115, 65};    // optimal below
-constexpr std::array<int64_t, 6> kGuideline2Normal = {129, 79, 134, 84, 119, 69};     // normal at most
+constexpr std::array<int64_t, 6> kGuideline1Normal = {130, 80, 136, 86, 121, 76};   // normal below
+constexpr std::array<int64_t, 6> kGuideline2Optimal = {125, 75, 130, 80, 115, 65};  // optimal below
+constexpr std::array<int64_t, 6> kGuideline2Normal = {129, 79, 134, 84, 119, 69};   // normal at most
 
 constexpr const char* kLineBreak = "\r\n";
 
@@ -94,13 +95,25 @@ void TBPClassifier::SetTemplate(const std::string& text) {
                    {static_cast<int>(given), static_cast<int>(given), TemplateLineCount - 1}));
 }
 
-const std::string& TBPClassifier::Line(int number) const { return template_[static_cast<std::size_t>(number)]; }
+const std::string& TBPClassifier::Line(int number) const {
+    return template_[static_cast<std::size_t>(number)];
+}
 
-double TBPClassifier::GetMean(int meanIndex) { return Ask<double>(OnGetMean, *this, meanIndex); }
-int32_t TBPClassifier::GetAwakeCount() { return Ask<int32_t>(OnGetCount, *this, true); }
-int32_t TBPClassifier::GetAsleepCount() { return Ask<int32_t>(OnGetCount, *this, false); }
-int32_t TBPClassifier::GetFirstHourMaxSys() { return Ask<int32_t>(OnGetFirstHourMax, *this, true); }
-int32_t TBPClassifier::GetFirstHourMaxDia() { return Ask<int32_t>(OnGetFirstHourMax, *this, false); }
+double TBPClassifier::GetMean(int meanIndex) {
+    return Ask<double>(OnGetMean, *this, meanIndex);
+}
+int32_t TBPClassifier::GetAwakeCount() {
+    return Ask<int32_t>(OnGetCount, *this, true);
+}
+int32_t TBPClassifier::GetAsleepCount() {
+    return Ask<int32_t>(OnGetCount, *this, false);
+}
+int32_t TBPClassifier::GetFirstHourMaxSys() {
+    return Ask<int32_t>(OnGetFirstHourMax, *this, true);
+}
+int32_t TBPClassifier::GetFirstHourMaxDia() {
+    return Ask<int32_t>(OnGetFirstHourMax, *this, false);
+}
 
 double TBPClassifier::Dip(int awakeIndex) {
     const double awake = GetMean(awakeIndex);
@@ -108,8 +121,12 @@ double TBPClassifier::Dip(int awakeIndex) {
     return (awake - GetMean(awakeIndex + 2)) * 100 / awake;
 }
 
-double TBPClassifier::GetSysDip() { return Dip(2); }
-double TBPClassifier::GetDiaDip() { return Dip(3); }
+double TBPClassifier::GetSysDip() {
+    return Dip(2);
+}
+double TBPClassifier::GetDiaDip() {
+    return Dip(3);
+}
 
 int TBPClassifier::Classify(int meanIndex) {
     if (meanIndex < 0 || meanIndex > 5) return clNone;
@@ -121,9 +138,13 @@ int TBPClassifier::Classify(int meanIndex) {
     return m <= kGuideline2Normal[i] ? clNormal : clHypertension;
 }
 
-bool TBPClassifier::IsValidStudy() { return GetAwakeCount() >= 14 && GetAsleepCount() >= 7; }
+bool TBPClassifier::IsValidStudy() {
+    return GetAwakeCount() >= 14 && GetAsleepCount() >= 7;
+}
 
-bool TBPClassifier::IsDipper() { return GetSysDip() >= 10 || GetDiaDip() >= 10; }
+bool TBPClassifier::IsDipper() {
+    return GetSysDip() >= 10 || GetDiaDip() >= 10;
+}
 
 bool TBPClassifier::IsWhiteCoat() {
     return (GetFirstHourMaxSys() > 139 || GetFirstHourMaxDia() > 89) && RoundHalfEven(GetMean(2)) < 135 &&
@@ -132,9 +153,12 @@ bool TBPClassifier::IsWhiteCoat() {
 
 const std::string& TBPClassifier::ClassWord(int cls) const {
     switch (cls) {
-        case clOptimal: return OptimalWord;
-        case clNormal: return NormalWord;
-        case clHypertension: return HypertensionWord;
+        case clOptimal:
+            return OptimalWord;
+        case clNormal:
+            return NormalWord;
+        case clHypertension:
+            return HypertensionWord;
         default: {
             static const std::string none;
             return none;
@@ -192,7 +216,8 @@ void TBPClassifier::GetInterpretation(std::string& text) {
     }
     if (WhiteCoatEnabled && IsWhiteCoat())
         text += Format(Line(10), {GetFirstHourMaxSys(), GetFirstHourMaxDia()}) + kLineBreak;
-    std::string dip = Format(Line(11), {AsleepWord, GetSysDip(), GetDiaDip(), IsDipper() ? DipperWord : NonDipperWord});
+    std::string dip =
+        Format(Line(11), {AsleepWord, GetSysDip(), GetDiaDip(), IsDipper() ? DipperWord : NonDipperWord});
     CapitalizeFirstLetter(dip);
     text += dip;
 }

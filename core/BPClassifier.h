@@ -29,8 +29,8 @@ public:
 
     TBPClassifier();
 
-    // Splits at CR LF or LF (a final line break adds no line). Missing lines fall back to the built-in line of
-    // the same number, with one log line saying so.
+    // Splits at CR LF or LF (a final line break adds no line). Missing lines fall back to the built-in line
+    // of the same number, with one log line saying so.
     void SetTemplate(const std::string& text);
     const std::vector<std::string>& Template() const { return template_; }
 

@@ -12,8 +12,8 @@ int32_t CalcMAP(int32_t sys, int32_t dia);
 double CalcRPP(int32_t sys, int32_t hr);
 // Sys - Dia.
 int32_t CalcPP(int32_t sys, int32_t dia);
-// b = 0: a. b < 0: a - (a mod -b), down to a multiple of -b for a >= 0. b > 0: a + b - (a mod b), always above a
-// (150 with 10 gives 160). "mod" truncates toward zero; results beyond 32 bits are clamped.
+// b = 0: a. b < 0: a - (a mod -b), down to a multiple of -b for a >= 0. b > 0: a + b - (a mod b), always
+// above a (150 with 10 gives 160). "mod" truncates toward zero; results beyond 32 bits are clamped.
 int32_t RoundToMultiple(int32_t a, int32_t b);
 
 }  // namespace quelvin

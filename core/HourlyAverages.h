@@ -20,8 +20,8 @@ class THourlyAverages {
 public:
     // Empty bins.
     THourlyAverages() = default;
-    // Fills the bins from the study's current test. Readings whose stored hour is 24 or more or whose minute is
-    // 60 or more belong to no bin and are skipped. A reading that cannot be read raises.
+    // Fills the bins from the study's current test. Readings whose stored hour is 24 or more or whose minute
+    // is 60 or more belong to no bin and are skipped. A reading that cannot be read raises.
     explicit THourlyAverages(TQuelvinProFile& study);
 
     // The quarter of `hour`:`minute` and the following ones, (length - length mod 15) / 15 quarters in all; a

@@ -15,8 +15,12 @@ namespace {
 
 constexpr std::array<uint8_t, StatCategoryCount> kCategoryFlags = {sfAll, sfAwake, sfAsleep, sfFirstHour};
 
-bool ValidVariable(int variable) { return variable >= 0 && variable < StatVariableCount; }
-bool ValidCategory(int category) { return category >= 0 && category < StatCategoryCount; }
+bool ValidVariable(int variable) {
+    return variable >= 0 && variable < StatVariableCount;
+}
+bool ValidCategory(int category) {
+    return category >= 0 && category < StatCategoryCount;
+}
 
 // Whole minutes of a date-time, after rounding to whole milliseconds.
 int64_t MinuteOf(TDateTime value) {
@@ -55,7 +59,8 @@ void FinishSD(TStatValues& values, long double squares) {
 }
 
 int32_t Percent(int64_t part, int64_t whole) {
-    return whole > 0 ? static_cast<int32_t>(RoundHalfEven(static_cast<double>(part) * 100.0 / static_cast<double>(whole)))
+    return whole > 0 ? static_cast<int32_t>(
+                           RoundHalfEven(static_cast<double>(part) * 100.0 / static_cast<double>(whole)))
                      : 0;
 }
 
@@ -68,12 +73,18 @@ int BinOf(int32_t value, int width) {
 
 int32_t StatValueOf(const TStatRow& row, int variable) {
     switch (variable) {
-        case svSys: return row.Sys;
-        case svDia: return row.Dia;
-        case svHR: return row.HR;
-        case svMAP: return row.MAP;
-        case svPP: return row.PP;
-        default: return 0;
+        case svSys:
+            return row.Sys;
+        case svDia:
+            return row.Dia;
+        case svHR:
+            return row.HR;
+        case svMAP:
+            return row.MAP;
+        case svPP:
+            return row.PP;
+        default:
+            return 0;
     }
 }
 
@@ -84,7 +95,9 @@ TReadingPeriods StudyReadingPeriods(TQuelvinProFile& study) {
     return periods;
 }
 
-TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings) { Calculate(study, settings); }
+TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings) {
+    Calculate(study, settings);
+}
 
 TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods) {
     Calculate(study, settings, periods);
@@ -95,7 +108,8 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
     return Calculate(study, settings, StudyReadingPeriods(*study));
 }
 
-int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods) {
+int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings,
+                               const TReadingPeriods& periods) {
     if (study == nullptr || settings == nullptr) return 0;
     int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
     const bool fromSettings = GetStudyThresholds(*study, *settings, awakeSys, awakeDia, asleepSys, asleepDia);
@@ -244,18 +258,20 @@ bool TStatistics::GetRow(int32_t index, TStatRow& row) const {
 }
 
 int32_t TStatistics::CountRowsWithFlags(uint8_t mask) const {
-    return static_cast<int32_t>(
-        std::count_if(rows_.begin(), rows_.end(), [mask](const TStatRow& r) { return (r.Flags & mask) == mask; }));
+    return static_cast<int32_t>(std::count_if(
+        rows_.begin(), rows_.end(), [mask](const TStatRow& r) { return (r.Flags & mask) == mask; }));
 }
 
 int32_t TStatistics::CountAwakeRows(int category) const {
     if (!ValidCategory(category)) return 0;
-    return CountRowsWithFlags(static_cast<uint8_t>(kCategoryFlags[static_cast<std::size_t>(category)] | sfAwake));
+    return CountRowsWithFlags(
+        static_cast<uint8_t>(kCategoryFlags[static_cast<std::size_t>(category)] | sfAwake));
 }
 
 int32_t TStatistics::CountAsleepRows(int category) const {
     if (!ValidCategory(category)) return 0;
-    return CountRowsWithFlags(static_cast<uint8_t>(kCategoryFlags[static_cast<std::size_t>(category)] | sfAsleep));
+    return CountRowsWithFlags(
+        static_cast<uint8_t>(kCategoryFlags[static_cast<std::size_t>(category)] | sfAsleep));
 }
 
 int32_t TStatistics::GetThreshold(int variable, int category) const {
@@ -274,7 +290,8 @@ void TStatistics::GetWindowSummary(const TTimeWindow& window,
     std::array<Accumulator, StatVariableCount> cells{};
     for (const TStatRow& row : rows_)
         if (RowInWindow(row, window))
-            for (std::size_t v = 0; v < StatVariableCount; ++v) cells[v].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
+            for (std::size_t v = 0; v < StatVariableCount; ++v)
+                cells[v].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
     for (Accumulator& cell : cells) cell.FinishMean();
     std::array<long double, StatVariableCount> squares{};
     for (const TStatRow& row : rows_)
@@ -298,7 +315,8 @@ void TStatistics::GetWindowLoads(const TTimeWindow& window, std::array<TLoadRec,
                 ++counts[vi];
                 if (StatValueOf(row, v) > RowThreshold(row, v)) ++above[vi];
             }
-    for (std::size_t v = 0; v < 2; ++v) loads[v] = TLoadRec{Percent(above[v], counts[v]), static_cast<int32_t>(counts[v])};
+    for (std::size_t v = 0; v < 2; ++v)
+        loads[v] = TLoadRec{Percent(above[v], counts[v]), static_cast<int32_t>(counts[v])};
 }
 
 void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* study, int32_t& readingCount,

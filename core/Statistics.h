@@ -53,8 +53,8 @@ struct TTimeWindow {
 
 // The report's histograms. Index order of the six tracked values: Sys, Dia, MAP, HR, PP, RPP x 10.
 struct THistogramData {
-    static constexpr int HistogramCount = 10;  // Sys awake, Dia awake, Sys asleep, Dia asleep, Sys, Dia, HR, MAP,
-                                               // RPP x 10, PP
+    static constexpr int HistogramCount = 10;  // Sys awake, Dia awake, Sys asleep, Dia asleep, Sys, Dia, HR,
+                                               // MAP, RPP x 10, PP
     static constexpr int BinCount = 201;
     std::array<std::array<int32_t, BinCount>, HistogramCount> Histograms{};
     int32_t AwakeSysAbove = 0, AwakeDiaAbove = 0, AsleepSysAbove = 0, AsleepDiaAbove = 0;
@@ -112,7 +112,8 @@ public:
     bool ThresholdsFromSettings() const { return thresholdsFromSettings_; }
 
     static bool RowInWindow(const TStatRow& row, const TTimeWindow& window);
-    void GetWindowSummary(const TTimeWindow& window, std::array<TStatValues, StatVariableCount>& values) const;
+    void GetWindowSummary(const TTimeWindow& window,
+                          std::array<TStatValues, StatVariableCount>& values) const;
     void GetWindowLoads(const TTimeWindow& window, std::array<TLoadRec, 2>& loads) const;
     // Over every reading of the study's current test inside the window, whatever its status.
     void GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* study, int32_t& readingCount,

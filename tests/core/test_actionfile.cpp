@@ -20,8 +20,12 @@ std::unique_ptr<TActionFile> Make(const TempDir& dir, const std::string& content
     return std::make_unique<TActionFile>(dir.write("cmd.ini", content));
 }
 
-int MinutesOf(TDateTime t) { return static_cast<int>(std::lround(t * 1440.0)); }
-int SecondsOf(TDateTime t) { return static_cast<int>(std::lround(t * 86400.0)); }
+int MinutesOf(TDateTime t) {
+    return static_cast<int>(std::lround(t * 1440.0));
+}
+int SecondsOf(TDateTime t) {
+    return static_cast<int>(std::lround(t * 86400.0));
+}
 
 }  // namespace
 
@@ -38,12 +42,12 @@ TEST(ActionFile, DefaultsOfAnEmptyCommandFile) {
     EXPECT_EQ(file->GetAwakeInterval(), 999);
     EXPECT_EQ(file->GetAsleepInterval(), 999);
     EXPECT_EQ(file->GetSpecialInterval(), 999);
-    for (int32_t tri : {file->GetAutoStartStudy(), file->GetDisplayEnabled(), file->GetFixedIntervals(),
-                        file->GetStartKeyEnabled(), file->GetExportAllEdited(), file->GetExportAwakeEdited(),
-                        file->GetExportAsleepEdited(), file->GetExportAllOmitted(), file->GetExportAwakeOmitted(),
-                        file->GetExportAsleepOmitted(), file->GetExportConfiguration(), file->GetExportStatistics(),
-                        file->GetExportDemographics(), file->GetExportQuoteStrings(),
-                        file->GetExportQuoteNumbers()})
+    for (int32_t tri :
+         {file->GetAutoStartStudy(), file->GetDisplayEnabled(), file->GetFixedIntervals(),
+          file->GetStartKeyEnabled(), file->GetExportAllEdited(), file->GetExportAwakeEdited(),
+          file->GetExportAsleepEdited(), file->GetExportAllOmitted(), file->GetExportAwakeOmitted(),
+          file->GetExportAsleepOmitted(), file->GetExportConfiguration(), file->GetExportStatistics(),
+          file->GetExportDemographics(), file->GetExportQuoteStrings(), file->GetExportQuoteNumbers()})
         EXPECT_EQ(tri, TriStateNotGiven);
     EXPECT_FALSE(file->GetOverrideAll());
     EXPECT_EQ(file->GetExportDelimiter(), 0);
@@ -54,10 +58,11 @@ TEST(ActionFile, DefaultsOfAnEmptyCommandFile) {
 
 TEST(ActionFile, ValuesMatchKeysWithoutCaseAndConvertLikeTheIniEngine) {
     TempDir dir;
-    auto file = Make(dir,
-                     "[action]\r\nACTION = M2_Upload \r\npatient file=\"/data/a b.qvp\"\r\nTest Number=0x10\r\n"
-                     "Automatic Close=0\r\nAutomatic Dialog=no\r\nSerial Port=x\r\nPrinter Name=Laser 1\r\n"
-                     "[Data]\nPatient Name=Jane\nExport Delimiter=59\nAwake Interval=15\nOverride All=7\n");
+    auto file =
+        Make(dir,
+             "[action]\r\nACTION = M2_Upload \r\npatient file=\"/data/a b.qvp\"\r\nTest Number=0x10\r\n"
+             "Automatic Close=0\r\nAutomatic Dialog=no\r\nSerial Port=x\r\nPrinter Name=Laser 1\r\n"
+             "[Data]\nPatient Name=Jane\nExport Delimiter=59\nAwake Interval=15\nOverride All=7\n");
     EXPECT_EQ(file->GetAction(), "M2_Upload");
     EXPECT_EQ(file->GetActionCode(), TActionKind::M2Upload);
     EXPECT_EQ(file->GetPatientFile(), "/data/a b.qvp");
@@ -150,12 +155,28 @@ TEST(ActionFile, TimesOfDay) {
         const char* text;
         int seconds;  // -1: not given
     } cases[] = {
-        {"07:00", 7 * 3600},     {"7:00:30", 7 * 3600 + 30}, {"7.00", 7 * 3600},  {"11:30 pm", 23 * 3600 + 1800},
-        {"12:00 AM", 0},         {"12:00 pm", 12 * 3600},   {"00:00", 0},         {"23:59:59", 86399},
-        {"1:05PM", 13 * 3600 + 300}, {"24:00", -1},         {"7", -1},            {"13:00 PM", -1},
-        {"0:30 am", -1},         {"garbage", -1},           {"7:5", -1},          {"7:60", -1},
-        {"7:00:60", -1},         {"7:00 xm", -1},           {"007:00", -1},       {"7:000", -1},
-        {"7:00:", -1},           {"-1:00", -1},
+        {"07:00", 7 * 3600},
+        {"7:00:30", 7 * 3600 + 30},
+        {"7.00", 7 * 3600},
+        {"11:30 pm", 23 * 3600 + 1800},
+        {"12:00 AM", 0},
+        {"12:00 pm", 12 * 3600},
+        {"00:00", 0},
+        {"23:59:59", 86399},
+        {"1:05PM", 13 * 3600 + 300},
+        {"24:00", -1},
+        {"7", -1},
+        {"13:00 PM", -1},
+        {"0:30 am", -1},
+        {"garbage", -1},
+        {"7:5", -1},
+        {"7:60", -1},
+        {"7:00:60", -1},
+        {"7:00 xm", -1},
+        {"007:00", -1},
+        {"7:000", -1},
+        {"7:00:", -1},
+        {"-1:00", -1},
     };
     for (const Case& c : cases) {
         const auto parsed = ParseCommandFileTime(c.text);
@@ -168,8 +189,9 @@ TEST(ActionFile, TimesOfDay) {
     }
     // Through the file: present and parsing is given, midnight included; absent or empty is not.
     TempDir dir;
-    auto file = Make(dir, "[Data]\nAsleep Time=00:00\nAwake Time= 7:15 \nSpecial Start Time=\n"
-                          "Special End Time=25:00\n");
+    auto file = Make(dir,
+                     "[Data]\nAsleep Time=00:00\nAwake Time= 7:15 \nSpecial Start Time=\n"
+                     "Special End Time=25:00\n");
     ASSERT_TRUE(file->GetAsleepTime());
     EXPECT_EQ(*file->GetAsleepTime(), 0.0);
     ASSERT_TRUE(file->GetAwakeTime());
@@ -209,7 +231,8 @@ TEST(ActionFileResult, AnUnusedResultFileStaysByteForByte) {
 
 TEST(ActionFileResult, EachWriteReplacesTheWholeFileInOneCommit) {
     TempDir dir;
-    const std::string result = dir.write("res.ini", "[Other]\r\nx=1\r\n[Result]\r\nResult Code=9\r\nStale=1\r\n");
+    const std::string result =
+        dir.write("res.ini", "[Other]\r\nx=1\r\n[Result]\r\nResult Code=9\r\nStale=1\r\n");
     TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
     EXPECT_TRUE(file.HasResultFile());
     EXPECT_EQ(file.GetResultFile(), result);

@@ -63,18 +63,49 @@ TEST(BPClassifier, ClassesAtBelowAndAboveEachLimit) {
         int cls;
     } cases[] = {
         // Guideline 1: normal below the limit.
-        {1, 0, 129, 2}, {1, 0, 130, 3}, {1, 1, 79, 2},  {1, 1, 80, 3},  {1, 2, 135, 2}, {1, 2, 136, 3},
-        {1, 3, 85, 2},  {1, 3, 86, 3},  {1, 4, 120, 2}, {1, 4, 121, 3}, {1, 5, 75, 2},  {1, 5, 76, 3},
-        {1, 0, 129.5, 3}, {1, 0, 128.5, 2},
+        {1, 0, 129, 2},
+        {1, 0, 130, 3},
+        {1, 1, 79, 2},
+        {1, 1, 80, 3},
+        {1, 2, 135, 2},
+        {1, 2, 136, 3},
+        {1, 3, 85, 2},
+        {1, 3, 86, 3},
+        {1, 4, 120, 2},
+        {1, 4, 121, 3},
+        {1, 5, 75, 2},
+        {1, 5, 76, 3},
+        {1, 0, 129.5, 3},
+        {1, 0, 128.5, 2},
         // Guideline 2: optimal below the first limit, normal up to the second, then hypertension.
-        {2, 0, 124, 1}, {2, 0, 125, 2}, {2, 0, 129, 2}, {2, 0, 130, 3},
-        {2, 1, 74, 1},  {2, 1, 75, 2},  {2, 1, 79, 2},  {2, 1, 80, 3},
-        {2, 2, 129, 1}, {2, 2, 130, 2}, {2, 2, 134, 2}, {2, 2, 135, 3},
-        {2, 3, 79, 1},  {2, 3, 80, 2},  {2, 3, 84, 2},  {2, 3, 85, 3},
-        {2, 4, 114, 1}, {2, 4, 115, 2}, {2, 4, 119, 2}, {2, 4, 120, 3},
-        {2, 5, 64, 1},  {2, 5, 65, 2},  {2, 5, 69, 2},  {2, 5, 70, 3},
-        {2, 2, 129.5, 2}, {2, 2, 128.5, 1},  // half to even: 130 and 128
-        {0, 0, 200, 0}, {3, 0, 200, 0},
+        {2, 0, 124, 1},
+        {2, 0, 125, 2},
+        {2, 0, 129, 2},
+        {2, 0, 130, 3},
+        {2, 1, 74, 1},
+        {2, 1, 75, 2},
+        {2, 1, 79, 2},
+        {2, 1, 80, 3},
+        {2, 2, 129, 1},
+        {2, 2, 130, 2},
+        {2, 2, 134, 2},
+        {2, 2, 135, 3},
+        {2, 3, 79, 1},
+        {2, 3, 80, 2},
+        {2, 3, 84, 2},
+        {2, 3, 85, 3},
+        {2, 4, 114, 1},
+        {2, 4, 115, 2},
+        {2, 4, 119, 2},
+        {2, 4, 120, 3},
+        {2, 5, 64, 1},
+        {2, 5, 65, 2},
+        {2, 5, 69, 2},
+        {2, 5, 70, 3},
+        {2, 2, 129.5, 2},
+        {2, 2, 128.5, 1},  // half to even: 130 and 128
+        {0, 0, 200, 0},
+        {3, 0, 200, 0},
     };
     for (const Case& c : cases) {
         TBPClassifier classifier;
@@ -100,11 +131,13 @@ TEST(BPClassifier, PeriodLines) {
     EXPECT_EQ(Describe(c, 0), "24 hour SYS hypertension (130 mmHg) with normal DIA pressure (79 mmHg)\r\n");
     study.means[0] = 120;
     study.means[1] = 85;
-    EXPECT_EQ(Describe(c, 0), "Normal 24 hour SYS pressure (120 mmHg) with 24 hour DIA hypertension (85 mmHg)\r\n");
+    EXPECT_EQ(Describe(c, 0),
+              "Normal 24 hour SYS pressure (120 mmHg) with 24 hour DIA hypertension (85 mmHg)\r\n");
     c.Guideline = 2;
     study.means[0] = 120;
     study.means[1] = 77;
-    EXPECT_EQ(Describe(c, 0), "Optimal 24 hour SYS pressure (120 mmHg) with normal DIA pressure (77 mmHg)\r\n");
+    EXPECT_EQ(Describe(c, 0),
+              "Optimal 24 hour SYS pressure (120 mmHg) with normal DIA pressure (77 mmHg)\r\n");
 }
 
 TEST(BPClassifier, WholeSummaryAndItsShortForms) {
@@ -131,7 +164,8 @@ TEST(BPClassifier, WholeSummaryAndItsShortForms) {
 }
 
 TEST(BPClassifier, WhiteCoatLine) {
-    const std::string line = "1st hour max (140/70 mmHg) and available literature suggest white coat syndrome.\r\n";
+    const std::string line =
+        "1st hour max (140/70 mmHg) and available literature suggest white coat syndrome.\r\n";
     struct Case {
         double awakeSys;
         double awakeDia;
@@ -229,7 +263,8 @@ TEST(BPClassifier, ShortTemplatesFallBackAndWordsKeepTheirPercent) {
     c.NormalWord = "50% normal";
     c.Word24Hour = "24h %s %d";
     EXPECT_EQ(Describe(c, 0), "50% normal 24h %s %d SYS and DIA pressure (118/72 mmHg)\r\n");
-    c.SetTemplate("\r\n\r\n\r\n\r\n%s %s SYS and DIA (%%d/%%d/%%d) %%s\r\n");  // directives past the arguments
+    c.SetTemplate(
+        "\r\n\r\n\r\n\r\n%s %s SYS and DIA (%%d/%%d/%%d) %%s\r\n");  // directives past the arguments
     EXPECT_EQ(Describe(c, 0).substr(0, 38), "50% normal 24h %s %d SYS and DIA (118/");
 }
 
@@ -238,8 +273,14 @@ TEST(BPClassifier, CapitalizeFirstLetter) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"normal x", "Normal x"}, {"24 hour", "24 hour"},  {"  awake", "  Awake"}, {"(normal)", "(Normal)"},
-        {"Awake", "Awake"},       {"\xE4ndern", "\xE4ndern"}, {"", ""},          {"- - z", "- - Z"},
+        {"normal x", "Normal x"},
+        {"24 hour", "24 hour"},
+        {"  awake", "  Awake"},
+        {"(normal)", "(Normal)"},
+        {"Awake", "Awake"},
+        {"\xE4ndern", "\xE4ndern"},
+        {"", ""},
+        {"- - z", "- - Z"},
     };
     for (const Case& c : cases) {
         std::string text = c.in;

@@ -79,10 +79,12 @@ protected:
         TReadingPeriods periods;
         // Readings the test did not write belong to no period.
         periods.IsAwake = [this](int32_t n) {
-            return n <= static_cast<int32_t>(readings.size()) && readings[static_cast<std::size_t>(n - 1)].awake;
+            return n <= static_cast<int32_t>(readings.size()) &&
+                   readings[static_cast<std::size_t>(n - 1)].awake;
         };
         periods.IsFirstHour = [this](int32_t n) {
-            return n <= static_cast<int32_t>(readings.size()) && readings[static_cast<std::size_t>(n - 1)].firstHour;
+            return n <= static_cast<int32_t>(readings.size()) &&
+                   readings[static_cast<std::size_t>(n - 1)].firstHour;
         };
         return periods;
     }
@@ -328,8 +330,8 @@ TEST_F(StatisticsTest, WindowsIncludeBothEndsByWholeMinutes) {
     const TDateTime encoded = At(15, hour, min);
     const TDateTime summed = EncodeDate(2005, 6, 15) + hour / 24.0 + min / 1440.0;
     TDateTime parsed = 0;
-    ASSERT_TRUE(TryStrToDateTimeFmt("mm/dd/yyyy hh:nn",
-                                    "06/15/2005 " + std::to_string(hour) + ":" + std::to_string(min), parsed));
+    ASSERT_TRUE(TryStrToDateTimeFmt(
+        "mm/dd/yyyy hh:nn", "06/15/2005 " + std::to_string(hour) + ":" + std::to_string(min), parsed));
     for (TDateTime stop : {encoded, summed, parsed, encoded + 20.0 / 86400000.0}) {
         const TTimeWindow window{EncodeDate(2005, 6, 15), stop};
         std::array<TStatValues, StatVariableCount> values;
@@ -369,7 +371,8 @@ TEST_F(StatisticsTest, AmbulatoryArterialStiffnessIndex) {
     for (const Case& c : cases) {
         std::vector<Reading> list;
         for (std::size_t i = 0; i < c.pressures.size(); ++i)
-            list.push_back({.sys = c.pressures[i].first, .dia = c.pressures[i].second, .hour = 8 + static_cast<int>(i)});
+            list.push_back(
+                {.sys = c.pressures[i].first, .dia = c.pressures[i].second, .hour = 8 + static_cast<int>(i)});
         Write(list);
         TStatistics stats = Calculated();
         long double aasi = -1;
@@ -387,20 +390,20 @@ TEST_F(StatisticsTest, HistogramsBinsWidthsAndSums) {
     EXPECT_EQ(data.Histograms[4][14], 1);
     EXPECT_EQ(data.Histograms[0][13], 1);
     EXPECT_EQ(data.Histograms[2][14], 1);
-    EXPECT_EQ(data.AwakeSysAbove, 1);       // 140 > 135
-    EXPECT_EQ(data.AwakeDiaAbove, 1);       // 90 > 85
-    EXPECT_EQ(data.AsleepSysAbove, 1);      // 141 > 120
-    EXPECT_EQ(data.AsleepDiaAbove, 0);      // 70 is not above 70
+    EXPECT_EQ(data.AwakeSysAbove, 1);   // 140 > 135
+    EXPECT_EQ(data.AwakeDiaAbove, 1);   // 90 > 85
+    EXPECT_EQ(data.AsleepSysAbove, 1);  // 141 > 120
+    EXPECT_EQ(data.AsleepDiaAbove, 0);  // 70 is not above 70
     EXPECT_EQ(data.Min[0], 140);
     EXPECT_EQ(data.Max[0], 141);
     EXPECT_EQ(data.AxisMin[0], 140);
     EXPECT_EQ(data.AxisMax[0], 150);
-    EXPECT_EQ(data.Min[5], 84);             // RPP x 10 of 140 and 60
+    EXPECT_EQ(data.Min[5], 84);  // RPP x 10 of 140 and 60
     THistogramData narrow, five;
     stats.GetHistograms(3, narrow);
     stats.GetHistograms(5, five);
     EXPECT_EQ(narrow.Histograms, five.Histograms);
-    EXPECT_EQ(five.Histograms[4][27], 1);   // 136..140
+    EXPECT_EQ(five.Histograms[4][27], 1);  // 136..140
 
     THistogramData empty;
     TStatistics none;
@@ -413,11 +416,12 @@ TEST_F(StatisticsTest, HistogramsBinsWidthsAndSums) {
 TEST_F(StatisticsTest, EveryRowIsCountedOnceInEachHistogram) {
     std::vector<Reading> list;
     for (int i = 0; i < 300; ++i)  // one bin past what a byte could hold
-        list.push_back({.sys = 120, .dia = 80, .hr = 70, .hour = 8 + i / 60, .minute = i % 60, .awake = i % 3 != 0});
+        list.push_back(
+            {.sys = 120, .dia = 80, .hr = 70, .hour = 8 + i / 60, .minute = i % 60, .awake = i % 3 != 0});
     // Systolic values above 255 are stored by their low byte below the diastolic value.
     list.push_back({.sys = 420, .dia = 170, .hr = 250});  // RPP x 10 = 1050: bin 209 at width 5
     list.push_back({.sys = 430, .dia = 180, .hr = 255, .awake = false});  // RPP x 10 = 1096.5 -> 1096
-    list.push_back({.sys = 90, .dia = 90});                // PP 0
+    list.push_back({.sys = 90, .dia = 90});                               // PP 0
     Write(list);
     TStatistics stats = Calculated();
     for (int width : {5, 10}) {
@@ -438,7 +442,7 @@ TEST_F(StatisticsTest, EveryRowIsCountedOnceInEachHistogram) {
     EXPECT_EQ(data.AxisMax[5], 1100);
     EXPECT_EQ(data.Histograms[8][200], 2);  // beyond the last bin: counted in it
     EXPECT_EQ(data.Min[4], 0);
-    EXPECT_EQ(data.Histograms[9][0], 1);    // PP 0 counts in the first bin
+    EXPECT_EQ(data.Histograms[9][0], 1);  // PP 0 counts in the first bin
 }
 
 TEST_F(StatisticsTest, HourlyAveragesByQuarterHour) {
@@ -491,8 +495,10 @@ TEST_F(StatisticsTest, HourlyAveragesByQuarterHour) {
 }
 
 TEST_F(StatisticsTest, HalfToEvenAverages) {
-    Write({{.sys = 120, .hour = 9}, {.sys = 121, .hour = 9, .minute = 5},
-           {.sys = 121, .hour = 10}, {.sys = 122, .hour = 10, .minute = 5}});
+    Write({{.sys = 120, .hour = 9},
+           {.sys = 121, .hour = 9, .minute = 5},
+           {.sys = 121, .hour = 10},
+           {.sys = 122, .hour = 10, .minute = 5}});
     THourlyAverages hourly(study);
     THourlyBin bin;
     hourly.GetAverage(9, 0, 15, bin);

@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 
-#define QUELVIN_INI_READ_SYMBOL "_ZN7quelvin11IniDocument4ReadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt17basic_string_viewIcS4_ESA_"
+#define QUELVIN_INI_READ_SYMBOL                                                                             \
+    "_ZN7quelvin11IniDocument4ReadERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESt17basic_string_" \
+    "viewIcS4_ESA_"
 
 namespace {
 
@@ -19,11 +21,11 @@ std::atomic<uint64_t> gLookups{0};
 }  // namespace
 
 std::optional<std::string> RealIniRead(quelvin::IniDocument* document, const std::string& shownName,
-                                       std::string_view section, std::string_view key)
-    __asm__("__real_" QUELVIN_INI_READ_SYMBOL);
+                                       std::string_view section,
+                                       std::string_view key) __asm__("__real_" QUELVIN_INI_READ_SYMBOL);
 std::optional<std::string> WrappedIniRead(quelvin::IniDocument* document, const std::string& shownName,
-                                          std::string_view section, std::string_view key)
-    __asm__("__wrap_" QUELVIN_INI_READ_SYMBOL);
+                                          std::string_view section,
+                                          std::string_view key) __asm__("__wrap_" QUELVIN_INI_READ_SYMBOL);
 
 std::optional<std::string> WrappedIniRead(quelvin::IniDocument* document, const std::string& shownName,
                                           std::string_view section, std::string_view key) {
@@ -33,6 +35,8 @@ std::optional<std::string> WrappedIniRead(quelvin::IniDocument* document, const 
 
 namespace testsupport {
 
-uint64_t IniLookups() { return gLookups.load(std::memory_order_relaxed); }
+uint64_t IniLookups() {
+    return gLookups.load(std::memory_order_relaxed);
+}
 
 }  // namespace testsupport
