@@ -14,6 +14,7 @@ constexpr std::size_t kMaxValueLength = 2047;  // what readers of these files ta
 std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
 std::atomic<uint64_t> gParses{0};
+std::atomic<uint64_t> gLookups{0};
 
 // Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
 // static destruction does not fix, and each goes through the registry when it does.
@@ -110,13 +111,14 @@ IniDocument::~IniDocument() {
 }
 
 IniDocument::Counters IniDocument::ProcessCounters() {
-    return Counters{gCommits.load(), gBytesWritten.load(), gParses.load()};
+    return Counters{gCommits.load(), gBytesWritten.load(), gParses.load(), gLookups.load()};
 }
 
 void IniDocument::ResetProcessCounters() {
     gCommits = 0;
     gBytesWritten = 0;
     gParses = 0;
+    gLookups = 0;
 }
 
 IniDocument::Counters IniDocument::DocumentCounters() const {
@@ -288,6 +290,8 @@ std::optional<std::string> IniDocument::Read(const std::string& shownName, std::
                                              std::string_view key) {
     std::lock_guard lock(mutex_);
     RefreshLocked(shownName);
+    ++counters_.Lookups;
+    ++gLookups;
     const Section* s = FindSectionLocked(section);
     if (s == nullptr) return std::nullopt;
     const auto it = s->keys.find(Lower(Trim(key)));

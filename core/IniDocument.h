@@ -37,6 +37,7 @@ public:
         uint64_t Commits = 0;       // files written
         uint64_t BytesWritten = 0;  // bytes of those files
         uint64_t Parses = 0;        // file contents read and parsed
+        uint64_t Lookups = 0;       // values looked up by key
     };
 
     // The document of `path` (resolved to its canonical form), shared while any holder keeps it.

@@ -1,0 +1,331 @@
+#include "core/ActionFile.h"
+
+#include "core/IniFile.h"
+#include "core/SysUtils.h"
+
+#include <algorithm>
+
+namespace quelvin {
+
+std::unique_ptr<TActionFile> ActionFile;
+
+namespace {
+
+constexpr const char* kAction = "Action";
+constexpr const char* kData = "Data";
+constexpr const char* kResult = "Result";
+constexpr int kMaxLines = 100;
+// The ini engine refuses longer values; a result text is cut rather than lost.
+constexpr std::size_t kMaxResultValue = 2047;
+
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// One or two digits at `pos` (exactly two when `exactlyTwo`); advances `pos`.
+bool TakeNumber(std::string_view text, std::size_t& pos, bool exactlyTwo, int& value) {
+    std::size_t start = pos;
+    while (pos < text.size() && IsDigit(text[pos]) && pos - start < 2) ++pos;
+    const std::size_t digits = pos - start;
+    if (digits == 0 || (exactlyTwo && digits != 2)) return false;
+    if (pos < text.size() && IsDigit(text[pos])) return false;  // three digits or more
+    value = 0;
+    for (std::size_t i = start; i < pos; ++i) value = value * 10 + (text[i] - '0');
+    return true;
+}
+
+// A result value becomes one line the engine accepts: line breaks and NUL become blanks.
+std::string ResultValue(const std::string& text) {
+    std::string value = text.substr(0, kMaxResultValue);
+    std::replace_if(
+        value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
+    return value;
+}
+
+}  // namespace
+
+std::optional<TDateTime> ParseCommandFileTime(std::string_view text) {
+    std::size_t pos = 0;
+    int hour = 0, minute = 0, second = 0;
+    if (!TakeNumber(text, pos, false, hour)) return std::nullopt;
+    auto separator = [&] {
+        if (pos < text.size() && (text[pos] == ':' || text[pos] == '.')) {
+            ++pos;
+            return true;
+        }
+        return false;
+    };
+    if (!separator() || !TakeNumber(text, pos, true, minute)) return std::nullopt;
+    if (separator() && !TakeNumber(text, pos, true, second)) return std::nullopt;
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
+    const std::string suffix = Lower(text.substr(pos));
+    if (suffix == "am" || suffix == "pm") {
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + (suffix == "pm" ? 12 : 0);
+    } else if (!suffix.empty()) {
+        return std::nullopt;
+    }
+    TDateTime value = 0;
+    if (hour > 23 || minute > 59 || second > 59 || !TryEncodeTime(hour, minute, second, 0, value))
+        return std::nullopt;
+    return value;
+}
+
+TActionFile::TActionFile(const std::string& commandFileName) : fileName_(commandFileName) {
+    {
+        // Read once, whole; the engine's document is let go at once, so later changes of the file go unseen.
+        TIniFile ini(commandFileName);
+        std::vector<std::string> names;
+        ini.ReadSections(names);
+        for (const std::string& name : names) {
+            Section& section = sections_[Lower(name)];
+            for (const auto& [key, value] : ini.Document().SectionValues(ini.FileName(), name))
+                section.emplace(Lower(key), value);  // the first of a repeated key wins, as the engine reads
+        }
+    }
+    const std::string resultFile = GetResultFile();
+    if (!resultFile.empty()) resultIni_ = std::make_unique<TIniFile>(resultFile);
+}
+
+TActionFile::~TActionFile() = default;
+
+std::optional<std::string> TActionFile::Value(std::string_view section, std::string_view key) const {
+    const auto s = sections_.find(Lower(section));
+    if (s == sections_.end()) return std::nullopt;
+    const auto k = s->second.find(Lower(key));
+    if (k == s->second.end()) return std::nullopt;
+    return k->second;
+}
+
+std::string TActionFile::Text(std::string_view section, std::string_view key) const {
+    return Value(section, key).value_or(std::string());
+}
+
+int32_t TActionFile::Integer(std::string_view section, std::string_view key, int32_t defaultValue) const {
+    std::string text = Text(section, key);
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");
+    return StrToIntDef(text, defaultValue);
+}
+
+bool TActionFile::Boolean(std::string_view section, std::string_view key, bool defaultValue) const {
+    return Integer(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+int32_t TActionFile::TriState(std::string_view key, bool nonIntegerValue) const {
+    if (!Value(kData, key)) return TriStateNotGiven;
+    return Boolean(kData, key, nonIntegerValue) ? 1 : 0;
+}
+
+std::optional<TDateTime> TActionFile::Time(std::string_view key) const {
+    const auto text = Value(kData, key);
+    if (!text) return std::nullopt;
+    return ParseCommandFileTime(*text);
+}
+
+std::string TActionFile::GetAction() const {
+    return Text(kAction, "Action");
+}
+TActionKind TActionFile::GetActionCode() const {
+    return ActionKindOf(GetAction());
+}
+std::string TActionFile::GetOutputFile() const {
+    return Text(kAction, "Output File");
+}
+std::string TActionFile::GetResultFile() const {
+    return Text(kAction, "Result File");
+}
+std::string TActionFile::GetPatientFile() const {
+    return Text(kAction, "Patient File");
+}
+int32_t TActionFile::GetTestNumber() const {
+    return Integer(kAction, "Test Number", 1);
+}
+bool TActionFile::GetAutomaticDialog() const {
+    return Boolean(kAction, "Automatic Dialog", true);
+}
+bool TActionFile::GetAutomaticClose() const {
+    return Boolean(kAction, "Automatic Close", true);
+}
+int32_t TActionFile::GetSerialPort() const {
+    return Integer(kAction, "Serial Port", 0);
+}
+std::string TActionFile::GetPrinterName() const {
+    return Text(kAction, "Printer Name");
+}
+
+std::string TActionFile::GetPatientName() const {
+    return Text(kData, "Patient Name");
+}
+std::string TActionFile::GetPatientID() const {
+    return Text(kData, "Patient ID");
+}
+std::string TActionFile::GetPatientBirthday() const {
+    return Text(kData, "Patient Birthday");
+}
+std::string TActionFile::GetPatientGender() const {
+    return Text(kData, "Patient Gender");
+}
+std::string TActionFile::GetPatientHeight() const {
+    return Text(kData, "Patient Height");
+}
+std::string TActionFile::GetPatientWeight() const {
+    return Text(kData, "Patient Weight");
+}
+std::string TActionFile::GetPatientPhone() const {
+    return Text(kData, "Patient Phone");
+}
+std::string TActionFile::GetPatientRace() const {
+    return Text(kData, "Patient Race");
+}
+std::string TActionFile::GetReferringPhysician() const {
+    return Text(kData, "Referring Physician");
+}
+std::string TActionFile::GetInterpretingPhysician() const {
+    return Text(kData, "Interpreting Physician");
+}
+
+int TActionFile::GetPatientAddress(std::vector<std::string>& list) const {
+    return ReadLines(kData, "Patient Address", list);
+}
+int TActionFile::GetPatientMedications(std::vector<std::string>& list) const {
+    return ReadLines(kData, "Patient Medications", list);
+}
+int TActionFile::GetPatientHistory(std::vector<std::string>& list) const {
+    return ReadLines(kData, "Patient History", list);
+}
+int TActionFile::GetInterpretation(std::vector<std::string>& list) const {
+    return ReadLines(kData, "Interpretation", list);
+}
+
+int32_t TActionFile::GetMaxPressure() const {
+    return Integer(kData, "Max Pressure", 0);
+}
+std::optional<TDateTime> TActionFile::GetAwakeTime() const {
+    return Time("Awake Time");
+}
+std::optional<TDateTime> TActionFile::GetAsleepTime() const {
+    return Time("Asleep Time");
+}
+std::optional<TDateTime> TActionFile::GetSpecialStartTime() const {
+    return Time("Special Start Time");
+}
+std::optional<TDateTime> TActionFile::GetSpecialEndTime() const {
+    return Time("Special End Time");
+}
+int32_t TActionFile::GetAwakeInterval() const {
+    return Integer(kData, "Awake Interval", 999);
+}
+int32_t TActionFile::GetAsleepInterval() const {
+    return Integer(kData, "Asleep Interval", 999);
+}
+int32_t TActionFile::GetSpecialInterval() const {
+    return Integer(kData, "Special Interval", 999);
+}
+int32_t TActionFile::GetAutoStartStudy() const {
+    return TriState("Auto Start Study");
+}
+int32_t TActionFile::GetDisplayEnabled() const {
+    return TriState("Display Enabled");
+}
+int32_t TActionFile::GetFixedIntervals() const {
+    return TriState("Fixed Intervals");
+}
+int32_t TActionFile::GetStartKeyEnabled() const {
+    return TriState("Start Key Enabled");
+}
+std::string TActionFile::GetReportFormat() const {
+    return Text(kData, "Report Format");
+}
+bool TActionFile::GetOverrideAll() const {
+    return Boolean(kData, "Override All", false);
+}
+int32_t TActionFile::GetExportAllEdited() const {
+    return TriState("Export All Edited");
+}
+int32_t TActionFile::GetExportAwakeEdited() const {
+    return TriState("Export Awake Edited");
+}
+int32_t TActionFile::GetExportAsleepEdited() const {
+    return TriState("Export Asleep Edited");
+}
+int32_t TActionFile::GetExportAllOmitted() const {
+    return TriState("Export All Omitted", true);
+}
+int32_t TActionFile::GetExportAwakeOmitted() const {
+    return TriState("Export Awake Omitted");
+}
+int32_t TActionFile::GetExportAsleepOmitted() const {
+    return TriState("Export Asleep Omitted");
+}
+int32_t TActionFile::GetExportConfiguration() const {
+    return TriState("Export Configuration");
+}
+int32_t TActionFile::GetExportStatistics() const {
+    return TriState("Export Statistics");
+}
+int32_t TActionFile::GetExportDemographics() const {
+    return TriState("Export Demographics");
+}
+int32_t TActionFile::GetExportQuoteStrings() const {
+    return TriState("Export Quote Strings");
+}
+int32_t TActionFile::GetExportQuoteNumbers() const {
+    return TriState("Export Quote Numbers");
+}
+int32_t TActionFile::GetExportDelimiter() const {
+    return Integer(kData, "Export Delimiter", 0);
+}
+
+int TActionFile::ReadLines(std::string_view section, std::string_view prefix,
+                           std::vector<std::string>& list) const {
+    list.clear();
+    for (int i = 1; i <= kMaxLines; ++i)
+        list.push_back(Text(section, std::string(prefix) + std::to_string(i)));
+    while (!list.empty() && list.back().empty()) list.pop_back();
+    return static_cast<int>(list.size());
+}
+
+void TActionFile::SetResultCode(int32_t code) {
+    SetResultValue("Result Code", std::to_string(code));
+}
+
+void TActionFile::SetResultText(const std::string& text) {
+    SetResultValue("Result Text", text);
+}
+
+void TActionFile::SetResultValue(const std::string& key, const std::string& text) {
+    if (!resultIni_) return;
+    const std::string value = ResultValue(text);
+    // A refused key must not spoil the later writes of the run.
+    auto previous = result_;
+    const auto same = std::find_if(result_.begin(), result_.end(),
+                                   [&](const auto& entry) { return Lower(entry.first) == Lower(key); });
+    if (same != result_.end())
+        same->second = value;
+    else
+        result_.emplace_back(key, value);
+    try {
+        WriteResult();
+    } catch (...) {
+        result_ = std::move(previous);
+        throw;
+    }
+}
+
+void TActionFile::WriteResult() {
+    // One batch, so the old content and the new section are exchanged in a single atomic commit.
+    IniBatch batch(*resultIni_);
+    std::vector<std::string> sections;
+    resultIni_->ReadSections(sections);
+    for (const std::string& section : sections) resultIni_->EraseSection(section);
+    for (const auto& [key, value] : result_) resultIni_->WriteString(kResult, key, value);
+}
+
+}  // namespace quelvin

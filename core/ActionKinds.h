@@ -1,0 +1,56 @@
+#pragma once
+// The actions a command file can ask for, how the generic ones map to a monitor generation, and the result
+// codes and fixed texts the command-file run writes for the calling program (which reads them, so they are
+// English and never translated).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quelvin {
+
+enum class TActionKind : uint8_t {
+    None = 0,  // empty or not in the table
+    M1Upload = 1,
+    M1Download = 2,
+    M2Upload = 3,
+    M2Download = 4,
+    QuelDownload = 5,
+    Upload = 6,
+    Download = 7,
+    Open = 8,
+    ExportAscii = 9,
+    Pdf = 10,
+    Print = 11,
+};
+
+// The kind of an action text: ASCII lower case, compared with the table's names; None when no name fits.
+TActionKind ActionKindOf(std::string_view actionText);
+
+// "upload" runs as M2Upload when "Device" is 3; "download" as M2Download when it is 3 and as QuelDownload
+// when it is 1. Every other kind and device leaves the kind as it is.
+TActionKind MapActionForDevice(TActionKind kind, int32_t device);
+
+// Whether the run carries out a kind (after the device mapping); every other kind is refused with code 3.
+bool ActionRuns(TActionKind kind);
+
+// Result codes of the result file.
+enum TActionResultCode : int32_t {
+    arOK = 0,                  // program study or download succeeded
+    arUploadFailed = 1,        // with the failure text
+    arDownloadFailed = 2,      // with the failure text
+    arRefusedAction = 3,       // RefusedActionText
+    arPatientFileMissing = 4,  // PatientFileMissingText
+    arOutputFileMissing = 5,   // OutputFileMissingText
+};
+
+inline constexpr const char* UploadOKText = "M2 upload ok";
+inline constexpr const char* DownloadOKText = "M2 download ok";
+inline constexpr const char* NoActionText = "No action specified.";
+inline constexpr const char* PatientFileMissingText = "Patient file name missing.";
+inline constexpr const char* OutputFileMissingText = "Output file name missing.";
+
+// "Unknown action: " followed by the action text as written, or "No action specified." for an empty one.
+std::string RefusedActionText(std::string_view actionAsWritten);
+
+}  // namespace quelvin

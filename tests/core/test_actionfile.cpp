@@ -1,0 +1,273 @@
+#include "core/ActionFile.h"
+
+#include "core/IniDocument.h"
+#include "core/IniFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+using namespace quelvin;
+using testsupport::readBytes;
+using testsupport::TempDir;
+
+namespace {
+
+std::unique_ptr<TActionFile> Make(const TempDir& dir, const std::string& content) {
+    return std::make_unique<TActionFile>(dir.write("cmd.ini", content));
+}
+
+int MinutesOf(TDateTime t) {
+    return static_cast<int>(std::lround(t * 1440.0));
+}
+int SecondsOf(TDateTime t) {
+    return static_cast<int>(std::lround(t * 86400.0));
+}
+
+}  // namespace
+
+TEST(ActionFile, DefaultsOfAnEmptyCommandFile) {
+    TempDir dir;
+    auto file = Make(dir, "");
+    EXPECT_EQ(file->GetAction(), "");
+    EXPECT_EQ(file->GetActionCode(), TActionKind::None);
+    EXPECT_EQ(file->GetTestNumber(), 1);
+    EXPECT_TRUE(file->GetAutomaticDialog());
+    EXPECT_TRUE(file->GetAutomaticClose());
+    EXPECT_EQ(file->GetSerialPort(), 0);
+    EXPECT_EQ(file->GetMaxPressure(), 0);
+    EXPECT_EQ(file->GetAwakeInterval(), 999);
+    EXPECT_EQ(file->GetAsleepInterval(), 999);
+    EXPECT_EQ(file->GetSpecialInterval(), 999);
+    for (int32_t tri :
+         {file->GetAutoStartStudy(), file->GetDisplayEnabled(), file->GetFixedIntervals(),
+          file->GetStartKeyEnabled(), file->GetExportAllEdited(), file->GetExportAwakeEdited(),
+          file->GetExportAsleepEdited(), file->GetExportAllOmitted(), file->GetExportAwakeOmitted(),
+          file->GetExportAsleepOmitted(), file->GetExportConfiguration(), file->GetExportStatistics(),
+          file->GetExportDemographics(), file->GetExportQuoteStrings(), file->GetExportQuoteNumbers()})
+        EXPECT_EQ(tri, TriStateNotGiven);
+    EXPECT_FALSE(file->GetOverrideAll());
+    EXPECT_EQ(file->GetExportDelimiter(), 0);
+    EXPECT_FALSE(file->GetAwakeTime());
+    EXPECT_EQ(file->GetPatientFile(), "");
+    EXPECT_FALSE(file->HasResultFile());
+}
+
+TEST(ActionFile, ValuesMatchKeysWithoutCaseAndConvertLikeTheIniEngine) {
+    TempDir dir;
+    auto file =
+        Make(dir,
+             "[action]\r\nACTION = M2_Upload \r\npatient file=\"/data/a b.qvp\"\r\nTest Number=0x10\r\n"
+             "Automatic Close=0\r\nAutomatic Dialog=no\r\nSerial Port=x\r\nPrinter Name=Laser 1\r\n"
+             "[Data]\nPatient Name=Jane\nExport Delimiter=59\nAwake Interval=15\nOverride All=7\n");
+    EXPECT_EQ(file->GetAction(), "M2_Upload");
+    EXPECT_EQ(file->GetActionCode(), TActionKind::M2Upload);
+    EXPECT_EQ(file->GetPatientFile(), "/data/a b.qvp");
+    EXPECT_EQ(file->GetTestNumber(), 16);
+    EXPECT_FALSE(file->GetAutomaticClose());
+    EXPECT_TRUE(file->GetAutomaticDialog());  // not an integer: the default
+    EXPECT_EQ(file->GetSerialPort(), 0);
+    EXPECT_EQ(file->GetPrinterName(), "Laser 1");
+    EXPECT_EQ(file->GetPatientName(), "Jane");
+    EXPECT_EQ(file->GetExportDelimiter(), 59);
+    EXPECT_EQ(file->GetAwakeInterval(), 15);
+    EXPECT_TRUE(file->GetOverrideAll());
+}
+
+TEST(ActionFile, TriStates) {
+    struct Case {
+        const char* line;
+        int32_t display;
+        int32_t allOmitted;
+    } cases[] = {
+        {"", 2, 2},
+        {"Display Enabled=0\nExport All Omitted=0\n", 0, 0},
+        {"Display Enabled=5\nExport All Omitted=-1\n", 1, 1},
+        {"Display Enabled=yes\nExport All Omitted=yes\n", 0, 1},
+        {"Display Enabled=\nExport All Omitted=\n", 0, 1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto file = Make(dir, std::string("[Data]\n") + c.line);
+        EXPECT_EQ(file->GetDisplayEnabled(), c.display) << c.line;
+        EXPECT_EQ(file->GetExportAllOmitted(), c.allOmitted) << c.line;
+    }
+}
+
+TEST(ActionFile, ActionsAndTheirMappingByDevice) {
+    struct Case {
+        const char* action;
+        int32_t device;
+        TActionKind kind;
+        bool runs;
+        const char* refusal;
+    } cases[] = {
+        {"M2_Upload", 1, TActionKind::M2Upload, true, ""},
+        {"m2_DOWNLOAD", 2, TActionKind::M2Download, true, ""},
+        {"Download", 3, TActionKind::M2Download, true, ""},
+        {"Download", 1, TActionKind::QuelDownload, false, "Unknown action: Download"},
+        {"Download", 2, TActionKind::Download, false, "Unknown action: Download"},
+        {"upload", 3, TActionKind::M2Upload, true, ""},
+        {"upload", 4, TActionKind::Upload, false, "Unknown action: upload"},
+        {"quel_download", 3, TActionKind::QuelDownload, false, "Unknown action: quel_download"},
+        {"m1_upload", 3, TActionKind::M1Upload, false, "Unknown action: m1_upload"},
+        {"Export_ASCII", 3, TActionKind::ExportAscii, true, ""},
+        {"print", 3, TActionKind::Print, true, ""},
+        {"pdf", 3, TActionKind::Pdf, true, ""},
+        {"open", 3, TActionKind::Open, true, ""},
+        {"format c:", 3, TActionKind::None, false, "Unknown action: format c:"},
+        {"", 3, TActionKind::None, false, "No action specified."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        auto file = Make(dir, std::string("[Action]\nAction=") + c.action + "\n");
+        const TActionKind kind = MapActionForDevice(file->GetActionCode(), c.device);
+        EXPECT_EQ(kind, c.kind) << c.action << " " << c.device;
+        EXPECT_EQ(ActionRuns(kind), c.runs) << c.action << " " << c.device;
+        if (!c.runs) {
+            EXPECT_EQ(RefusedActionText(file->GetAction()), c.refusal);
+        }
+    }
+    EXPECT_EQ(ActionKindOf("download"), TActionKind::Download);
+    EXPECT_EQ(ActionKindOf("m2_upload "), TActionKind::None);  // the engine trims; the table does not
+}
+
+TEST(ActionFile, LineListsKeepInnerGapsAndDropTrailingEmptyLines) {
+    TempDir dir;
+    auto file = Make(dir,
+                     "[Data]\nPatient Address1=a\nPatient Address3=c\nPatient Address4=\n"
+                     "Patient Address101=ignored\nInterpretation100=last\nPatient History2=\n");
+    std::vector<std::string> list{"stale"};
+    EXPECT_EQ(file->GetPatientAddress(list), 3);
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "", "c"}));
+    EXPECT_EQ(file->GetInterpretation(list), 100);
+    EXPECT_EQ(list.back(), "last");
+    EXPECT_EQ(file->GetPatientHistory(list), 0);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(file->GetPatientMedications(list), 0);
+}
+
+TEST(ActionFile, TimesOfDay) {
+    struct Case {
+        const char* text;
+        int seconds;  // -1: not given
+    } cases[] = {
+        {"07:00", 7 * 3600},
+        {"7:00:30", 7 * 3600 + 30},
+        {"7.00", 7 * 3600},
+        {"11:30 pm", 23 * 3600 + 1800},
+        {"12:00 AM", 0},
+        {"12:00 pm", 12 * 3600},
+        {"00:00", 0},
+        {"23:59:59", 86399},
+        {"1:05PM", 13 * 3600 + 300},
+        {"24:00", -1},
+        {"7", -1},
+        {"13:00 PM", -1},
+        {"0:30 am", -1},
+        {"garbage", -1},
+        {"7:5", -1},
+        {"7:60", -1},
+        {"7:00:60", -1},
+        {"7:00 xm", -1},
+        {"007:00", -1},
+        {"7:000", -1},
+        {"7:00:", -1},
+        {"-1:00", -1},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ParseCommandFileTime(c.text);
+        if (c.seconds < 0) {
+            EXPECT_FALSE(parsed) << c.text;
+        } else {
+            ASSERT_TRUE(parsed) << c.text;
+            EXPECT_EQ(SecondsOf(*parsed), c.seconds) << c.text;
+        }
+    }
+    // Through the file: present and parsing is given, midnight included; absent or empty is not.
+    TempDir dir;
+    auto file = Make(dir,
+                     "[Data]\nAsleep Time=00:00\nAwake Time= 7:15 \nSpecial Start Time=\n"
+                     "Special End Time=25:00\n");
+    ASSERT_TRUE(file->GetAsleepTime());
+    EXPECT_EQ(*file->GetAsleepTime(), 0.0);
+    ASSERT_TRUE(file->GetAwakeTime());
+    EXPECT_EQ(MinutesOf(*file->GetAwakeTime()), 7 * 60 + 15);
+    EXPECT_FALSE(file->GetSpecialStartTime());
+    EXPECT_FALSE(file->GetSpecialEndTime());
+}
+
+TEST(ActionFile, CommandFileIsReadOnceAndNeverWritten) {
+    TempDir dir;
+    const std::string content = "[Action]\r\nAction=open\r\nResult File=" + dir.file("res.ini") + "\r\n";
+    TActionFile file(dir.write("cmd.ini", content));
+    dir.write("cmd.ini", "[Action]\r\nAction=print\r\n");
+    EXPECT_EQ(file.GetActionCode(), TActionKind::Open);
+    file.SetResultCode(0);
+    EXPECT_EQ(readBytes(dir.file("cmd.ini")), "[Action]\r\nAction=print\r\n");
+}
+
+TEST(ActionFileResult, WithoutResultFileNothingIsEverWritten) {
+    TempDir dir;
+    auto file = Make(dir, "[Action]\nAction=open\n");
+    const auto before = IniDocument::ProcessCounters().Commits;
+    file->SetResultCode(3);
+    file->SetResultText("No action specified.");
+    file->SetResultValue("Output File", "x");
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(ActionFileResult, AnUnusedResultFileStaysByteForByte) {
+    TempDir dir;
+    const std::string old = "[Old]\r\nkeep=1\r\n";
+    const std::string result = dir.write("res.ini", old);
+    { TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n")); }
+    EXPECT_EQ(readBytes(result), old);
+}
+
+TEST(ActionFileResult, EachWriteReplacesTheWholeFileInOneCommit) {
+    TempDir dir;
+    const std::string result =
+        dir.write("res.ini", "[Other]\r\nx=1\r\n[Result]\r\nResult Code=9\r\nStale=1\r\n");
+    TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
+    EXPECT_TRUE(file.HasResultFile());
+    EXPECT_EQ(file.GetResultFile(), result);
+
+    auto commits = IniDocument::ProcessCounters().Commits;
+    file.SetResultCode(3);
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, commits + 1);
+    EXPECT_EQ(readBytes(result), "[Result]\r\nResult Code=3\r\n");
+
+    commits = IniDocument::ProcessCounters().Commits;
+    file.SetResultText("Unknown action: Download\r\nsecond line");
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, commits + 1);
+    file.SetResultValue("result code", "0");
+    file.SetResultValue("Output File", "/data/p.qvp");
+
+    TIniFile check(result);
+    std::vector<std::string> sections;
+    check.ReadSections(sections);
+    EXPECT_EQ(sections, std::vector<std::string>{"Result"});
+    EXPECT_EQ(check.ReadString("Result", "Result Code", ""), "0");
+    EXPECT_EQ(check.ReadString("Result", "Result Text", ""), "Unknown action: Download  second line");
+    EXPECT_EQ(check.ReadString("Result", "Output File", ""), "/data/p.qvp");
+    EXPECT_FALSE(check.ValueExists("Result", "Stale"));
+}
+
+TEST(ActionFileResult, AFailedWriteRaisesAndLaterWritesStillWork) {
+    TempDir dir;
+    dir.write("plainfile", "");
+    const std::string blocked = dir.file("plainfile") + "/res.ini";  // its folder is a file
+    TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + blocked + "\n"));
+    EXPECT_THROW(file.SetResultCode(2), Exception);
+
+    const std::string good = dir.file("res.ini");
+    TActionFile other(dir.write("cmd2.ini", "[Action]\nResult File=" + good + "\n"));
+    EXPECT_THROW(other.SetResultValue("bad=key", "1"), EIniFileException);
+    other.SetResultCode(4);
+    EXPECT_EQ(readBytes(good), "[Result]\r\nResult Code=4\r\n");
+}

@@ -1,0 +1,561 @@
+#include "core/Statistics.h"
+
+#include "core/BPFormulas.h"
+#include "core/ConfigFile.h"
+#include "core/HourlyAverages.h"
+#include "core/IniDocument.h"
+#include "core/QuelvinProFile.h"
+#include "core/StudyThresholds.h"
+#include "core/Utils.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <optional>
+
+using namespace quelvin;
+using testsupport::TempDir;
+
+namespace {
+
+struct Reading {
+    int sys = 120, dia = 80, hr = 70;
+    int hour = 10, minute = 0;
+    uint8_t status = bpsValid;
+    bool awake = true;
+    bool firstHour = false;
+    int day = 15;
+};
+
+struct PatientThresholds {
+    int16_t awakeSys, awakeDia, asleepSys, asleepDia;
+};
+
+class StatisticsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.Open(dir.write("quelcfg32.ini",
+                                "[Defaults]\r\nAwake Sys Thresh=135\r\nAwake Dia Thresh=85\r\n"
+                                "Asleep Sys Thresh=120\r\nAsleep Dia Thresh=70\r\n"));
+    }
+
+    // Writes the readings as test 1 of a new study file and opens it.
+    void Write(const std::vector<Reading>& list, std::optional<PatientThresholds> patient = std::nullopt) {
+        readings = list;
+        study.Open(dir.file("study" + std::to_string(++files) + ".qvp"));
+        auto batch = study.Batch();
+        if (patient) {
+            TQuelvinProPatientData data;
+            data.Name = "Test Patient";
+            data.AwakeSysThresh = patient->awakeSys;
+            data.AwakeDiaThresh = patient->awakeDia;
+            data.AsleepSysThresh = patient->asleepSys;
+            data.AsleepDiaThresh = patient->asleepDia;
+            study.SetPatientData(data);
+        }
+        study.SelectNewTest();
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            const Reading& r = list[i];
+            TBPRec rec;
+            rec.Sys = static_cast<uint16_t>(r.sys);
+            rec.Dia = static_cast<uint16_t>(r.dia);
+            rec.HR = static_cast<uint16_t>(r.hr);
+            rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
+            rec.Hour = static_cast<uint8_t>(r.hour);
+            rec.Minute = static_cast<uint8_t>(r.minute);
+            rec.Month = 6;
+            rec.Day = static_cast<uint8_t>(r.day);
+            rec.Year = 5;
+            rec.Status = r.status;
+            study.WriteReading(static_cast<int32_t>(i + 1), rec);
+        }
+        study.SetReadingCount(static_cast<int32_t>(list.size()));
+    }
+
+    TReadingPeriods Periods() {
+        TReadingPeriods periods;
+        // Readings the test did not write belong to no period.
+        periods.IsAwake = [this](int32_t n) {
+            return n <= static_cast<int32_t>(readings.size()) &&
+                   readings[static_cast<std::size_t>(n - 1)].awake;
+        };
+        periods.IsFirstHour = [this](int32_t n) {
+            return n <= static_cast<int32_t>(readings.size()) &&
+                   readings[static_cast<std::size_t>(n - 1)].firstHour;
+        };
+        return periods;
+    }
+
+    TStatistics Calculated() { return TStatistics(&study, &settings, Periods()); }
+
+    static TDateTime At(int day, int hour, int minute) {
+        return TQuelvinProFile::EncodeReadingTime(5, 6, day, hour, minute);
+    }
+
+    TempDir dir;
+    TConfigFile settings;
+    TQuelvinProFile study;
+    std::vector<Reading> readings;
+    int files = 0;
+};
+
+// Readings every `step` minutes from 08:00 with the given Sys values (Dia 70).
+std::vector<Reading> SysSeries(const std::vector<int>& sys, bool awake = true, int step = 20) {
+    std::vector<Reading> list;
+    for (std::size_t i = 0; i < sys.size(); ++i) {
+        Reading r;
+        r.sys = sys[i];
+        r.dia = 70;
+        const int minutes = 8 * 60 + static_cast<int>(i) * step;
+        r.hour = minutes / 60 % 24;
+        r.minute = minutes % 60;
+        r.day = 15 + minutes / 1440;
+        r.awake = awake;
+        list.push_back(r);
+    }
+    return list;
+}
+
+}  // namespace
+
+TEST_F(StatisticsTest, WithoutStudyOrSettingsNothingChanges) {
+    Write(SysSeries({120, 130}));
+    TStatistics stats = Calculated();
+    EXPECT_EQ(stats.RowCount(), 2);
+    EXPECT_EQ(stats.Calculate(nullptr, &settings, Periods()), 0);
+    EXPECT_EQ(stats.Calculate(&study, nullptr, Periods()), 0);
+    EXPECT_EQ(stats.RowCount(), 2);
+}
+
+TEST_F(StatisticsTest, EmptyTestGivesEmptyTables) {
+    Write({{.status = bpsNoBloodPressure}, {.status = bpsEventMarker, .awake = false}});
+    TStatistics stats = Calculated();
+    EXPECT_EQ(stats.RowCount(), 0);
+    for (int v = 0; v < StatVariableCount; ++v)
+        for (int c = 0; c < StatCategoryCount; ++c) {
+            TStatValues s;
+            stats.GetSummary(v, c, s);
+            EXPECT_EQ(s.Count, 0);
+            EXPECT_EQ(s.Mean, 0);
+            EXPECT_EQ(s.Max, -1);
+            EXPECT_EQ(s.Min, 10000);
+            EXPECT_EQ(s.SD, 0);
+        }
+    TLoadRec load;
+    stats.GetLoad(svSys, scAll, load);
+    EXPECT_EQ(load.Percent, 0);
+    EXPECT_EQ(load.Count, 0);
+    EXPECT_EQ(stats.GetSysDipPercent(), 0);
+    EXPECT_EQ(stats.GetDiaDipPercent(), 0);
+    EXPECT_EQ(stats.GetCategoryReadingCount(scAll), 2);
+    EXPECT_EQ(stats.GetCategoryReadingCount(scAwake), 1);
+    EXPECT_EQ(stats.GetCategorySuccessPercent(scAll), 0);
+}
+
+TEST_F(StatisticsTest, SummaryValuesExtremesAndTheirTimes) {
+    std::vector<Reading> list = SysSeries({118, 122, 120, 122});
+    list[1].dia = 60;
+    list[3].dia = 90;
+    list[2].hr = 90;
+    Write(list);
+    TStatistics stats = Calculated();
+    TStatValues sys;
+    stats.GetSummary(svSys, scAll, sys);
+    EXPECT_EQ(sys.Count, 4);
+    EXPECT_DOUBLE_EQ(sys.Mean, 120.5);
+    EXPECT_EQ(sys.Max, 122);
+    EXPECT_EQ(sys.MaxTime, At(15, 8, 20));  // the earlier of the two maxima
+    EXPECT_EQ(sys.Min, 118);
+    EXPECT_EQ(sys.MinTime, At(15, 8, 0));
+    TStatValues pp;
+    stats.GetSummary(svPP, scAll, pp);
+    EXPECT_EQ(pp.Max, 62);
+    EXPECT_EQ(pp.Min, 32);
+    TStatValues map;
+    stats.GetSummary(svMAP, scAll, map);
+    EXPECT_EQ(map.Max, CalcMAP(122, 90));
+
+    Write(SysSeries({118, 120, 122}));
+    stats = Calculated();
+    stats.GetSummary(svSys, scAwake, sys);
+    EXPECT_DOUBLE_EQ(sys.SD, 2.0);
+    stats.GetSummary(svSys, scAsleep, sys);
+    EXPECT_EQ(sys.Count, 0);
+    Write(SysSeries({131}));
+    stats = Calculated();
+    stats.GetSummary(svSys, scAll, sys);
+    EXPECT_EQ(sys.SD, 0);
+    EXPECT_EQ(sys.Mean, 131);
+
+    TStatValues outside;
+    stats.GetSummary(5, 0, outside);
+    EXPECT_EQ(outside.Count, 0);
+    stats.GetSummary(0, 4, outside);
+    EXPECT_EQ(outside.Max, -1);
+}
+
+TEST_F(StatisticsTest, LoadsCountStrictlyAboveAndRoundHalfToEven) {
+    struct Case {
+        std::vector<int> sys;
+        int percent;
+    } cases[] = {
+        {{135, 136}, 50},
+        {{135}, 0},
+        {{136, 100, 100, 100, 100, 100, 100, 100}, 12},
+        {{136, 136, 136, 100, 100, 100, 100, 100}, 38},
+        {{140, 140, 140, 140}, 100},
+    };
+    for (const Case& c : cases) {
+        Write(SysSeries(c.sys));
+        TStatistics stats = Calculated();
+        TLoadRec load;
+        stats.GetLoad(svSys, scAwake, load);
+        EXPECT_EQ(load.Percent, c.percent) << c.sys.size();
+        EXPECT_EQ(load.Count, static_cast<int32_t>(c.sys.size()));
+    }
+}
+
+TEST_F(StatisticsTest, EachRowUsesItsOwnPeriodsThreshold) {
+    // Awake thresholds 135/85, asleep 120/70. The first hour holds one awake and one asleep row.
+    std::vector<Reading> list = {
+        {.sys = 130, .dia = 80, .awake = true, .firstHour = true},   // not above 135
+        {.sys = 130, .dia = 80, .awake = false, .firstHour = true},  // above 120 and 70
+        {.sys = 100, .dia = 60, .awake = false},
+    };
+    Write(list);
+    TStatistics stats = Calculated();
+    TLoadRec load;
+    stats.GetLoad(svSys, scFirstHour, load);
+    EXPECT_EQ(load.Percent, 50);
+    EXPECT_EQ(load.Count, 2);
+    stats.GetLoad(svDia, scAll, load);
+    EXPECT_EQ(load.Percent, 33);
+    stats.GetLoad(svDia, scAsleep, load);
+    EXPECT_EQ(load.Percent, 50);
+    stats.GetLoad(svHR, scAll, load);
+    EXPECT_EQ(load.Count, 0);
+
+    EXPECT_EQ(stats.GetThreshold(svSys, scFirstHour), 135);
+    EXPECT_EQ(stats.GetThreshold(svDia, scAwake), 85);
+    EXPECT_EQ(stats.GetThreshold(svSys, scAsleep), 120);
+    EXPECT_EQ(stats.GetThreshold(svDia, scAsleep), 70);
+    EXPECT_EQ(stats.GetThreshold(svSys, scAll), 0);
+
+    EXPECT_EQ(stats.CountRowsWithFlags(sfFirstHour), 2);
+    EXPECT_EQ(stats.CountAwakeRows(scFirstHour), 1);
+    EXPECT_EQ(stats.CountAsleepRows(scAll), 2);
+    EXPECT_EQ(stats.CountAsleepRows(9), 0);
+    TStatRow row;
+    EXPECT_TRUE(stats.GetRow(1, row));
+    EXPECT_EQ(row.Flags, sfAll | sfAsleep | sfFirstHour);
+    EXPECT_FALSE(stats.GetRow(3, row));
+    EXPECT_FALSE(stats.GetRow(-1, row));
+}
+
+TEST_F(StatisticsTest, PatientThresholdsOnlyWithAnAwakeSystolicValue) {
+    struct Case {
+        PatientThresholds patient;
+        bool fromSettings;
+        int32_t awakeSys, asleepDia;
+    } cases[] = {
+        {{0, 80, 110, 65}, true, 135, 70},
+        {{135, 0, 0, 0}, false, 135, 0},
+        {{150, 95, 130, 75}, false, 150, 75},
+    };
+    for (const Case& c : cases) {
+        Write(SysSeries({120}), c.patient);
+        int32_t as = 0, ad = 0, ss = 0, sd = 0;
+        EXPECT_EQ(GetStudyThresholds(study, settings, as, ad, ss, sd), c.fromSettings);
+        EXPECT_EQ(as, c.awakeSys);
+        EXPECT_EQ(sd, c.asleepDia);
+        TStatistics stats = Calculated();
+        EXPECT_EQ(stats.ThresholdsFromSettings(), c.fromSettings);
+        EXPECT_EQ(stats.GetThreshold(svDia, scAsleep), c.asleepDia);
+    }
+}
+
+TEST_F(StatisticsTest, DipsCountsAndSuccessBeforeAndAfterComputing) {
+    std::vector<Reading> list = SysSeries({125, 125, 125, 125});
+    for (Reading& r : SysSeries({110, 110}, false)) list.push_back(r);
+    list.push_back({.status = bpsEventMarker});
+    list.push_back({.status = bpsExcluded, .awake = false});
+    list[4].dia = 63;  // asleep Dia 63 and 70: mean 66.5 against 70 awake
+    Write(list);
+
+    TStatistics fresh = Calculated();
+    const double sysDip = fresh.GetSysDipPercent();
+    const double diaDip = fresh.GetDiaDipPercent();
+    const int32_t valid = fresh.GetCategoryValidCount(scAwake);
+    TStatistics computed = Calculated();
+    computed.ComputeSummary();
+    EXPECT_DOUBLE_EQ(sysDip, 12.0);
+    EXPECT_DOUBLE_EQ(diaDip, 5.0);
+    EXPECT_EQ(computed.GetSysDipPercent(), sysDip);
+    EXPECT_EQ(computed.GetDiaDipPercent(), diaDip);
+    EXPECT_EQ(valid, 4);
+    EXPECT_EQ(computed.GetCategoryValidCount(scAwake), 4);
+
+    EXPECT_EQ(fresh.GetCategoryReadingCount(scAll), 8);
+    EXPECT_EQ(fresh.GetCategoryReadingCount(scAwake), 5);  // the event marker counts as a reading
+    EXPECT_EQ(fresh.GetCategoryValidCount(scAll), 6);
+    EXPECT_EQ(fresh.GetCategorySuccessPercent(scAll), 75);
+    EXPECT_EQ(fresh.GetCategorySuccessPercent(scAwake), 80);
+    EXPECT_EQ(fresh.GetCategorySuccessPercent(scAsleep), 67);
+}
+
+TEST_F(StatisticsTest, WindowsIncludeBothEndsByWholeMinutes) {
+    // A minute of the day whose time built from day fractions lies just below the stored (encoded) time.
+    int minute = -1;
+    for (int m = 0; m < 1440 && minute < 0; ++m) {
+        const TDateTime summed = EncodeDate(2005, 6, 15) + (m / 60) / 24.0 + (m % 60) / 1440.0;
+        if (summed < At(15, m / 60, m % 60)) minute = m;
+    }
+    ASSERT_GE(minute, 0);
+    const int hour = minute / 60, min = minute % 60;
+
+    std::vector<Reading> list(3);
+    list[0].hour = hour;
+    list[0].minute = min;
+    list[0].sys = 140;
+    list[1].hour = (minute + 1) / 60;
+    list[1].minute = (minute + 1) % 60;
+    list[1].sys = 150;
+    list[2] = {.hour = hour, .minute = min, .status = bpsNoBloodPressure};
+    Write(list);
+    TStatistics stats = Calculated();
+
+    const TDateTime encoded = At(15, hour, min);
+    const TDateTime summed = EncodeDate(2005, 6, 15) + hour / 24.0 + min / 1440.0;
+    TDateTime parsed = 0;
+    ASSERT_TRUE(TryStrToDateTimeFmt(
+        "mm/dd/yyyy hh:nn", "06/15/2005 " + std::to_string(hour) + ":" + std::to_string(min), parsed));
+    for (TDateTime stop : {encoded, summed, parsed, encoded + 20.0 / 86400000.0}) {
+        const TTimeWindow window{EncodeDate(2005, 6, 15), stop};
+        std::array<TStatValues, StatVariableCount> values;
+        stats.GetWindowSummary(window, values);
+        EXPECT_EQ(values[svSys].Count, 1);
+        EXPECT_EQ(values[svSys].Mean, 140);
+        int32_t count = 0, valid = 0, percent = 0;
+        stats.GetWindowSuccess(window, &study, count, valid, percent);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(valid, 1);
+        EXPECT_EQ(percent, 50);
+    }
+    // Start equal to the second reading.
+    const TTimeWindow late{At(15, list[1].hour, list[1].minute) - 1e-12, At(16, 0, 0)};
+    std::array<TLoadRec, 2> loads;
+    stats.GetWindowLoads(late, loads);
+    EXPECT_EQ(loads[0].Count, 1);
+    EXPECT_EQ(loads[0].Percent, 100);
+    const TTimeWindow none{At(16, 0, 0), At(17, 0, 0)};
+    int32_t count = 1, valid = 1, percent = 1;
+    stats.GetWindowSuccess(none, &study, count, valid, percent);
+    EXPECT_EQ(count + valid + percent, 0);
+    stats.GetWindowSuccess(none, nullptr, count, valid, percent);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(StatisticsTest, AmbulatoryArterialStiffnessIndex) {
+    struct Case {
+        std::vector<std::pair<int, int>> pressures;
+        long double aasi;
+    } cases[] = {
+        {{{100, 50}, {120, 60}, {140, 70}, {160, 80}}, 0.5L},
+        {{{100, 70}, {120, 70}, {150, 70}}, 1.0L},
+        {{{120, 60}, {120, 80}, {120, 70}}, 0.0L},
+        {{}, 0.0L},
+    };
+    for (const Case& c : cases) {
+        std::vector<Reading> list;
+        for (std::size_t i = 0; i < c.pressures.size(); ++i)
+            list.push_back(
+                {.sys = c.pressures[i].first, .dia = c.pressures[i].second, .hour = 8 + static_cast<int>(i)});
+        Write(list);
+        TStatistics stats = Calculated();
+        long double aasi = -1;
+        stats.GetAASI({At(15, 0, 0), At(16, 0, 0)}, aasi);
+        EXPECT_NEAR(static_cast<double>(aasi), static_cast<double>(c.aasi), 1e-12);
+    }
+}
+
+TEST_F(StatisticsTest, HistogramsBinsWidthsAndSums) {
+    Write({{.sys = 140, .dia = 90, .hr = 60}, {.sys = 141, .dia = 70, .hr = 60, .awake = false}});
+    TStatistics stats = Calculated();
+    THistogramData data;
+    stats.GetHistograms(10, data);
+    EXPECT_EQ(data.Histograms[4][13], 1);  // 131..140
+    EXPECT_EQ(data.Histograms[4][14], 1);
+    EXPECT_EQ(data.Histograms[0][13], 1);
+    EXPECT_EQ(data.Histograms[2][14], 1);
+    EXPECT_EQ(data.AwakeSysAbove, 1);   // 140 > 135
+    EXPECT_EQ(data.AwakeDiaAbove, 1);   // 90 > 85
+    EXPECT_EQ(data.AsleepSysAbove, 1);  // 141 > 120
+    EXPECT_EQ(data.AsleepDiaAbove, 0);  // 70 is not above 70
+    EXPECT_EQ(data.Min[0], 140);
+    EXPECT_EQ(data.Max[0], 141);
+    EXPECT_EQ(data.AxisMin[0], 140);
+    EXPECT_EQ(data.AxisMax[0], 150);
+    EXPECT_EQ(data.Min[5], 84);  // RPP x 10 of 140 and 60
+    THistogramData narrow, five;
+    stats.GetHistograms(3, narrow);
+    stats.GetHistograms(5, five);
+    EXPECT_EQ(narrow.Histograms, five.Histograms);
+    EXPECT_EQ(five.Histograms[4][27], 1);  // 136..140
+
+    THistogramData empty;
+    TStatistics none;
+    none.GetHistograms(5, empty);
+    EXPECT_EQ(empty.Total, 0);
+    EXPECT_EQ(empty.AxisMin[0], 1000);
+    EXPECT_EQ(empty.AxisMax[0], 10);
+}
+
+TEST_F(StatisticsTest, EveryRowIsCountedOnceInEachHistogram) {
+    std::vector<Reading> list;
+    for (int i = 0; i < 300; ++i)  // one bin past what a byte could hold
+        list.push_back(
+            {.sys = 120, .dia = 80, .hr = 70, .hour = 8 + i / 60, .minute = i % 60, .awake = i % 3 != 0});
+    // Systolic values above 255 are stored by their low byte below the diastolic value.
+    list.push_back({.sys = 420, .dia = 170, .hr = 250});  // RPP x 10 = 1050: bin 209 at width 5
+    list.push_back({.sys = 430, .dia = 180, .hr = 255, .awake = false});  // RPP x 10 = 1096.5 -> 1096
+    list.push_back({.sys = 90, .dia = 90});                               // PP 0
+    Write(list);
+    TStatistics stats = Calculated();
+    for (int width : {5, 10}) {
+        THistogramData data;
+        stats.GetHistograms(width, data);
+        EXPECT_EQ(data.Total, stats.RowCount());
+        for (int h = 0; h < THistogramData::HistogramCount; ++h) {
+            const auto& bins = data.Histograms[static_cast<std::size_t>(h)];
+            const int64_t sum = std::accumulate(bins.begin(), bins.end(), int64_t{0});
+            const int64_t expected = h < 2 ? data.AwakeCount : h < 4 ? data.AsleepCount : data.Total;
+            EXPECT_EQ(sum, expected) << "histogram " << h << " width " << width;
+        }
+        EXPECT_GE(data.Histograms[4][static_cast<std::size_t>(119 / width)], 300);
+    }
+    THistogramData data;
+    stats.GetHistograms(5, data);
+    EXPECT_EQ(data.Max[5], 1096);
+    EXPECT_EQ(data.AxisMax[5], 1100);
+    EXPECT_EQ(data.Histograms[8][200], 2);  // beyond the last bin: counted in it
+    EXPECT_EQ(data.Min[4], 0);
+    EXPECT_EQ(data.Histograms[9][0], 1);  // PP 0 counts in the first bin
+}
+
+TEST_F(StatisticsTest, HourlyAveragesByQuarterHour) {
+    Write({
+        {.sys = 120, .dia = 80, .hr = 60, .hour = 23, .minute = 40},  // 23:30 bin
+        {.sys = 121, .dia = 81, .hr = 61, .hour = 23, .minute = 50},  // 23:45
+        {.sys = 120, .dia = 79, .hr = 60, .hour = 0, .minute = 0},    // 00:00
+        {.sys = 200, .dia = 100, .hr = 60, .hour = 0, .minute = 14},  // 00:00
+        {.sys = 130, .dia = 80, .hr = 60, .hour = 0, .minute = 20},   // 00:15
+        {.sys = 250, .dia = 80, .hour = 0, .minute = 20, .status = bpsExcluded},
+        {.sys = 250, .dia = 80, .hour = 24, .minute = 0},
+        {.sys = 250, .dia = 80, .hour = 12, .minute = 60},
+    });
+    THourlyAverages hourly(study);
+    THourlyBin bin;
+    hourly.GetAverage(23, 45, 30, bin);
+    EXPECT_EQ(bin.Count, 3);
+    EXPECT_EQ(bin.Sys, 147);  // (121 + 120 + 200) / 3 = 147
+    hourly.GetAverage(23, 30, 60, bin);
+    EXPECT_EQ(bin.Count, 5);
+    hourly.GetAverage(23, 59, 14, bin);
+    EXPECT_EQ(bin.Count, 0);
+    hourly.GetAverage(23, 40, 15, bin);
+    EXPECT_EQ(bin.Count, 1);
+    EXPECT_EQ(bin.Sys, 120);
+    EXPECT_NEAR(static_cast<double>(bin.RPP), 7.2, 1e-12);
+
+    // Half to even: 120.5 gives 120, 121.5 gives 122.
+    hourly.GetAverage(23, 30, 30, bin);
+    EXPECT_EQ(bin.Count, 2);
+    EXPECT_EQ(bin.Sys, 120);  // 120.5
+    EXPECT_EQ(bin.Dia, 80);   // 80.5
+    EXPECT_EQ(bin.HR, 60);    // 60.5
+    EXPECT_NEAR(static_cast<double>(bin.RPP), (7.2 + 121 * 61 / 1000.0) / 2, 1e-12);
+    hourly.GetAverage(23, 45, 15, bin);
+    EXPECT_EQ(bin.Sys, 121);
+    hourly.GetAverage(0, 0, 15, bin);
+    EXPECT_EQ(bin.Sys, 160);  // 160
+    EXPECT_EQ(bin.Dia, 90);   // 89.5 -> 90
+
+    // The whole day holds every valid reading whose hour and minute are a time.
+    hourly.GetAverage(0, 0, 1440, bin);
+    EXPECT_EQ(bin.Count, 5);
+    hourly.GetAverage(24, 0, 15, bin);
+    EXPECT_EQ(bin.Count, 0);
+    hourly.GetAverage(0, 60, 15, bin);
+    EXPECT_EQ(bin.Count, 0);
+    EXPECT_EQ(hourly.Bin(24, 0).Count, 0);
+    EXPECT_EQ(hourly.Bin(0, 0).Count, 2);
+}
+
+TEST_F(StatisticsTest, HalfToEvenAverages) {
+    Write({{.sys = 120, .hour = 9},
+           {.sys = 121, .hour = 9, .minute = 5},
+           {.sys = 121, .hour = 10},
+           {.sys = 122, .hour = 10, .minute = 5}});
+    THourlyAverages hourly(study);
+    THourlyBin bin;
+    hourly.GetAverage(9, 0, 15, bin);
+    EXPECT_EQ(bin.Sys, 120);  // 120.5
+    hourly.GetAverage(10, 0, 15, bin);
+    EXPECT_EQ(bin.Sys, 122);  // 121.5
+}
+
+TEST_F(StatisticsTest, AnUnreadableReadingRaisesAndLeavesTheObject) {
+    Write(SysSeries({120, 130}));
+    TStatistics stats = Calculated();
+    study.SetReadingCount(3);  // reading 3 is not stored
+    EXPECT_THROW(stats.Calculate(&study, &settings, Periods()), Exception);
+    EXPECT_EQ(stats.RowCount(), 2);
+    EXPECT_THROW(THourlyAverages{study}, Exception);
+}
+
+TEST_F(StatisticsTest, StudyFileLookupsGrowLinearlyAndNothingIsParsedAgain) {
+    auto lookupsFor = [this](int n) {
+        std::vector<int> sys(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) sys[static_cast<std::size_t>(i)] = 100 + i % 60;
+        std::vector<Reading> list = SysSeries(sys, true, 20);
+        for (std::size_t i = 0; i < list.size(); i += 7) list[i].status = bpsEventMarker;
+        Write(list);
+        study.GetReadingCount();  // the document is loaded
+        const uint64_t parses = IniDocument::ProcessCounters().Parses;
+        const uint64_t before = IniDocument::ProcessCounters().Lookups;
+        TStatistics stats(&study, &settings);  // with the study's own period queries
+        THistogramData data;
+        stats.GetHistograms(5, data);
+        stats.ComputeLoads();
+        const uint64_t lookups = IniDocument::ProcessCounters().Lookups - before;
+        EXPECT_EQ(IniDocument::ProcessCounters().Parses, parses);
+        EXPECT_GT(lookups, static_cast<uint64_t>(n));
+        return lookups;
+    };
+    const uint64_t small = lookupsFor(100);
+    const uint64_t large = lookupsFor(200);
+    EXPECT_LE(large, 2 * small + 20) << small << " " << large;
+}
+
+TEST_F(StatisticsTest, TheStudysQueriesDecideThePeriods) {
+    // No configuration record: awake from 06:00, asleep from 23:00; no end date: the first hour is the hour
+    // from the first reading.
+    Write({{.sys = 110, .hour = 5, .minute = 30},
+           {.sys = 130, .hour = 6, .minute = 20},
+           {.sys = 140, .hour = 6, .minute = 40},
+           {.sys = 150, .hour = 22, .minute = 59},
+           {.sys = 100, .hour = 23, .minute = 0}});
+    TStatistics stats;
+    EXPECT_EQ(stats.Calculate(&study, &settings), 5);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfAwake), 3);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfAsleep), 2);
+    EXPECT_EQ(stats.CountRowsWithFlags(sfFirstHour), 2);  // 05:30 and 06:20
+    EXPECT_EQ(stats.CountAwakeRows(scFirstHour), 1);
+    TStatValues first;
+    stats.GetSummary(svSys, scFirstHour, first);
+    EXPECT_EQ(first.Max, 130);
+    EXPECT_EQ(stats.Calculate(nullptr, &settings), 0);
+    EXPECT_EQ(stats.RowCount(), 5);
+}
