@@ -180,8 +180,8 @@ bool TMerlo2::DumpBP() {
 void TMerlo2::ReadingPacketReceived(const Bytes& payload) {
     if (!DumpStatusOrRecord(payload)) return;
     const uint16_t k = StepCounter;
-    ++StepCounter;
     if (k >= readingsExpected_) {
+        ++StepCounter;
         LogInfo(FormatText("Reading %u dropped: the monitor counted %zu", static_cast<unsigned>(k), readingsExpected_));
         return;
     }
@@ -190,6 +190,7 @@ void TMerlo2::ReadingPacketReceived(const Bytes& payload) {
     if (k < ReadingStore.size()) ReadingStore[k] = reading;
     else ReadingStore.push_back(reading);
     Notify(mnReading, k);
+    ++StepCounter;
 }
 
 bool TMerlo2::DumpReadings() {
