@@ -8,8 +8,12 @@ using namespace std::chrono;
 
 namespace {
 
+// The record is packed: its fields are copied out, never bound to references.
 year_month_day DateOf(const TM2DateTime& t) {
-    return year_month_day{year{t.Year}, month{t.Month}, day{t.Day}};
+    const int y = t.Year;
+    const unsigned m = t.Month;
+    const unsigned d = t.Day;
+    return year_month_day{year{y}, month{m}, day{d}};
 }
 
 }  // namespace
@@ -20,7 +24,10 @@ bool IsPossibleDateTime(const TM2DateTime& t) {
 
 std::optional<int64_t> ToEpochSeconds(const TM2DateTime& t) {
     if (!IsPossibleDateTime(t)) return std::nullopt;
-    const sys_seconds at = sys_days{DateOf(t)} + hours{t.Hour} + minutes{t.Minute} + seconds{t.Second};
+    const int64_t h = t.Hour;
+    const int64_t m = t.Minute;
+    const int64_t s = t.Second;
+    const sys_seconds at = sys_days{DateOf(t)} + hours{h} + minutes{m} + seconds{s};
     return at.time_since_epoch().count();
 }
 

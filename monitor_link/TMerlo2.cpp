@@ -203,7 +203,7 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 TMerlo2::TWaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
     for (;;) {
         ReceivePending(true);
-        if (events_ != nullptr) events_->RunPending(*this);
+        if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
         if (abortRequested_) return TWaitEnd::Aborted;
         // An answer that came in full counts, even when the line went away right after it.
         if (done && done()) return TWaitEnd::Done;

@@ -115,8 +115,8 @@ TEST_F(DownloadSequence, WidenedReadingsAndOldFirmwareAndBadRecordChecksums) {
     TM2UploadRecord r{};
     ASSERT_TRUE(bench.Link.Download(r));
     EXPECT_EQ(bench.Link.StoredReading(1).Systolic, 10);
-    EXPECT_EQ(m2link::WidenReading(bench.Link.StoredReading(1)).Systolic, 266);
-    EXPECT_EQ(r.MaxPressure, 0) << "no pressure read-out below 2.52";
+    EXPECT_EQ(+m2link::WidenReading(bench.Link.StoredReading(1)).Systolic, 266);
+    EXPECT_EQ(+r.MaxPressure, 0) << "no pressure read-out below 2.52";
     EXPECT_EQ(r.Schedule[3].Valid, 0);
     EXPECT_EQ(r.Schedule[4].Valid, 1);
     EXPECT_EQ(r.Timestamps[1].Valid, 0);
@@ -146,13 +146,13 @@ TEST_F(DownloadSequence, ADumpThatGoesWrongNeverServesTheEarlierDownload) {
         state.Readings = m2sim::GenerateReadings(10, 77);
         TM2UploadRecord r{};
         ASSERT_TRUE(bench.Link.Download(r));
-        ASSERT_EQ(r.ReadingCount, 10);
+        ASSERT_EQ(+r.ReadingCount, 10);
 
         state.Readings = m2sim::GenerateReadings(30, 5);
         bench.AddFault(c.fault);
         EXPECT_EQ(bench.Link.Download(r), c.result);
         EXPECT_EQ(bench.Link.ReadingStore.size(), c.readings);
-        EXPECT_EQ(r.ReadingCount, c.readings) << "bytes 209-210 give what GetBP serves";
+        EXPECT_EQ(+r.ReadingCount, c.readings) << "bytes 209-210 give what GetBP serves";
         EXPECT_EQ(bench.Host.Codes().back() == mnDownloadDone, c.result);
         if (!c.result) {
             const TM2DllBPRec first = bench.Link.StoredReading(0);

@@ -469,7 +469,7 @@ TEST_F(Exports, DownloadAndReadingsThroughTheExports) {
     EXPECT_EQ(count, 300);
     TM2UploadRecord rec{};
     ASSERT_EQ(Download(&rec), 1);
-    EXPECT_EQ(rec.ReadingCount, 300);
+    EXPECT_EQ(+rec.ReadingCount, 300);
     for (uint16_t i = 0; i < 300; ++i) {
         TM2DllBPRec r{};
         TM2DllBPRec same{};
@@ -482,7 +482,7 @@ TEST_F(Exports, DownloadAndReadingsThroughTheExports) {
     }
     TM2ReadingEx wide{};
     ASSERT_EQ(GetBPEx(4, &wide), 1);
-    EXPECT_EQ(wide.Systolic, 266);
+    EXPECT_EQ(+wide.Systolic, 266);
     TM2DllBPRec beyond;
     std::memset(&beyond, 0x55, sizeof beyond);
     EXPECT_EQ(GetBP(300, &beyond), 1);
