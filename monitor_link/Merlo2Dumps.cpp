@@ -182,13 +182,16 @@ void TMerlo2::ReadingPacketReceived(const Bytes& payload) {
     const uint16_t k = StepCounter;
     if (k >= readingsExpected_) {
         ++StepCounter;
-        LogInfo(FormatText("Reading %u dropped: the monitor counted %zu", static_cast<unsigned>(k), readingsExpected_));
+        LogInfo(FormatText("Reading %u dropped: the monitor counted %zu", static_cast<unsigned>(k),
+                           readingsExpected_));
         return;
     }
     // StepCounter counts up from 0 by one, so k is at most the store's size; below it after a new "O".
     const TM2DllBPRec reading = DecodeReadingRecord(ToRecord(payload));
-    if (k < ReadingStore.size()) ReadingStore[k] = reading;
-    else ReadingStore.push_back(reading);
+    if (k < ReadingStore.size())
+        ReadingStore[k] = reading;
+    else
+        ReadingStore.push_back(reading);
     Notify(mnReading, k);
     ++StepCounter;
 }
@@ -209,7 +212,8 @@ bool TMerlo2::DumpReadings() {
         done = Command(cmd, std::max(count, kMinimumDumpWait), kSends);
     }
     if (done && ReadingStore.size() < readingsExpected_) {
-        LogInfo(FormatText("Reading dump incomplete: %zu of %zu readings", ReadingStore.size(), readingsExpected_));
+        LogInfo(FormatText("Reading dump incomplete: %zu of %zu readings", ReadingStore.size(),
+                           readingsExpected_));
         done = false;
     }
     if (!done) ReadingStore.clear();

@@ -100,17 +100,17 @@ bool TMerlo2::UploadSteps(TM2UploadRecord& r, uint16_t firmware) {
         return ok;
     };
     const TM2DateTime clock = r.Clock;
-    if (!step(SetClock(clock))) return false;                   // 1
-    if (!step(SendProgramStepD05())) return false;              // 2
-    if (!step(SetScheduler(0))) return false;                   // 3
-    if (!step(EraseMemory())) return false;                     // 4
-    for (uint8_t page = 0; page < 8; ++page) {                  // 5-12
+    if (!step(SetClock(clock))) return false;       // 1
+    if (!step(SendProgramStepD05())) return false;  // 2
+    if (!step(SetScheduler(0))) return false;       // 3
+    if (!step(EraseMemory())) return false;         // 4
+    for (uint8_t page = 0; page < 8; ++page) {      // 5-12
         if (!step(WriteScratchpadPage(page, ByteView(r.HostData + 8 * page, 8)))) return false;
     }
-    if (!step(SetStartKey(r.StartKeyEnabled))) return false;    // 13
-    if (!step(SetDisplay(r.DisplayEnabled))) return false;      // 14
+    if (!step(SetStartKey(r.StartKeyEnabled))) return false;  // 13
+    if (!step(SetDisplay(r.DisplayEnabled))) return false;    // 14
 
-    const uint16_t maxPressure = r.MaxPressure;                 // 15
+    const uint16_t maxPressure = r.MaxPressure;  // 15
     const uint16_t target = std::min<uint16_t>(maxPressure, TargetPressureParam.load());
     bool pressures = WriteMaxPressure(maxPressure) && WriteTargetPressure(target);
     if (pressures && firmware >= kPressureReadBackFirmware) {
@@ -120,9 +120,9 @@ bool TMerlo2::UploadSteps(TM2UploadRecord& r, uint16_t firmware) {
     }
     if (!step(pressures)) return false;
 
-    if (!step(WriteConfigByte(r.ConfigByte))) return false;     // 16
+    if (!step(WriteConfigByte(r.ConfigByte))) return false;  // 16
 
-    SortScheduleEntries(r);                                     // 17-24
+    SortScheduleEntries(r);  // 17-24
     for (uint8_t i = 0; i < 8; ++i) r.Schedule[i].Index = i;
     for (uint8_t i = 0; i < 8; ++i) {
         const TM2ScheduleEntry entry = r.Schedule[i];

@@ -29,6 +29,10 @@ LinkLibrary& LinkLibrary::Instance() {
     return library;
 }
 
+LinkLibrary::LinkLibrary() {
+    PrepareLog();  // closing ports and stopping threads at exit may still log
+}
+
 LinkLibrary::~LinkLibrary() {
     link_.reset();
 }

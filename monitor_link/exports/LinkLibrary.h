@@ -61,7 +61,7 @@ public:
     bool Busy() const { return busy_.load(); }
 
 private:
-    LinkLibrary() = default;
+    LinkLibrary();
     ~LinkLibrary();
     LinkLibrary(const LinkLibrary&) = delete;
     LinkLibrary& operator=(const LinkLibrary&) = delete;

@@ -25,7 +25,8 @@ uint16_t TurnOff(void) noexcept {
 }
 
 uint16_t AutoSleep(uint8_t value) noexcept {
-    return RunOnLink<uint16_t>("AutoSleep", 0, [&](TMerlo2& link) { return Result(link.SetAutoSleep(value)); });
+    return RunOnLink<uint16_t>("AutoSleep", 0,
+                               [&](TMerlo2& link) { return Result(link.SetAutoSleep(value)); });
 }
 
 uint16_t GetABPVersion(uint16_t* version) noexcept {
@@ -99,7 +100,8 @@ uint16_t GetClock(TM2DateTime* time) noexcept {
 
 uint16_t SetTimestamp(uint8_t n, const TM2DateTime* time) noexcept {
     if (time == nullptr) return 0;
-    return RunOnLink<uint16_t>("SetTimestamp", 0, [&](TMerlo2& link) { return Result(link.SetTimestamp(n, *time)); });
+    return RunOnLink<uint16_t>("SetTimestamp", 0,
+                               [&](TMerlo2& link) { return Result(link.SetTimestamp(n, *time)); });
 }
 
 uint16_t GetTimestamp(uint8_t n, TM2DateTime* time) noexcept {
@@ -113,12 +115,14 @@ uint16_t GetTimestamp(uint8_t n, TM2DateTime* time) noexcept {
 }
 
 uint16_t SetStudyStartTime(void) noexcept {
-    return RunOnLink<uint16_t>("SetStudyStartTime", 0, [](TMerlo2& link) { return Result(link.SetStudyStartTime()); });
+    return RunOnLink<uint16_t>("SetStudyStartTime", 0,
+                               [](TMerlo2& link) { return Result(link.SetStudyStartTime()); });
 }
 
 uint16_t SetSchedule(const TM2ScheduleEntry* entry) noexcept {
     if (entry == nullptr) return 0;
-    return RunOnLink<uint16_t>("SetSchedule", 0, [&](TMerlo2& link) { return Result(link.SetSchedule(*entry)); });
+    return RunOnLink<uint16_t>("SetSchedule", 0,
+                               [&](TMerlo2& link) { return Result(link.SetSchedule(*entry)); });
 }
 
 uint16_t GetSchedule(TM2ScheduleEntry* entry) noexcept {
@@ -136,31 +140,37 @@ uint16_t Erase(void) noexcept {
 }
 
 uint16_t StartKeyOnOff(uint16_t on) noexcept {
-    return RunOnLink<uint16_t>("StartKeyOnOff", 0, [&](TMerlo2& link) { return Result(link.SetStartKey(on != 0)); });
+    return RunOnLink<uint16_t>("StartKeyOnOff", 0,
+                               [&](TMerlo2& link) { return Result(link.SetStartKey(on != 0)); });
 }
 
 uint16_t DisplayOnOff(uint16_t on) noexcept {
-    return RunOnLink<uint16_t>("DisplayOnOff", 0, [&](TMerlo2& link) { return Result(link.SetDisplay(on != 0)); });
+    return RunOnLink<uint16_t>("DisplayOnOff", 0,
+                               [&](TMerlo2& link) { return Result(link.SetDisplay(on != 0)); });
 }
 
 uint16_t SchedulerOnOff(uint16_t on) noexcept {
-    return RunOnLink<uint16_t>("SchedulerOnOff", 0, [&](TMerlo2& link) { return Result(link.SetScheduler(on != 0)); });
+    return RunOnLink<uint16_t>("SchedulerOnOff", 0,
+                               [&](TMerlo2& link) { return Result(link.SetScheduler(on != 0)); });
 }
 
 uint16_t OnOffStatus(uint8_t* display, uint8_t* startKey, uint8_t* scheduler) noexcept {
     if (display == nullptr || startKey == nullptr || scheduler == nullptr) return 0;
-    return RunOnLink<uint16_t>("OnOffStatus", 0,
-                               [&](TMerlo2& link) { return Result(link.ReadSwitches(*display, *startKey, *scheduler)); });
+    return RunOnLink<uint16_t>("OnOffStatus", 0, [&](TMerlo2& link) {
+        return Result(link.ReadSwitches(*display, *startKey, *scheduler));
+    });
 }
 
 uint16_t SetMaxPressure(uint16_t pressure) noexcept {
-    return RunOnLink<uint16_t>("SetMaxPressure", 0, [&](TMerlo2& link) { return Result(link.WriteMaxPressure(pressure)); });
+    return RunOnLink<uint16_t>("SetMaxPressure", 0,
+                               [&](TMerlo2& link) { return Result(link.WriteMaxPressure(pressure)); });
 }
 
 uint16_t GetMaxPressure(uint16_t* pressure) noexcept {
     if (pressure == nullptr) return 0;
     *pressure = 0;
-    return RunOnLink<uint16_t>("GetMaxPressure", 0, [&](TMerlo2& link) { return Result(link.GetMaxPressure(*pressure)); });
+    return RunOnLink<uint16_t>("GetMaxPressure", 0,
+                               [&](TMerlo2& link) { return Result(link.GetMaxPressure(*pressure)); });
 }
 
 uint16_t SetTargetPressure(uint16_t pressure) noexcept {
@@ -176,21 +186,25 @@ uint16_t GetTargetPressure(uint16_t* pressure) noexcept {
 }
 
 uint16_t SetConfigByte(uint8_t value) noexcept {
-    return RunOnLink<uint16_t>("SetConfigByte", 0, [&](TMerlo2& link) { return Result(link.WriteConfigByte(value)); });
+    return RunOnLink<uint16_t>("SetConfigByte", 0,
+                               [&](TMerlo2& link) { return Result(link.WriteConfigByte(value)); });
 }
 
 uint16_t GetConfigByte(uint8_t* value) noexcept {
     if (value == nullptr) return 0;
-    return RunOnLink<uint16_t>("GetConfigByte", 0, [&](TMerlo2& link) { return Result(link.ReadConfigByte(*value)); });
+    return RunOnLink<uint16_t>("GetConfigByte", 0,
+                               [&](TMerlo2& link) { return Result(link.ReadConfigByte(*value)); });
 }
 
 uint16_t SetTimeDither(uint8_t on) noexcept {
-    return RunOnLink<uint16_t>("SetTimeDither", 0, [&](TMerlo2& link) { return Result(link.SetTimeDither(on)); });
+    return RunOnLink<uint16_t>("SetTimeDither", 0,
+                               [&](TMerlo2& link) { return Result(link.SetTimeDither(on)); });
 }
 
 uint16_t GetTimeDither(uint8_t* on) noexcept {
     if (on == nullptr) return 0;
-    return RunOnLink<uint16_t>("GetTimeDither", 0, [&](TMerlo2& link) { return Result(link.GetTimeDither(*on)); });
+    return RunOnLink<uint16_t>("GetTimeDither", 0,
+                               [&](TMerlo2& link) { return Result(link.GetTimeDither(*on)); });
 }
 
 }  // extern "C"

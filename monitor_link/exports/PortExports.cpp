@@ -23,7 +23,8 @@ uint16_t SetComPort(uint16_t port) noexcept {
         // Taken whole, never as its low byte: 256 must not become port 0, nor 257 port 1.
         if (port > kHighestPort) return 0;
         link.SerialPortNumber = static_cast<uint8_t>(port);
-        std::unique_ptr<Transport> transport = LinkLibrary::Instance().OpenSerialPort(static_cast<uint8_t>(port));
+        std::unique_ptr<Transport> transport =
+            LinkLibrary::Instance().OpenSerialPort(static_cast<uint8_t>(port));
         if (!transport || !transport->IsOpen()) return 0;
         transport->SetDTR(false);
         transport->SetRTS(true);

@@ -27,7 +27,8 @@ uint16_t ReadPages(TMerlo2& link, uint16_t first, uint16_t last, uint8_t* buffer
 uint16_t WritePages(TMerlo2& link, uint16_t first, uint16_t last, const uint8_t* data) {
     last = std::min(last, kLastPage);
     for (uint16_t page = first; page <= last; ++page) {
-        if (!link.WriteScratchpadPage(static_cast<uint8_t>(page), ByteView(data + 8 * (page - first), 8))) return 0;
+        if (!link.WriteScratchpadPage(static_cast<uint8_t>(page), ByteView(data + 8 * (page - first), 8)))
+            return 0;
         link.Notify(mnPageWritten, page);
     }
     return 1;
@@ -73,7 +74,8 @@ uint16_t Download(TM2UploadRecord* record) noexcept {
 
 uint16_t DumpParams(TM2UploadRecord* record) noexcept {
     if (record == nullptr) return 0;
-    return RunOnLink<uint16_t>("DumpParams", 0, [&](TMerlo2& link) { return Result(link.DumpParams(*record)); });
+    return RunOnLink<uint16_t>("DumpParams", 0,
+                               [&](TMerlo2& link) { return Result(link.DumpParams(*record)); });
 }
 
 uint16_t DumpBP(void) noexcept {

@@ -132,7 +132,8 @@ uint16_t TestFixDate(uint16_t* month, uint16_t* day, uint16_t* year) noexcept {
 }
 
 uint16_t OverrideFixDate(uint16_t value) noexcept {
-    return RunOnLink<uint16_t>("OverrideFixDate", 0, [&](TMerlo2& link) { return Result(link.OverrideFixDate(value)); });
+    return RunOnLink<uint16_t>("OverrideFixDate", 0,
+                               [&](TMerlo2& link) { return Result(link.OverrideFixDate(value)); });
 }
 
 // ---- Host callbacks and events ----
@@ -161,7 +162,8 @@ uint16_t GetEventFd(int32_t* fd) noexcept {
 // Inside a running export it does nothing: that export's wait loop delivers the events. Otherwise it runs
 // as an outermost call, so a notification it delivers may call only what notify may call inside any export.
 uint16_t ProcessEvents(void) noexcept {
-    const bool inside = RunAnywhere<bool>("ProcessEvents", false, [] { return LinkLibrary::Instance().Busy(); });
+    const bool inside =
+        RunAnywhere<bool>("ProcessEvents", false, [] { return LinkLibrary::Instance().Busy(); });
     if (inside) return 1;
     return RunOnLink<uint16_t>("ProcessEvents", 0, [](TMerlo2& link) {
         LinkLibrary::Instance().Events().RunPending(link);

@@ -9,7 +9,8 @@ namespace {
 
 using namespace linktest;
 
-TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second) {
+TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute,
+                 uint16_t second) {
     return TM2DateTime{0, hour, minute, second, month, day, year, 0};
 }
 
@@ -47,10 +48,11 @@ TEST_F(ClockSequences, AReadBackMustBeWithinFiveSecondsEitherWay) {
         SCOPED_TRACE(c.name);
         LinkBench bench;
         const m2sim::TDeviceDateTime base{2024, 6, 15, 9, 30, 20};
-        bench.Device.Clock().Set(c.clockOffset >= 0 ? m2sim::DeviceClock::AddSeconds(base, c.clockOffset, false)
-                                                    : m2sim::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20},
-                                                                                     86400 + c.clockOffset, false),
-                                 bench.Clock.Now());
+        bench.Device.Clock().Set(
+            c.clockOffset >= 0
+                ? m2sim::DeviceClock::AddSeconds(base, c.clockOffset, false)
+                : m2sim::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20}, 86400 + c.clockOffset, false),
+            bench.Clock.Now());
         bench.AddFault(c.fault);
         EXPECT_EQ(bench.Link.SetClock(wanted), c.result);
         EXPECT_EQ(ClockWrites(bench), c.writes);
@@ -100,7 +102,7 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
         const m2sim::TDeviceDateTime before{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(before, Nanos(0));
         bench.AddFault("cmd 7E40 @1 : ignoreclock");  // a second try of the clock write
-        bench.AddFault("cmd 3702 : late 2500ms");      // and a slow latch: the steps take seconds
+        bench.AddFault("cmd 3702 : late 2500ms");     // and a slow latch: the steps take seconds
         ASSERT_TRUE(bench.Link.SetTimestamp(2, Time(2024, 6, 1, 8, 0, 0)));
 
         const auto& stamp = bench.Device.State().Timestamps[2];

@@ -21,7 +21,8 @@ protected:
                                  static_cast<uint8_t>(0x80 + i), static_cast<uint8_t>(i % 2)};
             state.Pages[i].fill(static_cast<uint8_t>('A' + i));
         }
-        for (int k = 0; k < 5; ++k) state.Timestamps[static_cast<size_t>(k)] = {true, {2024, 6, 10 + k, 8 + k, 15, 0}};
+        for (int k = 0; k < 5; ++k)
+            state.Timestamps[static_cast<size_t>(k)] = {true, {2024, 6, 10 + k, 8 + k, 15, 0}};
         state.Display = false;
         state.StartKey = true;
         state.Scheduler = true;
@@ -37,9 +38,10 @@ protected:
         return values;
     }
     static bool SameReading(const TM2DllBPRec& got, const m2sim::TSimReading& want) {
-        return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic && got.MAP == want.MAP &&
-               got.HeartRate == want.HeartRate && got.Hour * 60 + got.Minute == want.MinuteOfDay &&
-               got.Flags == want.Flags && got.Code == want.Code && got.Valid == 1;
+        return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic &&
+               got.MAP == want.MAP && got.HeartRate == want.HeartRate &&
+               got.Hour * 60 + got.Minute == want.MinuteOfDay && got.Flags == want.Flags &&
+               got.Code == want.Code && got.Valid == 1;
     }
 };
 
@@ -130,14 +132,10 @@ TEST_F(DownloadSequence, ADumpThatGoesWrongNeverServesTheEarlierDownload) {
         size_t readings;
         int invalid;  // the reading stored with valid 0, or -1
     } cases[] = {
-        {"record 7 : badsum", false, 0, -1},
-        {"record 7 : drop", false, 0, -1},
-        {"cmd 340500 : noO", false, 0, -1},
-        {"cmd 340500 : records -2", false, 0, -1},
-        {"param 5 : drop", false, 0, -1},
-        {"record 7 : badcrc", true, 30, 7},
-        {"cmd 340500 : records +2", true, 30, -1},
-        {"record 8 : garbage 3E045A00", true, 30, -1},
+        {"record 7 : badsum", false, 0, -1},       {"record 7 : drop", false, 0, -1},
+        {"cmd 340500 : noO", false, 0, -1},        {"cmd 340500 : records -2", false, 0, -1},
+        {"param 5 : drop", false, 0, -1},          {"record 7 : badcrc", true, 30, 7},
+        {"cmd 340500 : records +2", true, 30, -1}, {"record 8 : garbage 3E045A00", true, 30, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -174,7 +172,9 @@ TEST_F(DownloadSequence, ADumpThatGoesWrongNeverServesTheEarlierDownload) {
 
 TEST_F(DownloadSequence, AnAbortToAReadingEndsTheDownloadAtOnce) {
     auto& bench = Monitor(300);
-    bench.Host.Answer = [](uint32_t code, int32_t value) { return code == mnReading && value == 5 ? M2_ABORT_ANSWER : 0; };
+    bench.Host.Answer = [](uint32_t code, int32_t value) {
+        return code == mnReading && value == 5 ? M2_ABORT_ANSWER : 0;
+    };
     TM2UploadRecord r{};
     const Nanos start = bench.Clock.Now();
     EXPECT_FALSE(bench.Link.Download(r));
@@ -187,7 +187,9 @@ TEST_F(DownloadSequence, AnAbortToAReadingEndsTheDownloadAtOnce) {
 
 TEST_F(DownloadSequence, AnAbortToAParameterStepEndsTheDownload) {
     auto& bench = Monitor(30);
-    bench.Host.Answer = [](uint32_t code, int32_t value) { return code == mnParamStep && value == 22 ? M2_ABORT_ANSWER : 0; };
+    bench.Host.Answer = [](uint32_t code, int32_t value) {
+        return code == mnParamStep && value == 22 ? M2_ABORT_ANSWER : 0;
+    };
     TM2UploadRecord r{};
     EXPECT_FALSE(bench.Link.Download(r));
     EXPECT_EQ(Values(bench.Host, mnParamStep), Range(1, 22));

@@ -99,9 +99,7 @@ TEST_F(DateCorrection, ADownloadFromAnOldClockGivesTrueDatesExceptTheStudyStart)
     TM2UploadRecord r{};
     ASSERT_TRUE(bench.Link.Download(r));
 
-    auto date = [](const TM2DateTime& t) {
-        return std::array<int, 3>{t.Year, t.Month, t.Day};
-    };
+    auto date = [](const TM2DateTime& t) { return std::array<int, 3>{t.Year, t.Month, t.Day}; };
     EXPECT_EQ(date(r.Timestamps[0]), (std::array<int, 3>{2010, 2, 10})) << "the study start as stored";
     EXPECT_EQ(date(r.Timestamps[1]), (std::array<int, 3>{2010, 2, 20}));
     EXPECT_EQ(date(r.Timestamps[2]), (std::array<int, 3>{2010, 3, 1}));

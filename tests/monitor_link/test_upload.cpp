@@ -46,7 +46,8 @@ TM2UploadRecord Study(uint8_t scheduler = 0, uint16_t maxPressure = 200) {
 
 bool SentCommand(const LinkBench& bench, Bytes prefix) {
     for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame)) {
-        if (f.Frame.size() >= prefix.size() + 2 && std::equal(prefix.begin(), prefix.end(), f.Frame.begin() + 1)) {
+        if (f.Frame.size() >= prefix.size() + 2 &&
+            std::equal(prefix.begin(), prefix.end(), f.Frame.begin() + 1)) {
             return true;
         }
     }
@@ -85,11 +86,14 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     const auto shown = bench.Device.Clock().At(bench.Clock.Now());
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(bench.Clock.Now() - start).count();
     const auto expectedClock = m2sim::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
-    const auto seconds = [](const m2sim::TDeviceDateTime& t) { return t.Day * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second; };
+    const auto seconds = [](const m2sim::TDeviceDateTime& t) {
+        return t.Day * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
+    };
     EXPECT_LT(std::abs(seconds(shown) - seconds(expectedClock)), 5);
 
     for (size_t page = 0; page < 8; ++page) {
-        EXPECT_TRUE(std::equal(state.Pages[page].begin(), state.Pages[page].end(), r.HostData + 8 * page)) << page;
+        EXPECT_TRUE(std::equal(state.Pages[page].begin(), state.Pages[page].end(), r.HostData + 8 * page))
+            << page;
     }
     EXPECT_FALSE(state.StartKey);
     EXPECT_TRUE(state.Display);
@@ -109,7 +113,8 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     const std::vector<m2sim::TSimScheduleSlot> slots = {{7, 0, 0x82, 0}, {12, 0, 0x83, 0}, {22, 0, 0x84, 1}};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        const m2sim::TSimScheduleSlot want = i < slots.size() ? slots[i] : m2sim::TSimScheduleSlot{24, 0, 0, 0};
+        const m2sim::TSimScheduleSlot want =
+            i < slots.size() ? slots[i] : m2sim::TSimScheduleSlot{24, 0, 0, 0};
         EXPECT_EQ(state.Schedule[i], want);
         EXPECT_EQ(r.Schedule[i].Index, i);
         EXPECT_EQ(r.Schedule[i].Hour, want.Hour);
@@ -167,7 +172,8 @@ TEST_F(UploadSequence, EqualTimesKeepTheSmallerIntervalFirst) {
     m2link::SortScheduleEntries(r);
     EXPECT_EQ(r.Schedule[0].Hour, 6);
     EXPECT_EQ(r.Schedule[1].Interval, 0x81);
-    EXPECT_EQ(r.Schedule[1].Kind, 0) << "a later equal entry replaces the choice only with a smaller interval";
+    EXPECT_EQ(r.Schedule[1].Kind, 0)
+        << "a later equal entry replaces the choice only with a smaller interval";
     EXPECT_EQ(r.Schedule[2].Kind, 1);
     EXPECT_EQ(r.Schedule[3].Interval, 0x85);
     EXPECT_EQ(r.Schedule[4].Hour, 24);

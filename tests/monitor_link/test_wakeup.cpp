@@ -123,7 +123,9 @@ TEST_F(Wake, AnAbortStopsTheAttempts) {
     {
         SCOPED_TRACE("answered to the first attempt");
         LinkBench bench;
-        bench.Host.Answer = [](uint32_t code, int32_t) { return code == mnWakeAttempt ? M2_ABORT_ANSWER : 0; };
+        bench.Host.Answer = [](uint32_t code, int32_t) {
+            return code == mnWakeAttempt ? M2_ABORT_ANSWER : 0;
+        };
         int16_t count = 0;
         EXPECT_FALSE(bench.Link.WakeUp(count));
         EXPECT_EQ(bench.Host.Codes(), (std::vector<uint32_t>{mnWakeAttempt, mnAborted}));

@@ -19,8 +19,8 @@ struct CHost {
     m2sim::VirtualClock* Clock = nullptr;
 
     size_t Count(uint32_t code) const {
-        return static_cast<size_t>(
-            std::count_if(Notes.begin(), Notes.end(), [code](const TNotification& n) { return n.Code == code; }));
+        return static_cast<size_t>(std::count_if(Notes.begin(), Notes.end(),
+                                                 [code](const TNotification& n) { return n.Code == code; }));
     }
     std::vector<int32_t> Values(uint32_t code) const {
         std::vector<int32_t> values;
@@ -185,7 +185,8 @@ TEST_F(Exports, HostPagesByRange) {
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), "PAGE 31!");
     EXPECT_EQ(host.Values(mnPageRead), std::vector<int32_t>{31});
     const auto frames = Transcript.Of(m2sim::TEntryKind::HostFrame);
-    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f.Frame[1] == ';'; }), 1);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f.Frame[1] == ';'; }),
+              1);
 
     const size_t before = HostFrames();
     EXPECT_EQ(ReadScratchpadEx(5, 3, buffer.data()), 1);
@@ -308,14 +309,12 @@ TEST_F(Exports, AfterCleanupOnlyTheLibraryWideExportsWork) {
 
 TEST_F(Exports, AnExceptionInsideAnExportGivesZeroAndLaterCallsWork) {
     EXPECT_EQ(Debug(0x0004), 1);
-    Library().SetSerialPortOpener([](uint8_t) -> std::unique_ptr<m2link::Transport> {
-        throw std::runtime_error("port exploded");
-    });
+    Library().SetSerialPortOpener(
+        [](uint8_t) -> std::unique_ptr<m2link::Transport> { throw std::runtime_error("port exploded"); });
     EXPECT_EQ(SetComPort(3), 0);
     EXPECT_NE(LogText().find(" INF SetComPort failed: port exploded\r\n"), std::string::npos);
-    Library().SetSerialPortOpener([this](uint8_t) {
-        return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);
-    });
+    Library().SetSerialPortOpener(
+        [this](uint8_t) { return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript); });
     EXPECT_EQ(SetComPort(2), 1);
     EXPECT_EQ(GetComPort(), 2);
     int16_t count = 0;
@@ -351,9 +350,21 @@ TEST_F(Exports, NullPointersGiveZeroAndTouchNothing) {
         {"GetTimestamp", [] { return GetTimestamp(1, nullptr); }},
         {"SetSchedule", [] { return SetSchedule(nullptr); }},
         {"GetSchedule", [] { return GetSchedule(nullptr); }},
-        {"OnOffStatus display", [] { uint8_t x, y; return OnOffStatus(nullptr, &x, &y); }},
-        {"OnOffStatus start key", [] { uint8_t x, y; return OnOffStatus(&x, nullptr, &y); }},
-        {"OnOffStatus scheduler", [] { uint8_t x, y; return OnOffStatus(&x, &y, nullptr); }},
+        {"OnOffStatus display",
+         [] {
+             uint8_t x, y;
+             return OnOffStatus(nullptr, &x, &y);
+         }},
+        {"OnOffStatus start key",
+         [] {
+             uint8_t x, y;
+             return OnOffStatus(&x, nullptr, &y);
+         }},
+        {"OnOffStatus scheduler",
+         [] {
+             uint8_t x, y;
+             return OnOffStatus(&x, &y, nullptr);
+         }},
         {"GetMaxPressure", [] { return GetMaxPressure(nullptr); }},
         {"GetTargetPressure", [] { return GetTargetPressure(nullptr); }},
         {"GetTargetPressureParam", [] { return GetTargetPressureParam(nullptr); }},
@@ -373,9 +384,21 @@ TEST_F(Exports, NullPointersGiveZeroAndTouchNothing) {
         {"WriteScratchpadEx", [] { return WriteScratchpadEx(0, 1, nullptr); }},
         {"SendCommand", [] { return SendCommand(nullptr, 3); }},
         {"ToshibaCommand", [] { return ToshibaCommand(0x21, 0, 0, 3, nullptr); }},
-        {"TestFixDate month", [] { uint16_t d = 1, y = 2010; return TestFixDate(nullptr, &d, &y); }},
-        {"TestFixDate day", [] { uint16_t m = 1, y = 2010; return TestFixDate(&m, nullptr, &y); }},
-        {"TestFixDate year", [] { uint16_t m = 1, d = 1; return TestFixDate(&m, &d, nullptr); }},
+        {"TestFixDate month",
+         [] {
+             uint16_t d = 1, y = 2010;
+             return TestFixDate(nullptr, &d, &y);
+         }},
+        {"TestFixDate day",
+         [] {
+             uint16_t m = 1, y = 2010;
+             return TestFixDate(&m, nullptr, &y);
+         }},
+        {"TestFixDate year",
+         [] {
+             uint16_t m = 1, d = 1;
+             return TestFixDate(&m, &d, nullptr);
+         }},
         {"GetEventFd", [] { return GetEventFd(nullptr); }},
     };
     for (const auto& row : table) EXPECT_EQ(row.call(), 0) << row.name;
@@ -408,9 +431,17 @@ TEST_F(Exports, InsideANotificationOnlyTheHarmlessExportsRun) {
     int16_t count = 0;
     EXPECT_EQ(WakeUp(&count), 1);
     const std::map<std::string, int> expected = {
-        {"UserLog", 1}, {"Debug", 1},      {"GetVersion", 535}, {"TestCall", 3},
-        {"GetTargetPressureParam", 1},     {"WakeUp", 0},       {"Download", 0},
-        {"SetComPort", 0}, {"Init", 0},    {"Cleanup", 0},      {"SetHostCallbacks", 0},
+        {"UserLog", 1},
+        {"Debug", 1},
+        {"GetVersion", 535},
+        {"TestCall", 3},
+        {"GetTargetPressureParam", 1},
+        {"WakeUp", 0},
+        {"Download", 0},
+        {"SetComPort", 0},
+        {"Init", 0},
+        {"Cleanup", 0},
+        {"SetHostCallbacks", 0},
         {"ProcessEvents", 1},
     };
     EXPECT_EQ(results, expected);
@@ -426,7 +457,8 @@ TEST_F(Exports, ProcessEventsDeliversOnTheCallingThread) {
     ASSERT_GE(fd, 0);
     auto post = [] {
         std::thread([] {
-            m2link::LinkLibrary::Instance().Events().Post([](m2link::TMerlo2& link) { link.Notify(mnUSBArrived, 0); });
+            m2link::LinkLibrary::Instance().Events().Post(
+                [](m2link::TMerlo2& link) { link.Notify(mnUSBArrived, 0); });
         }).join();
     };
     auto readable = [fd] {
