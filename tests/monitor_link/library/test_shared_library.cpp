@@ -1,4 +1,4 @@
-// The built libm2dllprj.so: exactly the specified names leave it, in one version node; it needs no Qt;
+// The built libm2dllprj.so: exactly its 72 export names leave it, in one version node; it needs no Qt;
 // its own calls bind inside it; loaded by a host, it answers without a monitor.
 
 #include "tests/support/TempDir.h"
