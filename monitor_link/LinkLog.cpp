@@ -55,6 +55,10 @@ int AppendLine(const std::string& line) {
 
 }  // namespace
 
+void PrepareLog() {
+    LogMutex();
+}
+
 bool RawLinesOn() { return FlagOn(kDebugRaw); }
 bool PacketLinesOn() { return FlagOn(kDebugPackets); }
 bool InfoLinesOn() { return FlagOn(kDebugInfo); }

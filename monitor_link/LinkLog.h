@@ -29,6 +29,10 @@ bool InfoLinesOn();
 // Sent frames are logged whenever any flag is set and bit 5 is clear.
 bool OutLinesOn();
 
+// Makes the log's lock now. A static object that may log while it is destroyed calls this in its constructor,
+// so that the lock is destroyed after it.
+void PrepareLog();
+
 // Appends one line; lines from several threads never interleave.
 void WriteLogLine(std::string_view text, std::string_view tag);
 // One line whose text is the bytes as upper-case hex digits without separators.

@@ -23,6 +23,7 @@ constexpr int kMaxChunksPerPass = 64;
 TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
     PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
     StudyStart.Index = 255;
+    DateCorrection = [this](uint16_t& year, uint16_t& month, uint16_t& day) { FixDate(year, month, day); };
 }
 
 TMerlo2::~TMerlo2() {
@@ -202,6 +203,7 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 TMerlo2::TWaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
     for (;;) {
         ReceivePending(true);
+        if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
         if (abortRequested_) return TWaitEnd::Aborted;
         // An answer that came in full counts, even when the line went away right after it.
         if (done && done()) return TWaitEnd::Done;

@@ -7,6 +7,7 @@
 // receive path, is a synchronous call on the host's thread and no field is shared between threads.
 
 #include "monitor_link/LinkClock.h"
+#include "monitor_link/LinkEventQueue.h"
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkTypes.h"
 #include "monitor_link/MonitorValues.h"
@@ -21,6 +22,13 @@
 #include <vector>
 
 namespace m2link {
+
+// The cable masks of the USB device list; kept with the link object, so a new object starts from these.
+struct TUsbMasks {
+    std::string Device = "04036001";  // vendor and product ID as 8 hex digits
+    std::string Description;          // empty: any description, until Init sets it
+    std::string Manufacturer = "NORVANE_MED";
+};
 
 class TMerlo2 {
 public:
@@ -48,11 +56,14 @@ public:
     bool FixDateOverridden = false;
     uint16_t StepCounter = 0;
     Bytes FrameBuffer;             // received bytes not yet consumed by a complete frame (at most 255)
-    // Applied to timestamps above 0 and the clock where asked for; none until the date correction is set.
+    // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
     TDateCorrection DateCorrection;
+    TUsbMasks UsbMasks;
 
     // ---- Host, ports and abort state ----
     void SetHost(LinkHost* host) { host_ = host; }
+    // Events from other threads, run in every wait; none by default.
+    void SetEventQueue(LinkEventQueue* events) { events_ = events; }
     LinkClock& Clock() { return clock_; }
 
     void AttachSerialPort(std::unique_ptr<Transport> port);
@@ -130,6 +141,49 @@ public:
     bool WriteConfigByte(uint8_t value);
     bool WriteTimeDither(uint8_t value);
 
+    // ---- Sequences (Merlo2Sequences.cpp) ----
+    // Up to 5 attempts of break pulses and queries; true only with a real reading count.
+    bool WakeUp(int16_t& count);
+    // Programs a study; sorts the record's schedule entries in place and writes their index bytes.
+    bool Upload(TM2UploadRecord& record);
+
+    // ---- Read-out (Merlo2Dumps.cpp) ----
+    // DumpParams, then DumpBP; bytes 209-210 end up holding the number of readings in the store.
+    bool Download(TM2UploadRecord& record);
+    bool DumpParams(TM2UploadRecord& record);
+    bool DumpBP();
+    // Empties the store, then fills it; true only when every counted reading arrived.
+    bool DumpReadings();
+    // The 20 records of schedule, host pages and timestamps 0-3 into the record.
+    bool DumpParameters(TM2UploadRecord& record);
+    void ReadingPacketReceived(const Bytes& payload);
+    void ParameterPacketReceived(const Bytes& payload);
+    // Reading n of the store; a zeroed record (valid 0) at or beyond its size.
+    TM2DllBPRec StoredReading(size_t n) const;
+
+    // ---- Clock, timestamps, schedule entries, time dither (Merlo2Clock.cpp) ----
+    bool WriteClock(const TM2DateTime& time);
+    // At most 3 restarts when a minute passes during the read.
+    bool ReadClock(bool applyCorrection, TM2DateTime& time);
+    // Writes and verifies (read-back within 5 s either way), up to 3 tries; 0 for an impossible time.
+    bool SetClock(const TM2DateTime& time);
+    bool GetClock(TM2DateTime& time);
+    // Sets the clock to `time`, latches timestamp n, then puts the clock back where it would be now.
+    bool SetTimestamp(uint8_t n, const TM2DateTime& time);
+    bool GetTimestamp(uint8_t n, TM2DateTime& time);
+    bool SetStudyStartTime();
+    bool SetSchedule(const TM2ScheduleEntry& entry);
+    bool GetSchedule(TM2ScheduleEntry& entry);
+    bool SetTimeDither(uint8_t on);
+    bool GetTimeDither(uint8_t& on);
+    bool GetMaxPressure(uint16_t& pressure);
+    bool GetTargetPressure(uint16_t& pressure);
+
+    // ---- Date correction ----
+    uint16_t FixDate(uint16_t& year, uint16_t& month, uint16_t& day) const;
+    // True when the correction is now switched off.
+    bool OverrideFixDate(uint16_t value);
+
 private:
     enum class TWaitEnd { Done, Deadline, Aborted, Gone };
 
@@ -143,6 +197,12 @@ private:
     void PumpHost();
     int32_t SendNotification(uint32_t code, int32_t value);
     bool SimpleCommand(ByteView payload, int waitSeconds);
+    bool UploadSteps(TM2UploadRecord& record, uint16_t firmware);
+    void UploadStepDone();
+    void ParamStepDone();
+    void RereadStudyStart();
+    // A dump's status (false) or one of its records (true, once the dump's "O" came).
+    bool DumpStatusOrRecord(const Bytes& payload);
 
     LinkClock& clock_;
     LinkHost* host_ = nullptr;
@@ -150,6 +210,9 @@ private:
     std::unique_ptr<Transport> usb_;
     bool abortRequested_ = false;
     bool inBadRun_ = false;  // bad data since the last good frame: mnBadChecksum went out once
+    LinkEventQueue* events_ = nullptr;
+    size_t readingsExpected_ = 0;  // the count of the reading dump under way
+    bool dumpOpened_ = false;      // the dump under way has sent its "O"
 };
 
 }  // namespace m2link

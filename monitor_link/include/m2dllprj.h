@@ -219,7 +219,128 @@ M2_STATIC_ASSERT(offsetof(TM2UploadRecord, Timestamp4) == 181, "TM2UploadRecord.
 M2_STATIC_ASSERT(offsetof(TM2UploadRecord, Clock) == 195, "TM2UploadRecord.Clock");
 M2_STATIC_ASSERT(offsetof(TM2UploadRecord, ReadingCount) == 209, "TM2UploadRecord.ReadingCount");
 
-/* The exported functions are declared below this line. */
+/* The value that switches the date correction off through OverrideFixDate. */
+#define M2_FIXDATE_OVERRIDE 0x5A5A
+
+/* The interface version that GetVersion, GetDLLVersion and Init report. */
+#define M2_INTERFACE_VERSION 535
+
+#ifdef __cplusplus
+#define M2_NOEXCEPT noexcept
+#else
+#define M2_NOEXCEPT
+#endif
+
+/*
+ * Host callbacks (SetHostCallbacks). The notification stands for a window message: it is called with the
+ * window and message given to Init, synchronously and only on the thread that is inside an export or
+ * ProcessEvents; the answer M2_ABORT_ANSWER abandons the operation under way. The pump keeps the host's
+ * windows alive: it is called at least every 10 ms while an export waits. Neither may let an exception out.
+ */
+typedef int32_t (*TM2NotifyCallback)(uintptr_t window, uint32_t message, uint32_t code, int32_t value);
+typedef void (*TM2PumpCallback)(void);
+
+/*
+ * Exports. Unless a comment says otherwise a result of 1 means success and 0 failure; a null pointer
+ * argument gives 0. The host calls them from one thread. While one runs (inside notify or pump), only
+ * UserLog, Debug, GetVersion, GetDLLVersion, TestCall and the four parameter exports work; any other
+ * returns 0. After Cleanup and before the next Init, only those (without Debug), Init and
+ * SetHostCallbacks work.
+ */
+
+/* Setup and debugging */
+uint16_t GetVersion(void) M2_NOEXCEPT;                          /* M2_INTERFACE_VERSION */
+uint16_t GetDLLVersion(uint16_t* version) M2_NOEXCEPT;
+uint16_t Init(uintptr_t window, uint16_t message) M2_NOEXCEPT;  /* M2_INTERFACE_VERSION; window 0: no notifications */
+uint16_t Cleanup(void) M2_NOEXCEPT;
+uint16_t Debug(uint16_t flags) M2_NOEXCEPT;
+uint16_t UserLog(const char* text) M2_NOEXCEPT;
+uint16_t TestCall(uint8_t a, uint16_t b) M2_NOEXCEPT;          /* a + b */
+
+/* Ports and USB */
+uint16_t SetComPort(uint16_t port) M2_NOEXCEPT;   /* 0 closes; 1-254 opens */
+int16_t GetComPort(void) M2_NOEXCEPT;              /* -1 USB cable, else the open serial port, else 0 */
+uint16_t SetUSBPort(int32_t index) M2_NOEXCEPT;   /* -1 closes */
+uint16_t GetUSBDeviceCount(int32_t* count) M2_NOEXCEPT;
+uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) M2_NOEXCEPT;
+uint16_t SetUSBDeviceMask(const char* mask) M2_NOEXCEPT;
+uint16_t SetUSBDescriptionMask(const char* mask) M2_NOEXCEPT;
+uint16_t SetUSBManufacturerMask(const char* mask) M2_NOEXCEPT;
+uint16_t GetUSBDLLVersion(uint32_t* version) M2_NOEXCEPT;
+uint16_t GetUSBDriverVersion(uint32_t* version) M2_NOEXCEPT;
+uint16_t GetUSBDriverHandle(uint32_t* handle) M2_NOEXCEPT;
+
+/* Waking and monitor information */
+uint16_t WakeUp(int16_t* count) M2_NOEXCEPT;
+uint16_t GoToSleep(void) M2_NOEXCEPT;
+uint16_t TurnOff(void) M2_NOEXCEPT;
+uint16_t AutoSleep(uint8_t value) M2_NOEXCEPT;
+uint16_t GetABPVersion(uint16_t* version) M2_NOEXCEPT;          /* x.yy times 100 */
+uint16_t GetToshVersion(uint16_t* version) M2_NOEXCEPT;
+uint16_t GetSerialNumber(char* buffer /* 13 bytes */) M2_NOEXCEPT;
+uint16_t GetBattVoltage(uint16_t* hundredths) M2_NOEXCEPT;
+uint16_t GetDiagnostics(TM2Diagnostics* diagnostics) M2_NOEXCEPT;
+
+/* Programming */
+uint16_t Upload(TM2UploadRecord* record) M2_NOEXCEPT;           /* sorts the record's schedule in place */
+uint16_t SetClock(const TM2DateTime* time) M2_NOEXCEPT;
+uint16_t GetClock(TM2DateTime* time) M2_NOEXCEPT;
+uint16_t SetTimestamp(uint8_t n, const TM2DateTime* time) M2_NOEXCEPT;
+uint16_t GetTimestamp(uint8_t n, TM2DateTime* time) M2_NOEXCEPT;
+uint16_t SetStudyStartTime(void) M2_NOEXCEPT;
+uint16_t SetSchedule(const TM2ScheduleEntry* entry) M2_NOEXCEPT;
+uint16_t GetSchedule(TM2ScheduleEntry* entry /* Index in, the rest out */) M2_NOEXCEPT;
+uint16_t Erase(void) M2_NOEXCEPT;
+uint16_t StartKeyOnOff(uint16_t on) M2_NOEXCEPT;
+uint16_t DisplayOnOff(uint16_t on) M2_NOEXCEPT;
+uint16_t SchedulerOnOff(uint16_t on) M2_NOEXCEPT;
+uint16_t OnOffStatus(uint8_t* display, uint8_t* startKey, uint8_t* scheduler) M2_NOEXCEPT;
+uint16_t SetMaxPressure(uint16_t pressure) M2_NOEXCEPT;
+uint16_t GetMaxPressure(uint16_t* pressure) M2_NOEXCEPT;
+uint16_t SetTargetPressure(uint16_t pressure) M2_NOEXCEPT;
+uint16_t GetTargetPressure(uint16_t* pressure) M2_NOEXCEPT;
+uint16_t SetTargetPressureParam(uint16_t pressure) M2_NOEXCEPT;
+uint16_t GetTargetPressureParam(uint16_t* pressure) M2_NOEXCEPT;
+uint16_t SetConfigByte(uint8_t value) M2_NOEXCEPT;
+uint16_t GetConfigByte(uint8_t* value) M2_NOEXCEPT;
+uint16_t SetTimeDither(uint8_t on) M2_NOEXCEPT;
+uint16_t GetTimeDither(uint8_t* on) M2_NOEXCEPT;
+uint16_t SetTimeDitherParam(uint8_t on) M2_NOEXCEPT;
+uint16_t GetTimeDitherParam(uint8_t* on) M2_NOEXCEPT;
+
+/* Reading out */
+uint16_t Download(TM2UploadRecord* record) M2_NOEXCEPT;
+uint16_t DumpParams(TM2UploadRecord* record) M2_NOEXCEPT;
+uint16_t DumpBP(void) M2_NOEXCEPT;
+uint16_t GetBPCount(int16_t* count) M2_NOEXCEPT;
+/* Reading n from 0; at or beyond the downloaded number: 1 with a zeroed record (Valid 0). */
+uint16_t GetBP(uint16_t n, TM2DllBPRec* reading) M2_NOEXCEPT;
+uint16_t GetBPData(uint16_t n, TM2DllBPRec* reading) M2_NOEXCEPT;
+uint16_t GetBPEx(uint16_t n, TM2ReadingEx* reading) M2_NOEXCEPT;
+uint16_t GetBPDataEx(uint16_t n, TM2ReadingEx* reading) M2_NOEXCEPT;
+uint16_t ReadScratchpad(uint8_t* buffer /* 64 bytes */) M2_NOEXCEPT;
+uint16_t WriteScratchpad(const uint8_t* data /* 64 bytes */) M2_NOEXCEPT;
+/* Pages first..last, 8 bytes each; both limited to 31 when reading, last when writing. */
+uint16_t ReadScratchpadEx(uint16_t first, uint16_t last, uint8_t* buffer) M2_NOEXCEPT;
+uint16_t WriteScratchpadEx(uint16_t first, uint16_t last, const uint8_t* data) M2_NOEXCEPT;
+
+/* Raw access */
+uint16_t SendCommand(const uint8_t* data, uint16_t length) M2_NOEXCEPT;
+/* The length of the last reply; with a buffer (length + 1 bytes) also the reply and a zero byte. */
+uint16_t GetReply(uint8_t* buffer) M2_NOEXCEPT;
+uint16_t ToshibaCommand(uint8_t reg, uint8_t value1, uint8_t value2, uint16_t timeoutSeconds,
+                        uint32_t* reply) M2_NOEXCEPT;
+
+/* Date correction */
+uint16_t TestFixDate(uint16_t* month, uint16_t* day, uint16_t* year) M2_NOEXCEPT;  /* the code, 0-12 */
+uint16_t OverrideFixDate(uint16_t value) M2_NOEXCEPT;  /* 1 when value is M2_FIXDATE_OVERRIDE (off) */
+
+/* Host callbacks and events of this platform */
+uint16_t SetHostCallbacks(TM2NotifyCallback notify, TM2PumpCallback pump) M2_NOEXCEPT;  /* either may be null */
+/* A descriptor that becomes readable when notifications wait while no export runs. */
+uint16_t GetEventFd(int32_t* fd) M2_NOEXCEPT;
+/* Delivers waiting notifications through notify on the calling thread; inside an export it does nothing. */
+uint16_t ProcessEvents(void) M2_NOEXCEPT;
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,108 @@
+// Exports that choose the port: the serial port by number and the USB cable.
+//
+// The USB cable's device list and transport are not part of this build yet: until they are, the USB
+// exports answer as with no cable attached (no devices, nothing to open, version 0).
+
+#include "monitor_link/exports/ExportShim.h"
+
+using namespace m2link;
+
+namespace {
+
+// Port numbers are 1-254; 0 closes; 255 never was a port.
+constexpr uint16_t kHighestPort = 254;
+
+}  // namespace
+
+extern "C" {
+
+uint16_t SetComPort(uint16_t port) noexcept {
+    return RunOnLink<uint16_t>("SetComPort", 0, [&](TMerlo2& link) {
+        link.CloseSerialPort();
+        if (port == 0) return 1;
+        // Taken whole, never as its low byte: 256 must not become port 0, nor 257 port 1.
+        if (port > kHighestPort) return 0;
+        link.SerialPortNumber = static_cast<uint8_t>(port);
+        std::unique_ptr<Transport> transport =
+            LinkLibrary::Instance().OpenSerialPort(static_cast<uint8_t>(port));
+        if (!transport || !transport->IsOpen()) return 0;
+        transport->SetDTR(false);
+        transport->SetRTS(true);
+        link.AttachSerialPort(std::move(transport));
+        LogInfo(FormatText("SetComPort(%d) = %d", static_cast<int>(port), 1));
+        return 1;
+    });
+}
+
+int16_t GetComPort(void) noexcept {
+    return RunOnLink<int16_t>("GetComPort", 0, [&](TMerlo2& link) -> int16_t {
+        if (link.USBReady()) return -1;
+        if (link.SerialOpen()) return link.SerialPortNumber;
+        return 0;
+    });
+}
+
+uint16_t SetUSBPort(int32_t index) noexcept {
+    return RunOnLink<uint16_t>("SetUSBPort", 0, [&](TMerlo2& link) {
+        link.CloseUsbCable();
+        if (index == -1) return 1;
+        LogInfo(FormatText("Failed to resolve index %d", index));
+        return 0;
+    });
+}
+
+uint16_t GetUSBDeviceCount(int32_t* count) noexcept {
+    if (count == nullptr) return 0;
+    *count = 0;
+    return RunOnLink<uint16_t>("GetUSBDeviceCount", 0, [&](TMerlo2&) { return 0; });
+}
+
+uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) noexcept {
+    if (info == nullptr) return 0;
+    (void)index;
+    return RunOnLink<uint16_t>("GetUSBDeviceInfo", 0, [&](TMerlo2&) { return 0; });
+}
+
+uint16_t SetUSBDeviceMask(const char* mask) noexcept {
+    if (mask == nullptr) return 0;
+    return RunOnLink<uint16_t>("SetUSBDeviceMask", 0, [&](TMerlo2& link) {
+        link.UsbMasks.Device = mask;
+        return 1;
+    });
+}
+
+uint16_t SetUSBDescriptionMask(const char* mask) noexcept {
+    if (mask == nullptr) return 0;
+    return RunOnLink<uint16_t>("SetUSBDescriptionMask", 0, [&](TMerlo2& link) {
+        link.UsbMasks.Description = mask;
+        return 1;
+    });
+}
+
+uint16_t SetUSBManufacturerMask(const char* mask) noexcept {
+    if (mask == nullptr) return 0;
+    return RunOnLink<uint16_t>("SetUSBManufacturerMask", 0, [&](TMerlo2& link) {
+        link.UsbMasks.Manufacturer = mask;
+        return 1;
+    });
+}
+
+uint16_t GetUSBDLLVersion(uint32_t* version) noexcept {
+    if (version == nullptr) return 0;
+    *version = 0;
+    return RunOnLink<uint16_t>("GetUSBDLLVersion", 0, [&](TMerlo2&) { return 0; });
+}
+
+uint16_t GetUSBDriverVersion(uint32_t* version) noexcept {
+    if (version == nullptr) return 0;
+    *version = 0;
+    return RunOnLink<uint16_t>("GetUSBDriverVersion", 0, [&](TMerlo2&) { return 0; });
+}
+
+uint16_t GetUSBDriverHandle(uint32_t* handle) noexcept {
+    if (handle == nullptr) return 0;
+    *handle = 0;
+    return RunOnLink<uint16_t>("GetUSBDriverHandle", 0, [&](TMerlo2&) { return 1; });
+}
+
+}  // extern "C"
