@@ -1,0 +1,147 @@
+#include "core/FileLease.h"
+
+#include "core/DebugOutput.h"
+#include "core/Format.h"
+#include "core/IniDocument.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quelvin {
+
+namespace {
+
+// Lock files this process holds. Open-file-description locks already conflict within one process; the
+// registry also keeps a second lease from opening (and so from ever unlinking) a lock file we hold.
+std::mutex& RegistryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<std::string>& HeldLocks() {
+    static std::set<std::string> held;
+    return held;
+}
+
+std::unique_ptr<TFileLease>& CurrentSlot() {
+    static std::unique_ptr<TFileLease> current;
+    return current;
+}
+
+std::string ErrorText(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+TFileLease::TFileLease(const std::string& studyFileName) : fileName_(studyFileName) {
+    try {
+        if (studyFileName.empty()) {
+            failure_ = "no file name";
+        } else {
+            // Beside the real file, so that every name of the study file (a symbolic link, "./") takes one lock.
+            leaseFileName_ = IniDocument::CanonicalPathOf(studyFileName) + ".lease";
+            Acquire();
+        }
+    } catch (...) {
+        // Out of memory while naming the file: no lock, as for any other failure.
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        failure_ = "unexpected failure";
+    }
+    std::string line = Format("Lease created for %s. Valid = %d", {fileName_, Valid() ? 1 : 0});
+    if (!Valid()) line += " (" + failure_ + ")";
+    OutputDebugText(line);
+}
+
+void TFileLease::Acquire() {
+    std::lock_guard lock(RegistryMutex());
+    if (HeldLocks().count(leaseFileName_) != 0) {
+        failure_ = "in use by this program";
+        return;
+    }
+    for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
+        const int fd = ::open(leaseFileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            failure_ = ErrorText("open", errno);
+            return;
+        }
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        whole.l_start = 0;
+        whole.l_len = 0;
+        if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+            const int error = errno;
+            ::close(fd);
+            failure_ = (error == EAGAIN || error == EACCES) ? std::string("in use") : ErrorText("lock", error);
+            return;
+        }
+        // The holder we waited for deletes its file before it drops the lock: what we locked may be that
+        // deleted file, or the name may already belong to a newer one. Only the file at the name counts.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            fd_ = fd;
+            HeldLocks().insert(leaseFileName_);
+            failure_.clear();
+            return;
+        }
+        ::close(fd);
+        failure_ = "lock file replaced while locking";
+    }
+}
+
+TFileLease::~TFileLease() {
+    if (!Valid()) return;
+    {
+        std::lock_guard lock(RegistryMutex());
+        // Delete first, then drop the lock: whoever opens the name afterwards gets a new file, and whoever
+        // opened the old one finds it gone after locking it.
+        ::unlink(leaseFileName_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+        HeldLocks().erase(leaseFileName_);
+    }
+    OutputDebugText(Format("Lease destroy for %s", {fileName_}));
+}
+
+bool TFileLease::SameFile(const TFileLease* other) const {
+    if (other == nullptr) return false;
+    struct stat mine {};
+    struct stat theirs {};
+    if (::stat(fileName_.c_str(), &mine) == 0 && ::stat(other->fileName_.c_str(), &theirs) == 0)
+        return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+    return IniDocument::CanonicalPathOf(fileName_) == IniDocument::CanonicalPathOf(other->fileName_);
+}
+
+TFileLease* TFileLease::Current() {
+    return CurrentSlot().get();
+}
+
+bool TFileLease::TakeOver(std::unique_ptr<TFileLease>& probe) {
+    if (!probe || !probe->Valid()) return false;
+    // The probe's descriptor and lock move over as they are, so the file is never unlocked in between.
+    std::unique_ptr<TFileLease> previous = std::move(CurrentSlot());
+    CurrentSlot() = std::move(probe);
+    previous.reset();
+    const TFileLease& current = *CurrentSlot();
+    OutputDebugText(Format("Current lease now %s.  Valid = %d", {current.FileName(), current.Valid() ? 1 : 0}));
+    return current.Valid();
+}
+
+void TFileLease::ReleaseCurrent() {
+    CurrentSlot().reset();
+}
+
+TFileLease* CurrentFileLease() {
+    return TFileLease::Current();
+}
+
+}  // namespace quelvin

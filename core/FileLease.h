@@ -1,0 +1,56 @@
+#pragma once
+// `TFileLease`: the lock that keeps a second running program, on this or another computer sharing the folder,
+// away from a study file that is open. The lock is a file beside the study file (its whole name + ".lease",
+// after symbolic links are resolved) held with an open-file-description write lock over the whole file. This is the one place in the core that
+// locks files.
+//
+// A lease is valid while it holds the lock. Freeing a valid lease deletes its lock file and then drops the
+// lock; freeing an invalid one leaves the file alone. One lease of the program is the current one.
+
+#include <memory>
+#include <string>
+
+namespace quelvin {
+
+class TFileLease {
+public:
+    // Tries to take the lock of `studyFileName`; `Valid()` tells whether it was taken. Never raises.
+    explicit TFileLease(const std::string& studyFileName);
+    ~TFileLease();
+    TFileLease(const TFileLease&) = delete;
+    TFileLease& operator=(const TFileLease&) = delete;
+
+    bool Valid() const { return fd_ >= 0; }
+    const std::string& FileName() const { return fileName_; }
+    const std::string& LeaseFileName() const { return leaseFileName_; }
+    // Why the lock was not taken (empty for a valid lease): "in use", or the failing call and its error text.
+    const std::string& FailureText() const { return failure_; }
+
+    // Whether `other` exists and names the same study file: the same device and inode when both files exist,
+    // otherwise byte-equal canonical paths. Letter case counts.
+    bool SameFile(const TFileLease* other) const;
+
+    // The current lease, or none.
+    static TFileLease* Current();
+    // Makes a valid probe the current lease, with its lock held throughout, and frees the previous current
+    // lease; `probe` is none afterwards. An invalid probe (or none) answers false and changes nothing.
+    static bool TakeOver(std::unique_ptr<TFileLease>& probe);
+    // Frees the current lease (its lock file deleted); none is current afterwards.
+    static void ReleaseCurrent();
+
+    // How often the lock is taken again when the lock file was replaced between opening and locking it.
+    static constexpr int MaxAttempts = 20;
+
+private:
+    void Acquire();
+
+    std::string fileName_;
+    std::string leaseFileName_;
+    std::string failure_;
+    int fd_ = -1;
+};
+
+// The program's current lease, or none; the same as `TFileLease::Current()`.
+TFileLease* CurrentFileLease();
+
+}  // namespace quelvin
