@@ -73,6 +73,18 @@ TQuelvinFile::TQuelvinFile() {
     parser_.Delimiters = MakeCharSet("\t");
 }
 
+const std::vector<std::string>& TQuelvinFile::LibrarySignatures() {
+    static const std::vector<std::string> signatures = {"Quelvin 1.7", "Quelvin 1.7x"};
+    return signatures;
+}
+
+void TQuelvinFile::SetSignatureLines(const std::string& text) {
+    Signatures.clear();
+    // An empty signature would accept any file whose first line is blank.
+    for (std::string& line : SplitLines(text))
+        if (!line.empty()) Signatures.push_back(std::move(line));
+}
+
 void TQuelvinFile::Clear() {
     fields_.fill(0);
     records_.clear();

@@ -54,6 +54,7 @@ public:
     // The numeric fields the import and the record count use (1-based, as the file numbers them).
     enum Field : int {
         AmuSwVer = 1,
+        Sys1SwVer = 3,
         SiteId = 7,
         ReportOn = 8,
         MaxPrs = 29,
@@ -76,6 +77,11 @@ public:
     static const std::string& NumericFieldLabel(int i);
 
     TQuelvinFile();
+
+    // The signatures the study-file library accepts.
+    static const std::vector<std::string>& LibrarySignatures();
+    // Accepts each non-empty line of `text` (the program's numbered text), lines split at CR LF or LF.
+    void SetSignatureLines(const std::string& text);
 
     std::string FileName;                 // set by the owner before Load
     std::vector<std::string> Signatures;  // accepted first lines, filled by the owner

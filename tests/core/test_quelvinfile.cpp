@@ -17,7 +17,7 @@ class OldFileReader : public ::testing::Test {
 protected:
     TQuelvinFile load(const std::string& bytes) {
         TQuelvinFile f;
-        f.Signatures = {"Quelvin 1.7", "Quelvin 1.7x"};
+        f.Signatures = TQuelvinFile::LibrarySignatures();
         f.FileName = dir.write("old.qzw", bytes);
         f.Load();
         return f;
@@ -61,6 +61,17 @@ TEST(SplitLabelledLine, SplitsValueNumberAndLabel) {
     EXPECT_EQ(value, "");
     EXPECT_EQ(number, 0);
     EXPECT_EQ(label, "");
+}
+
+TEST(OldFileSignatures, ComeFromTheLinesOfATextOrTheLibrarysPair) {
+    TQuelvinFile f;
+    f.SetSignatureLines("Quelvin 1.7\r\n\r\nQuelvin 1.7x\nQuelvin 1.6 \r\n");
+    EXPECT_EQ(f.Signatures, (std::vector<std::string>{"Quelvin 1.7", "Quelvin 1.7x", "Quelvin 1.6 "}));
+    EXPECT_EQ(f.FindSignature("Quelvin 1.7x"), 1);
+    EXPECT_EQ(f.Signature, "Quelvin 1.7x");
+    EXPECT_EQ(f.FindSignature(""), -1);
+    EXPECT_EQ(f.FindSignature("quelvin 1.7"), -1);
+    EXPECT_EQ(TQuelvinFile::LibrarySignatures(), (std::vector<std::string>{"Quelvin 1.7", "Quelvin 1.7x"}));
 }
 
 TEST_F(OldFileReader, ReadsHeaderTextsNumbersAndRecords) {

@@ -1,0 +1,135 @@
+// Study queries over one test of N readings (N up to 1560, the most a test holds), the study open as in the
+// program. Baseline: reading every reading once (ReadReading), the work no query can avoid. Prints, per N,
+// each query's median against the baseline and the time per reading against that of the smallest N, which
+// stays near 1 when the work grows linearly.
+#include "core/QuelvinProFile.h"
+#include "core/QuelvinProFileQueries.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+
+namespace {
+
+const int kReadingCounts[] = {195, 390, 780, 1560};
+constexpr int kRepetitions = 7;
+
+std::string gFolder;
+std::map<int, std::unique_ptr<TQuelvinProFile>> gFiles;
+
+TQuelvinProFile& FileWith(int readings) {
+    auto& slot = gFiles[readings];
+    if (slot) return *slot;
+    slot = std::make_unique<TQuelvinProFile>();
+    TQuelvinProFile& file = *slot;
+    file.Open(gFolder + "/study" + std::to_string(readings) + ".qvp");
+    auto batch = file.Batch();
+    file.SelectNewTest();
+    TKestrelboxConfigRec k{};
+    k[TKestrelboxConfigOfs::ToHr] = 6;
+    k[TKestrelboxConfigOfs::FromHr] = 23;
+    file.SetKestrelboxConfig(k);
+    for (int i = 1; i <= readings; ++i) {
+        TBPRec r;
+        r.Sys = static_cast<uint16_t>(110 + i % 40);
+        r.Dia = static_cast<uint16_t>(70 + i % 25);
+        r.HR = static_cast<uint16_t>(60 + i % 30);
+        const int minutes = 8 * 60 + i * 5;  // a reading every 5 minutes from 08:00 on
+        r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
+        r.Minute = static_cast<uint8_t>(minutes % 60);
+        r.Month = 6;
+        r.Day = static_cast<uint8_t>(1 + minutes / (24 * 60));
+        r.Year = 5;
+        r.Status = i % 9 == 0 ? 1 : 0;
+        file.WriteReading(i, r);
+    }
+    file.SetReadingCount(readings);
+    file.SetTestBeginDate(TQuelvinProFile::EncodeReadingTime(5, 6, 1, 8, 5));
+    file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(5, 6, 6, 10, 0));
+    return file;
+}
+
+void BM_ReadAll(benchmark::State& state, int n) {
+    TQuelvinProFile& file = FileWith(n);
+    for (auto _ : state)
+        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.ReadReading(i));
+}
+
+void BM_CountReadings(benchmark::State& state, int n) {
+    TQuelvinProFile& file = FileWith(n);
+    for (auto _ : state) benchmark::DoNotOptimize(CountReadings(file, false, true, true));
+}
+
+void BM_CountFirstHour(benchmark::State& state, int n) {
+    TQuelvinProFile& file = FileWith(n);
+    for (auto _ : state) benchmark::DoNotOptimize(CountValidReadings(file, qkFirstHour));
+}
+
+// What the statistics do: one period test per reading.
+void BM_AwakeEach(benchmark::State& state, int n) {
+    TQuelvinProFile& file = FileWith(n);
+    for (auto _ : state)
+        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(IsReadingAwake(file, i));
+}
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    std::map<std::string, double> medians;  // seconds
+};
+
+std::string Name(const char* what, int n) {
+    return std::string(what) + "/N=" + std::to_string(n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) return 1;
+    gFolder = templ;
+
+    using Fn = void (*)(benchmark::State&, int);
+    const std::pair<const char*, Fn> benches[] = {{"read_all", &BM_ReadAll},
+                                                  {"count_readings", &BM_CountReadings},
+                                                  {"count_first_hour", &BM_CountFirstHour},
+                                                  {"awake_each", &BM_AwakeEach}};
+    for (const int n : kReadingCounts)
+        for (const auto& [what, fn] : benches)
+            benchmark::RegisterBenchmark(Name(what, n).c_str(), fn, n)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%6s %-18s %12s %14s %22s\n", "N", "query", "median us", "ratio/read_all",
+                "per-reading vs N=195");
+    for (const int n : kReadingCounts) {
+        const double base = reporter.medians[Name("read_all", n)];
+        for (const auto& [what, fn] : benches) {
+            const double t = reporter.medians[Name(what, n)];
+            const double first = reporter.medians[Name(what, kReadingCounts[0])];
+            if (base <= 0 || first <= 0) continue;
+            std::printf("%6d %-18s %12.1f %14.2f %22.2f\n", n, what, t * 1e6, t / base,
+                        (t / n) / (first / kReadingCounts[0]));
+        }
+    }
+    gFiles.clear();
+    std::filesystem::remove_all(gFolder);
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "core/PatientFileList.h"
+
+#include "core/IniDocument.h"
+#include "core/Paths.h"
+#include "core/StudyFileErrors.h"
+#include "core/Utils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace quelvin {
+
+namespace {
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The order in which Windows lists a folder: ASCII letters folded to upper case, then bytes. Names that fold
+// to the same text keep a fixed order by their bytes.
+bool ListedBefore(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(UpperAscii(a[i]));
+        const auto y = static_cast<unsigned char>(UpperAscii(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
+    return name.size() >= suffix.size() &&
+           SameTextNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
+}
+
+// Closes the probe whatever happens, so that a scan never keeps one parsed document per file.
+class ProbeClose {
+public:
+    explicit ProbeClose(TQuelvinProFile& probe) : probe_(probe) {}
+    ~ProbeClose() { probe_.Open(""); }
+    ProbeClose(const ProbeClose&) = delete;
+    ProbeClose& operator=(const ProbeClose&) = delete;
+
+private:
+    TQuelvinProFile& probe_;
+};
+
+}  // namespace
+
+TPatientFileList::TPatientFileList() = default;
+
+void TPatientFileList::SetFolder(const std::string& folder) {
+    Folder = IncludeTrailingPathDelimiter(folder);
+    Refresh();
+}
+
+void TPatientFileList::SetExtension(const std::string& extension) {
+    Extension = extension;
+}
+
+int TPatientFileList::Refresh() {
+    FileNames.clear();
+    Names.clear();
+    IDs.clear();
+    TestCounts.clear();
+    BadFiles.clear();
+
+    const std::string suffix = "." + (Extension.starts_with('.') ? Extension.substr(1) : Extension);
+    std::vector<std::string> found;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(Folder.empty() ? std::string(".") : Folder, ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        std::error_code statError;
+        if (!EndsWithNoCase(name, suffix) || !it->is_regular_file(statError)) continue;
+        found.push_back(std::move(name));
+    }
+    std::sort(found.begin(), found.end(), ListedBefore);
+    for (const std::string& name : found) ProbeFile(name);
+    return GetCount();
+}
+
+void TPatientFileList::ProbeFile(const std::string& fileName) {
+    const ProbeClose close(probe_);
+    try {
+        probe_.Open(Folder + fileName);
+        if (probe_.GetSignature().find("Format") == std::string::npos) return;
+        const TQuelvinProSparsePatientData data = probe_.GetSparsePatientData();
+        FileNames.push_back(fileName);
+        Names.push_back(data.Name);
+        IDs.push_back(data.ID);
+        TestCounts.push_back(std::to_string(data.TestCount));
+    } catch (const std::exception&) {
+        // A wrong CRC, a "FileCRC" or count that does not read, a personal text that does not decrypt, a
+        // file that cannot be read: this file is damaged, the others are still listed.
+        BadFiles.push_back(fileName);
+    }
+}
+
+int TPatientFileList::GetCount() const {
+    return static_cast<int>(FileNames.size());
+}
+
+int TPatientFileList::FindPatient(const std::string& name, const std::string& id) {
+    Matches.clear();
+    const TCharSet blanks;  // the empty set: NUL, TAB and space
+    const std::string wantedName = TrimCharSet(name, blanks);
+    const std::string wantedId = TrimCharSet(id, blanks);
+    if (wantedName.empty() && wantedId.empty()) return 0;
+    for (std::size_t i = 0; i < FileNames.size(); ++i)
+        if (IDs[i] == wantedId && Names[i] == wantedName) Matches.push_back(std::to_string(i));
+    return static_cast<int>(Matches.size());
+}
+
+TPatientFileList& PatientFileList() {
+    // The ini engine's registry must outlive the index's probe (see StudyFile()).
+    [[maybe_unused]] static const bool engineReady = (IniDocument::Open("."), true);
+    static TPatientFileList list;
+    return list;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,54 @@
+#pragma once
+// `TPatientFileList`: the index of the study files of one folder with their patient name, patient ID and
+// number of tests, in the order Windows lists such a folder. The main window uses it to find the files of a
+// patient whose readings were just downloaded; the patient-file browser shows the same data.
+
+#include "core/QuelvinProFile.h"
+
+#include <string>
+#include <vector>
+
+namespace quelvin {
+
+class TPatientFileList {
+public:
+    TPatientFileList();
+    TPatientFileList(const TPatientFileList&) = delete;
+    TPatientFileList& operator=(const TPatientFileList&) = delete;
+
+    std::string Folder;            // with a trailing "/" ("" is the current folder)
+    std::string Extension = "qvp";  // with or without its leading "."
+
+    // Entry i of the first four lists describes the same file.
+    std::vector<std::string> FileNames;   // names without folder
+    std::vector<std::string> Names;       // patient names
+    std::vector<std::string> IDs;         // patient IDs
+    std::vector<std::string> TestCounts;  // numbers of tests as decimal text
+    std::vector<std::string> BadFiles;    // files that could not be read as study files
+    std::vector<std::string> Matches;     // positions found by the last FindPatient, as decimal text
+
+    // Stores the folder with a trailing "/", then scans it.
+    void SetFolder(const std::string& folder);
+    // Used by the next scan.
+    void SetExtension(const std::string& extension);
+    // Lists the regular files (links followed) whose name ends in "." + the extension, ASCII case ignored,
+    // sorted by their names with ASCII letters folded to upper case. A file whose signature contains "Format"
+    // is listed; one that cannot be read as a study file (wrong CRC, damaged values, unreadable) goes to
+    // BadFiles; others are left out. Matches stays. Answers the number of listed files; a folder that cannot
+    // be read lists none.
+    int Refresh();
+    int GetCount() const;
+    // The positions whose listed name and ID equal the arguments exactly (letter case counts), after
+    // trimming NUL, TAB and blanks off both arguments; 0 when both are empty.
+    int FindPatient(const std::string& name, const std::string& id);
+
+private:
+    void ProbeFile(const std::string& fileName);
+
+    TQuelvinProFile probe_;
+};
+
+// The program-wide index, made on first use.
+TPatientFileList& PatientFileList();
+
+}  // namespace quelvin

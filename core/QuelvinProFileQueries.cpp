@@ -1,0 +1,208 @@
+#include "core/QuelvinProFileQueries.h"
+
+#include "core/QuelvinProFile.h"
+#include "core/SysUtils.h"
+
+#include <optional>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int64_t MSecsPerHour = 3600000;
+constexpr int64_t MSecsPerMinute = 60000;
+
+// Times are compared after the same millisecond rounding that every decode applies; two date-times a few
+// units of the last place apart would otherwise fall on either side of a boundary at random.
+int64_t ToMSecs(TDateTime value) {
+    return RoundHalfEven(value * static_cast<double>(MSecsPerDay));
+}
+
+TDateTime FromMSecs(int64_t ms) {
+    return static_cast<double>(ms) / static_cast<double>(MSecsPerDay);
+}
+
+int MinuteOfDay(TDateTime value) {
+    uint16_t hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    return hour * 60 + minute;
+}
+
+// The two period starts of the current test, read once per query.
+class PeriodRule {
+public:
+    explicit PeriodRule(TQuelvinProFile& file)
+        : awake_(MinuteOfDay(file.GetWakeTime())), asleep_(MinuteOfDay(file.GetSleepTime())) {}
+
+    bool IsAwake(const TBPRec& rec) const {
+        const int t = rec.Hour * 60 + rec.Minute;
+        if (awake_ < asleep_) return awake_ <= t && t < asleep_;
+        return t < asleep_ || t >= awake_;
+    }
+
+private:
+    int awake_;
+    int asleep_;
+};
+
+// The first hour of the current test as [begin, end) in milliseconds; none when it cannot be determined.
+std::optional<std::pair<int64_t, int64_t>> FirstHour(TQuelvinProFile& file) {
+    try {
+        return std::make_pair(ToMSecs(GetFirstReadingTime(file)), ToMSecs(GetFirstHourEnd(file)));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+TDateTime ReadingTime(const TBPRec& rec) {
+    return EncodeDate(TQuelvinProFile::ExpandYear(rec.Year), rec.Month, rec.Day) +
+           EncodeTime(rec.Hour, rec.Minute, 0, 0);
+}
+
+bool InFirstHour(const TBPRec& rec, const std::pair<int64_t, int64_t>& hour) {
+    TDateTime time = 0;
+    TDateTime clock = 0;
+    if (!TryEncodeDate(TQuelvinProFile::ExpandYear(rec.Year), rec.Month, rec.Day, time) ||
+        !TryEncodeTime(rec.Hour, rec.Minute, 0, 0, clock))
+        return false;
+    const int64_t t = ToMSecs(time + clock);
+    return hour.first <= t && t < hour.second;
+}
+
+// Calls `visit` with every reading of the current test that can be read, in order.
+template <typename Visit>
+void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
+    const int32_t count = file.GetReadingCount();
+    for (int32_t n = 1; n <= count; ++n) {
+        TBPRec rec;
+        try {
+            rec = file.ReadReading(n);
+        } catch (const std::exception&) {
+            continue;  // a damaged or missing reading counts nowhere
+        }
+        visit(n, rec);
+    }
+}
+
+// Counts the readings of `statusTaken` that fall in the kind.
+template <typename StatusTaken>
+int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
+    if (kind < qkAll || kind > qkFirstHour) return 0;
+    std::optional<PeriodRule> period;
+    if (kind == qkAwake || kind == qkAsleep) period.emplace(file);
+    std::optional<std::pair<int64_t, int64_t>> hour;
+    if (kind == qkFirstHour) {
+        hour = FirstHour(file);
+        if (!hour) return 0;
+    }
+    int32_t count = 0;
+    ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
+        if (!statusTaken(rec.Status)) return;
+        switch (kind) {
+            case qkAll: ++count; break;
+            case qkAwake: count += period->IsAwake(rec) ? 1 : 0; break;
+            case qkAsleep: count += period->IsAwake(rec) ? 0 : 1; break;
+            case qkFirstHour: count += InFirstHour(rec, *hour) ? 1 : 0; break;
+            default: break;
+        }
+    });
+    return count;
+}
+
+template <typename Better>
+int32_t ValidExtreme(TQuelvinProFile& file, uint16_t TBPRec::*field, Better better) {
+    std::optional<uint16_t> best;
+    ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
+        if (rec.Status != bpsValid) return;
+        if (!best || better(rec.*field, *best)) best = rec.*field;
+    });
+    return best ? *best : 0;
+}
+
+}  // namespace
+
+bool IsReadingAwake(TQuelvinProFile& file, int32_t n) {
+    const TBPRec rec = file.ReadReading(n);
+    return PeriodRule(file).IsAwake(rec);
+}
+
+int32_t CountReadings(TQuelvinProFile& file, bool invalid, bool awake, bool asleep) {
+    if (!awake && !asleep) return 0;
+    const PeriodRule period(file);
+    int32_t count = 0;
+    ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
+        if ((rec.Status != bpsValid) != invalid) return;
+        const bool isAwake = period.IsAwake(rec);
+        if (awake && isAwake) ++count;
+        if (asleep && !isAwake) ++count;
+    });
+    return count;
+}
+
+int32_t CountMeasurements(TQuelvinProFile& file, int kind) {
+    return CountOfKind(file, kind, [](uint8_t status) { return status <= bpsNoBloodPressure; });
+}
+
+int32_t CountValidReadings(TQuelvinProFile& file, int kind) {
+    return CountOfKind(file, kind, [](uint8_t status) { return status == bpsValid; });
+}
+
+int32_t GetMaxSys(TQuelvinProFile& file) {
+    return ValidExtreme(file, &TBPRec::Sys, [](uint16_t a, uint16_t b) { return a > b; });
+}
+
+int32_t GetMinDia(TQuelvinProFile& file) {
+    return ValidExtreme(file, &TBPRec::Dia, [](uint16_t a, uint16_t b) { return a < b; });
+}
+
+int32_t GetMinHR(TQuelvinProFile& file) {
+    return ValidExtreme(file, &TBPRec::HR, [](uint16_t a, uint16_t b) { return a < b; });
+}
+
+TDateTime GetReadingTime(TQuelvinProFile& file, int32_t n) {
+    return ReadingTime(file.ReadReading(n));
+}
+
+TDateTime GetFirstReadingTime(TQuelvinProFile& file) {
+    if (file.GetReadingCount() <= 0) return file.GetTestEndDate();
+    return GetReadingTime(file, 1);
+}
+
+TDateTime GetFirstHourEnd(TQuelvinProFile& file) {
+    const int64_t hourEnd = ToMSecs(GetFirstReadingTime(file)) + MSecsPerHour;
+    const TDateTime endDate = file.GetTestEndDate();
+    // Tests made by the study-file library and imports with impossible dates have no end date (0).
+    if (endDate != 0 && ToMSecs(endDate) < hourEnd) return endDate;
+    return FromMSecs(hourEnd);
+}
+
+bool IsFirstHourReading(TQuelvinProFile& file, int32_t n) noexcept {
+    try {
+        if (n < 1 || n > file.GetReadingCount()) return false;
+        const auto hour = FirstHour(file);
+        return hour && InFirstHour(file.ReadReading(n), *hour);
+    } catch (...) {
+        return false;
+    }
+}
+
+TDateTime GetTestSpan(TQuelvinProFile& file) {
+    const TDateTime begin = file.GetTestBeginDate();
+    const TDateTime end = file.GetTestEndDate();
+    if (begin == 0 || end == 0) return 0;
+    return end - begin;
+}
+
+bool GetStudyDuration(TQuelvinProFile& file, uint16_t& hours, uint16_t& minutes) {
+    hours = 0;
+    minutes = 0;
+    const int64_t ms = ToMSecs(GetTestSpan(file));
+    if (ms <= 0) return false;
+    const int64_t totalMinutes = ms / MSecsPerMinute;  // the seconds are dropped
+    if (totalMinutes / 60 > 65535) return false;
+    hours = static_cast<uint16_t>(totalMinutes / 60);
+    minutes = static_cast<uint16_t>(totalMinutes % 60);
+    return true;
+}
+
+}  // namespace quelvin
