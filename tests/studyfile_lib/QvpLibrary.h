@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qvptest {
 
@@ -39,13 +40,14 @@ namespace qvptest {
 
 class QvpLibrary {
 public:
-    QvpLibrary() { Load(); }
+    // The built library, or a copy of it elsewhere.
+    explicit QvpLibrary(std::string file = QVP_LIBRARY_FILE) : file_(std::move(file)) { Load(); }
     ~QvpLibrary() { Unload(); }
     QvpLibrary(const QvpLibrary&) = delete;
     QvpLibrary& operator=(const QvpLibrary&) = delete;
 
     void Load() {
-        handle_ = ::dlopen(QVP_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        handle_ = ::dlopen(file_.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_ == nullptr) throw std::runtime_error(std::string("dlopen: ") + ::dlerror());
 #define QVP_TEST_RESOLVE(name) name = Resolve<decltype(&::name)>(#name);
         QVP_TEST_EXPORTS(QVP_TEST_RESOLVE)
@@ -82,6 +84,7 @@ private:
         return function;
     }
 
+    std::string file_;
     void* handle_ = nullptr;
 };
 
