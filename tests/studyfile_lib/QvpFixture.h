@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the library's tests: the library freshly loaded for each test (and unloaded after it), a
-// temporary folder, and short forms of the calls the tests repeat.
+// The fixture of the library's tests: the loaded library with both slots closed and test 1 current, a temporary
+// folder, and short forms of the calls the tests repeat.
 
 #include "QvpLibrary.h"
 #include "StudyFixtures.h"
@@ -14,10 +14,29 @@
 
 namespace qvptest {
 
+// The library stays loaded for the whole test program. The core keeps its table of open ini documents for the
+// life of the process and never frees it; once the library is unloaded nothing points to that table any more,
+// which LeakSanitizer reports. test_unload.cpp unloads the library on purpose.
+inline QvpLibrary& LoadedLibrary() {
+    static QvpLibrary* library = new QvpLibrary();
+    return *library;
+}
+
 class QvpTest : public ::testing::Test {
 protected:
-    QvpLibrary lib;
+    QvpLibrary& lib = LoadedLibrary();
     testsupport::TempDir dir;
+
+    // A test program runs its cases one after another in one process: each starts from closed slots with test 1
+    // current, as after loading.
+    void SetUp() override {
+        const std::string none = dir.file("none.qvp");
+        for (uint16_t slot : {uint16_t{0}, uint16_t{1}}) {
+            lib.OpenQVPFile(slot, none.c_str());
+            lib.GetBPCount(slot, 1, 0, 0, 0);
+            lib.OpenQVPFile(slot, "");
+        }
+    }
 
     std::string Write(const std::string& name, const StudyText& text) { return dir.write(name, text.str()); }
     std::string Write(const std::string& name, const std::string& text) { return dir.write(name, text); }

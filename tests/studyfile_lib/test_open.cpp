@@ -59,27 +59,5 @@ TEST_F(OpenTest, EverySlotOtherThanZeroIsTheSecond) {
     EXPECT_EQ("First", PatientName(0).first);
 }
 
-TEST_F(OpenTest, UnloadingClosesTheSlotsAndWritesNothing) {
-    const std::string a = Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Ann").Test(1, {Reading()}).Test(2, {}));
-    const std::string before = Bytes(a);
-    ASSERT_EQ(2, lib.OpenQVPFile(0, a.c_str()));
-    ASSERT_EQ(2, lib.OpenQVPFile(1, a.c_str()));
-    uint16_t test = 0;
-    lib.GetStudyCount(0, &test);
-    lib.GetBP(0, 2, 0, nullptr, nullptr);  // fails on the null record, before the test is made current
-    ASSERT_EQ(1, GetBP(1, 2, 0).result);   // test 2 current in slot 1
-
-    lib.Unload();
-    EXPECT_FALSE(QvpLibrary::Mapped()) << "dlclose left the library loaded";
-    lib.Load();
-
-    EXPECT_EQ(0, lib.GetStudyCount(0, &test));
-    EXPECT_EQ(1, test);
-    EXPECT_EQ(0, lib.GetStudyCount(1, &test));
-    EXPECT_EQ(1, test);
-    EXPECT_EQ("", PatientName(0).first);
-    EXPECT_EQ(before, Bytes(a));
-}
-
 }  // namespace
 }  // namespace qvptest
