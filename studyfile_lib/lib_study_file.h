@@ -1,7 +1,7 @@
 #pragma once
-// `TQuelvinProLibFile`: the study file as this library sees it. Over the core object it adds the two keys that
-// only the library writes ("SourceFilename" in the header, "DownloadDate" per test) and an older-file reader
-// that accepts the library's two fixed signatures. The program's build never carries these additions.
+// `TQuelvinProLibFile`: the study file as this library sees it. Over the core object it adds the two keys
+// that only the library writes ("SourceFilename" in the header, "DownloadDate" per test) and an older-file
+// reader that accepts the library's two fixed signatures. The program's build never carries these additions.
 
 #include "core/DateTime.h"
 #include "core/QuelvinFile.h"

@@ -1,7 +1,7 @@
 // The library's exports over the two study-file slots. Each one takes the library lock, checks its pointers
 // before it changes anything (the current test included), makes a non-zero test current, and turns every
-// failure into its result. Writing exports run their writes and the file CRC as one batch, so a failure leaves
-// the file as it was.
+// failure into its result. Writing exports run their writes and the file CRC as one batch, so a failure
+// leaves the file as it was.
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "studyfile_lib/clone_study.h"
@@ -99,11 +99,11 @@ using quelvin::TQuelvinProPatientData;
 
 extern "C" {
 
-QVP_API uint16_t GetDLLVersion(void) {
+QVP_API uint16_t GetDLLVersion(void) QVP_NOEXCEPT {
     return QVP_DLL_VERSION;
 }
 
-QVP_API uint16_t OpenQVPFile(uint16_t slot, const char* path) {
+QVP_API uint16_t OpenQVPFile(uint16_t slot, const char* path) QVP_NOEXCEPT {
     return Guarded("OpenQVPFile", uint16_t{QVP_OPEN_FAILED}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         file.Open(InputText(path));
@@ -111,14 +111,14 @@ QVP_API uint16_t OpenQVPFile(uint16_t slot, const char* path) {
     });
 }
 
-QVP_API uint16_t OpenQZWFile(uint16_t slot, const char* old_path) {
+QVP_API uint16_t OpenQZWFile(uint16_t slot, const char* old_path) QVP_NOEXCEPT {
     return Guarded("OpenQZWFile", uint16_t{QVP_OPEN_FAILED}, [&]() -> uint16_t {
         ConvertOldFile(SlotFile(slot), InputText(old_path));
         return 1;
     });
 }
 
-QVP_API uint16_t GetStudyCount(uint16_t slot, uint16_t* test) {
+QVP_API uint16_t GetStudyCount(uint16_t slot, uint16_t* test) QVP_NOEXCEPT {
     return Guarded("GetStudyCount", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         const uint16_t count = Clamp16(file.GetTestCount());
@@ -127,7 +127,7 @@ QVP_API uint16_t GetStudyCount(uint16_t slot, uint16_t* test) {
     });
 }
 
-QVP_API uint16_t NewTest(uint16_t slot) {
+QVP_API uint16_t NewTest(uint16_t slot) QVP_NOEXCEPT {
     return Guarded("NewTest", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
@@ -140,7 +140,7 @@ QVP_API uint16_t NewTest(uint16_t slot) {
     });
 }
 
-QVP_API uint16_t GetPatientName(uint16_t slot, char* name, char* id) {
+QVP_API uint16_t GetPatientName(uint16_t slot, char* name, char* id) QVP_NOEXCEPT {
     return Guarded("GetPatientName", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         CopyField(file, QVP_FIELD_NAME, name);
@@ -149,7 +149,7 @@ QVP_API uint16_t GetPatientName(uint16_t slot, char* name, char* id) {
     });
 }
 
-QVP_API uint16_t SetPatientName(uint16_t slot, const char* name, const char* id) {
+QVP_API uint16_t SetPatientName(uint16_t slot, const char* name, const char* id) QVP_NOEXCEPT {
     return Guarded("SetPatientName", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
@@ -159,7 +159,7 @@ QVP_API uint16_t SetPatientName(uint16_t slot, const char* name, const char* id)
 }
 
 QVP_API uint16_t GetPatientDemographics(uint16_t slot, char* address, char* phone, char* race, char* gender,
-                                        char* birthday, char* height, char* weight) {
+                                        char* birthday, char* height, char* weight) QVP_NOEXCEPT {
     return Guarded("GetPatientDemographics", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         CopyField(file, QVP_FIELD_ADDRESS, address);
@@ -174,7 +174,7 @@ QVP_API uint16_t GetPatientDemographics(uint16_t slot, char* address, char* phon
 }
 
 QVP_API uint16_t GetThresholds(uint16_t slot, int16_t* awake_sys, int16_t* awake_dia, int16_t* asleep_sys,
-                               int16_t* asleep_dia) {
+                               int16_t* asleep_dia) QVP_NOEXCEPT {
     return Guarded("GetThresholds", uint16_t{0}, [&]() -> uint16_t {
         if (!awake_sys || !awake_dia || !asleep_sys || !asleep_dia) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -183,7 +183,8 @@ QVP_API uint16_t GetThresholds(uint16_t slot, int16_t* awake_sys, int16_t* awake
             using namespace quelvin::studyfile;
             const std::string* keys[4] = {&KeyAwakeSysThresh, &KeyAwakeDiaThresh, &KeyAsleepSysThresh,
                                           &KeyAsleepDiaThresh};
-            for (int i = 0; i < 4; ++i) values[i] = static_cast<int16_t>(ini->ReadInteger(PatientSection, *keys[i], 0));
+            for (int i = 0; i < 4; ++i)
+                values[i] = static_cast<int16_t>(ini->ReadInteger(PatientSection, *keys[i], 0));
         }
         *awake_sys = values[0];
         *awake_dia = values[1];
@@ -193,19 +194,19 @@ QVP_API uint16_t GetThresholds(uint16_t slot, int16_t* awake_sys, int16_t* awake
     });
 }
 
-QVP_API uint16_t GetDrComments(uint16_t slot, char* buffer) {
+QVP_API uint16_t GetDrComments(uint16_t slot, char* buffer) QVP_NOEXCEPT {
     return NoteText("GetDrComments", slot, QVP_FIELD_DR_COMMENTS, buffer);
 }
 
-QVP_API uint16_t GetMedications(uint16_t slot, char* buffer) {
+QVP_API uint16_t GetMedications(uint16_t slot, char* buffer) QVP_NOEXCEPT {
     return NoteText("GetMedications", slot, QVP_FIELD_MEDICATIONS, buffer);
 }
 
-QVP_API uint16_t GetClinicalInterp(uint16_t slot, char* buffer) {
+QVP_API uint16_t GetClinicalInterp(uint16_t slot, char* buffer) QVP_NOEXCEPT {
     return NoteText("GetClinicalInterp", slot, QVP_FIELD_CLINICAL_INTERP, buffer);
 }
 
-QVP_API uint16_t GetPhysicianNames(uint16_t slot, char* referring, char* interpreting) {
+QVP_API uint16_t GetPhysicianNames(uint16_t slot, char* referring, char* interpreting) QVP_NOEXCEPT {
     return Guarded("GetPhysicianNames", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         const std::string first = FieldText(file, QVP_FIELD_REFERRING_PHYSICIAN, 0);
@@ -218,7 +219,7 @@ QVP_API uint16_t GetPhysicianNames(uint16_t slot, char* referring, char* interpr
     });
 }
 
-QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12]) {
+QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12]) QVP_NOEXCEPT {
     return Guarded("GetStudyTimes", uint16_t{0}, [&]() -> uint16_t {
         if (times == nullptr) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -232,7 +233,7 @@ QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12])
     });
 }
 
-QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec* record, char* comment) {
+QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec* record, char* comment) QVP_NOEXCEPT {
     return Guarded("GetBP", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -261,7 +262,7 @@ QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec* record,
     });
 }
 
-QVP_API uint16_t BPIsAwake(uint16_t slot, uint16_t test, uint16_t n, uint16_t* awake) {
+QVP_API uint16_t BPIsAwake(uint16_t slot, uint16_t test, uint16_t n, uint16_t* awake) QVP_NOEXCEPT {
     return Guarded("BPIsAwake", uint16_t{0}, [&]() -> uint16_t {
         if (awake == nullptr) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -271,7 +272,8 @@ QVP_API uint16_t BPIsAwake(uint16_t slot, uint16_t test, uint16_t n, uint16_t* a
     });
 }
 
-QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint16_t awake, uint16_t asleep) {
+QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint16_t awake,
+                            uint16_t asleep) QVP_NOEXCEPT {
     return Guarded("GetBPCount", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
@@ -279,7 +281,7 @@ QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint
     });
 }
 
-QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) {
+QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) QVP_NOEXCEPT {
     return Guarded("GetM2Config", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -290,7 +292,7 @@ QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) 
     });
 }
 
-QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[109]) {
+QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[109]) QVP_NOEXCEPT {
     return Guarded("SetM2Config", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -305,7 +307,7 @@ QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[
     });
 }
 
-QVP_API uint16_t GetM2PatientName(uint16_t slot, uint16_t test, char* name, char* id) {
+QVP_API uint16_t GetM2PatientName(uint16_t slot, uint16_t test, char* name, char* id) QVP_NOEXCEPT {
     return Guarded("GetM2PatientName", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
@@ -315,7 +317,7 @@ QVP_API uint16_t GetM2PatientName(uint16_t slot, uint16_t test, char* name, char
     });
 }
 
-QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) {
+QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) QVP_NOEXCEPT {
     return Guarded("SetPatientNameFromM2Config", uint16_t{0}, [&]() -> uint16_t {
         using M2 = quelvin::TMerlo2ConfigOfs;
         TQuelvinProLibFile& file = SlotFile(slot);
@@ -334,7 +336,8 @@ QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) {
     });
 }
 
-QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demographics, uint16_t leave_notes) {
+QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demographics,
+                            uint16_t leave_notes) QVP_NOEXCEPT {
     return Guarded("CloneStudy", uint16_t{0}, [&]() -> uint16_t {
         TQuelvinProLibFile& source = SlotFile(slot);
         TQuelvinProLibFile& destination = CloneDestination(slot);
@@ -346,7 +349,7 @@ QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demogra
 }
 
 QVP_API int32_t GetTextFieldEx(uint16_t slot, uint16_t test, uint16_t n, int32_t field, char* buffer,
-                               uint32_t cap) {
+                               uint32_t cap) QVP_NOEXCEPT {
     return Guarded("GetTextFieldEx", int32_t{-1}, [&]() -> int32_t {
         if (FieldCap(field) == 0) return -1;
         TQuelvinProLibFile& file = SlotFile(slot);

@@ -14,7 +14,8 @@ void CopyOut(char* buffer, std::size_t cap, std::string_view text) noexcept {
 }
 
 uint16_t ReportedLength(std::string_view text, std::size_t cap) noexcept {
-    const std::size_t most = std::min<std::size_t>(cap == 0 ? 0 : cap - 1, std::numeric_limits<uint16_t>::max());
+    const std::size_t most =
+        std::min<std::size_t>(cap == 0 ? 0 : cap - 1, std::numeric_limits<uint16_t>::max());
     return static_cast<uint16_t>(std::min(text.size(), most));
 }
 

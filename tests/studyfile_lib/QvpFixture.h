@@ -1,6 +1,6 @@
 #pragma once
-// The fixture of the library's tests: the loaded library with both slots closed and test 1 current, a temporary
-// folder, and short forms of the calls the tests repeat.
+// The fixture of the library's tests: the loaded library with both slots closed and test 1 current, a
+// temporary folder, and short forms of the calls the tests repeat.
 
 #include "QvpLibrary.h"
 #include "StudyFixtures.h"
@@ -27,8 +27,8 @@ protected:
     QvpLibrary& lib = LoadedLibrary();
     testsupport::TempDir dir;
 
-    // A test program runs its cases one after another in one process: each starts from closed slots with test 1
-    // current, as after loading.
+    // A test program runs its cases one after another in one process: each starts from closed slots with test
+    // 1 current, as after loading.
     void SetUp() override {
         const std::string none = dir.file("none.qvp");
         for (uint16_t slot : {uint16_t{0}, uint16_t{1}}) {

@@ -14,28 +14,28 @@
 
 namespace qvptest {
 
-#define QVP_TEST_EXPORTS(X)                                                                                \
-    X(GetDLLVersion)                                                                                       \
-    X(GetM2PatientName)                                                                                    \
-    X(GetStudyCount)                                                                                       \
-    X(SetPatientNameFromM2Config)                                                                          \
-    X(CloneStudy)                                                                                          \
-    X(NewTest)                                                                                             \
-    X(SetM2Config)                                                                                         \
-    X(SetPatientName)                                                                                      \
-    X(GetM2Config)                                                                                         \
-    X(GetStudyTimes)                                                                                       \
-    X(GetPhysicianNames)                                                                                   \
-    X(GetClinicalInterp)                                                                                   \
-    X(GetMedications)                                                                                      \
-    X(GetDrComments)                                                                                       \
-    X(BPIsAwake)                                                                                           \
-    X(GetBPCount)                                                                                          \
-    X(GetBP)                                                                                               \
-    X(GetThresholds)                                                                                       \
-    X(GetPatientDemographics)                                                                              \
-    X(GetPatientName)                                                                                      \
-    X(OpenQZWFile)                                                                                         \
+#define QVP_TEST_EXPORTS(X)       \
+    X(GetDLLVersion)              \
+    X(GetM2PatientName)           \
+    X(GetStudyCount)              \
+    X(SetPatientNameFromM2Config) \
+    X(CloneStudy)                 \
+    X(NewTest)                    \
+    X(SetM2Config)                \
+    X(SetPatientName)             \
+    X(GetM2Config)                \
+    X(GetStudyTimes)              \
+    X(GetPhysicianNames)          \
+    X(GetClinicalInterp)          \
+    X(GetMedications)             \
+    X(GetDrComments)              \
+    X(BPIsAwake)                  \
+    X(GetBPCount)                 \
+    X(GetBP)                      \
+    X(GetThresholds)              \
+    X(GetPatientDemographics)     \
+    X(GetPatientName)             \
+    X(OpenQZWFile)                \
     X(OpenQVPFile)
 
 class QvpLibrary {
@@ -60,7 +60,8 @@ public:
         handle_ = nullptr;
     }
 
-    // Whether the library is still mapped into the process (after Unload: whether dlclose really unloaded it).
+    // Whether the library is still mapped into the process (after Unload: whether dlclose really unloaded
+    // it).
     static bool Mapped() {
         void* handle = ::dlopen(QVP_LIBRARY_FILE, RTLD_NOW | RTLD_NOLOAD);
         if (handle == nullptr) return false;
@@ -91,7 +92,9 @@ private:
 // A heap buffer of exactly `size` bytes, filled with 'X' so that a missing NUL shows.
 class Buffer {
 public:
-    explicit Buffer(std::size_t size) : size_(size), data_(new char[size]) { std::memset(data_.get(), 'X', size); }
+    explicit Buffer(std::size_t size) : size_(size), data_(new char[size]) {
+        std::memset(data_.get(), 'X', size);
+    }
     char* get() { return data_.get(); }
     std::size_t size() const { return size_; }
     // The text up to the first NUL, never past the end.

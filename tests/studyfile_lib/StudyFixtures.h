@@ -94,7 +94,8 @@ public:
         Key("Count", Tagged(std::to_string(readings.size()), n));
         if (!begin.empty()) Key("TestBeginDate", Tagged(begin, n));
         if (!end.empty()) Key("TestEndDate", Tagged(end, n));
-        for (std::size_t i = 0; i < readings.size(); ++i) Key(std::to_string(i + 1), Tagged(readings[i].hex(), n));
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            Key(std::to_string(i + 1), Tagged(readings[i].hex(), n));
         return *this;
     }
     // Keys of "TEST n" that follow Test(n, ...) directly.
@@ -104,7 +105,8 @@ public:
     StudyText& List(std::string_view name, const std::vector<std::string>& items, int tagTest = 0) {
         auto value = [&](std::string_view v) { return tagTest > 0 ? Tagged(v, tagTest) : std::string(v); };
         Key(std::string(name) + " Count", value(std::to_string(items.size())));
-        for (std::size_t i = 0; i < items.size(); ++i) Key(std::string(name) + std::to_string(i + 1), value(items[i]));
+        for (std::size_t i = 0; i < items.size(); ++i)
+            Key(std::string(name) + std::to_string(i + 1), value(items[i]));
         return *this;
     }
     const std::string& str() const { return text_; }
@@ -124,12 +126,13 @@ struct OldRecord {
 inline std::string OldFileText(std::string_view signature, const std::vector<OldRecord>& records,
                                std::string_view name = "Old Patient", std::string_view id = "OLD-7") {
     static const char* const kLabels[] = {
-        "amu_sw_ver", "amu_hw_ver", "sys1_sw_ver", "sys1_hw_ver", "sys2_sw_ver", "sys2_hw_ver", "site_id",
-        "report_on",  "qlt_on",     "gt_sys",      "lt_sys",      "del_sys",     "gt_dia",      "lt_dia",
-        "del_dia",    "gt_pp",      "lt_pp",       "del_pp",      "gt_hr",       "lt_hr",       "del_hr",
-        "per_accpt",  "valid_on",   "val_opt_1",   "val_opt_2",   "val_opt_3",   "cycle_no",    "tpar_on",
-        "maxprs",     "minprs",     "prsmod",      "deflrt",      "ttimes",      "display_on",  "strstp",
-        "st_year",    "from_hr",    "from_min",    "to_hr",       "to_min",      "amu_type",    "num_periods"};
+        "amu_sw_ver", "amu_hw_ver", "sys1_sw_ver", "sys1_hw_ver", "sys2_sw_ver", "sys2_hw_ver",
+        "site_id",    "report_on",  "qlt_on",      "gt_sys",      "lt_sys",      "del_sys",
+        "gt_dia",     "lt_dia",     "del_dia",     "gt_pp",       "lt_pp",       "del_pp",
+        "gt_hr",      "lt_hr",      "del_hr",      "per_accpt",   "valid_on",    "val_opt_1",
+        "val_opt_2",  "val_opt_3",  "cycle_no",    "tpar_on",     "maxprs",      "minprs",
+        "prsmod",     "deflrt",     "ttimes",      "display_on",  "strstp",      "st_year",
+        "from_hr",    "from_min",   "to_hr",       "to_min",      "amu_type",    "num_periods"};
     std::string text = std::string(signature) + "\r\n";
     auto line = [&text](std::string_view value, std::string_view label) {
         text += std::string(value) + "\txx" + std::string(label) + "\r\n";
@@ -141,8 +144,8 @@ inline std::string OldFileText(std::string_view signature, const std::vector<Old
     for (int i = 1; i <= 42; ++i) {
         int value = 0;
         if (i == 27) value = static_cast<int>(records.size());  // cycle_no
-        if (i == 36) value = 5;                                  // st_year
-        if (i == 41) value = 1;                                  // amu_type
+        if (i == 36) value = 5;                                 // st_year
+        if (i == 41) value = 1;                                 // amu_type
         line(std::to_string(value), kLabels[i - 1]);
     }
     for (int n = 1; n <= 6; ++n) {
@@ -152,8 +155,9 @@ inline std::string OldFileText(std::string_view signature, const std::vector<Old
     }
     for (const OldRecord& r : records) {
         char fields[128];
-        std::snprintf(fields, sizeof fields, "%d\t%d\t%d\t%d\t%d\t%x\t%x\t%d\t%d\t%d\t%d\t%d", r.Number, r.Flags,
-                      r.Sys, r.Dia, r.HR, r.ErrorBits, r.Condition, r.Hour, r.Minute, r.Month, r.Day, r.Code);
+        std::snprintf(fields, sizeof fields, "%d\t%d\t%d\t%d\t%d\t%x\t%x\t%d\t%d\t%d\t%d\t%d", r.Number,
+                      r.Flags, r.Sys, r.Dia, r.HR, r.ErrorBits, r.Condition, r.Hour, r.Minute, r.Month, r.Day,
+                      r.Code);
         text += fields;
         if (!r.Comment.empty()) text += "\t" + r.Comment;
         text += "\r\n";

@@ -14,7 +14,10 @@ protected:
         text.Key("SourceFilename", "orig.qzw").Key("Threshold standard", "2");
         text.Section("PATIENT DATA").Key("AwakeSysThresh", "135").Key("AsleepDiaThresh", "-3");
         if (named)
-            text.Key("Name", "Ann Lee").Key("ID", "A-1").Key("Phone", "555").List("Addr", {"1 Main St", "Town"});
+            text.Key("Name", "Ann Lee")
+                .Key("ID", "A-1")
+                .Key("Phone", "555")
+                .List("Addr", {"1 Main St", "Town"});
         Reading second;
         second.Sys = 140;
         text.Test(1, {Reading()});
@@ -49,7 +52,9 @@ protected:
         return Write("b.qvp", text);
     }
 
-    static bool Has(const std::string& bytes, const std::string& text) { return bytes.find(text) != bytes.npos; }
+    static bool Has(const std::string& bytes, const std::string& text) {
+        return bytes.find(text) != bytes.npos;
+    }
 
     // The same reading; the checksum byte may differ, since a copy stores the computed MAP.
     static bool SameReading(TBPRec a, TBPRec b) {
@@ -104,7 +109,8 @@ TEST_F(CopyTest, CopyBetweenFilesTakesTheTestAndThePatient) {
     Buffer name(QVP_M2_NAME_CAP), id(QVP_M2_ID_CAP);
     ASSERT_EQ(1, lib.GetM2PatientName(1, 2, name.get(), id.get()));
     EXPECT_EQ("Monitor Name", name.str());
-    Buffer referring(QVP_TEXT_CAP), interpreting(QVP_TEXT_CAP), comments(QVP_NOTE_CAP), address(QVP_ADDRESS_CAP);
+    Buffer referring(QVP_TEXT_CAP), interpreting(QVP_TEXT_CAP), comments(QVP_NOTE_CAP),
+        address(QVP_ADDRESS_CAP);
     ASSERT_EQ(1, lib.GetPhysicianNames(1, referring.get(), interpreting.get()));
     EXPECT_EQ("Dr Ref", referring.str());
     EXPECT_EQ("Dr Int", interpreting.str());

@@ -1,5 +1,5 @@
-// What outside programs and crafted files must not be able to do: overrun a buffer, pass a null pointer into a
-// write, hang the library on a closed slot, or leave a half-written file behind.
+// What outside programs and crafted files must not be able to do: overrun a buffer, pass a null pointer into
+// a write, hang the library on a closed slot, or leave a half-written file behind.
 #include "QvpFixture.h"
 
 #include <array>
@@ -47,7 +47,8 @@ TEST_F(HardeningTest, NullTextOutputsAreSkipped) {
     ASSERT_EQ(2, lib.OpenQVPFile(0, path.c_str()));
     TBPRec rec{};
     EXPECT_EQ(1, lib.GetPatientName(0, nullptr, nullptr));
-    EXPECT_EQ(1, lib.GetPatientDemographics(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1,
+              lib.GetPatientDemographics(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(1, lib.GetM2PatientName(0, 1, nullptr, nullptr));
     EXPECT_EQ(1, lib.GetBP(0, 1, 1, &rec, nullptr));
     EXPECT_EQ(120, rec.Sys);
@@ -130,7 +131,8 @@ TEST_F(HardeningTest, LongValuesFromOtherProgramsAreCutToTheirCaps) {
     EXPECT_EQ(5000, lib.GetTextFieldEx(0, 0, 0, QVP_FIELD_NAME, nullptr, 0));
 
     Buffer address(QVP_ADDRESS_CAP);
-    ASSERT_EQ(1, lib.GetPatientDemographics(0, address.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, lib.GetPatientDemographics(0, address.get(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr));
     EXPECT_EQ(QVP_ADDRESS_CAP - 1, address.str().size());
     EXPECT_TRUE(address.terminated());
 

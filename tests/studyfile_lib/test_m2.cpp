@@ -50,7 +50,8 @@ TEST_F(M2Test, PatientNameFromTheRecord) {
         std::string id, name, expectedId, expectedName;
     };
     const Case cases[] = {
-        {"123456789012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "123456789012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
+        {"123456789012", "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345", "123456789012",
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345"},
         {"7", "Bob", "7", "Bob"},
         {"  X1 ", "  Bob Brown\t ", "X1", "Bob Brown"},
     };

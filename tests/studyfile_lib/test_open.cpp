@@ -28,7 +28,8 @@ TEST_F(OpenTest, MissingFileGivesNoTestsAndCreatesNothing) {
 }
 
 TEST_F(OpenTest, EmptyPathClosesTheSlot) {
-    const std::string path = Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Ann").Test(1, {}));
+    const std::string path =
+        Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Ann").Test(1, {}));
     ASSERT_EQ(1, lib.OpenQVPFile(0, path.c_str()));
     EXPECT_EQ(0, lib.OpenQVPFile(0, ""));
     EXPECT_EQ(0, lib.GetStudyCount(0, nullptr));
@@ -37,8 +38,11 @@ TEST_F(OpenTest, EmptyPathClosesTheSlot) {
 }
 
 TEST_F(OpenTest, WrongCrcFailsTheOpenButTheFileStillReads) {
-    const std::string path =
-        Write("bad.qvp", StudyText().Key("FileCRC", "12345678").Section("PATIENT DATA").Key("Name", "Ann Lee").Test(1, {Reading()}));
+    const std::string path = Write("bad.qvp", StudyText()
+                                                  .Key("FileCRC", "12345678")
+                                                  .Section("PATIENT DATA")
+                                                  .Key("Name", "Ann Lee")
+                                                  .Test(1, {Reading()}));
     const std::string before = Bytes(path);
     EXPECT_EQ(QVP_OPEN_FAILED, lib.OpenQVPFile(0, path.c_str()));
     EXPECT_EQ(1, lib.GetStudyCount(0, nullptr));
@@ -48,8 +52,10 @@ TEST_F(OpenTest, WrongCrcFailsTheOpenButTheFileStillReads) {
 }
 
 TEST_F(OpenTest, EverySlotOtherThanZeroIsTheSecond) {
-    const std::string a = Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "First").Test(1, {}));
-    const std::string b = Write("b.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Second").Test(1, {}).Test(2, {}));
+    const std::string a =
+        Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "First").Test(1, {}));
+    const std::string b =
+        Write("b.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Second").Test(1, {}).Test(2, {}));
     ASSERT_EQ(1, lib.OpenQVPFile(0, a.c_str()));
     ASSERT_EQ(2, lib.OpenQVPFile(7, b.c_str()));
     for (uint16_t slot : {uint16_t{1}, uint16_t{7}, uint16_t{0xFFFF}}) {

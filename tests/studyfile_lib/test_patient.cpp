@@ -89,8 +89,8 @@ TEST_F(PatientTest, DemographicsJoinTheAddressAndTrimTheRest) {
 
     Buffer address(QVP_ADDRESS_CAP), phone(QVP_TEXT_CAP), race(QVP_TEXT_CAP), gender(QVP_TEXT_CAP),
         birthday(QVP_TEXT_CAP), height(QVP_TEXT_CAP), weight(QVP_TEXT_CAP);
-    ASSERT_EQ(1, lib.GetPatientDemographics(0, address.get(), phone.get(), race.get(), gender.get(), birthday.get(),
-                                            height.get(), weight.get()));
+    ASSERT_EQ(1, lib.GetPatientDemographics(0, address.get(), phone.get(), race.get(), gender.get(),
+                                            birthday.get(), height.get(), weight.get()));
     EXPECT_EQ("1 Main St\r\nApt 2\r\nSpringfield", address.str());
     EXPECT_EQ("555 0100", phone.str());
     EXPECT_EQ("r", race.str());
@@ -101,7 +101,8 @@ TEST_F(PatientTest, DemographicsJoinTheAddressAndTrimTheRest) {
 
     // Null outputs are skipped; the others are still filled.
     Buffer only(QVP_TEXT_CAP);
-    EXPECT_EQ(1, lib.GetPatientDemographics(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, only.get()));
+    EXPECT_EQ(
+        1, lib.GetPatientDemographics(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, only.get()));
     EXPECT_EQ("60", only.str());
 }
 
@@ -122,7 +123,8 @@ TEST_F(PatientTest, NegativeThresholdsStaySigned) {
     EXPECT_EQ(75, values[3]);
 }
 
-// --- notes --------------------------------------------------------------------------------------------------
+// --- notes
+// --------------------------------------------------------------------------------------------------
 
 using NoteGetter = std::function<uint16_t(QvpLibrary&, char*)>;
 

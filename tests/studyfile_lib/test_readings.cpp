@@ -61,7 +61,8 @@ TEST_F(ReadingsTest, ReadingAboveTheCountOrWithABadChecksumFails) {
 }
 
 TEST_F(ReadingsTest, AwakeBetweenTheDefaultStartsWithoutAMonitorRecord) {
-    const std::string path = Write("r.qvp", StudyText().Test(1, {At(5, 59), At(6, 0), At(22, 59), At(23, 0)}));
+    const std::string path =
+        Write("r.qvp", StudyText().Test(1, {At(5, 59), At(6, 0), At(22, 59), At(23, 0)}));
     ASSERT_EQ(1, lib.OpenQVPFile(0, path.c_str()));
     const uint16_t expected[] = {0, 1, 1, 0};
     for (uint16_t n = 1; n <= 4; ++n) {
@@ -75,9 +76,9 @@ TEST_F(ReadingsTest, AwakeBetweenTheDefaultStartsWithoutAMonitorRecord) {
 
 TEST_F(ReadingsTest, CountsByValidityAndPeriod) {
     // Valid (status 0): two awake, one asleep. The others (excluded, no pressure, event): two of each.
-    const std::string path = Write(
-        "r.qvp", StudyText().Test(1, {At(10, 0), At(23, 30), At(1, 0, 1), At(12, 0, 1), At(2, 0, 2), At(14, 0, 3),
-                                      At(15, 0)}));
+    const std::string path =
+        Write("r.qvp", StudyText().Test(1, {At(10, 0), At(23, 30), At(1, 0, 1), At(12, 0, 1), At(2, 0, 2),
+                                            At(14, 0, 3), At(15, 0)}));
     ASSERT_EQ(1, lib.OpenQVPFile(0, path.c_str()));
     struct Row {
         uint16_t invalid, awake, asleep, count;
@@ -92,8 +93,8 @@ TEST_F(ReadingsTest, CountsByValidityAndPeriod) {
 }
 
 TEST_F(ReadingsTest, StudyTimes) {
-    const std::string path = Write(
-        "r.qvp", StudyText().Test(1, {Reading()}).Test(2, {Reading()}, "06/15/2005 10:30", ""));
+    const std::string path =
+        Write("r.qvp", StudyText().Test(1, {Reading()}).Test(2, {Reading()}, "06/15/2005 10:30", ""));
     ASSERT_EQ(2, lib.OpenQVPFile(0, path.c_str()));
     std::array<uint16_t, 12> times{};
     ASSERT_EQ(1, lib.GetStudyTimes(0, 1, times.data()));

@@ -1,6 +1,6 @@
 // Loading and unloading the library: the slots do not outlive it, and a copy of it in an installation folder
-// takes the keys of that installation. These cases unload the library, which leaves the core's never-freed ini
-// registry unreachable; the program runs without leak detection for that reason.
+// takes the keys of that installation. These cases unload the library, which leaves the core's never-freed
+// ini registry unreachable; the program runs without leak detection for that reason.
 #include "QvpFixture.h"
 
 namespace qvptest {
@@ -21,12 +21,13 @@ protected:
 
 std::string NameLine(const std::string& bytes) {
     const std::size_t at = bytes.find("\r\nName=");
-    return at == std::string::npos ? std::string() : bytes.substr(at + 2, bytes.find("\r\n", at + 2) - at - 2);
+    return at == std::string::npos ? std::string()
+                                   : bytes.substr(at + 2, bytes.find("\r\n", at + 2) - at - 2);
 }
 
 TEST_F(UnloadTest, UnloadingClosesTheSlotsAndWritesNothing) {
-    const std::string a =
-        Write("a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Ann").Test(1, {Reading()}).Test(2, {}));
+    const std::string a = Write(
+        "a.qvp", StudyText().Section("PATIENT DATA").Key("Name", "Ann").Test(1, {Reading()}).Test(2, {}));
     const std::string before = Bytes(a);
     ASSERT_EQ(2, lib.OpenQVPFile(0, a.c_str()));
     ASSERT_EQ(2, lib.OpenQVPFile(1, a.c_str()));
