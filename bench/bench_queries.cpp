@@ -85,7 +85,8 @@ public:
         ConsoleReporter::ReportRuns(reports);
         for (const Run& run : reports)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+                medians[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
     }
     std::map<std::string, double> medians;  // seconds
 };

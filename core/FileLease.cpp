@@ -4,13 +4,13 @@
 #include "core/Format.h"
 #include "core/IniDocument.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <mutex>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <set>
 
 namespace quelvin {
 
@@ -44,7 +44,8 @@ TFileLease::TFileLease(const std::string& studyFileName) : fileName_(studyFileNa
         if (studyFileName.empty()) {
             failure_ = "no file name";
         } else {
-            // Beside the real file, so that every name of the study file (a symbolic link, "./") takes one lock.
+            // Beside the real file, so that every name of the study file (a symbolic link, "./") takes one
+            // lock.
             leaseFileName_ = IniDocument::CanonicalPathOf(studyFileName) + ".lease";
             Acquire();
         }
@@ -79,15 +80,16 @@ void TFileLease::Acquire() {
         if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
             const int error = errno;
             ::close(fd);
-            failure_ = (error == EAGAIN || error == EACCES) ? std::string("in use") : ErrorText("lock", error);
+            failure_ =
+                (error == EAGAIN || error == EACCES) ? std::string("in use") : ErrorText("lock", error);
             return;
         }
         // The holder we waited for deletes its file before it drops the lock: what we locked may be that
         // deleted file, or the name may already belong to a newer one. Only the file at the name counts.
         struct stat held {};
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
+        if (::fstat(fd, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
             fd_ = fd;
             HeldLocks().insert(leaseFileName_);
             failure_.clear();
@@ -132,7 +134,8 @@ bool TFileLease::TakeOver(std::unique_ptr<TFileLease>& probe) {
     CurrentSlot() = std::move(probe);
     previous.reset();
     const TFileLease& current = *CurrentSlot();
-    OutputDebugText(Format("Current lease now %s.  Valid = %d", {current.FileName(), current.Valid() ? 1 : 0}));
+    OutputDebugText(
+        Format("Current lease now %s.  Valid = %d", {current.FileName(), current.Valid() ? 1 : 0}));
     return current.Valid();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // `TFileLease`: the lock that keeps a second running program, on this or another computer sharing the folder,
 // away from a study file that is open. The lock is a file beside the study file (its whole name + ".lease",
-// after symbolic links are resolved) held with an open-file-description write lock over the whole file. This is the one place in the core that
-// locks files.
+// after symbolic links are resolved) held with an open-file-description write lock over the whole file. This
+// is the one place in the core that locks files.
 //
 // A lease is valid while it holds the lock. Freeing a valid lease deletes its lock file and then drops the
 // lock; freeing an invalid one leaves the file alone. One lease of the program is the current one.

@@ -16,7 +16,7 @@ public:
     TPatientFileList(const TPatientFileList&) = delete;
     TPatientFileList& operator=(const TPatientFileList&) = delete;
 
-    std::string Folder;            // with a trailing "/" ("" is the current folder)
+    std::string Folder;             // with a trailing "/" ("" is the current folder)
     std::string Extension = "qvp";  // with or without its leading "."
 
     // Entry i of the first four lists describes the same file.

@@ -14,17 +14,19 @@ namespace {
 const std::array<std::string, TQuelvinFile::NumericFieldCount>& NumericLabels() {
     static const std::array<std::string, TQuelvinFile::NumericFieldCount> labels = [] {
         std::array<std::string, TQuelvinFile::NumericFieldCount> l{
-            "amu_sw_ver", "amu_hw_ver", "sys1_sw_ver", "sys1_hw_ver", "sys2_sw_ver", "sys2_hw_ver", "site_id",
-            "report_on",  "qlt_on",     "gt_sys",      "lt_sys",      "del_sys",     "gt_dia",      "lt_dia",
-            "del_dia",    "gt_pp",      "lt_pp",       "del_pp",      "gt_hr",       "lt_hr",       "del_hr",
-            "per_accpt",  "valid_on",   "val_opt_1",   "val_opt_2",   "val_opt_3",   "cycle_no",    "tpar_on",
-            "maxprs",     "minprs",     "prsmod",      "deflrt",      "ttimes",      "display_on",  "strstp",
-            "st_year",    "from_hr",    "from_min",    "to_hr",       "to_min",      "amu_type",    "num_periods"};
+            "amu_sw_ver", "amu_hw_ver", "sys1_sw_ver", "sys1_hw_ver", "sys2_sw_ver", "sys2_hw_ver",
+            "site_id",    "report_on",  "qlt_on",      "gt_sys",      "lt_sys",      "del_sys",
+            "gt_dia",     "lt_dia",     "del_dia",     "gt_pp",       "lt_pp",       "del_pp",
+            "gt_hr",      "lt_hr",      "del_hr",      "per_accpt",   "valid_on",    "val_opt_1",
+            "val_opt_2",  "val_opt_3",  "cycle_no",    "tpar_on",     "maxprs",      "minprs",
+            "prsmod",     "deflrt",     "ttimes",      "display_on",  "strstp",      "st_year",
+            "from_hr",    "from_min",   "to_hr",       "to_min",      "amu_type",    "num_periods"};
         for (int n = 1; n <= 6; ++n) {
             const std::string number = std::to_string(n);
             l[static_cast<std::size_t>(TQuelvinFile::NumRetryField(n) - 1)] = "num_retry " + number;
             l[static_cast<std::size_t>(TQuelvinFile::TimperStartField(n) - 1)] = "timper_start " + number;
-            l[static_cast<std::size_t>(TQuelvinFile::TimperIntervalField(n) - 1)] = "timper_interval " + number;
+            l[static_cast<std::size_t>(TQuelvinFile::TimperIntervalField(n) - 1)] =
+                "timper_interval " + number;
         }
         return l;
     }();
@@ -134,7 +136,8 @@ TOldFileBPRec TQuelvinFile::ParseRecord(const std::string& line, int n) {
     rec.Day = Low8(StrToInt(f[10]));
     rec.Code = Low8(StrToInt(f[11]));
     if (f.size() == 13) rec.Comment = f[12].substr(0, MaxCommentLength);
-    if (n >= 1 && static_cast<std::size_t>(n) <= records_.size()) records_[static_cast<std::size_t>(n - 1)] = rec;
+    if (n >= 1 && static_cast<std::size_t>(n) <= records_.size())
+        records_[static_cast<std::size_t>(n - 1)] = rec;
     return rec;
 }
 
@@ -172,7 +175,8 @@ void TQuelvinFile::Load() {
         int32_t number = 0;
         for (const TextLine& text : texts) {
             stage = text.failure;
-            if (!SplitLabelledLine(next(), value, number, label) || label != text.label) throw Exception(stage);
+            if (!SplitLabelledLine(next(), value, number, label) || label != text.label)
+                throw Exception(stage);
             *text.target = value;
         }
         for (int i = 1; i <= NumericFieldCount; ++i) {

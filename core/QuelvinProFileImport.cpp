@@ -49,7 +49,8 @@ TKestrelboxConfigRec KestrelboxRecord(const TQuelvinFile& old) {
     k[K::SiteId] = old.GetField(F::SiteId);
     // The monitor's own header keeps the ID at bytes 26-37; the import puts it there too.
     PutText(k, K::PatientId, 12, old.PatientID);
-    for (int i = F::ReportOn; i <= 35; ++i) k[K::ReportOn + static_cast<std::size_t>(i - F::ReportOn)] = old.GetField(i);
+    for (int i = F::ReportOn; i <= 35; ++i)
+        k[K::ReportOn + static_cast<std::size_t>(i - F::ReportOn)] = old.GetField(i);
     k[K::NumPeriods] = old.GetField(F::NumPeriods);
     for (int n = 1; n <= static_cast<int>(K::PeriodPairCount); ++n) {
         const std::size_t at = K::PeriodPairs + 2 * static_cast<std::size_t>(n - 1);
@@ -57,7 +58,8 @@ TKestrelboxConfigRec KestrelboxRecord(const TQuelvinFile& old) {
         k[at + 1] = old.GetField(F::TimperIntervalField(n));
         k[K::NumRetry + static_cast<std::size_t>(n - 1)] = old.GetField(F::NumRetryField(n));
     }
-    for (int i = F::StYear; i <= F::AmuType; ++i) k[K::StYear + static_cast<std::size_t>(i - F::StYear)] = old.GetField(i);
+    for (int i = F::StYear; i <= F::AmuType; ++i)
+        k[K::StYear + static_cast<std::size_t>(i - F::StYear)] = old.GetField(i);
     return k;
 }
 
@@ -132,7 +134,8 @@ void ImportOldFileData(TQuelvinProFile& file, const TQuelvinFile& old) {
         const int endYear = last.Month < first.Month ? (startYear + 1) % 100 : startYear;
         file.SetTestBeginDate(
             TQuelvinProFile::EncodeReadingTime(startYear, first.Month, first.Day, first.Hour, first.Minute));
-        file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(endYear, last.Month, last.Day, last.Hour, last.Minute));
+        file.SetTestEndDate(
+            TQuelvinProFile::EncodeReadingTime(endYear, last.Month, last.Day, last.Hour, last.Minute));
     }
 }
 

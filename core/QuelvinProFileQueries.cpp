@@ -99,11 +99,20 @@ int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
     ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
         if (!statusTaken(rec.Status)) return;
         switch (kind) {
-            case qkAll: ++count; break;
-            case qkAwake: count += period->IsAwake(rec) ? 1 : 0; break;
-            case qkAsleep: count += period->IsAwake(rec) ? 0 : 1; break;
-            case qkFirstHour: count += InFirstHour(rec, *hour) ? 1 : 0; break;
-            default: break;
+            case qkAll:
+                ++count;
+                break;
+            case qkAwake:
+                count += period->IsAwake(rec) ? 1 : 0;
+                break;
+            case qkAsleep:
+                count += period->IsAwake(rec) ? 0 : 1;
+                break;
+            case qkFirstHour:
+                count += InFirstHour(rec, *hour) ? 1 : 0;
+                break;
+            default:
+                break;
         }
     });
     return count;

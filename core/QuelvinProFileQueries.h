@@ -19,7 +19,8 @@ namespace quelvin {
 class TQuelvinProFile;
 
 // Whether reading n lies in the awake period, by minutes of the day: with awake start w and asleep start s,
-// w <= t < s when w < s, otherwise t < s or t >= w (equal starts: always awake). Raises what reading it raises.
+// w <= t < s when w < s, otherwise t < s or t >= w (equal starts: always awake). Raises what reading it
+// raises.
 bool IsReadingAwake(TQuelvinProFile& file, int32_t n);
 
 // Readings of status 0 (invalid false) or of any other status (invalid true), counting 1 for each that is

@@ -56,7 +56,8 @@ protected:
         k[TKestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
         k[TKestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
         file.SetKestrelboxConfig(k);
-        for (std::size_t i = 0; i < readings.size(); ++i) file.WriteReading(static_cast<int32_t>(i + 1), readings[i]);
+        for (std::size_t i = 0; i < readings.size(); ++i)
+            file.WriteReading(static_cast<int32_t>(i + 1), readings[i]);
         file.SetReadingCount(static_cast<int32_t>(readings.size()));
         file.SetTestBeginDate(begin);
         file.SetTestEndDate(end);

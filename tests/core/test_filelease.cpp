@@ -5,16 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <sched.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 using namespace quelvin;
@@ -32,7 +32,8 @@ ino_t inodeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-// Whether a new open file description, as another program would make, can lock the file now. Never creates it.
+// Whether a new open file description, as another program would make, can lock the file now. Never creates
+// it.
 bool lockableByOthers(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;

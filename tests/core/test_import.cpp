@@ -19,15 +19,15 @@ namespace {
 
 class Import : public querytest::StudyTest {
 protected:
-    void import(const oldfile::Spec& spec) { importText(oldfile::text(spec)); }
+    void import(const oldfile::Content& content) { importText(oldfile::text(content)); }
     void importText(const std::string& text) {
         reader.Signatures = {"Quelvin 1.7", "Quelvin 1.7x"};
         reader.FileName = dir.write("old.qzw", text);
         ImportOldFile(file, reader);
     }
     // Every numeric field i holds 100 + i, so each byte of a record tells which field it came from.
-    static oldfile::Spec distinctFields() {
-        oldfile::Spec s;
+    static oldfile::Content distinctFields() {
+        oldfile::Content s;
         for (int i = 1; i <= 60; ++i) s.set(i, 100 + i);
         return s;
     }
@@ -39,14 +39,15 @@ protected:
 TEST_F(Import, TheOlderProductsCases) {
     struct Case {
         const char* what;
-        std::function<void(oldfile::Spec&)> prepare;  // of a two-reading older file
+        std::function<void(oldfile::Content&)> prepare;  // of a two-reading older file
         std::function<void(TQuelvinProFile&)> check;
     };
     const std::vector<Case> cases = {
         {"December into January moves the year on",
-         [](oldfile::Spec& s) {
+         [](oldfile::Content& s) {
              s.set(F::StYear, 4);
-             s.records = {oldfile::reading(1, 120, 80, 70, 23, 0, 12, 31), oldfile::reading(2, 121, 81, 70, 1, 0, 1, 1)};
+             s.records = {oldfile::reading(1, 120, 80, 70, 23, 0, 12, 31),
+                          oldfile::reading(2, 121, 81, 70, 1, 0, 1, 1)};
          },
          [](TQuelvinProFile& f) {
              EXPECT_EQ(f.ReadReading(1).Year, 4);
@@ -55,7 +56,7 @@ TEST_F(Import, TheOlderProductsCases) {
              EXPECT_DOUBLE_EQ(f.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(5, 1, 1, 1, 0));
          }},
         {"statuses from the pressures and the condition",
-         [](oldfile::Spec& s) {
+         [](oldfile::Content& s) {
              s.records = {oldfile::reading(1, 120, 0, 70, 8, 0, 6, 1),
                           oldfile::reading(2, 0, 80, 70, 8, 5, 6, 1),
                           oldfile::reading(3, 120, 80, 70, 8, 10, 6, 1, nullptr, "0", "3"),
@@ -67,7 +68,7 @@ TEST_F(Import, TheOlderProductsCases) {
              for (int n = 1; n <= 5; ++n) EXPECT_EQ(f.ReadReading(n).Status, expected[n - 1]) << n;
          }},
         {"values, MAP, flags, codes and comments are carried over",
-         [](oldfile::Spec& s) {
+         [](oldfile::Content& s) {
              s.set(F::StYear, 5);
              s.records = {oldfile::reading(1, 131, 80, 66, 9, 45, 7, 4, "sleeping", "1F", "0", 6, 12),
                           oldfile::reading(2, 120, 80, 70, 10, 0, 7, 4)};
@@ -88,8 +89,7 @@ TEST_F(Import, TheOlderProductsCases) {
              EXPECT_EQ(f.GetReadingComment(1), "sleeping");
              EXPECT_EQ(f.GetIniFile()->ValueExists("TEST 1", "C2"), false);
          }},
-        {"an empty file takes the patient from the older file",
-         [](oldfile::Spec&) {},
+        {"an empty file takes the patient from the older file", [](oldfile::Content&) {},
          [](TQuelvinProFile& f) {
              const TQuelvinProPatientData p = f.GetPatientData();
              EXPECT_EQ(p.Name, "Doe, Jane");
@@ -98,8 +98,9 @@ TEST_F(Import, TheOlderProductsCases) {
              EXPECT_EQ(f.GetSignature(), "Format 1");
          }},
         {"impossible dates give no begin and end",
-         [](oldfile::Spec& s) {
-             s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 2, 30), oldfile::reading(2, 120, 80, 70, 9, 0, 13, 1)};
+         [](oldfile::Content& s) {
+             s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 2, 30),
+                          oldfile::reading(2, 120, 80, 70, 9, 0, 13, 1)};
          },
          [](TQuelvinProFile& f) {
              EXPECT_EQ(f.GetTestBeginDate(), 0);
@@ -111,8 +112,9 @@ TEST_F(Import, TheOlderProductsCases) {
         file.Open("");
         std::remove(path.c_str());
         file.Open(path);
-        oldfile::Spec s;
-        s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1), oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1)};
+        oldfile::Content s;
+        s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1),
+                     oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1)};
         c.prepare(s);
         s.countRecords();
         import(s);
@@ -130,7 +132,7 @@ TEST_F(Import, AFileWithAPatientKeepsItsRecordAndGetsANewTest) {
     p.Address[0] = "1 Main St";
     file.SetPatientData(p);
 
-    oldfile::Spec s;
+    oldfile::Content s;
     s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1)};
     import(s.countRecords());
     EXPECT_EQ(file.TestNumber(), 2);
@@ -144,7 +146,7 @@ TEST_F(Import, APatientRecordWithoutANameIsReplacedWhole) {
     p.Address[0] = "1 Main St";
     p.AwakeSysThresh = 135;
     file.SetPatientData(p);
-    oldfile::Spec s;
+    oldfile::Content s;
     s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1)};
     import(s.countRecords());
     const TQuelvinProPatientData now = file.GetPatientData();
@@ -155,11 +157,12 @@ TEST_F(Import, APatientRecordWithoutANameIsReplacedWhole) {
 }
 
 TEST_F(Import, FirstGenerationRecordByteByByte) {
-    oldfile::Spec s = distinctFields();
+    oldfile::Content s = distinctFields();
     s.id = "ID-4567890ABCDE";  // 15 characters: 12 are kept
     s.set(F::AmuType, 3).set(F::CycleNo, 4).set(F::TparOn, 1);
     s.set(F::ToHr, 7).set(F::ToMin, 30).set(F::FromHr, 22).set(F::FromMin, 0).set(F::DisplayOn, 2);
-    for (int i = 1; i <= 260; ++i) s.records.push_back(oldfile::reading(i, 120, 80, 70, i / 60 % 24, i % 60, 6, 1));
+    for (int i = 1; i <= 260; ++i)
+        s.records.push_back(oldfile::reading(i, 120, 80, 70, i / 60 % 24, i % 60, 6, 1));
     import(s);
     ASSERT_EQ(file.GetReadingCount(), 260);
 
@@ -172,7 +175,7 @@ TEST_F(Import, FirstGenerationRecordByteByByte) {
     expected[46] = 1;
     expected[47] = 101;  // amu_sw_ver + 256 * sys1_sw_ver
     expected[48] = 103;
-    expected[60] = 1;  // display on
+    expected[60] = 1;          // display on
     expected[64] = 179 % 256;  // maxprs + 50
     expected[65] = 0;
     expected[66] = 730 % 256;  // awake start 07:30
@@ -181,7 +184,8 @@ TEST_F(Import, FirstGenerationRecordByteByByte) {
     expected[69] = 2200 / 256;
     for (int q = 0; q < 4; ++q) {
         expected[static_cast<std::size_t>(70 + 3 * q)] = static_cast<uint8_t>(144 + 3 * q);  // timper_start
-        expected[static_cast<std::size_t>(71 + 3 * q)] = static_cast<uint8_t>(145 + 3 * q);  // timper_interval
+        expected[static_cast<std::size_t>(71 + 3 * q)] =
+            static_cast<uint8_t>(145 + 3 * q);  // timper_interval
         expected[static_cast<std::size_t>(72 + 3 * q)] = static_cast<uint8_t>(143 + 3 * q);  // num_retry
     }
     TMerlo1ConfigRec stored = file.GetMerlo1Config();
@@ -191,19 +195,21 @@ TEST_F(Import, FirstGenerationRecordByteByByte) {
 }
 
 TEST_F(Import, OlderModelRecordByteByByte) {
-    oldfile::Spec s = distinctFields();
+    oldfile::Content s = distinctFields();
     s.id = "ABCDEFGHIJKLMNO";
     s.set(F::AmuType, 1).set(F::CycleNo, 3);  // "tpar_on" 128 does not count here
     for (int i = 1; i <= 3; ++i) s.records.push_back(oldfile::reading(i, 120, 80, 70, 8, i, 6, 1));
     import(s);
     ASSERT_EQ(file.GetReadingCount(), 3);
 
-    auto field = [&](int i) { return static_cast<uint8_t>(i == F::CycleNo ? 3 : i == F::AmuType ? 1 : 100 + i); };
+    auto field = [&](int i) {
+        return static_cast<uint8_t>(i == F::CycleNo ? 3 : i == F::AmuType ? 1 : 100 + i);
+    };
     TKestrelboxConfigRec expected{};
     for (int i = 1; i <= 6; ++i) expected[static_cast<std::size_t>(i)] = field(i);
     expected[9] = field(7);
     const std::string id = "ABCDEFGHIJKL";
-    std::copy(id.begin(), id.end(), expected.begin() + 26);  // 26-37; 38 stays 0
+    std::copy(id.begin(), id.end(), expected.begin() + 26);                               // 26-37; 38 stays 0
     for (int i = 8; i <= 35; ++i) expected[static_cast<std::size_t>(31 + i)] = field(i);  // 39..66
     expected[67] = field(42);
     for (int n = 1; n <= 6; ++n) {
@@ -221,11 +227,11 @@ TEST_F(Import, FailuresBeforeWritingLeaveTheStudyFileAsItWas) {
     MakeTest({At(8, 0)}, 6, 0, 23, 0, Time(8, 0), Time(8, 0));
     const std::string before = bytesOfStudy();
 
-    oldfile::Spec empty;
+    oldfile::Content empty;
     EXPECT_THROW(import(empty), ENoDataError);
     EXPECT_EQ(bytesOfStudy(), before);
 
-    oldfile::Spec tooMany;
+    oldfile::Content tooMany;
     tooMany.set(F::AmuType, 3).set(F::CycleNo, 1561 % 256).set(F::TparOn, 1561 / 256);
     try {
         import(tooMany);
@@ -247,8 +253,9 @@ TEST_F(Import, AFailureWhileWritingLeavesTheStudyFileByteIdentical) {
 
     // The last reading's comment holds a NUL, which no ini value may: the import fails after the patient,
     // the configuration and the other readings are written.
-    oldfile::Spec s;
-    s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1, "first"), oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1),
+    oldfile::Content s;
+    s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1, "first"),
+                 oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1),
                  oldfile::reading(3, 122, 82, 72, 10, 0, 6, 1, "bad")};
     s.records[2] += std::string("\0x", 2);
     s.countRecords();

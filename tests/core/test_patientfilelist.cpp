@@ -121,16 +121,13 @@ TEST_F(PatientFiles, FindPatientMatchesNameAndIdExactly) {
         std::vector<std::string> matches;
     };
     const std::vector<Case> cases = {
-        {"", "", {}},
-        {" \t", std::string("\0", 1), {}},
-        {"", "X", {"0", "4"}},
-        {"Ann", "X", {"2"}},
-        {" Ann\t", std::string("X\0", 2), {"2"}},
-        {"ANN", "X", {}},
+        {"", "", {}},        {" \t", std::string("\0", 1), {}},        {"", "X", {"0", "4"}},
+        {"Ann", "X", {"2"}}, {" Ann\t", std::string("X\0", 2), {"2"}}, {"ANN", "X", {}},
         {"Ann", "", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(list.FindPatient(c.name, c.id), static_cast<int>(c.matches.size())) << c.name << "/" << c.id;
+        EXPECT_EQ(list.FindPatient(c.name, c.id), static_cast<int>(c.matches.size()))
+            << c.name << "/" << c.id;
         EXPECT_EQ(list.Matches, c.matches) << c.name << "/" << c.id;
     }
     list.FindPatient("", "X");

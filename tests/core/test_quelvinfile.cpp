@@ -31,9 +31,10 @@ protected:
         }
         return "(no failure)";
     }
-    static oldfile::Spec twoReadings() {
-        oldfile::Spec s;
-        s.records = {oldfile::reading(1, 120, 80, 70, 10, 30, 12, 1), oldfile::reading(2, 121, 81, 71, 11, 0, 12, 1)};
+    static oldfile::Content twoReadings() {
+        oldfile::Content s;
+        s.records = {oldfile::reading(1, 120, 80, 70, 10, 30, 12, 1),
+                     oldfile::reading(2, 121, 81, 71, 11, 0, 12, 1)};
         s.countRecords();
         return s;
     }
@@ -75,8 +76,8 @@ TEST(OldFileSignatures, ComeFromTheLinesOfATextOrTheLibrarysPair) {
 }
 
 TEST_F(OldFileReader, ReadsHeaderTextsNumbersAndRecords) {
-    oldfile::Spec s = twoReadings();
-    s.set(TQuelvinFile::MaxPrs, 300);  // low 8 bits: 44
+    oldfile::Content s = twoReadings();
+    s.set(TQuelvinFile::MaxPrs, 300);             // low 8 bits: 44
     s.numbers[TQuelvinFile::SiteId - 1] = "abc";  // no integer: 0
     s.set(TQuelvinFile::ReportOn, -1);            // 255
     s.records[1] = "2\t5\t121\t81\t71\t1F\tA\t11\t0\t12\t1\t3\tcuff loose";
@@ -105,7 +106,7 @@ TEST_F(OldFileReader, ReadsHeaderTextsNumbersAndRecords) {
 }
 
 TEST_F(OldFileReader, AcceptsLoneLineFeedsAndRunsOfTabs) {
-    oldfile::Spec s = twoReadings();
+    oldfile::Content s = twoReadings();
     s.records[0] = "1\t\t0\t120\t80\t70\t0\t0\t10\t30\t12\t1\t0";  // a run of TABs is one separator
     std::string text;
     for (const std::string& line : oldfile::lines(s)) text += line + "\n";
@@ -115,7 +116,7 @@ TEST_F(OldFileReader, AcceptsLoneLineFeedsAndRunsOfTabs) {
 }
 
 TEST_F(OldFileReader, CountsPagesOfRecordsOnlyForTheFirstGeneration) {
-    oldfile::Spec s;
+    oldfile::Content s;
     s.set(TQuelvinFile::CycleNo, 4).set(TQuelvinFile::TparOn, 1);
     for (int i = 1; i <= 260; ++i) s.records.push_back(oldfile::reading(i, 120, 80, 70, 10, 0, 1, 1));
     s.set(TQuelvinFile::AmuType, 3);
@@ -125,7 +126,7 @@ TEST_F(OldFileReader, CountsPagesOfRecordsOnlyForTheFirstGeneration) {
 }
 
 TEST_F(OldFileReader, CommentsAreCutAndTwoTrailingTabsGiveAnEmptyOne) {
-    oldfile::Spec s = twoReadings();
+    oldfile::Content s = twoReadings();
     s.records[0] = oldfile::reading(1, 120, 80, 70, 10, 30, 12, 1, "abcdefghijklmnopqrstuvwxyz0123");
     s.records[1] = oldfile::reading(2, 121, 81, 71, 11, 0, 12, 1) + "\t\t";
     const TQuelvinFile f = load(oldfile::text(s));
@@ -142,18 +143,23 @@ TEST_F(OldFileReader, EachFailureHasItsOwnText) {
     };
     const std::vector<Case> cases = {
         {"signature differing by case", [](auto& l) { l[0] = "QUELVIN 1.7"; }, "Invalid signature"},
-        {"patient name label", [](auto& l) { l[1] = oldfile::labelled("x", "Patient Name"); }, "Invalid patient name"},
+        {"patient name label", [](auto& l) { l[1] = oldfile::labelled("x", "Patient Name"); },
+         "Invalid patient name"},
         {"date label", [](auto& l) { l[2] = oldfile::labelled("x", "Data"); }, "Invalid date"},
         {"patient ID label", [](auto& l) { l[3] = oldfile::labelled("x", "ID"); }, "Invalid patient ID"},
         {"telephone label", [](auto& l) { l[4] = oldfile::labelled("x", "Phone"); }, "Invalid telephone"},
         {"name without TAB", [](auto& l) { l[1] = "Doe Patient name"; }, "Invalid patient name"},
-        {"numeric line without TAB", [](auto& l) { l[5 + 28] = "44 maxprs"; }, "Invalid numeric field: maxprs"},
-        {"numeric label out of order", [](auto& l) { std::swap(l[5], l[6]); }, "Invalid numeric field: amu_sw_ver"},
-        {"record of 11 fields", [](auto& l) { l[66] = "2\t0\t120\t80\t70\t0\t0\t10\t30\t12\t1"; }, "Invalid record"},
-        {"record of 14 fields", [](auto& l) { l[66] = oldfile::reading(2, 1, 1, 1, 1, 1, 1, 1, "c") + "\tx"; },
+        {"numeric line without TAB", [](auto& l) { l[5 + 28] = "44 maxprs"; },
+         "Invalid numeric field: maxprs"},
+        {"numeric label out of order", [](auto& l) { std::swap(l[5], l[6]); },
+         "Invalid numeric field: amu_sw_ver"},
+        {"record of 11 fields", [](auto& l) { l[66] = "2\t0\t120\t80\t70\t0\t0\t10\t30\t12\t1"; },
          "Invalid record"},
+        {"record of 14 fields",
+         [](auto& l) { l[66] = oldfile::reading(2, 1, 1, 1, 1, 1, 1, 1, "c") + "\tx"; }, "Invalid record"},
         {"missing record line", [](auto& l) { l.pop_back(); }, "Invalid record"},
-        {"record field no number", [](auto& l) { l[66] = oldfile::reading(2, 1, 1, 1, 1, 1, 1, 1, nullptr, "XZ"); },
+        {"record field no number",
+         [](auto& l) { l[66] = oldfile::reading(2, 1, 1, 1, 1, 1, 1, 1, nullptr, "XZ"); },
          "'$XZ' is not a valid integer value"},
     };
     for (const Case& c : cases) {
@@ -186,8 +192,10 @@ TEST_F(OldFileReader, OnErrorTakesTheFailureWithItsLineAndStage) {
 }
 
 TEST_F(OldFileReader, RefusesMoreRecordsThanTheReaderHolds) {
-    oldfile::Spec s;
-    s.set(TQuelvinFile::AmuType, 3).set(TQuelvinFile::CycleNo, 1561 % 256).set(TQuelvinFile::TparOn, 1561 / 256);
+    oldfile::Content s;
+    s.set(TQuelvinFile::AmuType, 3)
+        .set(TQuelvinFile::CycleNo, 1561 % 256)
+        .set(TQuelvinFile::TparOn, 1561 / 256);
     EXPECT_EQ(failure(oldfile::text(s)), "Invalid record");
 
     std::vector<std::pair<int, std::string>> reports;

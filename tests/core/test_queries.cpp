@@ -18,8 +18,8 @@ protected:
     // The mixed test: statuses 0..3 in both periods (awake 06:00, asleep 23:00), first reading 07:00, and the
     // first hour ending at 08:00.
     void MakeMixedTest() {
-        MakeTest({At(7, 0, 0), At(7, 30, 1), At(7, 59, 3), At(8, 0, 2), At(12, 0, 0), At(23, 30, 0), At(23, 45, 1),
-                  At(2, 0, 3, 16)},
+        MakeTest({At(7, 0, 0), At(7, 30, 1), At(7, 59, 3), At(8, 0, 2), At(12, 0, 0), At(23, 30, 0),
+                  At(23, 45, 1), At(2, 0, 3, 16)},
                  6, 0, 23, 0, Time(7, 0), Time(2, 0, 16));
     }
     void ExpectMixedCounts() {
@@ -47,14 +47,16 @@ TEST_F(Queries, PeriodsCompareMinutesOfTheDay) {
         bool awake;
     };
     const std::vector<Case> cases = {
-        {6, 23, 5, 59, false}, {6, 23, 6, 0, true},   {6, 23, 22, 59, true}, {6, 23, 23, 0, false},
-        {22, 6, 23, 30, true}, {22, 6, 5, 0, true},   {22, 6, 12, 0, false}, {22, 6, 6, 0, false},
-        {22, 6, 22, 0, true},  {8, 8, 0, 0, true},    {8, 8, 7, 59, true},   {8, 8, 8, 0, true},
+        {6, 23, 5, 59, false}, {6, 23, 6, 0, true}, {6, 23, 22, 59, true}, {6, 23, 23, 0, false},
+        {22, 6, 23, 30, true}, {22, 6, 5, 0, true}, {22, 6, 12, 0, false}, {22, 6, 6, 0, false},
+        {22, 6, 22, 0, true},  {8, 8, 0, 0, true},  {8, 8, 7, 59, true},   {8, 8, 8, 0, true},
         {8, 8, 23, 59, true},
     };
     for (const Case& c : cases) {
-        MakeTest({At(c.hour, c.minute)}, c.wakeH, 0, c.sleepH, 0, Time(c.hour, c.minute), Time(c.hour, c.minute));
-        EXPECT_EQ(IsReadingAwake(file, 1), c.awake) << c.wakeH << "/" << c.sleepH << " " << c.hour << ":" << c.minute;
+        MakeTest({At(c.hour, c.minute)}, c.wakeH, 0, c.sleepH, 0, Time(c.hour, c.minute),
+                 Time(c.hour, c.minute));
+        EXPECT_EQ(IsReadingAwake(file, 1), c.awake)
+            << c.wakeH << "/" << c.sleepH << " " << c.hour << ":" << c.minute;
         EXPECT_EQ(CountReadings(file, false, true, false), c.awake ? 1 : 0);
         EXPECT_EQ(CountReadings(file, false, false, true), c.awake ? 0 : 1);
     }
@@ -137,7 +139,9 @@ TEST_F(Queries, FirstHourEndsAtFirstPlusOneHourOrAtAnEarlierEndDate) {
         MakeTest(within40, 6, 0, 23, 0, Time(10, 0), c.end);
         EXPECT_DOUBLE_EQ(GetFirstReadingTime(file), Time(10, 0)) << c.what;
         EXPECT_NEAR(GetFirstHourEnd(file), c.hourEnd, 1e-9) << c.what;
-        for (int n = 1; n <= 3; ++n) EXPECT_EQ(IsFirstHourReading(file, n), c.first[static_cast<std::size_t>(n - 1)]) << c.what << " " << n;
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(IsFirstHourReading(file, n), c.first[static_cast<std::size_t>(n - 1)])
+                << c.what << " " << n;
         EXPECT_FALSE(IsFirstHourReading(file, 0));
         EXPECT_FALSE(IsFirstHourReading(file, 4));
     }
@@ -151,8 +155,9 @@ TEST_F(Queries, TheSixtiethMinuteIsOutsideTheFirstHourWhateverTheStart) {
     std::vector<int32_t> tests;
     for (int start = 0; start < 22 * 60; start += 7) {
         const int h = start / 60, m = start % 60;
-        MakeTest({At(h, m), At((start + 59) / 60, (start + 59) % 60), At((start + 60) / 60, (start + 60) % 60)}, 6, 0,
-                 23, 0, Time(h, m), 0);
+        MakeTest(
+            {At(h, m), At((start + 59) / 60, (start + 59) % 60), At((start + 60) / 60, (start + 60) % 60)}, 6,
+            0, 23, 0, Time(h, m), 0);
         tests.push_back(file.TestNumber());
     }
     for (const int32_t t : tests) {
