@@ -142,7 +142,8 @@ QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) QVP_NO
  * "Unknown Patient" and "???" in place of an empty name and ID. The destination is signed "Format 2", saved,
  * and its new test becomes current; within one file the source test stays unchanged.
  * Result: 1; 0 when either slot is closed, the source test does not exist or any part cannot be read (the
- * destination is then unchanged). */
+ * destination is then unchanged).
+ * Notes: nothing keeps the clinic program from writing the destination file at the same time (no lock file). */
 QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demographics,
                             uint16_t leave_notes) QVP_NOEXCEPT;
 
@@ -151,7 +152,8 @@ QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demogra
 QVP_API uint16_t NewTest(uint16_t slot) QVP_NOEXCEPT;
 
 /* 7. Stores the test's second-generation record (QVP_M2_CONFIG_SIZE bytes) with a fresh checksum in byte 108.
- * Saves. Result: 1; 0 for a closed slot or a null record. */
+ * Saves. Result: 1; 0 for a closed slot or a null record.
+ * Notes: `record` must hold QVP_M2_CONFIG_SIZE bytes; its byte 108 is ignored. */
 QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[109]) QVP_NOEXCEPT;
 
 /* 8. Replaces the patient's name and ID; a null pointer keeps the stored value. Both are trimmed and stored
@@ -160,12 +162,14 @@ QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[
 QVP_API uint16_t SetPatientName(uint16_t slot, const char *name, const char *id) QVP_NOEXCEPT;
 
 /* 9. The test's second-generation record, QVP_M2_CONFIG_SIZE bytes; all zero when the test has none.
- * Result: 1; 0 for a null record or a record that cannot be read. */
+ * Result: 1; 0 for a null record or a record that cannot be read.
+ * Notes: `record` must hold QVP_M2_CONFIG_SIZE bytes. */
 QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) QVP_NOEXCEPT;
 
 /* 10. Twelve values: begin month, day, year, hour, minute; end month, day, year, hour, minute; the duration in
  * hours (whole days x 24 + hours) and minutes. A missing date reads as 12/30/1899 00:00 and the duration is
- * then 0 hours 0 minutes. Result: 1; 0 for a null `times`. */
+ * then 0 hours 0 minutes. Result: 1; 0 for a null `times`.
+ * Notes: `times` must hold QVP_STUDY_TIMES values. */
 QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12]) QVP_NOEXCEPT;
 
 /* 11. The current test's referring and interpreting physicians, cap QVP_TEXT_CAP each.
@@ -192,7 +196,8 @@ QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint
                             uint16_t asleep) QVP_NOEXCEPT;
 
 /* 17. Reading n (1..the test's count) into `record` and its comment (cap QVP_TEXT_CAP; comment may be null).
- * Result: 1; 0 for a null `record`, n above the count, or a reading that cannot be read (wrong checksum). */
+ * Result: 1; 0 for a null `record`, n above the count, or a reading that cannot be read (wrong checksum).
+ * Notes: n = 0 gives an all-zero record and 1; a reading list should run from 1 to the count. */
 QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec *record, char *comment) QVP_NOEXCEPT;
 
 /* 18. The patient's own thresholds in mmHg (0 = none set): awake systolic and diastolic, asleep systolic and
@@ -218,7 +223,8 @@ QVP_API uint16_t OpenQZWFile(uint16_t slot, const char *old_path) QVP_NOEXCEPT;
 /* 22. Opens the study file in the slot (an empty or null path closes the slot). A missing file opens empty and
  * is created only by a later write. The current test is kept.
  * Result: the number of tests; QVP_OPEN_FAILED on failure, a wrong file CRC included: the slot then stays
- * open on the file, which can still be read (a later save certifies it again). */
+ * open on the file, which can still be read (a later save certifies it again).
+ * Notes: the slot reads the file as it is on disk at each call; a change another program saves is seen. */
 QVP_API uint16_t OpenQVPFile(uint16_t slot, const char *path) QVP_NOEXCEPT;
 
 /* Fields of GetTextFieldEx. "test" and "n" apply where the export named beside the field takes them. */
