@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <new>
 
 namespace quelvin {
 
@@ -17,15 +19,20 @@ std::atomic<uint64_t> gParses{0};
 std::atomic<uint64_t> gLookups{0};
 
 // Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
-// static destruction does not fix, and each goes through the registry when it does.
-std::mutex& RegistryMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+// static destruction does not fix, and each goes through the registry when it does. The object lives in
+// static storage rather than on the heap, so a library that carries this code leaves nothing behind when it
+// is unloaded (the registry is empty by then).
+template <class T>
+T& Immortal() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T();
+    return *object;
 }
 
+std::mutex& RegistryMutex() { return Immortal<std::mutex>(); }
+
 std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
-    static auto* registry = new std::map<std::string, std::weak_ptr<IniDocument>>;
-    return *registry;
+    return Immortal<std::map<std::string, std::weak_ptr<IniDocument>>>();
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }

@@ -1,0 +1,191 @@
+// The study-file library as an outside program uses it, on one test of N readings (N up to 1560, the most a
+// test holds). Two ratios per N:
+//  - every reading read through GetBP (lock, checks, capped copies) against the core reading them directly;
+//  - CloneStudy of the test into a second file against the core reading the test once plus writing the
+//    copy's final bytes once: near 1 when the copy is one read of the source and one commit, growing with N
+//    if it committed per value.
+#include "core/AtomicFile.h"
+#include "core/QuelvinProFile.h"
+#include "studyfile_lib/include/qvp_dll_proj.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+
+namespace {
+
+const int kReadingCounts[] = {195, 390, 780, 1560};
+constexpr int kRepetitions = 7;
+
+std::string gFolder;
+
+// The exports the benchmark calls, from the built library.
+struct Library {
+    decltype(&::OpenQVPFile) Open = nullptr;
+    decltype(&::GetBP) GetBP = nullptr;
+    decltype(&::CloneStudy) Clone = nullptr;
+
+    template <class F>
+    static F Find(void* handle, const char* name) {
+        void* symbol = ::dlsym(handle, name);
+        F function = nullptr;
+        std::memcpy(&function, &symbol, sizeof function);
+        return function;
+    }
+    Library() {
+        void* handle = ::dlopen(QVP_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return;
+        Open = Find<decltype(Open)>(handle, "OpenQVPFile");
+        GetBP = Find<decltype(GetBP)>(handle, "GetBP");
+        Clone = Find<decltype(Clone)>(handle, "CloneStudy");
+    }
+};
+
+Library& Lib() {
+    static Library library;
+    return library;
+}
+
+std::string StudyWith(int readings) {
+    const std::string path = gFolder + "/study" + std::to_string(readings) + ".qvp";
+    if (std::filesystem::exists(path)) return path;
+    TQuelvinProFile file;
+    file.Open(path);
+    auto batch = file.Batch();
+    file.SelectNewTest();
+    for (int i = 1; i <= readings; ++i) {
+        quelvin::TBPRec r;
+        r.Sys = static_cast<uint16_t>(110 + i % 40);
+        r.Dia = static_cast<uint16_t>(70 + i % 25);
+        r.HR = static_cast<uint16_t>(60 + i % 30);
+        const int minutes = 8 * 60 + i * 5;
+        r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
+        r.Minute = static_cast<uint8_t>(minutes % 60);
+        r.Month = 6;
+        r.Day = static_cast<uint8_t>(1 + minutes / (24 * 60));
+        r.Year = 5;
+        file.WriteReading(i, r);
+        if (i % 10 == 0) file.SetReadingComment(i, "comment " + std::to_string(i));
+    }
+    file.SetReadingCount(readings);
+    file.SetTestBeginDate(TQuelvinProFile::EncodeReadingTime(5, 6, 1, 8, 5));
+    file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(5, 6, 6, 10, 0));
+    file.WriteFileCRC();
+    return path;
+}
+
+std::string EmptyDestination() {
+    const std::string path = gFolder + "/destination.qvp";
+    WriteFileAtomically(path, "[QUELVIN PRO]\r\nSignature=Format 1\r\n");
+    return path;
+}
+
+void BM_CoreReadAll(benchmark::State& state, int n) {
+    TQuelvinProFile file;
+    file.Open(StudyWith(n));
+    file.SetTestNumber(1);
+    for (auto _ : state)
+        for (int i = 1; i <= n; ++i) {
+            benchmark::DoNotOptimize(file.ReadReading(i));
+            benchmark::DoNotOptimize(file.GetReadingComment(i));
+        }
+}
+
+void BM_GetBPAll(benchmark::State& state, int n) {
+    Library& lib = Lib();
+    lib.Open(0, StudyWith(n).c_str());
+    std::vector<char> comment(QVP_TEXT_CAP);
+    ::TBPRec rec{};
+    for (auto _ : state)
+        for (int i = 1; i <= n; ++i)
+            benchmark::DoNotOptimize(lib.GetBP(0, 1, static_cast<uint16_t>(i), &rec, comment.data()));
+}
+
+void BM_CloneStudy(benchmark::State& state, int n) {
+    Library& lib = Lib();
+    lib.Open(0, StudyWith(n).c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.Open(1, EmptyDestination().c_str());
+        state.ResumeTiming();
+        if (lib.Clone(0, 1, 0, 0) != 1) state.SkipWithError("CloneStudy failed");
+    }
+}
+
+// The floor for any save of the copy: the destination's final bytes written once, through the same atomic
+// write and rename a commit uses.
+void BM_WriteOnce(benchmark::State& state, int n) {
+    Library& lib = Lib();
+    lib.Open(0, StudyWith(n).c_str());
+    lib.Open(1, EmptyDestination().c_str());
+    lib.Clone(0, 1, 0, 0);
+    std::string bytes;
+    ReadWholeFile(gFolder + "/destination.qvp", bytes);
+    const std::string path = gFolder + "/once.qvp";
+    for (auto _ : state) WriteFileAtomically(path, bytes);
+}
+
+class MedianReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override {
+        ConsoleReporter::ReportRuns(reports);
+        for (const Run& run : reports)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations);
+    }
+    std::map<std::string, double> medians;  // seconds
+};
+
+std::string Name(const char* what, int n) {
+    return std::string(what) + "/N=" + std::to_string(n);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
+    if (::mkdtemp(templ.data()) == nullptr) return 1;
+    gFolder = templ;
+    if (Lib().Open == nullptr || Lib().GetBP == nullptr || Lib().Clone == nullptr) {
+        std::fprintf(stderr, "cannot load %s\n", QVP_LIBRARY_FILE);
+        return 1;
+    }
+
+    using Fn = void (*)(benchmark::State&, int);
+    const std::pair<const char*, Fn> benches[] = {{"core_read_all", &BM_CoreReadAll},
+                                                  {"getbp_all", &BM_GetBPAll},
+                                                  {"write_once", &BM_WriteOnce},
+                                                  {"clone_study", &BM_CloneStudy}};
+    for (const int n : kReadingCounts)
+        for (const auto& [what, fn] : benches)
+            benchmark::RegisterBenchmark(Name(what, n).c_str(), fn, n)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%6s %20s %28s\n", "N", "getbp/core_read", "clone/(core_read+write_once)");
+    for (const int n : kReadingCounts) {
+        const double core = reporter.medians[Name("core_read_all", n)];
+        const double getbp = reporter.medians[Name("getbp_all", n)];
+        const double once = reporter.medians[Name("write_once", n)];
+        const double clone = reporter.medians[Name("clone_study", n)];
+        std::printf("%6d %20.2f %28.2f\n", n, core > 0 ? getbp / core : 0.0,
+                    core + once > 0 ? clone / (core + once) : 0.0);
+    }
+    std::filesystem::remove_all(gFolder);
+    return 0;
+}

@@ -1,0 +1,40 @@
+#include "studyfile_lib/convert_old_file.h"
+
+#include "core/Exceptions.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace quelvin::qvp {
+
+namespace {
+
+// The candidates are counted like the core's unique names; past this many the folder is not sane.
+constexpr int kMaxCandidates = 100000;
+
+// Anything that cannot be examined counts as taken, so that it is never written over; a dangling link too.
+bool NameIsTaken(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return true;
+    return errno != ENOENT;
+}
+
+}  // namespace
+
+void ConvertOldFile(TQuelvinProLibFile& file, const std::string& oldPath) {
+    if (oldPath.empty()) throw Exception("No older file named");
+    file.OldFileReader().FileName = oldPath;
+    std::string candidate = oldPath + ".qvp";
+    file.Open(candidate);
+    for (int n = 1; NameIsTaken(candidate); ++n) {
+        if (n > kMaxCandidates) throw Exception("No free study file name for " + oldPath);
+        candidate = oldPath + "." + std::to_string(n) + ".qvp";
+        file.Open(candidate);
+    }
+    IniBatch batch = file.Batch();
+    file.ImportOldFile();
+    file.WriteFileCRC();
+}
+
+}  // namespace quelvin::qvp

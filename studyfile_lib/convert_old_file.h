@@ -1,0 +1,16 @@
+#pragma once
+// Converting a file of the older product into a new study file beside it.
+
+#include "studyfile_lib/lib_study_file.h"
+
+#include <string>
+
+namespace quelvin::qvp {
+
+// Opens `file` on oldPath + ".qvp", then while that name exists on oldPath + "." + n + ".qvp" for n = 1, 2,
+// ... (each existing candidate is opened, so a wrong CRC raises ECRCError), and imports the old file into the
+// first free name as its first test, with the file CRC, in one commit: on failure no file is created. The
+// object stays open on the last candidate.
+void ConvertOldFile(TQuelvinProLibFile& file, const std::string& oldPath);
+
+}  // namespace quelvin::qvp

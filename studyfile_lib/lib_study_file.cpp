@@ -1,0 +1,64 @@
+#include "studyfile_lib/lib_study_file.h"
+
+#include "core/StudyFileFormat.h"
+#include "core/SysUtils.h"
+#include "core/Utils.h"
+
+namespace quelvin::qvp {
+
+using namespace studyfile;
+
+namespace {
+
+// What the older product's readers took back of a value.
+constexpr std::size_t kReadBuffer = 2047;
+
+}  // namespace
+
+TQuelvinProLibFile::TQuelvinProLibFile() {
+    OldFileReader().Signatures = TQuelvinFile::LibrarySignatures();
+}
+
+std::string TQuelvinProLibFile::TestSectionName() const {
+    return TestSectionPrefix + std::to_string(TestNumber());
+}
+
+std::string TQuelvinProLibFile::GetSourceFilename() {
+    if (!IsOpen()) return {};
+    return GetIniFile()->ReadString(HeaderSection, KeySourceFilename, "");
+}
+
+void TQuelvinProLibFile::SetSourceFilename(const std::string& name) {
+    if (!IsOpen()) return;
+    GetIniFile()->WriteString(HeaderSection, KeySourceFilename, TrimCharSet(name, TCharSet{}));
+}
+
+TDateTime TQuelvinProLibFile::GetDownloadDate() {
+    if (!IsOpen()) return 0;
+    return GetIniFile()->ReadTaggedDateTime(TestSectionName(), KeyDownloadDate, 0);
+}
+
+void TQuelvinProLibFile::SetDownloadDate(TDateTime value) {
+    if (!IsOpen()) return;
+    GetIniFile()->WriteTaggedDateTime(TestSectionName(), KeyDownloadDate, value);
+}
+
+std::string TQuelvinProLibFile::GetReadingCommentAsRead(int32_t n) {
+    if (!IsOpen()) return {};
+    std::string text;
+    try {
+        text = GetIniFile()->ReadString(TestSectionName(), "C" + std::to_string(n), "");
+    } catch (const std::exception&) {
+        return "???";
+    }
+    if (text.size() <= kReadBuffer) return GetReadingComment(n);
+    // The cut text is checked as a tagged value: its last six characters must end in this test's tag.
+    text.resize(kReadBuffer);
+    int32_t tag = 0;
+    if (!TryStrToInt(std::string_view(text).substr(text.size() - 5, 4), tag) || tag != GetIniFile()->Tag)
+        return "???";
+    text.resize(text.size() - 6);
+    return text;
+}
+
+}  // namespace quelvin::qvp

@@ -1,0 +1,33 @@
+#include "studyfile_lib/qvp_slots.h"
+
+namespace quelvin::qvp {
+
+namespace {
+
+struct Slots {
+    TQuelvinProLibFile first;
+    TQuelvinProLibFile second;
+};
+
+Slots& TheSlots() {
+    static Slots slots;
+    return slots;
+}
+
+}  // namespace
+
+std::mutex& LibraryMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TQuelvinProLibFile& SlotFile(uint16_t slot) {
+    return slot == 0 ? TheSlots().first : TheSlots().second;
+}
+
+TQuelvinProLibFile& CloneDestination(uint16_t slot) {
+    const int destination = (static_cast<int>(slot) + 1) % 2;
+    return SlotFile(static_cast<uint16_t>(destination));
+}
+
+}  // namespace quelvin::qvp
