@@ -73,21 +73,25 @@ bool DecodeUtf8(std::string_view text, std::size_t& i, char32_t& cp) {
     return true;
 }
 
-int ByteOf(char32_t cp) {
-    if (cp < 0x80) return static_cast<int>(cp);
-    for (int b = 0; b < 128; ++b)
-        if (HighHalf[b] == cp) return 0x80 + b;
-    return -1;
-}
+bool IsUndefinedByte(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
 
 }  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) { return byte < 0x80 ? char32_t{byte} : HighHalf[byte - 0x80]; }
+
+std::optional<unsigned char> Cp1252ByteOf(char32_t codePoint) {
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) return static_cast<unsigned char>(codePoint);
+    for (unsigned b = 0; b < 32; ++b)
+        if (HighHalf[b] == codePoint) return static_cast<unsigned char>(0x80 + b);
+    return std::nullopt;
+}
 
 std::string Cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
-        AppendUtf8(out, b < 0x80 ? char32_t{b} : HighHalf[b - 0x80]);
+        AppendUtf8(out, Cp1252CodePoint(b));
     }
     return out;
 }
@@ -99,15 +103,35 @@ std::string Utf8ToCp1252(std::string_view utf8, std::size_t* lost) {
     std::size_t i = 0;
     while (i < utf8.size()) {
         char32_t cp = 0;
-        const int b = DecodeUtf8(utf8, i, cp) ? ByteOf(cp) : -1;
-        if (b < 0) {
+        const auto b = DecodeUtf8(utf8, i, cp) ? Cp1252ByteOf(cp) : std::nullopt;
+        if (!b) {
             out += '?';
             ++replaced;
         } else {
-            out += static_cast<char>(static_cast<unsigned char>(b));
+            out += static_cast<char>(*b);
         }
     }
     if (lost) *lost = replaced;
+    return out;
+}
+
+std::optional<std::string> Utf8ToCp1252Strict(std::string_view utf8, char32_t* badChar) {
+    std::string out;
+    out.reserve(utf8.size());
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        char32_t cp = 0;
+        if (!DecodeUtf8(utf8, i, cp)) {
+            if (badChar) *badChar = 0xFFFD;
+            return std::nullopt;
+        }
+        const auto b = Cp1252ByteOf(cp);
+        if (!b || IsUndefinedByte(*b)) {
+            if (badChar) *badChar = cp;
+            return std::nullopt;
+        }
+        out += static_cast<char>(*b);
+    }
     return out;
 }
 

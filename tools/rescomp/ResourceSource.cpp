@@ -1,7 +1,7 @@
 #include "tools/rescomp/ResourceSource.h"
 
 #include "core/ResourceTable.h"
-#include "tools/rescomp/Cp1252Encode.h"
+#include "core/Cp1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +114,7 @@ private:
     std::string Encode(std::string_view raw, int line) const {
         const std::string text = Unescape(raw);
         char32_t bad = 0;
-        auto bytes = EncodeCp1252(text, &bad);
+        auto bytes = quelvin::Utf8ToCp1252Strict(text, &bad);
         if (!bytes) Fail(line, "character " + Hex(bad) + " has no Windows-1252 byte");
         for (char c : *bytes) {
             const auto b = static_cast<unsigned char>(c);
