@@ -5,6 +5,8 @@
 #include "core/QuelvinProFile.h"
 #include "core/QuelvinProFileQueries.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -79,18 +81,6 @@ void BM_AwakeEach(benchmark::State& state, int n) {
         for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> medians;  // seconds
-};
-
 std::string Name(const char* what, int n) {
     return std::string(what) + "/N=" + std::to_string(n);
 }
@@ -98,9 +88,8 @@ std::string Name(const char* what, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    gFolder = templ;
+    gFolder = benchsupport::MakeScratchFolder();
+    if (gFolder.empty()) return 1;
 
     using Fn = void (*)(benchmark::State&, int);
     const std::pair<const char*, Fn> benches[] = {{"read_all", &BM_ReadAll},
@@ -114,7 +103,7 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

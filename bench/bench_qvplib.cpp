@@ -8,6 +8,8 @@
 #include "core/QuelvinProFile.h"
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
@@ -134,18 +136,6 @@ void BM_WriteOnce(benchmark::State& state, int n) {
     for (auto _ : state) WriteFileAtomically(path, bytes);
 }
 
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> medians;  // seconds
-};
-
 std::string Name(const char* what, int n) {
     return std::string(what) + "/N=" + std::to_string(n);
 }
@@ -153,9 +143,8 @@ std::string Name(const char* what, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    gFolder = templ;
+    gFolder = benchsupport::MakeScratchFolder();
+    if (gFolder.empty()) return 1;
     if (Lib().Open == nullptr || Lib().GetBP == nullptr || Lib().Clone == nullptr) {
         std::fprintf(stderr, "cannot load %s\n", QVP_LIBRARY_FILE);
         return 1;
@@ -173,7 +162,7 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 

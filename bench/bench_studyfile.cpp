@@ -8,6 +8,8 @@
 #include "core/QuelvinProFile.h"
 #include "core/ResourceDLL.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -159,19 +161,6 @@ void BM_WriteOnce(benchmark::State& state, int tests) {
     }
 }
 
-// Keeps the console output and remembers each benchmark's median.
-class MedianReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& reports) override {
-        ConsoleReporter::ReportRuns(reports);
-        for (const Run& run : reports)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations);
-    }
-    std::map<std::string, double> medians;  // seconds
-};
-
 std::string Name(const char* what, int tests) {
     return std::string(what) + "/T=" + std::to_string(tests);
 }
@@ -179,9 +168,8 @@ std::string Name(const char* what, int tests) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    gFolder = templ;
+    gFolder = benchsupport::MakeScratchFolder();
+    if (gFolder.empty()) return 1;
     SetResourceTextSource(
         [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
 
@@ -196,7 +184,7 @@ int main(int argc, char** argv) {
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    MedianReporter reporter;
+    benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
