@@ -28,6 +28,7 @@ struct TOutputItem {
     uint8_t Byte = 0;
     bool ChunkStart = false;  // the host's port hands this byte over in a new chunk
     bool Hangup = false;      // no byte: the line hangs up here
+    int Record = -1;          // the first byte of reading-dump record j (from 0)
 };
 
 // Everything the monitor stores and how it behaves; tests set it up and read it back.
