@@ -100,8 +100,11 @@ std::vector<TPortMapEntry> PortMap::Parse(const std::string& text) const {
             skip("no number");
             continue;
         }
-        const auto [ptr, ec] = std::from_chars(line.data(), line.data() + equals, number);
-        if (ec != std::errc() || ptr != line.data() + equals || number < kFirstPort || number > kLastPort) {
+        const std::string numberText = Trim(std::string_view(line).substr(0, equals));
+        const auto [ptr, ec] =
+            std::from_chars(numberText.data(), numberText.data() + numberText.size(), number);
+        if (ec != std::errc() || ptr != numberText.data() + numberText.size() || number < kFirstPort ||
+            number > kLastPort) {
             skip("not a port number from 1 to 254");
             continue;
         }

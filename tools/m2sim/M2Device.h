@@ -88,6 +88,8 @@ public:
 
     uint64_t BytesFromHost() const { return bytesIn_; }
     uint64_t BytesToHost() const { return bytesOut_; }
+    // Well-formed host frames taken (each a command the host waits on).
+    uint64_t FramesFromHost() const { return framesIn_; }
     int WakeAttempt() const { return attempt_; }
     const m2link::Bytes& ReplyBuffer() const { return replyBuffer_; }
 
@@ -139,6 +141,7 @@ private:
     m2link::Bytes replyBuffer_;
     uint64_t bytesIn_ = 0;
     uint64_t bytesOut_ = 0;
+    uint64_t framesIn_ = 0;
     int framesSent_ = 0;
     // Wake-up
     bool breakOn_ = false;
