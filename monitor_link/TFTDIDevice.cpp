@@ -189,10 +189,9 @@ bool TFTDIDevice::OpenAt(uint32_t location, const std::string& listedSerial) {
     channel_ = std::move(channel);
     location_ = location;
     eeprom_ = {};
-    if (ReadEEPROMStrings() && !eeprom_[kEepromSerial].empty())
-        serial_ = eeprom_[kEepromSerial];
-    else
-        serial_ = listedSerial;
+    const bool memoryRead = ReadEEPROMStrings();
+    if (!memoryRead) LogInfo("USB cable memory not read: the listed serial number is used");
+    serial_ = memoryRead && !eeprom_[kEepromSerial].empty() ? eeprom_[kEepromSerial] : listedSerial;
     removed_ = false;
     wantsOpen_ = true;
     present_ = true;

@@ -6,13 +6,27 @@
 
 #include "monitor_link/LinkClock.h"
 #include "monitor_link/Transport.h"
-#include "monitor_link/UsbBackend.h"
+#include "platform/usb/UsbBackend.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace m2link {
+
+// The USB driver's side lives in platform/usb.
+using quelvin::kEepromDescription;
+using quelvin::kEepromManufacturer;
+using quelvin::kEepromManufacturerId;
+using quelvin::kEepromSerial;
+using quelvin::kFtdiTypeFT232R;
+using quelvin::kUsbFlagOpened;
+using quelvin::TEepromStrings;
+using quelvin::TUsbDeviceEntry;
+using quelvin::TUsbEvent;
+using quelvin::TUsbEventKind;
+using quelvin::UsbBackend;
+using quelvin::UsbChannel;
 
 // The cable masks of the USB device list; kept with the link object, so a new cable object starts from these.
 struct TUsbMasks {

@@ -14,7 +14,6 @@
 #include "monitor_link/RecordDecoders.h"
 #include "monitor_link/TFTDIDevice.h"
 #include "monitor_link/Transport.h"
-#include "monitor_link/UsbBackend.h"
 #include "monitor_link/include/m2dllprj.h"
 
 #include <array>

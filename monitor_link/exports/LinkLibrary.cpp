@@ -2,7 +2,7 @@
 
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/SerialTransport.h"
-#include "monitor_link/ftdi/FtdiBackend.h"
+#include "platform/usb/FtdiBackend.h"
 
 namespace m2link {
 
@@ -31,7 +31,7 @@ LinkLibrary& LinkLibrary::Instance() {
     return library;
 }
 
-LinkLibrary::LinkLibrary() : serialOpener_(&OpenMappedSerialPort), usbFactory_(&MakeFtdiBackend) {
+LinkLibrary::LinkLibrary() : serialOpener_(&OpenMappedSerialPort), usbFactory_(&quelvin::MakeFtdiBackend) {
     PrepareLog();  // closing ports and stopping threads at exit may still log
 }
 
@@ -69,7 +69,7 @@ void LinkLibrary::SetSerialPortOpener(TSerialPortOpener opener) {
 }
 
 void LinkLibrary::SetUsbBackendFactory(TUsbBackendFactory factory) {
-    usbFactory_ = factory ? std::move(factory) : TUsbBackendFactory(&MakeFtdiBackend);
+    usbFactory_ = factory ? std::move(factory) : TUsbBackendFactory(&quelvin::MakeFtdiBackend);
 }
 
 std::unique_ptr<Transport> LinkLibrary::OpenSerialPort(uint8_t port) {

@@ -4,9 +4,9 @@
 
 namespace m2sim {
 
-using m2link::TUsbDeviceEntry;
-using m2link::TUsbEvent;
-using m2link::TUsbEventKind;
+using quelvin::TUsbDeviceEntry;
+using quelvin::TUsbEvent;
+using quelvin::TUsbEventKind;
 
 FakeUsbBackend::FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript)
     : clock_(clock), monitor_(monitor), transcript_(transcript) {}
@@ -148,8 +148,8 @@ bool FakeUsbBackend::ListDevices(std::vector<TUsbDeviceEntry>& entries) {
     return true;
 }
 
-std::unique_ptr<m2link::UsbChannel> FakeUsbBackend::Open(uint32_t location, TLostSink lost,
-                                                         std::string& error) {
+std::unique_ptr<quelvin::UsbChannel> FakeUsbBackend::Open(uint32_t location, TLostSink lost,
+                                                          std::string& error) {
     FireDue();
     const auto it = std::find_if(devices_.begin(), devices_.end(),
                                  [location](const TFakeUsbDevice& d) { return d.Location == location; });
@@ -186,7 +186,7 @@ void FakeUsbBackend::Forget(FakeUsbChannel* channel) {
 // ---- Channel ----
 
 FakeUsbChannel::FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device,
-                               m2link::UsbBackend::TLostSink lost)
+                               quelvin::UsbBackend::TLostSink lost)
     : backend_(backend),
       device_(device),
       lost_(std::move(lost)),
@@ -217,12 +217,12 @@ bool FakeUsbChannel::SetFlowControl(uint16_t mode) {
     return true;
 }
 
-bool FakeUsbChannel::Write(m2link::ByteView bytes) {
+bool FakeUsbChannel::Write(quelvin::UsbByteView bytes) {
     backend_.FireDue();
     return transport_.Write(bytes);
 }
 
-m2link::Bytes FakeUsbChannel::TakeReceived() {
+quelvin::UsbBytes FakeUsbChannel::TakeReceived() {
     backend_.FireDue();
     if (!receiving_) return {};
     return transport_.TakeReceived();
@@ -237,12 +237,12 @@ void FakeUsbChannel::WaitReadable(Nanos timeout) {
     backend_.FireDue();
 }
 
-bool FakeUsbChannel::ReadEepromStrings(m2link::TEepromStrings& strings) {
+bool FakeUsbChannel::ReadEepromStrings(quelvin::TEepromStrings& strings) {
     strings = {};
-    strings[m2link::kEepromManufacturer] = device_.Manufacturer;
-    strings[m2link::kEepromManufacturerId] = device_.SerialNumber.substr(0, 2);
-    strings[m2link::kEepromDescription] = device_.Description;
-    strings[m2link::kEepromSerial] = device_.SerialNumber;
+    strings[quelvin::kEepromManufacturer] = device_.Manufacturer;
+    strings[quelvin::kEepromManufacturerId] = device_.SerialNumber.substr(0, 2);
+    strings[quelvin::kEepromDescription] = device_.Description;
+    strings[quelvin::kEepromSerial] = device_.SerialNumber;
     return true;
 }
 

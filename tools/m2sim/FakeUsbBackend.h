@@ -4,7 +4,7 @@
 // late), one of which is the cable to a simulated monitor, and devices that arrive or leave now, at a
 // chosen virtual time, or when a record of a reading dump goes out.
 
-#include "monitor_link/UsbBackend.h"
+#include "platform/usb/UsbBackend.h"
 #include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/Transcript.h"
@@ -18,7 +18,7 @@
 namespace m2sim {
 
 struct TFakeUsbDevice {
-    uint32_t Type = m2link::kFtdiTypeFT232R;
+    uint32_t Type = quelvin::kFtdiTypeFT232R;
     uint32_t Id = 0x04036001;
     uint32_t Location = 0;  // must be set, and differ between devices
     std::string SerialNumber;
@@ -31,7 +31,7 @@ struct TFakeUsbDevice {
 
 class FakeUsbChannel;
 
-class FakeUsbBackend final : public m2link::UsbBackend {
+class FakeUsbBackend final : public quelvin::UsbBackend {
 public:
     // `monitor` may be null: then no device carries a monitor.
     FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript = nullptr);
@@ -61,8 +61,8 @@ public:
     // The line changes and bytes of the monitor's cable go here, for tests that look at them.
     FakeUsbChannel* MonitorChannel() const;
 
-    bool ListDevices(std::vector<m2link::TUsbDeviceEntry>& entries) override;
-    std::unique_ptr<m2link::UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) override;
+    bool ListDevices(std::vector<quelvin::TUsbDeviceEntry>& entries) override;
+    std::unique_ptr<quelvin::UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) override;
     uint32_t LibraryVersion() override { return LibraryVersionValue; }
     bool StartWatching(TEventSink sink, std::string& error) override;
     void StopWatching() override { sink_ = nullptr; }
@@ -98,9 +98,10 @@ private:
 };
 
 // One open fake cable: the fake transport over the simulated monitor (or over nothing).
-class FakeUsbChannel final : public m2link::UsbChannel {
+class FakeUsbChannel final : public quelvin::UsbChannel {
 public:
-    FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device, m2link::UsbBackend::TLostSink lost);
+    FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device,
+                   quelvin::UsbBackend::TLostSink lost);
     ~FakeUsbChannel() override;
 
     bool SetBaudRate(uint32_t baud) override;
@@ -109,12 +110,12 @@ public:
     bool SetDTR(bool on) override { return transport_.SetDTR(on); }
     bool SetRTS(bool on) override { return transport_.SetRTS(on); }
     bool SetBreak(bool on) override { return transport_.SetBreak(on); }
-    bool Write(m2link::ByteView bytes) override;
-    m2link::Bytes TakeReceived() override;
+    bool Write(quelvin::UsbByteView bytes) override;
+    quelvin::UsbBytes TakeReceived() override;
     void WaitReadable(Nanos timeout) override;
     void SetReceiving(bool on) override { receiving_ = on; }
     bool IsGone() const override { return transport_.IsGone(); }
-    bool ReadEepromStrings(m2link::TEepromStrings& strings) override;
+    bool ReadEepromStrings(quelvin::TEepromStrings& strings) override;
     uint32_t DriverVersion() override { return backend_.DriverVersionValue; }
 
     uint32_t Baud() const { return baud_; }
@@ -126,7 +127,7 @@ private:
     friend class FakeUsbBackend;
     FakeUsbBackend& backend_;
     TFakeUsbDevice device_;
-    m2link::UsbBackend::TLostSink lost_;
+    quelvin::UsbBackend::TLostSink lost_;
     FakeTransport transport_;
     bool receiving_ = false;
     uint32_t baud_ = 0;

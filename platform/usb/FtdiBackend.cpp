@@ -1,6 +1,4 @@
-#include "monitor_link/ftdi/FtdiBackend.h"
-
-#include "monitor_link/LinkLog.h"
+#include "platform/usb/FtdiBackend.h"
 
 #include <ftdi.h>
 #include <libusb.h>
@@ -12,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <poll.h>
@@ -19,7 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace m2link {
+namespace quelvin {
 
 namespace {
 
@@ -91,7 +90,7 @@ uint32_t LibusbVersion() {
 
 class FtdiChannel final : public UsbChannel {
 public:
-    FtdiChannel(ftdi_context* ctx, TEepromStrings eeprom, UsbBackend::TLostSink lost)
+    FtdiChannel(ftdi_context* ctx, std::optional<TEepromStrings> eeprom, UsbBackend::TLostSink lost)
         : ctx_(ctx),
           eeprom_(std::move(eeprom)),
           lost_(std::move(lost)),
@@ -134,24 +133,24 @@ public:
         });
     }
 
-    bool Write(ByteView bytes) override {
-        Bytes copy(bytes.begin(), bytes.end());
+    bool Write(UsbByteView bytes) override {
+        UsbBytes copy(bytes.begin(), bytes.end());
         return Call([copy = std::move(copy)](ftdi_context* c) {
             const int n = ::ftdi_write_data(c, copy.data(), static_cast<int>(copy.size()));
             return n == static_cast<int>(copy.size()) ? 0 : -1;
         });
     }
 
-    Bytes TakeReceived() override {
+    UsbBytes TakeReceived() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        Bytes out;
+        UsbBytes out;
         out.swap(received_);
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(signal_, &count, sizeof count);
         return out;
     }
 
-    void WaitReadable(Nanos timeout) override {
+    void WaitReadable(std::chrono::nanoseconds timeout) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (!received_.empty() || gone_) return;
@@ -166,7 +165,8 @@ public:
     bool IsGone() const override { return gone_.load(); }
 
     bool ReadEepromStrings(TEepromStrings& strings) override {
-        strings = eeprom_;
+        if (!eeprom_) return false;
+        strings = *eeprom_;
         return true;
     }
     uint32_t DriverVersion() override { return LibusbVersion(); }
@@ -268,7 +268,7 @@ private:
     }
 
     ftdi_context* ctx_;
-    TEepromStrings eeprom_;
+    std::optional<TEepromStrings> eeprom_;
     UsbBackend::TLostSink lost_;
     int signal_;
     ftdi_bits_type bits_ = BITS_8;
@@ -277,7 +277,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<TPendingOp>> ops_;
-    Bytes received_;
+    UsbBytes received_;
     std::atomic<bool> gone_{false};
     std::atomic<bool> receiving_{false};
     std::jthread thread_;  // last: it starts after every member it uses and stops first
@@ -358,18 +358,18 @@ public:
             ::ftdi_usb_close(c);
             return nullptr;
         }
-        TEepromStrings eeprom;
+        // The memory is read now, before the I/O thread owns the context; libftdi knows no manufacturer ID.
+        std::optional<TEepromStrings> eeprom;
         char manufacturer[128] = {};
         char product[128] = {};
         char serial[128] = {};
         if (::ftdi_read_eeprom(c) >= 0 && ::ftdi_eeprom_decode(c, 0) >= 0 &&
             ::ftdi_eeprom_get_strings(c, manufacturer, sizeof manufacturer, product, sizeof product, serial,
                                       sizeof serial) >= 0) {
-            eeprom[kEepromManufacturer] = manufacturer;
-            eeprom[kEepromDescription] = product;
-            eeprom[kEepromSerial] = serial;
-        } else {
-            LogInfo(std::string("USB cable memory not read: ") + ::ftdi_get_error_string(c));
+            eeprom.emplace();
+            (*eeprom)[kEepromManufacturer] = manufacturer;
+            (*eeprom)[kEepromDescription] = product;
+            (*eeprom)[kEepromSerial] = serial;
         }
         return std::make_unique<FtdiChannel>(ftdi.Release(), std::move(eeprom), std::move(lost));
     }
@@ -510,4 +510,4 @@ std::shared_ptr<UsbBackend> MakeFtdiBackend() {
     return std::make_shared<FtdiBackend>();
 }
 
-}  // namespace m2link
+}  // namespace quelvin

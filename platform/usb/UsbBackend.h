@@ -1,17 +1,21 @@
 #pragma once
 // What the USB cable object needs of a USB driver: the list of FTDI devices, opening one as a channel of
 // bytes and lines, the driver's versions, and a watch that reports any USB device arriving or leaving.
-// The real backend is libftdi1 with libusb (monitor_link/ftdi/); tests use a scripted one (tools/m2sim/).
-
-#include "monitor_link/LinkTypes.h"
+// The real backend is libftdi1 with libusb (FtdiBackend.h); tests use a scripted one (tools/m2sim/).
 
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-namespace m2link {
+namespace quelvin {
+
+using UsbBytes = std::vector<uint8_t>;
+using UsbByteView = std::span<const uint8_t>;
 
 inline constexpr uint32_t kFtdiTypeFT232R = 5;
 inline constexpr uint32_t kUsbFlagOpened = 0x01;
@@ -21,7 +25,7 @@ struct TUsbDeviceEntry {
     uint32_t Flags = 0;     // bit 0: we hold it open (filled in by the cable object)
     uint32_t Type = 0;      // 5: FT232R
     uint32_t Id = 0;        // vendor ID in the high 16 bits, product ID in the low 16
-    uint32_t Location = 0;  // bus number and port path (ftdi/FtdiBackend.h); never 0 for a real device
+    uint32_t Location = 0;  // bus number and port path (FtdiBackend.h); never 0 for a real device
     uint32_t Handle = 0;    // our handle token while we hold it open, else 0 (filled in by the cable object)
     std::string SerialNumber;
     std::string Description;
@@ -65,11 +69,11 @@ public:
     virtual bool SetRTS(bool on) = 0;
     virtual bool SetBreak(bool on) = 0;
 
-    virtual bool Write(ByteView bytes) = 0;
+    virtual bool Write(UsbByteView bytes) = 0;
     // What was received so far; empty when nothing waits.
-    virtual Bytes TakeReceived() = 0;
+    virtual UsbBytes TakeReceived() = 0;
     // Returns when bytes wait, the device is gone, or the time-out passed.
-    virtual void WaitReadable(Nanos timeout) = 0;
+    virtual void WaitReadable(std::chrono::nanoseconds timeout) = 0;
     // Whether the channel passes received bytes on (the cable is believed present).
     virtual void SetReceiving(bool on) = 0;
     // The device went away under the channel.
@@ -104,4 +108,4 @@ public:
     virtual void StopWatching() = 0;
 };
 
-}  // namespace m2link
+}  // namespace quelvin

@@ -9,13 +9,13 @@
 // keeps 0 in bits 20-23, where no real device sits, and a 20-bit hash of the path below. Devices are
 // compared across libusb contexts by this value, never by pointer.
 
-#include "monitor_link/UsbBackend.h"
+#include "platform/usb/UsbBackend.h"
 
 #include <memory>
 #include <span>
 #include <string>
 
-namespace m2link {
+namespace quelvin {
 
 uint32_t PackUsbLocation(uint8_t bus, std::span<const uint8_t> ports);
 // The device's folder name under /sys/bus/usb/devices, e.g. "1-2.3".
@@ -27,4 +27,4 @@ uint32_t PackVersion(int major, int minor, int micro);
 
 std::shared_ptr<UsbBackend> MakeFtdiBackend();
 
-}  // namespace m2link
+}  // namespace quelvin
