@@ -9,6 +9,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <fstream>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: monitor-sim [options]\n"
+    "  --help              this text\n"
     "  --port N            port number in the map (1-254; default 1)\n"
     "  --map FILE          the port map (default: QUELVIN_PORT_MAP, else portmap.txt beside this program)\n"
     "  --readings N|FILE   stored readings: a count of generated ones (default 72) or a readings file\n"
@@ -64,7 +66,10 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
         };
         std::string_view v;
         unsigned long n = 0;
-        if (arg == "--awake") {
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--awake") {
             o.Setup.Awake = true;
         } else if (arg == "--port") {
             if (!value(v)) return false;
