@@ -28,6 +28,8 @@ TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
 
 TMerlo2::~TMerlo2() {
     CloseUsbCable();
+    // Stops the hot-plug watch and the cable's thread before anything else of the link goes.
+    usbDevice_.reset();
     CloseSerialPort();
 }
 
@@ -46,6 +48,7 @@ void TMerlo2::AttachUsbCable(std::unique_ptr<Transport> cable) {
 
 void TMerlo2::CloseUsbCable() {
     usb_.reset();
+    if (usbDevice_) usbDevice_->Close();
 }
 
 // ---- Notifications ----
@@ -102,7 +105,7 @@ bool TMerlo2::SerialOpen() const {
 
 bool TMerlo2::USBReady() {
     if (usb_ == nullptr || !usb_->IsOpen()) return false;
-    if (!USBPresent) USBPresent = !usb_->IsGone();
+    if (!USBPresent) USBPresent = usbDevice_ ? usbDevice_->IsOpenDevicePresent() : !usb_->IsGone();
     return USBPresent;
 }
 

@@ -12,6 +12,7 @@
 #include "monitor_link/LinkTypes.h"
 #include "monitor_link/MonitorValues.h"
 #include "monitor_link/RecordDecoders.h"
+#include "monitor_link/TFTDIDevice.h"
 #include "monitor_link/Transport.h"
 #include "monitor_link/include/m2dllprj.h"
 
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace m2link {
-
-// The cable masks of the USB device list; kept with the link object, so a new object starts from these.
-struct TUsbMasks {
-    std::string Device = "04036001";  // vendor and product ID as 8 hex digits
-    std::string Description;          // empty: any description, until Init sets it
-    std::string Manufacturer = "NORVANE_MED";
-};
 
 class TMerlo2 {
 public:
@@ -70,8 +64,26 @@ public:
     void CloseSerialPort();
     Transport* SerialPort() const { return serial_.get(); }
     void AttachUsbCable(std::unique_ptr<Transport> cable);
+    // Detaches the cable transport and closes the cable.
     void CloseUsbCable();
     Transport* UsbCable() const { return usb_.get(); }
+
+    // ---- USB cable (Merlo2Usb.cpp) ----
+    using TUsbBackendFactory = std::function<std::shared_ptr<UsbBackend>()>;
+    // The backend that the cable object is made with; without one no USB device is ever listed.
+    void SetUsbBackendFactory(TUsbBackendFactory factory) { usbFactory_ = std::move(factory); }
+    // The cable object, made with its backend and hot-plug watch at the first USB use.
+    TFTDIDevice& UsbDevice();
+    TFTDIDevice* UsbDeviceIfMade() const { return usbDevice_.get(); }
+    // SetUSBPort: closes the cable; -1 ends there; else opens the n-th matching cable at 9600 8N1.
+    bool OpenUsbPort(int32_t index);
+    // A USB arrival, removal or lost channel, run on the host's thread from the event queue. While an export
+    // runs only our cable's events are acted on and reported; while none runs (ProcessingIdleEvents) every
+    // arrival and removal is reported, but only ours changes the cable and USBPresent.
+    void UsbEvent(const TUsbEvent& event);
+    void USBRemoved();
+    void USBArrived();
+    bool ProcessingIdleEvents = false;
 
     // Set by the abort answer; from then on every exchange fails at once without sending, until the export
     // layer clears it on entry to the next operation.
@@ -208,6 +220,8 @@ private:
     LinkHost* host_ = nullptr;
     std::unique_ptr<Transport> serial_;
     std::unique_ptr<Transport> usb_;
+    TUsbBackendFactory usbFactory_;
+    std::unique_ptr<TFTDIDevice> usbDevice_;
     bool abortRequested_ = false;
     bool inBadRun_ = false;  // bad data since the last good frame: mnBadChecksum went out once
     LinkEventQueue* events_ = nullptr;

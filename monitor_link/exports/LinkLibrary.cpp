@@ -1,6 +1,8 @@
 #include "monitor_link/exports/LinkLibrary.h"
 
 #include "monitor_link/LinkLog.h"
+#include "monitor_link/SerialTransport.h"
+#include "platform/usb/FtdiBackend.h"
 
 namespace m2link {
 
@@ -29,7 +31,7 @@ LinkLibrary& LinkLibrary::Instance() {
     return library;
 }
 
-LinkLibrary::LinkLibrary() {
+LinkLibrary::LinkLibrary() : serialOpener_(&OpenMappedSerialPort), usbFactory_(&quelvin::MakeFtdiBackend) {
     PrepareLog();  // closing ports and stopping threads at exit may still log
 }
 
@@ -47,6 +49,7 @@ TMerlo2* LinkLibrary::MakeLink() {
         auto link = std::make_unique<TMerlo2>(*clock_);
         link->SetHost(&host_);
         link->SetEventQueue(&events_);
+        link->SetUsbBackendFactory(usbFactory_);
         link->NotifyDebug = (DebugFlags.load() & kDebugNotify) != 0;
         link_ = std::move(link);
         made_ = true;
@@ -62,7 +65,11 @@ bool LinkLibrary::FreeLink() {
 }
 
 void LinkLibrary::SetSerialPortOpener(TSerialPortOpener opener) {
-    serialOpener_ = std::move(opener);
+    serialOpener_ = opener ? std::move(opener) : TSerialPortOpener(&OpenMappedSerialPort);
+}
+
+void LinkLibrary::SetUsbBackendFactory(TUsbBackendFactory factory) {
+    usbFactory_ = factory ? std::move(factory) : TUsbBackendFactory(&quelvin::MakeFtdiBackend);
 }
 
 std::unique_ptr<Transport> LinkLibrary::OpenSerialPort(uint8_t port) {

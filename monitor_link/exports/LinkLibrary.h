@@ -4,8 +4,8 @@
 // load (nothing runs at load), freed by Cleanup, made again by Init, and freed at process exit before the
 // library's other statics go.
 //
-// Also the seams for transports and tests: the serial-port opener and the clock are set here, never
-// through an export.
+// Also the seams for transports and tests: the serial-port opener, the USB backend and the clock are set
+// here, never through an export.
 
 #include "monitor_link/LinkClock.h"
 #include "monitor_link/LinkEventQueue.h"
@@ -22,6 +22,8 @@ namespace m2link {
 
 // Opens serial port n (1-254); null or a closed transport when it does not open.
 using TSerialPortOpener = std::function<std::unique_ptr<Transport>(uint8_t port)>;
+// The USB backend of a new cable object.
+using TUsbBackendFactory = TMerlo2::TUsbBackendFactory;
 
 // The C callbacks of SetHostCallbacks as the engine's host.
 class HostCallbacks final : public LinkHost {
@@ -49,9 +51,12 @@ public:
     HostCallbacks& Host() { return host_; }
     LinkEventQueue& Events() { return events_; }
 
-    // Without an opener no serial port opens.
+    // The termios port through the port map unless another opener is set; null puts that one back.
     void SetSerialPortOpener(TSerialPortOpener opener);
     std::unique_ptr<Transport> OpenSerialPort(uint8_t port);
+    // libftdi1 with libusb unless another factory is set; null puts that one back. Link objects made from
+    // now on use it.
+    void SetUsbBackendFactory(TUsbBackendFactory factory);
     // The clock of link objects made from now on; null: the steady clock.
     void UseClock(LinkClock* clock);
 
@@ -71,6 +76,7 @@ private:
     HostCallbacks host_;
     LinkEventQueue events_;
     TSerialPortOpener serialOpener_;
+    TUsbBackendFactory usbFactory_;
     std::unique_ptr<TMerlo2> link_;
     bool made_ = false;  // a link object was made once: after Cleanup only Init makes another
     std::atomic<bool> busy_{false};

@@ -1,9 +1,8 @@
-// Exports that choose the port: the serial port by number and the USB cable.
-//
-// The USB cable's device list and transport are not part of this build yet: until they are, the USB
-// exports answer as with no cable attached (no devices, nothing to open, version 0).
+// Exports that choose the port: the serial port by number (through the port map) and the USB cable.
 
 #include "monitor_link/exports/ExportShim.h"
+
+#include <cstring>
 
 using namespace m2link;
 
@@ -43,24 +42,36 @@ int16_t GetComPort(void) noexcept {
 }
 
 uint16_t SetUSBPort(int32_t index) noexcept {
-    return RunOnLink<uint16_t>("SetUSBPort", 0, [&](TMerlo2& link) {
-        link.CloseUsbCable();
-        if (index == -1) return 1;
-        LogInfo(FormatText("Failed to resolve index %d", index));
-        return 0;
-    });
+    return RunOnLink<uint16_t>("SetUSBPort", 0,
+                               [&](TMerlo2& link) { return Result(link.OpenUsbPort(index)); });
 }
 
 uint16_t GetUSBDeviceCount(int32_t* count) noexcept {
     if (count == nullptr) return 0;
     *count = 0;
-    return RunOnLink<uint16_t>("GetUSBDeviceCount", 0, [&](TMerlo2&) { return 0; });
+    return RunOnLink<uint16_t>("GetUSBDeviceCount", 0, [&](TMerlo2& link) {
+        int n = 0;
+        if (!link.UsbDevice().CountMatchingDevices(n)) return 0;
+        *count = n;
+        return 1;
+    });
 }
 
 uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) noexcept {
     if (info == nullptr) return 0;
-    (void)index;
-    return RunOnLink<uint16_t>("GetUSBDeviceInfo", 0, [&](TMerlo2&) { return 0; });
+    return RunOnLink<uint16_t>("GetUSBDeviceInfo", 0, [&](TMerlo2& link) {
+        TUsbDeviceEntry entry;
+        int listIndex = -1;
+        if (!link.UsbDevice().FindMatchingDevice(index, entry, listIndex)) return 0;
+        TM2USBDeviceInfo out{};
+        // Each text keeps a terminating zero byte.
+        entry.SerialNumber.copy(out.SerialNumber, sizeof out.SerialNumber - 1);
+        entry.Description.copy(out.Description, sizeof out.Description - 1);
+        out.ListIndex = listIndex;
+        out.Flags = static_cast<uint8_t>(entry.Flags & 0xFF);
+        std::memcpy(info, &out, sizeof out);
+        return 1;
+    });
 }
 
 uint16_t SetUSBDeviceMask(const char* mask) noexcept {
@@ -90,19 +101,32 @@ uint16_t SetUSBManufacturerMask(const char* mask) noexcept {
 uint16_t GetUSBDLLVersion(uint32_t* version) noexcept {
     if (version == nullptr) return 0;
     *version = 0;
-    return RunOnLink<uint16_t>("GetUSBDLLVersion", 0, [&](TMerlo2&) { return 0; });
+    return RunOnLink<uint16_t>("GetUSBDLLVersion", 0, [&](TMerlo2& link) {
+        *version = link.UsbDevice().GetLibraryVersion();
+        return Result(*version != 0);
+    });
 }
 
 uint16_t GetUSBDriverVersion(uint32_t* version) noexcept {
     if (version == nullptr) return 0;
     *version = 0;
-    return RunOnLink<uint16_t>("GetUSBDriverVersion", 0, [&](TMerlo2&) { return 0; });
+    return RunOnLink<uint16_t>("GetUSBDriverVersion", 0, [&](TMerlo2& link) {
+        TFTDIDevice* cable = link.UsbDeviceIfMade();
+        uint32_t v = 0;
+        if (cable == nullptr || !cable->GetDriverVersion(v)) return 0;
+        *version = v;
+        return 1;
+    });
 }
 
 uint16_t GetUSBDriverHandle(uint32_t* handle) noexcept {
     if (handle == nullptr) return 0;
     *handle = 0;
-    return RunOnLink<uint16_t>("GetUSBDriverHandle", 0, [&](TMerlo2&) { return 1; });
+    return RunOnLink<uint16_t>("GetUSBDriverHandle", 0, [&](TMerlo2& link) {
+        TFTDIDevice* cable = link.UsbDeviceIfMade();
+        *handle = cable != nullptr ? cable->Handle() : 0;
+        return 1;
+    });
 }
 
 }  // extern "C"

@@ -166,7 +166,9 @@ uint16_t ProcessEvents(void) noexcept {
         RunAnywhere<bool>("ProcessEvents", false, [] { return LinkLibrary::Instance().Busy(); });
     if (inside) return 1;
     return RunOnLink<uint16_t>("ProcessEvents", 0, [](TMerlo2& link) {
+        link.ProcessingIdleEvents = true;
         LinkLibrary::Instance().Events().RunPending(link);
+        link.ProcessingIdleEvents = false;
         return 1;
     });
 }

@@ -258,7 +258,7 @@ uint16_t UserLog(const char* text) M2_NOEXCEPT;
 uint16_t TestCall(uint8_t a, uint16_t b) M2_NOEXCEPT;          /* a + b */
 
 /* Ports and USB */
-uint16_t SetComPort(uint16_t port) M2_NOEXCEPT;   /* 0 closes; 1-254 opens */
+uint16_t SetComPort(uint16_t port) M2_NOEXCEPT;   /* 0 closes; 1-254 opens, through the port map */
 int16_t GetComPort(void) M2_NOEXCEPT;              /* -1 USB cable, else the open serial port, else 0 */
 uint16_t SetUSBPort(int32_t index) M2_NOEXCEPT;   /* -1 closes */
 uint16_t GetUSBDeviceCount(int32_t* count) M2_NOEXCEPT;
@@ -266,8 +266,11 @@ uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) M2_NOEXCEPT;
 uint16_t SetUSBDeviceMask(const char* mask) M2_NOEXCEPT;
 uint16_t SetUSBDescriptionMask(const char* mask) M2_NOEXCEPT;
 uint16_t SetUSBManufacturerMask(const char* mask) M2_NOEXCEPT;
+/* libftdi's version as major * 65536 + minor * 256 + micro (1.5 gives 0x00010500). */
 uint16_t GetUSBDLLVersion(uint32_t* version) M2_NOEXCEPT;
+/* libusb's version in the same form while a cable is open; else 0 with *version 0. */
 uint16_t GetUSBDriverVersion(uint32_t* version) M2_NOEXCEPT;
+/* A token of the open cable, not 0 and never a pointer, that changes with every open; 0 when none is open. */
 uint16_t GetUSBDriverHandle(uint32_t* handle) M2_NOEXCEPT;
 
 /* Waking and monitor information */

@@ -24,8 +24,14 @@ bool FakeTransport::Write(ByteView bytes) {
 void FakeTransport::PullDueLocked() {
     if (device_ == nullptr) return;
     for (const TOutputItem& item : device_->TakeOutput(clock_.Now())) {
+        if (cut_) continue;  // the cable was pulled: nothing more comes through it
         if (item.Hangup) {
             gone_ = true;
+            continue;
+        }
+        if (item.Record >= 0 && recordHook_ && !recordHook_(item.Record)) {
+            gone_ = true;
+            cut_ = true;
             continue;
         }
         pending_.push_back({item.Byte, item.ChunkStart});
@@ -98,6 +104,11 @@ bool FakeTransport::IsGone() const {
 void FakeTransport::SplitAt(std::vector<uint64_t> offsets) {
     std::lock_guard<std::mutex> lock(mutex_);
     splits_ = std::move(offsets);
+}
+
+void FakeTransport::SetRecordHook(std::function<bool(int record)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recordHook_ = std::move(hook);
 }
 
 void FakeTransport::SetOpen(bool open) {

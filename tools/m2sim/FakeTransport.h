@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,10 @@ public:
     void MakeGone();
     // Gone once this many bytes have been handed to the engine.
     void GoneAfterDelivered(uint64_t bytes);
+
+    // Called (with the transport's lock held: it must not call back) when the first byte of reading-dump
+    // record j becomes due; returning false makes the transport gone before that record.
+    void SetRecordHook(std::function<bool(int record)> hook);
 
     // From any thread: the bytes arrive as one chunk.
     void Push(m2link::ByteView bytes);
@@ -74,6 +79,8 @@ private:
     uint64_t delivered_ = 0;
     std::vector<m2link::Bytes> writes_;
     size_t waitCalls_ = 0;
+    std::function<bool(int)> recordHook_;
+    bool cut_ = false;
     Nanos shortestWait_ = Nanos::max();
 };
 

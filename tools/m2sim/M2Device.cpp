@@ -80,6 +80,7 @@ void M2Device::HostByte(uint8_t byte, Nanos arrival) {
             continue;
         }
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(frame.size()));
+        ++framesIn_;
         if (transcript_ != nullptr) transcript_->AddHostFrame(arrival, frame);
         ProcessCommand(Bytes(frame.begin() + 1, frame.end() - 1), arrival);
     }
@@ -515,7 +516,10 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
             Bytes bytes = m2link::EncodeMonitorFrame(payload);
             if (badSum) bytes.back() ^= 0x01;
             if (!garbage.empty()) Queue(garbage, at + late, {}, true);
+            const size_t frameStart = out_.size();
             Queue(bytes, at + late, split, !split.empty());
+            if (frame.Record >= 0 && !frame.ParamDump && frameStart < out_.size())
+                out_[frameStart].Record = frame.Record;
             // Reported when the frame is through, beside it in the transcript.
             for (const FaultRule* rule : fired) Fault(outPacer_.LineFree(), *rule);
             if (transcript_ != nullptr) transcript_->AddMonitorFrame(outPacer_.LineFree(), bytes);

@@ -28,6 +28,7 @@ struct TOutputItem {
     uint8_t Byte = 0;
     bool ChunkStart = false;  // the host's port hands this byte over in a new chunk
     bool Hangup = false;      // no byte: the line hangs up here
+    int Record = -1;          // the first byte of reading-dump record j (from 0)
 };
 
 // Everything the monitor stores and how it behaves; tests set it up and read it back.
@@ -87,6 +88,8 @@ public:
 
     uint64_t BytesFromHost() const { return bytesIn_; }
     uint64_t BytesToHost() const { return bytesOut_; }
+    // Well-formed host frames taken (each a command the host waits on).
+    uint64_t FramesFromHost() const { return framesIn_; }
     int WakeAttempt() const { return attempt_; }
     const m2link::Bytes& ReplyBuffer() const { return replyBuffer_; }
 
@@ -138,6 +141,7 @@ private:
     m2link::Bytes replyBuffer_;
     uint64_t bytesIn_ = 0;
     uint64_t bytesOut_ = 0;
+    uint64_t framesIn_ = 0;
     int framesSent_ = 0;
     // Wake-up
     bool breakOn_ = false;

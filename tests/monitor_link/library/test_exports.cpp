@@ -116,29 +116,6 @@ TEST_F(Exports, PortNumbersAreTakenWhole) {
     EXPECT_EQ(Opened.back(), 254);
     EXPECT_EQ(GetComPort(), 254);
     EXPECT_NE(LogText().find(" INF SetComPort(254) = 1\r\n"), std::string::npos);
-
-    // No USB cable exists in this build: the exports answer as with none attached.
-    EXPECT_EQ(SetUSBPort(-1), 1);
-    EXPECT_EQ(SetUSBPort(0), 0);
-    EXPECT_NE(LogText().find(" INF Failed to resolve index 0\r\n"), std::string::npos);
-    int32_t count = 9;
-    EXPECT_EQ(GetUSBDeviceCount(&count), 0);
-    EXPECT_EQ(count, 0);
-    TM2USBDeviceInfo info{};
-    EXPECT_EQ(GetUSBDeviceInfo(0, &info), 0);
-    uint32_t value = 9;
-    EXPECT_EQ(GetUSBDriverHandle(&value), 1);
-    EXPECT_EQ(value, 0u);
-    value = 9;
-    EXPECT_EQ(GetUSBDLLVersion(&value), 0);
-    EXPECT_EQ(value, 0u);
-    value = 9;
-    EXPECT_EQ(GetUSBDriverVersion(&value), 0);
-    EXPECT_EQ(value, 0u);
-    EXPECT_EQ(SetUSBDeviceMask("0403*"), 1);
-    EXPECT_EQ(SetUSBDescriptionMask("ABPM*"), 1);
-    EXPECT_EQ(SetUSBManufacturerMask("*"), 1);
-    EXPECT_EQ(Library().Link()->UsbMasks.Description, "ABPM*");
 }
 
 TEST_F(Exports, InitWithWindowZeroSendsNothing) {

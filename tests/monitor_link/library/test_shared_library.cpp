@@ -182,12 +182,16 @@ TEST_F(LoadedLibrary, AnswersWithoutAMonitor) {
     ASSERT_TRUE(getVersion && init && cleanup && setComPort && getComPort && getBPCount && userLog &&
                 getEventFd && processEvents);
 
+    // Port 1 is mapped to a device that does not exist: nothing opens.
+    const std::string map = dir_.write("portmap.txt", "1=" + dir_.file("no-such-port") + "\r\n");
+    ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);
     EXPECT_EQ(getVersion(), 535);
     EXPECT_EQ(init(0, 0), 535);
     EXPECT_EQ(setComPort(0), 1);
     EXPECT_EQ(setComPort(255), 0);
-    EXPECT_EQ(setComPort(1), 0) << "no serial port opens in this build";
+    EXPECT_EQ(setComPort(1), 0);
     EXPECT_EQ(getComPort(), 0);
+    ::unsetenv("QUELVIN_PORT_MAP");
     int32_t fd = -1;
     EXPECT_EQ(getEventFd(&fd), 1);
     EXPECT_GE(fd, 0);
@@ -200,6 +204,51 @@ TEST_F(LoadedLibrary, AnswersWithoutAMonitor) {
     EXPECT_EQ(init(0, 0), 535);
     EXPECT_EQ(cleanup(), 1);
     EXPECT_NE(testsupport::readBytes(dir_.file("log.txt")).find(" USR loaded\r\n"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// libftdi1 and libusb behind the real exports, as far as a machine without a cable shows them: the versions,
+// a device list that is empty or cannot be read, nothing to open, and a hot-plug watch that starts and stops.
+TEST_F(LoadedLibrary, TheUsbDriverWithoutACable) {
+    auto init = Fn<uint16_t(uintptr_t, uint16_t)>("Init");
+    auto cleanup = Fn<uint16_t()>("Cleanup");
+    auto getCount = Fn<uint16_t(int32_t*)>("GetUSBDeviceCount");
+    auto setUsbPort = Fn<uint16_t(int32_t)>("SetUSBPort");
+    auto getComPort = Fn<int16_t()>("GetComPort");
+    auto dllVersion = Fn<uint16_t(uint32_t*)>("GetUSBDLLVersion");
+    auto driverVersion = Fn<uint16_t(uint32_t*)>("GetUSBDriverVersion");
+    auto driverHandle = Fn<uint16_t(uint32_t*)>("GetUSBDriverHandle");
+    auto debug = Fn<uint16_t(uint16_t)>("Debug");
+    ASSERT_TRUE(init && cleanup && getCount && setUsbPort && getComPort && dllVersion && driverVersion &&
+                driverHandle && debug);
+
+    EXPECT_EQ(init(0, 0), 535);
+    EXPECT_EQ(debug(0x0004), 1);
+    uint32_t value = 0;
+    EXPECT_EQ(dllVersion(&value), 1);
+    EXPECT_EQ(value, LIBFTDI1_PACKED_VERSION) << "libftdi " LIBFTDI1_VERSION_TEXT;
+    int32_t count = -1;
+    if (getCount(&count) == 0) {
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(setUsbPort(0), 0);
+        EXPECT_NE(testsupport::readBytes(dir_.file("log.txt")).find("Failed to resolve index 0"),
+                  std::string::npos);
+    } else {
+        EXPECT_GE(count, 0);
+    }
+    EXPECT_EQ(getComPort(), 0);
+    value = 9;
+    EXPECT_EQ(driverVersion(&value), 0);
+    EXPECT_EQ(value, 0u);
+    value = 9;
+    EXPECT_EQ(driverHandle(&value), 1);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(setUsbPort(-1), 1);
+    EXPECT_EQ(cleanup(), 1) << "the hot-plug watch stops with the link object";
+    EXPECT_EQ(debug(0), 0) << "no link object after Cleanup";
 }
 
 }  // namespace

@@ -1,0 +1,69 @@
+#pragma once
+// The port map: serial-port numbers, as settings, command files and the link libraries carry them, to device
+// paths. "portmap.txt" beside the program (or the file named by QUELVIN_PORT_MAP) holds lines
+// "n=<device path>" with an optional " observer=<socket path>"; a number not in it means /dev/ttyS{n-1}.
+// The file is read again for every look-up, so an entry that another process adds is used at the next open.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quelvin {
+
+// Receives the information lines of the port code (a skipped map line, a port without modem lines).
+using TPortInfoSink = std::function<void(const std::string& line)>;
+
+struct TPortMapEntry {
+    int Number = 0;
+    std::string Device;
+    std::string Observer;  // a datagram socket told of every line change; empty: none
+    bool operator==(const TPortMapEntry&) const = default;
+};
+
+class PortMap {
+public:
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 254;
+
+    // QUELVIN_PORT_MAP when it is set and not empty, else "portmap.txt" in the folder of the running program.
+    static std::string DefaultFile();
+
+    explicit PortMap(std::string file, TPortInfoSink info = {});
+
+    const std::string& File() const { return file_; }
+    // Where the serial ports' sysfs entries are looked for when a free number is chosen.
+    void SetTtyClassFolder(std::string folder) { ttyClass_ = std::move(folder); }
+
+    // The entries as the file holds them now, by number; malformed lines are skipped with an information
+    // line.
+    std::vector<TPortMapEntry> Entries() const;
+    std::optional<TPortMapEntry> Find(int number) const;
+    // The entry for `number`, or /dev/ttyS{number-1} without an observer.
+    TPortMapEntry Lookup(int number) const;
+
+    // Adds the entry or replaces the one with its number. Raises EFileWriteError, or EFileReadError for a
+    // map that exists but cannot be read (core/AtomicFile.h); the file is then untouched.
+    void Set(const TPortMapEntry& entry);
+    // False when the number had no entry.
+    bool Remove(int number);
+    // The number of a USB serial adapter, kept by its /dev/serial/by-id path: the number it already has, else
+    // the lowest number that has no entry and no serial port of the machine behind /dev/ttyS{n-1}, which is
+    // then written to the map. 0 when every number is taken.
+    int NumberForAdapter(const std::string& byIdPath);
+
+    static std::string DefaultDevice(int number);
+
+private:
+    std::vector<TPortMapEntry> Load(bool forChange) const;
+    std::vector<TPortMapEntry> Parse(const std::string& text) const;
+    void Write(const std::vector<TPortMapEntry>& entries) const;
+    bool MachinePortAt(int number) const;
+    void Info(const std::string& line) const;
+
+    std::string file_;
+    TPortInfoSink info_;
+    std::string ttyClass_ = "/sys/class/tty";
+};
+
+}  // namespace quelvin

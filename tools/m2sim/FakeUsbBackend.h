@@ -1,0 +1,138 @@
+#pragma once
+// A scripted USB driver for tests, in virtual time and without threads: a list of FTDI devices (chip type,
+// IDs, serial number, description, the manufacturer text of its memory, a serial number that shows up
+// late), one of which is the cable to a simulated monitor, and devices that arrive or leave now, at a
+// chosen virtual time, or when a record of a reading dump goes out.
+
+#include "platform/usb/UsbBackend.h"
+#include "tools/m2sim/FakeTransport.h"
+#include "tools/m2sim/M2Device.h"
+#include "tools/m2sim/Transcript.h"
+#include "tools/m2sim/VirtualClock.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace m2sim {
+
+struct TFakeUsbDevice {
+    uint32_t Type = quelvin::kFtdiTypeFT232R;
+    uint32_t Id = 0x04036001;
+    uint32_t Location = 0;  // must be set, and differ between devices
+    std::string SerialNumber;
+    std::string Description = "ABPM USB Cable";
+    std::string Manufacturer = "NORVANE_MED";  // the text in the cable's memory
+    Nanos SerialFrom{};  // before this virtual time the serial number cannot be read yet
+    bool FailOpen = false;
+    bool Monitor = false;  // its bytes go to and come from the simulated monitor
+};
+
+class FakeUsbChannel;
+
+class FakeUsbBackend final : public quelvin::UsbBackend {
+public:
+    // `monitor` may be null: then no device carries a monitor.
+    FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript = nullptr);
+    ~FakeUsbBackend() override;
+
+    // Attached from the start, without an event.
+    void Add(TFakeUsbDevice device);
+    // Now, with an arrival or departure event (when watched).
+    void Plug(TFakeUsbDevice device);
+    void Unplug(uint32_t location);
+    // At a virtual time, or when the first byte of reading-dump record j (from 0) would reach the host.
+    void PlugAt(Nanos time, TFakeUsbDevice device);
+    void UnplugAt(Nanos time, uint32_t location);
+    void PlugAtRecord(int record, TFakeUsbDevice device);
+    void UnplugAtRecord(int record, uint32_t location);
+    // Changes whether a listed device opens.
+    void SetFailOpen(uint32_t location, bool fail);
+
+    bool FailListing = false;    // the list cannot be read
+    bool ReportLostToo = false;  // a pulled open cable is also reported lost by its channel
+    uint32_t LibraryVersionValue = 0x00010500;
+    uint32_t DriverVersionValue = 0x0001001A;
+
+    int Opens() const { return opens_; }
+    int Lists() const { return lists_; }
+    bool Watching() const { return static_cast<bool>(sink_); }
+    // The line changes and bytes of the monitor's cable go here, for tests that look at them.
+    FakeUsbChannel* MonitorChannel() const;
+
+    bool ListDevices(std::vector<quelvin::TUsbDeviceEntry>& entries) override;
+    std::unique_ptr<quelvin::UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) override;
+    uint32_t LibraryVersion() override { return LibraryVersionValue; }
+    bool StartWatching(TEventSink sink, std::string& error) override;
+    void StopWatching() override { sink_ = nullptr; }
+
+private:
+    friend class FakeUsbChannel;
+    struct TScripted {
+        std::optional<Nanos> Time;
+        int Record = -1;
+        bool Plug = false;
+        TFakeUsbDevice Device;  // Plug: the device; Unplug: its location
+        bool Done = false;
+    };
+
+    void FireDue();
+    // The record events; false when the monitor's open cable goes before this record.
+    bool OnRecord(int record);
+    void DoPlug(const TFakeUsbDevice& device);
+    // `cutByCaller`: the channel's own transport makes itself gone (called from inside it).
+    void DoUnplug(uint32_t location, bool cutByCaller);
+    std::optional<Nanos> NextTimed() const;
+    void Forget(FakeUsbChannel* channel);
+
+    VirtualClock& clock_;
+    M2Device* monitor_;
+    Transcript* transcript_;
+    std::vector<TFakeUsbDevice> devices_;
+    std::vector<TScripted> script_;
+    std::map<uint32_t, FakeUsbChannel*> open_;
+    TEventSink sink_;
+    int opens_ = 0;
+    int lists_ = 0;
+};
+
+// One open fake cable: the fake transport over the simulated monitor (or over nothing).
+class FakeUsbChannel final : public quelvin::UsbChannel {
+public:
+    FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device,
+                   quelvin::UsbBackend::TLostSink lost);
+    ~FakeUsbChannel() override;
+
+    bool SetBaudRate(uint32_t baud) override;
+    bool SetDataCharacteristics(uint8_t bits, uint8_t stopBits, uint8_t parity) override;
+    bool SetFlowControl(uint16_t mode) override;
+    bool SetDTR(bool on) override { return transport_.SetDTR(on); }
+    bool SetRTS(bool on) override { return transport_.SetRTS(on); }
+    bool SetBreak(bool on) override { return transport_.SetBreak(on); }
+    bool Write(quelvin::UsbByteView bytes) override;
+    quelvin::UsbBytes TakeReceived() override;
+    void WaitReadable(Nanos timeout) override;
+    void SetReceiving(bool on) override { receiving_ = on; }
+    bool IsGone() const override { return transport_.IsGone(); }
+    bool ReadEepromStrings(quelvin::TEepromStrings& strings) override;
+    uint32_t DriverVersion() override { return backend_.DriverVersionValue; }
+
+    uint32_t Baud() const { return baud_; }
+    uint8_t DataBits() const { return bits_; }
+    uint16_t FlowControl() const { return flow_; }
+    FakeTransport& Wire() { return transport_; }
+
+private:
+    friend class FakeUsbBackend;
+    FakeUsbBackend& backend_;
+    TFakeUsbDevice device_;
+    quelvin::UsbBackend::TLostSink lost_;
+    FakeTransport transport_;
+    bool receiving_ = false;
+    uint32_t baud_ = 0;
+    uint8_t bits_ = 0;
+    uint16_t flow_ = 0xFFFF;
+};
+
+}  // namespace m2sim

@@ -1,0 +1,77 @@
+#include "tools/m2sim/SimSetup.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace m2sim {
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+template <class T>
+bool Number(std::string_view word, T& value, T lowest, T highest) {
+    long long v = 0;
+    const auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || ptr != word.data() + word.size() || v < lowest || v > highest) return false;
+    value = static_cast<T>(v);
+    return true;
+}
+
+}  // namespace
+
+std::vector<TSimReading> ParseReadings(std::string_view text) {
+    std::vector<TSimReading> readings;
+    std::istringstream lines{std::string(text)};
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty() || w[0].front() == '#') continue;
+        TSimReading r;
+        int hour = 0;
+        int minute = 0;
+        const auto colon = w.size() >= 5 ? w[4].find(':') : std::string::npos;
+        bool ok = w.size() >= 5 && w.size() <= 7 && colon != std::string::npos &&
+                  Number<uint16_t>(w[0], r.Systolic, 0, 511) && Number<uint8_t>(w[1], r.Diastolic, 0, 255) &&
+                  Number<uint8_t>(w[2], r.MAP, 0, 255) && Number<uint8_t>(w[3], r.HeartRate, 0, 255) &&
+                  Number<int>(std::string_view(w[4]).substr(0, colon), hour, 0, 23) &&
+                  Number<int>(std::string_view(w[4]).substr(colon + 1), minute, 0, 59);
+        if (ok && w.size() >= 6) ok = Number<uint8_t>(w[5], r.Flags, 0, 255);
+        if (ok && w.size() >= 7) ok = Number<uint8_t>(w[6], r.Code, 0, 255);
+        if (!ok)
+            throw std::runtime_error("readings line " + std::to_string(number) +
+                                     " is not a reading: " + line);
+        r.MinuteOfDay = static_cast<uint16_t>(hour * 60 + minute);
+        readings.push_back(r);
+    }
+    return readings;
+}
+
+void ApplySetup(const TSimSetup& setup, M2Device& device) {
+    TDeviceState& state = device.State();
+    state.Readings = setup.ReadingsFile.empty() ? GenerateReadings(setup.ReadingCount, setup.Seed)
+                                                : ParseReadings(ReadFile(setup.ReadingsFile));
+    state.Firmware = setup.Firmware;
+    state.SerialNumber = setup.SerialNumber;
+    state.ToshVersion = setup.ToshVersion;
+    state.Asleep = !setup.Awake;
+    if (!setup.FaultFile.empty()) {
+        for (FaultRule& rule : ParseFaultScript(ReadFile(setup.FaultFile)))
+            device.Faults().Add(std::move(rule));
+    }
+}
+
+}  // namespace m2sim

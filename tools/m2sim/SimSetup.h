@@ -1,0 +1,33 @@
+#pragma once
+// How a simulated monitor starts, as monitor-sim takes it on its command line. Tests set up an in-process
+// monitor with the same function, so that a run over a pseudo-terminal and one in virtual time start from
+// the same monitor.
+
+#include "tools/m2sim/M2Device.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace m2sim {
+
+struct TSimSetup {
+    size_t ReadingCount = 72;  // generated readings (GenerateReadings with Seed), unless a file is given
+    uint32_t Seed = 1;
+    std::string ReadingsFile;
+    std::string Firmware = "M2 2.52";
+    std::string SerialNumber = "SIM000000001";
+    uint16_t ToshVersion = 0x0140;
+    bool Awake = false;     // no break needed
+    std::string FaultFile;  // a fault script (README.md)
+};
+
+// A readings file: one reading a line, "systolic diastolic map heart-rate hh:mm [flags [code]]" in
+// decimal; blank lines and lines starting with "#" are skipped. Raises std::runtime_error naming the line.
+std::vector<TSimReading> ParseReadings(std::string_view text);
+
+// Gives the device the setup's readings, firmware text, serial number, controller version, fault rules
+// and wakefulness. Raises std::runtime_error (a file that cannot be read, a bad line) or EFaultRuleError.
+void ApplySetup(const TSimSetup& setup, M2Device& device);
+
+}  // namespace m2sim

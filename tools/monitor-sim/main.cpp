@@ -1,0 +1,191 @@
+// monitor-sim: serves a simulated second-generation monitor on a pseudo-terminal, entered in the port map
+// under a port number, until SIGINT or SIGTERM. Prints "ready <n> <pty path>" once it serves and, at the
+// end, one "stats" line with what crossed the line.
+
+#include "platform/ports/PortMap.h"
+#include "tools/m2sim/PtyLink.h"
+#include "tools/m2sim/SimSetup.h"
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include <pthread.h>
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: monitor-sim [options]\n"
+    "  --help              this text\n"
+    "  --port N            port number in the map (1-254; default 1)\n"
+    "  --map FILE          the port map (default: QUELVIN_PORT_MAP, else portmap.txt beside this program)\n"
+    "  --readings N|FILE   stored readings: a count of generated ones (default 72) or a readings file\n"
+    "  --seed N            seed of the generated readings (default 1)\n"
+    "  --firmware TEXT     firmware text, at most 7 characters (default \"M2 2.52\")\n"
+    "  --serial TEXT       serial number, at most 12 characters (default SIM000000001)\n"
+    "  --tosh-version N    secondary-controller version (default 0x0140)\n"
+    "  --awake             awake from the start: no break needed\n"
+    "  --pacing on|off     9600 8N1 on the line both ways (default on)\n"
+    "  --faults FILE       a fault script\n"
+    "  --transcript FILE   the transcript of the session, written at the end\n";
+
+struct TOptions {
+    int Port = 1;
+    std::string Map;
+    bool Paced = true;
+    std::string TranscriptFile;
+    m2sim::TSimSetup Setup;
+};
+
+bool ParseUnsigned(std::string_view text, unsigned long& value) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
+
+bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        unsigned long n = 0;
+        if (arg == "--help") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (arg == "--awake") {
+            o.Setup.Awake = true;
+        } else if (arg == "--port") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, n) || n < 1 || n > 254) return error = "--port takes 1 to 254", false;
+            o.Port = static_cast<int>(n);
+        } else if (arg == "--map") {
+            if (!value(v)) return false;
+            o.Map = v;
+        } else if (arg == "--readings") {
+            if (!value(v)) return false;
+            if (ParseUnsigned(v, n)) {
+                if (n > 65535) return error = "--readings: at most 65535", false;
+                o.Setup.ReadingCount = n;
+                o.Setup.ReadingsFile.clear();
+            } else {
+                o.Setup.ReadingsFile = v;
+            }
+        } else if (arg == "--seed") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, n) || n > 0xFFFFFFFFul) return error = "--seed takes a number", false;
+            o.Setup.Seed = static_cast<uint32_t>(n);
+        } else if (arg == "--firmware") {
+            if (!value(v)) return false;
+            if (v.size() > 7) return error = "--firmware: at most 7 characters", false;
+            o.Setup.Firmware = v;
+        } else if (arg == "--serial") {
+            if (!value(v)) return false;
+            if (v.size() > 12) return error = "--serial: at most 12 characters", false;
+            o.Setup.SerialNumber = v;
+        } else if (arg == "--tosh-version") {
+            if (!value(v)) return false;
+            if (!ParseUnsigned(v, n) || n > 0xFFFF) return error = "--tosh-version takes 0 to 0xFFFF", false;
+            o.Setup.ToshVersion = static_cast<uint16_t>(n);
+        } else if (arg == "--pacing") {
+            if (!value(v)) return false;
+            if (v != "on" && v != "off") return error = "--pacing takes on or off", false;
+            o.Paced = v == "on";
+        } else if (arg == "--faults") {
+            if (!value(v)) return false;
+            o.Setup.FaultFile = v;
+        } else if (arg == "--transcript") {
+            if (!value(v)) return false;
+            o.TranscriptFile = v;
+        } else {
+            error = "unknown option " + std::string(arg);
+            return false;
+        }
+    }
+    if (o.Map.empty()) o.Map = quelvin::PortMap::DefaultFile();
+    return true;
+}
+
+m2sim::TDeviceDateTime LocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    ::localtime_r(&now, &t);
+    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "monitor-sim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    // The signals are taken here, by sigwait, never by the serving thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    m2sim::Transcript transcript;
+    m2sim::PtyLink link(options.TranscriptFile.empty() ? nullptr : &transcript);
+    try {
+        link.SetPaced(options.Paced);
+        link.WithDevice([&](m2sim::M2Device& device) {
+            m2sim::ApplySetup(options.Setup, device);
+            device.Clock().Set(LocalNow(), m2sim::Nanos::zero());
+            return 0;
+        });
+        link.Start(options.Port, options.Map);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "monitor-sim: %s\n", e.what());
+        return 1;
+    }
+    std::printf("ready %d %s\n", options.Port, link.SlavePath().c_str());
+    std::fflush(stdout);
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    link.Stop();
+
+    std::string pulses;
+    for (const m2sim::Nanos width : link.BreakPulseWidths()) {
+        if (!pulses.empty()) pulses += ',';
+        pulses += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(width).count());
+    }
+    link.WithDevice([&](m2sim::M2Device& device) {
+        std::printf("stats host-bytes=%llu monitor-bytes=%llu host-frames=%llu pulses-us=%s\n",
+                    static_cast<unsigned long long>(device.BytesFromHost()),
+                    static_cast<unsigned long long>(device.BytesToHost()),
+                    static_cast<unsigned long long>(device.FramesFromHost()), pulses.c_str());
+        return 0;
+    });
+    std::fflush(stdout);
+    if (!options.TranscriptFile.empty()) {
+        std::ofstream out(options.TranscriptFile, std::ios::binary | std::ios::trunc);
+        out << transcript.Dump();
+        if (!out) {
+            std::fprintf(stderr, "monitor-sim: cannot write %s\n", options.TranscriptFile.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
