@@ -128,6 +128,8 @@ void TMerlo2::SetBreakSignal(bool on) {
 
 bool TMerlo2::SendFrame(ByteView payload) {
     ReceivePending(false);
+    // An abort answered while that stale input was parsed stops this command before it reaches the monitor.
+    if (abortRequested_) return false;
     if (!SerialOpen() && !USBReady()) return false;
     const Bytes frame = EncodeHostFrame(payload);
     if (OutLinesOn()) LogHexDump(frame, "OUT");

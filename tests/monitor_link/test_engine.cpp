@@ -195,6 +195,20 @@ TEST_F(Engine, StreamsTrafficToTheHostUnderBitFour) {
     }
 }
 
+TEST_F(Engine, AnAbortAnsweredToStaleInputStopsTheCommandBeforeItIsSent) {
+    auto& bench = Bench();
+    m2link::SetDebugMode(m2link::kDebugStream, &bench.Link);
+    bench.AddFault("cmd 3701 : late 4s");
+    EXPECT_FALSE(bench.Link.LatchTimestamp(1));
+    bench.Clock.Sleep(2s);  // the late "K" waits until the next command parses it before sending
+    bench.Host.Answer = [](uint32_t code, int32_t) { return code == mnBytesReceived ? M2_ABORT_ANSWER : 0; };
+    const uint64_t written = bench.Port->BytesWritten();
+    EXPECT_FALSE(bench.Link.LatchTimestamp(2));
+    EXPECT_EQ(bench.Host.Count(mnAborted), 1u);
+    EXPECT_EQ(bench.Port->BytesWritten(), written) << "the command after the abort is not sent";
+    EXPECT_FALSE(bench.Device.State().Timestamps[2].Valid);
+}
+
 TEST_F(Engine, AnAbortAnsweredInTheReceivePathEndsTheOperation) {
     struct Case { uint16_t flags; uint32_t abortOn; } cases[] = {
         {m2link::kDebugNotify, mnStatusChar},
