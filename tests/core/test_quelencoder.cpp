@@ -1,4 +1,5 @@
 #include "core/BuiltInKeys.h"
+#include "core/Log.h"
 #include "core/QuelEncoder.h"
 #include "core/StringEncoder.h"
 
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -294,16 +296,24 @@ TEST_F(Encoders, KeysNeverAppearInExceptionTexts) {
         [&] { TQuelEncoder().DecryptFile(dir.write("h.enc", "ABP Data File\r\n[1x]"), dir.file("o")); },
         [&] { TQuelEncoder().DecryptFile(dir.write("l.enc", original.substr(0, 40)), dir.file("o")); },
     };
+    // The program's boundaries log what they catch: the log must stay free of keys as well.
+    TLog log(dir.file("quellog.txt"));
+    InstallProgramLog(&log);
     for (std::size_t i = 0; i < failures.size(); ++i) {
         SCOPED_TRACE(i);
         try {
             failures[i]();
-            FAIL() << "no failure";
+            ADD_FAILURE() << "no failure";
         } catch (const std::exception& e) {
             const std::string message = e.what();
             EXPECT_EQ(message.find(pass), std::string::npos) << message;
             EXPECT_EQ(message.find("SecretKey"), std::string::npos) << message;
+            LogInfo(message);
         }
     }
-    // Not yet checked here: the log, which does not exist yet.
+    InstallProgramLog(nullptr);
+    const std::string logged = readBytes(dir.file("quellog.txt"));
+    EXPECT_EQ(static_cast<std::size_t>(std::count(logged.begin(), logged.end(), '\n')), failures.size());
+    for (const std::string& key : {pass, std::string("SecretKey")})
+        EXPECT_EQ(logged.find(key), std::string::npos) << key;
 }
