@@ -1,9 +1,12 @@
 #include "core/ActionFile.h"
 
 #include "core/IniFile.h"
+#include "core/Log.h"
 #include "core/SysUtils.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace quelvin {
 
@@ -39,6 +42,18 @@ bool TakeNumber(std::string_view text, std::size_t& pos, bool exactlyTwo, int& v
     value = 0;
     for (std::size_t i = start; i < pos; ++i) value = value * 10 + (text[i] - '0');
     return true;
+}
+
+// Whether two names reach the same file (or would, once created).
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    std::error_code ecA, ecB;
+    const fs::path canonicalA = fs::weakly_canonical(fs::absolute(a, ecA), ecA);
+    const fs::path canonicalB = fs::weakly_canonical(fs::absolute(b, ecB), ecB);
+    return !ecA && !ecB && canonicalA == canonicalB;
 }
 
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
@@ -91,7 +106,15 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
         }
     }
     const std::string resultFile = GetResultFile();
-    if (!resultFile.empty()) resultIni_ = std::make_unique<TIniFile>(resultFile);
+    if (resultFile.empty()) return;
+    // Every result write replaces the whole file: aimed at the study or at the command file itself, it
+    // would wipe a patient's readings or the caller's instructions.
+    if (SameFile(resultFile, GetPatientFile()) || SameFile(resultFile, commandFileName)) {
+        LogInfo("Command file - result file " + resultFile +
+                " is the patient file or the command file; no result is written");
+        return;
+    }
+    resultIni_ = std::make_unique<TIniFile>(resultFile);
 }
 
 TActionFile::~TActionFile() = default;

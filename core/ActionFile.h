@@ -32,7 +32,9 @@ inline constexpr int32_t TriStateNotGiven = 2;
 class TActionFile {
 public:
     // Reads the command file whole (EIniFileException when it exists but cannot be read). When it names a
-    // "Result File", an empty result document is prepared in memory; the disk is not touched.
+    // "Result File", an empty result document is prepared in memory; the disk is not touched. A result file
+    // that is the "Patient File" or the command file itself is not used (logged): writing the result would
+    // replace it whole.
     explicit TActionFile(const std::string& commandFileName);
     ~TActionFile();
     TActionFile(const TActionFile&) = delete;

@@ -271,3 +271,28 @@ TEST(ActionFileResult, AFailedWriteRaisesAndLaterWritesStillWork) {
     other.SetResultCode(4);
     EXPECT_EQ(readBytes(good), "[Result]\r\nResult Code=4\r\n");
 }
+
+TEST(ActionFileResult, NeverReplacesThePatientFileOrTheCommandFile) {
+    TempDir dir;
+    const std::string study = dir.write("p.qvp", "[Patient]\r\nName=Jane\r\n[Test1]\r\nCount=3\r\n");
+    std::filesystem::create_directory(dir.file("sub"));
+    const std::string viaOtherName = dir.file("sub") + "/../p.qvp";
+    struct Case {
+        std::string patient, result;
+    } cases[] = {{study, study}, {study, viaOtherName}, {"", dir.file("cmd.ini")}};
+    for (const Case& c : cases) {
+        const std::string command = dir.write(
+            "cmd.ini", "[Action]\r\nPatient File=" + c.patient + "\r\nResult File=" + c.result + "\r\n");
+        const std::string commandBytes = readBytes(command);
+        TActionFile file(command);
+        EXPECT_FALSE(file.HasResultFile()) << c.result;
+        file.SetResultCode(0);
+        file.SetResultText("M2 download ok");
+        EXPECT_EQ(readBytes(study), "[Patient]\r\nName=Jane\r\n[Test1]\r\nCount=3\r\n");
+        EXPECT_EQ(readBytes(command), commandBytes);
+    }
+    // Another file in the same folder is still a result file.
+    TActionFile file(dir.write("cmd.ini", "[Action]\r\nPatient File=" + study + "\r\nResult File=" +
+                                              dir.file("res.ini") + "\r\n"));
+    EXPECT_TRUE(file.HasResultFile());
+}
