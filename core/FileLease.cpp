@@ -105,8 +105,13 @@ TFileLease::~TFileLease() {
     {
         std::lock_guard lock(RegistryMutex());
         // Delete first, then drop the lock: whoever opens the name afterwards gets a new file, and whoever
-        // opened the old one finds it gone after locking it.
-        ::unlink(leaseFileName_.c_str());
+        // opened the old one finds it gone after locking it. When someone deleted our file meanwhile, the
+        // name may belong to another program's held lock, which must stay.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd_, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlink(leaseFileName_.c_str());
         ::close(fd_);
         fd_ = -1;
         HeldLocks().erase(leaseFileName_);

@@ -261,6 +261,28 @@ TEST_F(FileLeaseTest, SameFileComparesFilesNotSpellings) {
     EXPECT_FALSE(missing.SameFile(&a));
 }
 
+TEST_F(FileLeaseTest, ReleasingNeverDeletesALockFileItDoesNotHold) {
+    const std::string study = dir.file("a.qvp");
+    const std::string lock = lockOf("a.qvp");
+    auto mine = std::make_unique<TFileLease>(study);
+    ASSERT_TRUE(mine->Valid());
+    // Someone tidies the folder while the study is open, and another program then takes the file.
+    ASSERT_EQ(::unlink(lock.c_str()), 0);
+    const int other = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(other, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &whole), 0);
+    const ino_t theirs = inodeOf(lock);
+
+    mine.reset();
+    EXPECT_EQ(inodeOf(lock), theirs) << "the other program's lock file must stay";
+    EXPECT_FALSE(lockableByChild(lock));
+    EXPECT_FALSE(TFileLease(study).Valid());
+    ::close(other);
+}
+
 TEST_F(FileLeaseTest, ALockFileThatCannotBeCreatedNamesItsCause) {
     const std::string study = dir.file("no-such-folder/a.qvp");
     auto lease = std::make_unique<TFileLease>(study);
