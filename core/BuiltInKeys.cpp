@@ -11,6 +11,9 @@ namespace {
 constexpr const char* kDefaultFieldKey = "cxgjg";
 constexpr const char* kDefaultFieldIV = "ggeo";
 constexpr const char* kDefaultExchangePassPhrase = "ojaugbtpxbjtl01";
+// Every settings file whose protected values were stored with these needs them again: never change them.
+constexpr std::string_view kDefaultSettingsCipherKey = "xbnaqeluvrkcz47";
+constexpr std::string_view kDefaultExchangeKey = "qvkalet";
 
 std::mutex& KeysMutex() {
     static std::mutex mutex;
@@ -36,5 +39,9 @@ void SetBuiltInKeys(const TBuiltInKeys& keys) {
     current.FieldIV = keys.FieldIV.empty() ? kDefaultFieldIV : keys.FieldIV;
     current.ExchangePassPhrase = keys.ExchangePassPhrase.empty() ? kDefaultExchangePassPhrase : keys.ExchangePassPhrase;
 }
+
+std::string_view DefaultSettingsCipherKey() { return kDefaultSettingsCipherKey; }
+
+std::string_view DefaultExchangeKey() { return kDefaultExchangeKey; }
 
 }  // namespace quelvin

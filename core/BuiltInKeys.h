@@ -4,6 +4,7 @@
 // (section "Keys") may override at start-up. They are never logged, shown or put into an exception text.
 
 #include <string>
+#include <string_view>
 
 namespace quelvin {
 
@@ -18,5 +19,10 @@ TBuiltInKeys BuiltInKeys();
 
 // Installs new keys; a member left empty takes its compiled default, so SetBuiltInKeys({}) restores all.
 void SetBuiltInKeys(const TBuiltInKeys& keys);
+
+// Compiled defaults of the two keys only the settings object uses (section "Keys" of the settings file may
+// override them): the key and IV of its protected values, and the exchange-copy key until the user saves one.
+std::string_view DefaultSettingsCipherKey();  // 15 letters and digits
+std::string_view DefaultExchangeKey();        // seven lower-case letters
 
 }  // namespace quelvin

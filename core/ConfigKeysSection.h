@@ -2,6 +2,8 @@
 // Section "Keys" of the settings file: the installation's own keys and pass phrases. The program reads it and
 // never writes it; its values are never logged or shown. An absent or empty value gives the compiled default.
 
+#include "core/BuiltInKeys.h"  // the compiled defaults of these keys
+
 #include <string_view>
 
 namespace quelvin {
@@ -16,10 +18,5 @@ inline constexpr std::string_view DefaultExchangeKeyName = "Default Exchange Key
 inline constexpr std::string_view FieldKeyName = "Field Key";
 inline constexpr std::string_view FieldIVName = "Field IV";
 inline constexpr std::string_view ExchangePassPhraseName = "Exchange Pass Phrase";
-
-// The compiled defaults of the two keys above that only the settings object uses. Stored settings and
-// exchange copies depend on them: never change them.
-std::string_view DefaultSettingsCipherKey();  // 15 letters and digits
-std::string_view DefaultExchangeKey();        // seven lower-case letters
 
 }  // namespace quelvin

@@ -49,7 +49,11 @@ TCharSet MakeCharSet(std::string_view chars) {
 
 int BCDToInt(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
 
-uint8_t IntToBCD(int value) { return static_cast<uint8_t>(((value / 10) * 16 + value % 10) & 0xFF); }
+// Computed in 64 bits: values outside 0..99 keep the formula's low 8 bits without overflowing an int.
+uint8_t IntToBCD(int value) {
+    const int64_t wide = value;
+    return static_cast<uint8_t>((wide / 10 * 16 + wide % 10) & 0xFF);
+}
 
 std::string IntToStrPadded(int value, int width) {
     char buffer[16];

@@ -23,6 +23,9 @@ TEST(Bcd, PacksAndUnpacksTwoDigits) {
     EXPECT_EQ(IntToBCD(7), 0x07);
     EXPECT_EQ(IntToBCD(99), 0x99);
     for (int n = 0; n < 100; ++n) EXPECT_EQ(BCDToInt(IntToBCD(n)), n);
+    // Out of range: the formula's low 8 bits, with no integer overflow on the way.
+    EXPECT_EQ(IntToBCD(std::numeric_limits<int>::max()), 0xC7);
+    EXPECT_EQ(IntToBCD(100), 0xA0);
 }
 
 TEST(IntToStrPadded, PutsTwoBlanksPerMissingDigit) {
