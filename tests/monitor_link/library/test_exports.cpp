@@ -2,6 +2,7 @@
 // simulated monitor in virtual time, and C callbacks stand for the host's window and message pump.
 
 #include "tests/monitor_link/LinkBench.h"
+#include "tests/monitor_link/library/CallbackHost.h"
 
 #include "monitor_link/LinkSettings.h"
 #include "monitor_link/exports/LinkLibrary.h"
@@ -11,35 +12,6 @@
 namespace {
 
 using namespace linktest;
-
-struct CHost {
-    std::vector<TNotification> Notes;
-    std::function<int32_t(uint32_t, int32_t)> Answer;
-    size_t Pumps = 0;
-    m2sim::VirtualClock* Clock = nullptr;
-
-    size_t Count(uint32_t code) const {
-        return static_cast<size_t>(std::count_if(Notes.begin(), Notes.end(),
-                                                 [code](const TNotification& n) { return n.Code == code; }));
-    }
-    std::vector<int32_t> Values(uint32_t code) const {
-        std::vector<int32_t> values;
-        for (const auto& n : Notes)
-            if (n.Code == code) values.push_back(n.Value);
-        return values;
-    }
-};
-
-CHost* gHost = nullptr;
-
-int32_t NotifyHook(uintptr_t, uint32_t, uint32_t code, int32_t value) {
-    gHost->Notes.push_back({code, value, gHost->Clock->Now(), std::this_thread::get_id()});
-    return gHost->Answer ? gHost->Answer(code, value) : 0;
-}
-
-void PumpHook() {
-    ++gHost->Pumps;
-}
 
 bool AllZero(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -80,7 +52,7 @@ protected:
     m2sim::VirtualClock Clock;
     m2sim::Transcript Transcript;
     m2sim::M2Device Device{&Transcript};
-    CHost host;
+    CallbackHost host;
     std::vector<uint8_t> Opened;
 };
 

@@ -3,6 +3,7 @@
 // dump records or between calls.
 
 #include "tests/monitor_link/LinkBench.h"
+#include "tests/monitor_link/library/CallbackHost.h"
 
 #include "monitor_link/exports/LinkLibrary.h"
 #include "tools/m2sim/FakeUsbBackend.h"
@@ -18,42 +19,6 @@ constexpr uint32_t kOtherFtdi = 0x01100000;  // bus 1, port 1
 constexpr uint32_t kCable = 0x01200000;      // bus 1, port 2
 constexpr uint32_t kMouse = 0x01300000;      // bus 1, port 3
 constexpr const char* kSerial = "NV000123";
-
-struct Host {
-    std::vector<TNotification> Notes;
-    std::function<int32_t(uint32_t, int32_t)> Answer;
-    m2sim::VirtualClock* Clock = nullptr;
-
-    std::vector<uint32_t> Codes() const {
-        std::vector<uint32_t> codes;
-        for (const auto& n : Notes) codes.push_back(n.Code);
-        return codes;
-    }
-    size_t Count(uint32_t code) const {
-        return static_cast<size_t>(std::count_if(Notes.begin(), Notes.end(),
-                                                 [code](const TNotification& n) { return n.Code == code; }));
-    }
-    std::vector<int32_t> Values(uint32_t code) const {
-        std::vector<int32_t> values;
-        for (const auto& n : Notes)
-            if (n.Code == code) values.push_back(n.Value);
-        return values;
-    }
-    // The notifications about USB devices, in order.
-    std::vector<std::pair<uint32_t, int32_t>> UsbNotes() const {
-        std::vector<std::pair<uint32_t, int32_t>> notes;
-        for (const auto& n : Notes)
-            if (n.Code >= mnUSBRemoved && n.Code <= mnUSBReopened) notes.emplace_back(n.Code, n.Value);
-        return notes;
-    }
-};
-
-Host* gHost = nullptr;
-
-int32_t NotifyHook(uintptr_t, uint32_t, uint32_t code, int32_t value) {
-    gHost->Notes.push_back({code, value, gHost->Clock->Now(), std::this_thread::get_id()});
-    return gHost->Answer ? gHost->Answer(code, value) : 0;
-}
 
 TFakeUsbDevice OtherFtdi() {
     TFakeUsbDevice d;
@@ -128,7 +93,7 @@ protected:
     m2sim::Transcript Transcript;
     m2sim::M2Device Monitor{&Transcript};
     std::shared_ptr<m2sim::FakeUsbBackend> Backend;
-    Host host;
+    CallbackHost host;
 };
 
 // ---- Listing and opening ----
