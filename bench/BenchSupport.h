@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
@@ -24,6 +26,27 @@ public:
     }
     std::map<std::string, double> medians;
 };
+
+// The name of benchmark `what` run for `count` (readings, tests): "<what>/<label>=<count>".
+inline std::string CountedName(const char* what, const char* label, int count) {
+    return std::string(what) + "/" + label + "=" + std::to_string(count);
+}
+
+// Registers each benchmark for each count under its CountedName, repeated and reported by its aggregates
+// only; returns the registrations so that a caller can set more on them.
+using CountedBenchmark = void (*)(benchmark::State&, int);
+inline std::vector<benchmark::internal::Benchmark*> RegisterCounted(
+    std::span<const std::pair<const char*, CountedBenchmark>> benches, std::span<const int> counts,
+    const char* label, int repetitions, benchmark::TimeUnit unit) {
+    std::vector<benchmark::internal::Benchmark*> registered;
+    for (const int n : counts)
+        for (const auto& [what, fn] : benches)
+            registered.push_back(benchmark::RegisterBenchmark(CountedName(what, label, n).c_str(), fn, n)
+                                     ->Repetitions(repetitions)
+                                     ->ReportAggregatesOnly(true)
+                                     ->Unit(unit));
+    return registered;
+}
 
 // A new folder under the system's temporary folder; empty when it cannot be made.
 inline std::string MakeScratchFolder() {

@@ -81,9 +81,7 @@ void BM_AwakeEach(benchmark::State& state, int n) {
         for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
 
-std::string Name(const char* what, int n) {
-    return std::string(what) + "/N=" + std::to_string(n);
-}
+std::string Name(const char* what, int n) { return benchsupport::CountedName(what, "N", n); }
 
 }  // namespace
 
@@ -91,17 +89,11 @@ int main(int argc, char** argv) {
     gFolder = benchsupport::MakeScratchFolder();
     if (gFolder.empty()) return 1;
 
-    using Fn = void (*)(benchmark::State&, int);
-    const std::pair<const char*, Fn> benches[] = {{"read_all", &BM_ReadAll},
+    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"read_all", &BM_ReadAll},
                                                   {"count_readings", &BM_CountReadings},
                                                   {"count_first_hour", &BM_CountFirstHour},
                                                   {"awake_each", &BM_AwakeEach}};
-    for (const int n : kReadingCounts)
-        for (const auto& [what, fn] : benches)
-            benchmark::RegisterBenchmark(Name(what, n).c_str(), fn, n)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true)
-                ->Unit(benchmark::kMicrosecond);
+    benchsupport::RegisterCounted(benches, kReadingCounts, "N", kRepetitions, benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

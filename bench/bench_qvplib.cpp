@@ -136,9 +136,7 @@ void BM_WriteOnce(benchmark::State& state, int n) {
     for (auto _ : state) WriteFileAtomically(path, bytes);
 }
 
-std::string Name(const char* what, int n) {
-    return std::string(what) + "/N=" + std::to_string(n);
-}
+std::string Name(const char* what, int n) { return benchsupport::CountedName(what, "N", n); }
 
 }  // namespace
 
@@ -150,17 +148,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    using Fn = void (*)(benchmark::State&, int);
-    const std::pair<const char*, Fn> benches[] = {{"core_read_all", &BM_CoreReadAll},
+    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"core_read_all", &BM_CoreReadAll},
                                                   {"getbp_all", &BM_GetBPAll},
                                                   {"write_once", &BM_WriteOnce},
                                                   {"clone_study", &BM_CloneStudy}};
-    for (const int n : kReadingCounts)
-        for (const auto& [what, fn] : benches)
-            benchmark::RegisterBenchmark(Name(what, n).c_str(), fn, n)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true)
-                ->Unit(benchmark::kMicrosecond);
+    benchsupport::RegisterCounted(benches, kReadingCounts, "N", kRepetitions, benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

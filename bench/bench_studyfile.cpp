@@ -161,9 +161,7 @@ void BM_WriteOnce(benchmark::State& state, int tests) {
     }
 }
 
-std::string Name(const char* what, int tests) {
-    return std::string(what) + "/T=" + std::to_string(tests);
-}
+std::string Name(const char* what, int tests) { return benchsupport::CountedName(what, "T", tests); }
 
 }  // namespace
 
@@ -173,16 +171,11 @@ int main(int argc, char** argv) {
     SetResourceTextSource(
         [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
 
-    for (const int t : kTestCounts) {
-        for (auto [what, fn] : {std::pair{"save_warm", &BM_SaveWarm}, std::pair{"write_once", &BM_WriteOnce},
-                                std::pair{"save_cold", &BM_SaveCold}})
-            benchmark::RegisterBenchmark(Name(what, t).c_str(), fn, t)
-                ->UseManualTime()
-                ->Iterations(1)
-                ->Repetitions(kRepetitions)
-                ->ReportAggregatesOnly(true)
-                ->Unit(benchmark::kMillisecond);
-    }
+    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
+        {"save_warm", &BM_SaveWarm}, {"write_once", &BM_WriteOnce}, {"save_cold", &BM_SaveCold}};
+    for (auto* bench :
+         benchsupport::RegisterCounted(benches, kTestCounts, "T", kRepetitions, benchmark::kMillisecond))
+        bench->UseManualTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
