@@ -2,7 +2,7 @@
 // `TAMUConfig`: whichever configuration record a test holds, decoded into one record for display and export.
 // Never stored, so its period arrays hold the eight periods a second-generation monitor can run.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <array>
 #include <cstdint>

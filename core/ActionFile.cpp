@@ -2,7 +2,7 @@
 
 #include "core/IniFile.h"
 #include "core/Log.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <filesystem>

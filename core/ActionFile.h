@@ -4,7 +4,7 @@
 // replaces whole in one atomic commit.
 
 #include "core/ActionKinds.h"
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <cstdint>
 #include <map>

@@ -2,7 +2,7 @@
 // Replacing a file's whole content so that a crash leaves either the old bytes or the new ones, never a mix:
 // a hidden temporary file in the same folder is written, flushed to disk and renamed over the file.
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 #include <cstdint>
 #include <string>

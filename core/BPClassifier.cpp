@@ -1,8 +1,8 @@
 #include "core/BPClassifier.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/Log.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <array>
 

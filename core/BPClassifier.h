@@ -3,7 +3,7 @@
 // under the chosen guideline, checks for enough readings, a white-coat effect and the night dip, and writes
 // the text from a twelve-line template of format patterns. Its numbers come through three events.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "core/BPFormulas.h"
 
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "core/Calipers.h"
 
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 namespace quelvin {
 

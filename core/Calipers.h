@@ -2,7 +2,7 @@
 // `TCalipersList`: the named time windows (calipers) of a test, in insertion order with a current item, and
 // the study's begin and end within which the caliper editor keeps them.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <string>
 #include <vector>

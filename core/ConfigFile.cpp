@@ -2,9 +2,9 @@
 
 #include "core/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
-#include "core/Format.h"
-#include "core/Paths.h"
-#include "core/Utils.h"
+#include "core/text/Format.h"
+#include "core/text/Paths.h"
+#include "core/text/Utils.h"
 
 #include <filesystem>
 #include <system_error>

@@ -5,7 +5,7 @@
 
 #include "core/ConfigKeys.h"
 #include "core/ConfigRecords.h"
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "core/NewIniFile.h"
 #include "core/Twofish.h"
 

@@ -4,7 +4,7 @@
 // list; the records stored under several keys (report formats, colours, export options, GDT) are in
 // ConfigRecords.h.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // GDT header defaults.
 
 #include "core/ConfigFile.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <string>
 

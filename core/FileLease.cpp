@@ -1,7 +1,7 @@
 #include "core/FileLease.h"
 
 #include "core/DebugOutput.h"
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/IniDocument.h"
 
 #include <fcntl.h>

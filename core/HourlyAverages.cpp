@@ -2,7 +2,7 @@
 
 #include "core/BPFormulas.h"
 #include "core/QuelvinProFile.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
 #include "core/AtomicFile.h"
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 #include <cstdint>
 #include <list>

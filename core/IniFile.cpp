@@ -1,7 +1,7 @@
 #include "core/IniFile.h"
 
-#include "core/SysUtils.h"
-#include "core/Utils.h"
+#include "core/text/SysUtils.h"
+#include "core/text/Utils.h"
 
 #include <exception>
 

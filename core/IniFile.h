@@ -2,7 +2,7 @@
 // `TIniFile`: typed access to one ini file through the shared document of its path, each write committed to
 // disk at once; `IniBatch` groups writes into one commit.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "core/IniDocument.h"
 
 #include <cstdint>

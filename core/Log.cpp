@@ -1,6 +1,6 @@
 #include "core/Log.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "core/NewIniFile.h"
 
-#include "core/Format.h"
-#include "core/SysUtils.h"
-#include "core/Utils.h"
+#include "core/text/Format.h"
+#include "core/text/SysUtils.h"
+#include "core/text/Utils.h"
 
 #include <algorithm>
 #include <charconv>

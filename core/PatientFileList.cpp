@@ -1,9 +1,9 @@
 #include "core/PatientFileList.h"
 
 #include "core/IniDocument.h"
-#include "core/Paths.h"
+#include "core/text/Paths.h"
 #include "core/StudyFileErrors.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <algorithm>
 #include <filesystem>

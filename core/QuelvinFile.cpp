@@ -1,8 +1,8 @@
 #include "core/QuelvinFile.h"
 
 #include "core/AtomicFile.h"
-#include "core/SysUtils.h"
-#include "core/Utils.h"
+#include "core/text/SysUtils.h"
+#include "core/text/Utils.h"
 
 #include <cerrno>
 #include <string_view>

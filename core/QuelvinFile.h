@@ -3,8 +3,8 @@
 // signature line, four labelled texts, sixty labelled numbers, one line per reading), so that it can be
 // imported as a new test of a study file.
 
-#include "core/Exceptions.h"
-#include "core/StrParser.h"
+#include "core/text/Exceptions.h"
+#include "core/text/StrParser.h"
 
 #include <array>
 #include <cstdint>

@@ -2,13 +2,13 @@
 #include "core/QuelvinProFile.h"
 
 #include "core/BuiltInKeys.h"
-#include "core/Format.h"
-#include "core/Paths.h"
+#include "core/text/Format.h"
+#include "core/text/Paths.h"
 #include "core/ResourceDLL.h"
 #include "core/StringEncoder.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <sys/stat.h>
 #include <algorithm>

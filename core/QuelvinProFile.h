@@ -7,7 +7,7 @@
 #include "core/BPRec.h"
 #include "core/Calipers.h"
 #include "core/MonitorConfigRecords.h"
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "core/M1DecodedRecord.h"
 #include "core/NewIniFile.h"
 #include "core/QuelvinFile.h"

@@ -1,10 +1,10 @@
 // TQuelvinProFile: the configuration record of the current test, its decoding and the period starts.
 #include "core/QuelvinProFile.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/RecordHex.h"
 #include "core/StudyFileFormat.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 #include "core/QuelvinProFile.h"
 
 #include "core/StudyFileFormat.h"
-#include "core/SysUtils.h"
-#include "core/Utils.h"
+#include "core/text/SysUtils.h"
+#include "core/text/Utils.h"
 
 namespace quelvin {
 

@@ -1,7 +1,7 @@
 #include "core/QuelvinProFileQueries.h"
 
 #include "core/QuelvinProFile.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <optional>
 

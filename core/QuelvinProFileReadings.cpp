@@ -1,11 +1,11 @@
 // TQuelvinProFile: the readings of the current test, their comments and their text rows.
 #include "core/QuelvinProFile.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/RecordHex.h"
 #include "core/ResourceDLL.h"
 #include "core/StudyFileFormat.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <span>
 

@@ -1,6 +1,6 @@
 #include "core/RecordHex.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 namespace quelvin {
 

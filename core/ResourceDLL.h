@@ -4,7 +4,7 @@
 // here raises for a missing resource: it gives an empty text or list, 0 or no bytes.
 // Loading the library file is the platform's part (platform/ResourceLoader.h).
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 #include "core/ResourceTable.h"
 #include "core/TextRec.h"
 

@@ -4,7 +4,7 @@
 #include "core/QuelvinProFile.h"
 #include "core/QuelvinProFileQueries.h"
 #include "core/StudyThresholds.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>

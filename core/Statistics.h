@@ -4,7 +4,7 @@
 // threshold; dips; success rates; statistics, loads, success and AASI inside a time window; ten histograms.
 // The valid readings are read once into rows; everything else works on the rows.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // The exceptions a study file raises about its own integrity: a whole-file CRC that does not match, and a
 // record whose checksum byte does not match its bytes.
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 #include <cstdint>
 

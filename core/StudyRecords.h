@@ -2,7 +2,7 @@
 // The records in which a study file hands out a reading's text row, the patient and a test's monitor
 // diagnostics.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/TextCRC32.h"
 
-#include "core/Exceptions.h"
-#include "core/Format.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // (padded, given back as Base64, 6-bit text or raw bytes) and over whole streams.
 
 #include "core/Base64.h"
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 #include "core/TwofishBlock.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #include "platform/ResourceLoader.h"
 
 #include "core/Log.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "platform/TextCodec.h"
 
-#include "core/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 namespace quelvin {
 

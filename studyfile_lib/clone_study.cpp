@@ -2,9 +2,9 @@
 
 #include "studyfile_lib/text_fields.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 #include "core/StudyFileFormat.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "studyfile_lib/convert_old_file.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 #include <sys/stat.h>
 

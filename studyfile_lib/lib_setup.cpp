@@ -3,7 +3,7 @@
 #include "core/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
 #include "core/IniFile.h"
-#include "core/Paths.h"
+#include "core/text/Paths.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

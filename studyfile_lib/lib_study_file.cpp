@@ -1,8 +1,8 @@
 #include "studyfile_lib/lib_study_file.h"
 
 #include "core/StudyFileFormat.h"
-#include "core/SysUtils.h"
-#include "core/Utils.h"
+#include "core/text/SysUtils.h"
+#include "core/text/Utils.h"
 
 namespace quelvin::qvp {
 

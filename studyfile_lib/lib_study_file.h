@@ -3,7 +3,7 @@
 // that only the library writes ("SourceFilename" in the header, "DownloadDate" per test) and an older-file
 // reader that accepts the library's two fixed signatures. The program's build never carries these additions.
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "core/QuelvinFile.h"
 #include "core/QuelvinProFile.h"
 

@@ -11,7 +11,7 @@
 #include "studyfile_lib/text_fields.h"
 #include "studyfile_lib/text_out.h"
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 #include "core/MonitorConfigRecords.h"
 #include "core/QuelvinProFileQueries.h"
 #include "core/StudyFileFormat.h"

@@ -2,7 +2,7 @@
 
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 #include "core/MonitorConfigRecords.h"
 #include "core/StudyFileFormat.h"
 

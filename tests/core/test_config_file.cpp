@@ -3,9 +3,9 @@
 #include "ConfigTestSupport.h"
 
 #include "core/ConfigKeysSection.h"
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
-#include "core/Utils.h"
+#include "core/text/DateTime.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Utils.h"
 
 #include <filesystem>
 #include <fstream>

@@ -3,7 +3,7 @@
 #include "ConfigTestSupport.h"
 
 #include "core/ConfigKeys.h"
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 #include <cctype>
 #include <set>

@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 using namespace quelvin;
 

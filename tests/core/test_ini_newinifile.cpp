@@ -1,7 +1,7 @@
 #include "core/NewIniFile.h"
 
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
+#include "core/text/DateTime.h"
+#include "core/text/Exceptions.h"
 
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "core/IniDocument.h"
 #include "core/QuelvinProFile.h"
 #include "core/StudyThresholds.h"
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 #include "support/TempDir.h"
 

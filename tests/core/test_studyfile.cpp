@@ -1,6 +1,6 @@
 #include "StudyFileTesting.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/RecordHex.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"

@@ -2,7 +2,7 @@
 // of commits its operations make.
 #include "StudyFileTesting.h"
 
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "core/RecordHex.h"
 #include "core/TextCRC32.h"
 

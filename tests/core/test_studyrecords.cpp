@@ -1,9 +1,9 @@
 #include "core/BPRec.h"
 #include "core/MonitorConfigRecords.h"
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 #include "core/QuelvinProFile.h"
 #include "core/RecordHex.h"
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/Exceptions.h"
-#include "core/Format.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
 #include "core/IniFile.h"
 #include "core/QuelvinProFile.h"
 #include "core/TextCRC32.h"

@@ -1,6 +1,6 @@
 // The shipped language library against its manifest (resources/lang/manifest.txt), through the real loader,
 // and the forms' components against the library.
-#include "core/Format.h"
+#include "core/text/Format.h"
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
 

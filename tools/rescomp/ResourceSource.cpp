@@ -1,7 +1,7 @@
 #include "tools/rescomp/ResourceSource.h"
 
 #include "core/ResourceTable.h"
-#include "core/Cp1252.h"
+#include "core/text/Cp1252.h"
 
 #include <algorithm>
 #include <cerrno>

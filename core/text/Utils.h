@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 namespace quelvin {
 

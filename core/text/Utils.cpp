@@ -1,9 +1,9 @@
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
-#include "core/Exceptions.h"
-#include "core/Format.h"
-#include "core/Paths.h"
-#include "core/SysUtils.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
+#include "core/text/Paths.h"
+#include "core/text/SysUtils.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "core/DateTime.h"
-#include "core/Exceptions.h"
-#include "core/Format.h"
-#include "core/Utils.h"
+#include "core/text/DateTime.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
+#include "core/text/Utils.h"
 
 #include <gtest/gtest.h>
 

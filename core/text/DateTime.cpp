@@ -1,7 +1,7 @@
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "core/text/Exceptions.h"
+#include "core/text/SysUtils.h"
 
 #include <cmath>
 #include <ctime>

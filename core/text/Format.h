@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/DateTime.h"
+#include "core/text/DateTime.h"
 
 namespace quelvin {
 

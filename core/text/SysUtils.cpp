@@ -1,6 +1,6 @@
-#include "core/SysUtils.h"
+#include "core/text/SysUtils.h"
 
-#include "core/Exceptions.h"
+#include "core/text/Exceptions.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "core/Exceptions.h"
-#include "core/Paths.h"
-#include "core/StrParser.h"
-#include "core/Utils.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Paths.h"
+#include "core/text/StrParser.h"
+#include "core/text/Utils.h"
 
 #include "support/TempDir.h"
 

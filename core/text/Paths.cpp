@@ -1,4 +1,4 @@
-#include "core/Paths.h"
+#include "core/text/Paths.h"
 
 namespace quelvin {
 namespace {

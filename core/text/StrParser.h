@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Utils.h"
+#include "core/text/Utils.h"
 
 namespace quelvin {
 

@@ -1,4 +1,4 @@
-#include "core/StrParser.h"
+#include "core/text/StrParser.h"
 
 namespace quelvin {
 

@@ -1,5 +1,5 @@
-#include "core/Exceptions.h"
-#include "core/SysUtils.h"
+#include "core/text/Exceptions.h"
+#include "core/text/SysUtils.h"
 
 #include <gtest/gtest.h>
 
