@@ -4,7 +4,7 @@
 //  - CloneStudy of the test into a second file against the core reading the test once plus writing the
 //    copy's final bytes once: near 1 when the copy is one read of the source and one commit, growing with N
 //    if it committed per value.
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 #include "core/QuelvinProFile.h"
 #include "studyfile_lib/include/qvp_dll_proj.h"
 

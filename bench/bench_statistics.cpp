@@ -6,7 +6,7 @@
 #include "core/Calipers.h"
 #include "core/ConfigFile.h"
 #include "core/HourlyAverages.h"
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 #include "core/MonitorConfigRecords.h"
 #include "core/QuelvinProFile.h"
 #include "core/Statistics.h"

@@ -2,9 +2,9 @@
 // batch, the document already loaded by the open study), against writing the resulting file once. Prints the
 // commits, the bytes written and the ratio of the medians; the cold ratio (document not yet loaded) is shown
 // for information.
-#include "core/AtomicFile.h"
-#include "core/IniDocument.h"
-#include "core/IniFile.h"
+#include "core/ini/AtomicFile.h"
+#include "core/ini/IniDocument.h"
+#include "core/ini/IniFile.h"
 #include "core/QuelvinProFile.h"
 #include "core/ResourceDLL.h"
 

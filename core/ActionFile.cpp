@@ -1,6 +1,6 @@
 #include "core/ActionFile.h"
 
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 #include "core/Log.h"
 #include "core/text/SysUtils.h"
 

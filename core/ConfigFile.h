@@ -6,7 +6,7 @@
 #include "core/ConfigKeys.h"
 #include "core/ConfigRecords.h"
 #include "core/text/DateTime.h"
-#include "core/NewIniFile.h"
+#include "core/ini/NewIniFile.h"
 #include "core/Twofish.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/DebugOutput.h"
 #include "core/text/Format.h"
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

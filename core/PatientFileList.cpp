@@ -1,6 +1,6 @@
 #include "core/PatientFileList.h"
 
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 #include "core/text/Paths.h"
 #include "core/StudyFileErrors.h"
 #include "core/text/Utils.h"

@@ -1,6 +1,6 @@
 #include "core/QuelEncoder.h"
 
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 #include "core/BuiltInKeys.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/QuelvinFile.h"
 
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 #include "core/text/SysUtils.h"
 #include "core/text/Utils.h"
 

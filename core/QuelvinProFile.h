@@ -9,7 +9,7 @@
 #include "core/MonitorConfigRecords.h"
 #include "core/text/DateTime.h"
 #include "core/M1DecodedRecord.h"
-#include "core/NewIniFile.h"
+#include "core/ini/NewIniFile.h"
 #include "core/QuelvinFile.h"
 #include "core/QuelvinProFileQueries.h"
 #include "core/StudyFileErrors.h"

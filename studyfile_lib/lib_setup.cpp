@@ -2,7 +2,7 @@
 
 #include "core/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 #include "core/text/Paths.h"
 
 #include <dlfcn.h>

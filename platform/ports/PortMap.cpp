@@ -1,6 +1,6 @@
 #include "platform/ports/PortMap.h"
 
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 
 #include <algorithm>
 #include <charconv>

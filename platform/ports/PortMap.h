@@ -43,7 +43,7 @@ public:
     TPortMapEntry Lookup(int number) const;
 
     // Adds the entry or replaces the one with its number. Raises EFileWriteError, or EFileReadError for a
-    // map that exists but cannot be read (core/AtomicFile.h); the file is then untouched.
+    // map that exists but cannot be read (core/ini/AtomicFile.h); the file is then untouched.
     void Set(const TPortMapEntry& entry);
     // False when the number had no entry.
     bool Remove(int number);

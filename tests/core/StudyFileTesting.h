@@ -3,7 +3,7 @@
 // readings and files built the way the download savers build them.
 
 #include "core/BuiltInKeys.h"
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 #include "core/QuelvinProFile.h"
 #include "core/ResourceDLL.h"
 

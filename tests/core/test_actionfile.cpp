@@ -1,7 +1,7 @@
 #include "core/ActionFile.h"
 
-#include "core/IniDocument.h"
-#include "core/IniFile.h"
+#include "core/ini/IniDocument.h"
+#include "core/ini/IniFile.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 #include "core/QuelvinFile.h"
 
 #include "OldFileTesting.h"

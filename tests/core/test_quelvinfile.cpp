@@ -1,4 +1,4 @@
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 #include "core/QuelvinFile.h"
 
 #include "OldFileTesting.h"

@@ -3,7 +3,7 @@
 #include "core/BPFormulas.h"
 #include "core/ConfigFile.h"
 #include "core/HourlyAverages.h"
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 #include "core/QuelvinProFile.h"
 #include "core/StudyThresholds.h"
 #include "core/text/Utils.h"

@@ -1,6 +1,6 @@
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 #include "core/QuelvinProFile.h"
 #include "core/TextCRC32.h"
 

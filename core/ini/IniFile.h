@@ -3,7 +3,7 @@
 // disk at once; `IniBatch` groups writes into one commit.
 
 #include "core/text/DateTime.h"
-#include "core/IniDocument.h"
+#include "core/ini/IniDocument.h"
 
 #include <cstdint>
 #include <memory>

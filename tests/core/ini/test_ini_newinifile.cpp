@@ -1,4 +1,4 @@
-#include "core/NewIniFile.h"
+#include "core/ini/NewIniFile.h"
 
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 
 #include <cerrno>
 #include <cstring>

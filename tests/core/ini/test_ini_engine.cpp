@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 
 #include "support/TempDir.h"
 

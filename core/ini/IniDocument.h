@@ -2,7 +2,7 @@
 // The parsed content of one ini file, shared by every ini object on that file in the process: the file's lines
 // kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
-#include "core/AtomicFile.h"
+#include "core/ini/AtomicFile.h"
 #include "core/text/Exceptions.h"
 
 #include <cstdint>

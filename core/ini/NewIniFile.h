@@ -3,7 +3,7 @@
 // `TIniFile` it adds the fixed date-time text, values tagged with the number of the test they belong to,
 // numbered lists, and a scan of the file's raw lines.
 
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 
 #include <cstdint>
 #include <functional>

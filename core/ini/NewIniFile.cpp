@@ -1,4 +1,4 @@
-#include "core/NewIniFile.h"
+#include "core/ini/NewIniFile.h"
 
 #include "core/text/Format.h"
 #include "core/text/SysUtils.h"

@@ -1,4 +1,4 @@
-#include "core/IniFile.h"
+#include "core/ini/IniFile.h"
 
 #include "core/text/SysUtils.h"
 #include "core/text/Utils.h"
