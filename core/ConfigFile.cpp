@@ -1,6 +1,6 @@
 #include "core/ConfigFile.h"
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"

@@ -7,7 +7,7 @@
 #include "core/ConfigRecords.h"
 #include "core/text/DateTime.h"
 #include "core/ini/NewIniFile.h"
-#include "core/Twofish.h"
+#include "core/crypto/Twofish.h"
 
 #include <cstdint>
 #include <functional>

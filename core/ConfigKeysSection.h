@@ -2,7 +2,7 @@
 // Section "Keys" of the settings file: the installation's own keys and pass phrases. The program reads it and
 // never writes it; its values are never logged or shown. An absent or empty value gives the compiled default.
 
-#include "core/BuiltInKeys.h"  // the compiled defaults of these keys
+#include "core/crypto/BuiltInKeys.h"  // the compiled defaults of these keys
 
 #include <string_view>
 

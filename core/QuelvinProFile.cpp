@@ -1,11 +1,11 @@
 // TQuelvinProFile: life cycle, CRC, tests, signature and conversion, personal texts, unique file names.
 #include "core/QuelvinProFile.h"
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 #include "core/ResourceDLL.h"
-#include "core/StringEncoder.h"
+#include "core/crypto/StringEncoder.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"
 #include "core/text/Utils.h"

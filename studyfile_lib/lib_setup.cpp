@@ -1,6 +1,6 @@
 #include "studyfile_lib/lib_setup.h"
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
 #include "core/ini/IniFile.h"
 #include "core/text/Paths.h"

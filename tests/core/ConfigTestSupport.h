@@ -1,7 +1,7 @@
 #pragma once
 // A settings file in a fresh temporary folder, with the diagnostic lines it reports.
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ConfigFile.h"
 
 #include "support/TempDir.h"

@@ -2,7 +2,7 @@
 // Study files for the query, import and index tests: test keys installed, readings at given times, and tests
 // with an older-model configuration whose period starts the caller chooses.
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ConfigRecords.h"
 #include "core/QuelvinProFile.h"
 

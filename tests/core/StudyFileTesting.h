@@ -2,7 +2,7 @@
 // Shared pieces of the study-file tests: installed test keys and numbered texts, a temporary folder, and
 // readings and files built the way the download savers build them.
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
 #include "core/QuelvinProFile.h"
 #include "core/ResourceDLL.h"

@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/ConfigKeysSection.h"
 
 using namespace quelvin;

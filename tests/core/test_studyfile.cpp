@@ -4,7 +4,7 @@
 #include "core/RecordHex.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"
-#include "core/Twofish.h"
+#include "core/crypto/Twofish.h"
 
 #include <filesystem>
 #include <fstream>

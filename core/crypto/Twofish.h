@@ -2,9 +2,9 @@
 // TTwofish: the system's one cipher. Twofish in ECB, CBC, CFB (128-bit feedback) or OFB mode over strings
 // (padded, given back as Base64, 6-bit text or raw bytes) and over whole streams.
 
-#include "core/Base64.h"
+#include "core/crypto/Base64.h"
 #include "core/text/Exceptions.h"
-#include "core/TwofishBlock.h"
+#include "core/crypto/TwofishBlock.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "core/QuelEncoder.h"
+#include "core/crypto/QuelEncoder.h"
 
 #include "core/ini/AtomicFile.h"
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 
 #include <filesystem>
 #include <optional>

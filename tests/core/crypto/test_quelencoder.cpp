@@ -1,7 +1,7 @@
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 #include "core/Log.h"
-#include "core/QuelEncoder.h"
-#include "core/StringEncoder.h"
+#include "core/crypto/QuelEncoder.h"
+#include "core/crypto/StringEncoder.h"
 
 #include "support/TempDir.h"
 

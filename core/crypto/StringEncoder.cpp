@@ -1,4 +1,4 @@
-#include "core/StringEncoder.h"
+#include "core/crypto/StringEncoder.h"
 
 namespace quelvin {
 

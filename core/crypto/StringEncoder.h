@@ -2,7 +2,7 @@
 // TStringEncoder: short texts (the study file's personal texts, the users file's entries) encrypted with a
 // fixed key and IV in ECB mode and written in the 6-bit text form.
 
-#include "core/Twofish.h"
+#include "core/crypto/Twofish.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "core/BuiltInKeys.h"
+#include "core/crypto/BuiltInKeys.h"
 
 #include <mutex>
 

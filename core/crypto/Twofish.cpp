@@ -1,4 +1,4 @@
-#include "core/Twofish.h"
+#include "core/crypto/Twofish.h"
 
 #include <algorithm>
 #include <cstring>

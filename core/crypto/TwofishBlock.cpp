@@ -1,4 +1,4 @@
-#include "core/TwofishBlock.h"
+#include "core/crypto/TwofishBlock.h"
 
 #include <string.h>  // explicit_bzero
 

@@ -4,7 +4,7 @@
 // key and IV both set from Key, and optionally a trailer: "KEY:" + Key encrypted under the exchange pass
 // phrase, so that the receiving program can open the copy without asking for the key.
 
-#include "core/Twofish.h"
+#include "core/crypto/Twofish.h"
 
 #include <string>
 #include <vector>
