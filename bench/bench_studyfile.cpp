@@ -6,7 +6,7 @@
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
 #include "core/QuelvinProFile.h"
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 #include "BenchSupport.h"
 

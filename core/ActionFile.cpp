@@ -1,7 +1,7 @@
 #include "core/ActionFile.h"
 
 #include "core/ini/IniFile.h"
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "core/BPClassifier.h"
 
 #include "core/text/Format.h"
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "core/text/SysUtils.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #include "core/BPRec.h"
 
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 namespace quelvin {
 

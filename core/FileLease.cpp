@@ -1,6 +1,6 @@
 #include "core/FileLease.h"
 
-#include "core/DebugOutput.h"
+#include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"
 #include "core/ini/IniDocument.h"
 

@@ -4,7 +4,7 @@
 #include "core/crypto/BuiltInKeys.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 #include "core/crypto/StringEncoder.h"
 #include "core/StudyFileFormat.h"
 #include "core/TextCRC32.h"

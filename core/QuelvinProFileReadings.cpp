@@ -3,7 +3,7 @@
 
 #include "core/text/Format.h"
 #include "core/RecordHex.h"
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 #include "core/StudyFileFormat.h"
 #include "core/text/Utils.h"
 

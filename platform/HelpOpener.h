@@ -2,7 +2,7 @@
 // Opens help topics as HTML pages: the help file "<folder>/Quelvin Pro 3.chm" stands for the folder
 // "<folder>/Quelvin Pro 3", and a topic "Topics\a.htm" for its page "Topics/a.htm".
 
-#include "core/HelpSystem.h"
+#include "core/runtime/HelpSystem.h"
 
 #include <QUrl>
 

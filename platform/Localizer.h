@@ -6,7 +6,7 @@
 // items: the bitmap of the item). The first localisation keeps each design hint in "designHint", so that
 // localising again gives the same hints.
 
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 #include <QIcon>
 #include <QPixmap>

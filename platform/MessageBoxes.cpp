@@ -1,6 +1,6 @@
 #include "platform/MessageBoxes.h"
 
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 

@@ -1,6 +1,6 @@
 #include "platform/ResourceLoader.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "core/text/Utils.h"
 
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Loads a language library file and hands its checked resource table to a TResourceDLL.
 
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
 #include "core/QuelvinProFile.h"
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 #include "support/TempDir.h"
 

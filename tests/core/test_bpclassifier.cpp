@@ -1,6 +1,6 @@
 #include "core/BPClassifier.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 
 #include "support/TempDir.h"
 

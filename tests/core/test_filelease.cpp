@@ -1,4 +1,4 @@
-#include "core/DebugOutput.h"
+#include "core/runtime/DebugOutput.h"
 #include "core/FileLease.h"
 
 #include "support/TempDir.h"

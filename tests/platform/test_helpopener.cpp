@@ -1,6 +1,6 @@
 #include "platform/HelpOpener.h"
 
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

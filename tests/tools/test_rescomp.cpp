@@ -1,5 +1,5 @@
 // The resource compiler's refusals and its output read back through the real reader.
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 #include "tools/rescomp/CSourceWriter.h"
 #include "tools/rescomp/ResourceImage.h"
 #include "tools/rescomp/ResourceSource.h"

@@ -2,7 +2,7 @@
 // A resource table held in memory, built from compiled resources exactly as the generated C data would be;
 // tests use it to hand the reader a table without building a library.
 
-#include "core/ResourceTable.h"
+#include "core/runtime/ResourceTable.h"
 #include "tools/rescomp/ResourceSource.h"
 
 #include <memory>

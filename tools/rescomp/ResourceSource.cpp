@@ -1,6 +1,6 @@
 #include "tools/rescomp/ResourceSource.h"
 
-#include "core/ResourceTable.h"
+#include "core/runtime/ResourceTable.h"
 #include "core/text/Cp1252.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Compiles a language library source into C data. The last two options exist only to build damaged
 // libraries for the loader's tests.
 
-#include "core/ResourceTable.h"
+#include "core/runtime/ResourceTable.h"
 #include "tools/rescomp/CSourceWriter.h"
 #include "tools/rescomp/ResourceSource.h"
 

@@ -1,5 +1,5 @@
 #include "core/crypto/BuiltInKeys.h"
-#include "core/Log.h"
+#include "core/runtime/Log.h"
 #include "core/crypto/QuelEncoder.h"
 #include "core/crypto/StringEncoder.h"
 

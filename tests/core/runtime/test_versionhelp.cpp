@@ -1,5 +1,5 @@
-#include "core/FileVersionInfo.h"
-#include "core/HelpSystem.h"
+#include "core/runtime/FileVersionInfo.h"
+#include "core/runtime/HelpSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/FileVersionInfo.h"
+#include "core/runtime/FileVersionInfo.h"
 
 namespace quelvin {
 

@@ -1,4 +1,4 @@
-#include "core/HelpSystem.h"
+#include "core/runtime/HelpSystem.h"
 
 namespace quelvin {
 

@@ -1,4 +1,4 @@
-#include "core/ResourceDLL.h"
+#include "core/runtime/ResourceDLL.h"
 
 #include <memory>
 #include <mutex>

@@ -5,8 +5,8 @@
 // Loading the library file is the platform's part (platform/ResourceLoader.h).
 
 #include "core/text/Exceptions.h"
-#include "core/ResourceTable.h"
-#include "core/TextRec.h"
+#include "core/runtime/ResourceTable.h"
+#include "core/runtime/TextRec.h"
 
 #include <cstdint>
 #include <functional>
