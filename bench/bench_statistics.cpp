@@ -4,7 +4,7 @@
 // during the work. The work should grow like the pass: the ratio at 1560 at most 1.5 times the ratio at 200,
 // the same lookups per reading at every N and no parse after opening.
 #include "core/Calipers.h"
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 #include "core/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
 #include "core/MonitorConfigRecords.h"

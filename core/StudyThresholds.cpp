@@ -1,6 +1,6 @@
 #include "core/StudyThresholds.h"
 
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 #include "core/QuelvinProFile.h"
 
 namespace quelvin {

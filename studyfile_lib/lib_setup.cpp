@@ -1,7 +1,7 @@
 #include "studyfile_lib/lib_setup.h"
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/ConfigKeysSection.h"
+#include "core/settings/ConfigKeysSection.h"
 #include "core/ini/IniFile.h"
 #include "core/text/Paths.h"
 

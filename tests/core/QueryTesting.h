@@ -3,7 +3,7 @@
 // with an older-model configuration whose period starts the caller chooses.
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/ConfigRecords.h"
+#include "core/settings/ConfigRecords.h"
 #include "core/QuelvinProFile.h"
 
 #include "support/TempDir.h"

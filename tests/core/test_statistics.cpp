@@ -1,7 +1,7 @@
 #include "core/Statistics.h"
 
 #include "core/BPFormulas.h"
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 #include "core/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
 #include "core/QuelvinProFile.h"

@@ -2,8 +2,8 @@
 // cipher text in Base64 under the installation's settings cipher key. One fixed key and IV serve every value,
 // so this only keeps the values from being read at a glance in the file.
 
-#include "core/ConfigFile.h"
-#include "core/ConfigKeysSection.h"
+#include "core/settings/ConfigFile.h"
+#include "core/settings/ConfigKeysSection.h"
 
 #include <string.h>  // explicit_bzero
 

@@ -2,7 +2,7 @@
 // A settings file in a fresh temporary folder, with the diagnostic lines it reports.
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 
 #include "support/TempDir.h"
 

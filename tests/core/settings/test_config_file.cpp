@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "core/ConfigKeysSection.h"
+#include "core/settings/ConfigKeysSection.h"
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Utils.h"

@@ -2,7 +2,7 @@
 
 #include "ConfigTestSupport.h"
 
-#include "core/ConfigKeys.h"
+#include "core/settings/ConfigKeys.h"
 #include "core/text/DateTime.h"
 
 #include <cctype>

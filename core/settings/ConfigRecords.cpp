@@ -1,7 +1,7 @@
 // TConfigFile's records stored under several keys: report formats, graph colours, export options and the
 // GDT header defaults.
 
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 #include "core/text/Utils.h"
 
 #include <string>

@@ -3,8 +3,8 @@
 // fallback of every profile key), "Config <profile>", "GDT", "Show again" and "Keys". Every write reaches the
 // file at once; nothing is cached. The typed accessors come from the catalogue in ConfigKeys.h.
 
-#include "core/ConfigKeys.h"
-#include "core/ConfigRecords.h"
+#include "core/settings/ConfigKeys.h"
+#include "core/settings/ConfigRecords.h"
 #include "core/text/DateTime.h"
 #include "core/ini/NewIniFile.h"
 #include "core/crypto/Twofish.h"

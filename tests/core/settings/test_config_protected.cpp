@@ -3,7 +3,7 @@
 #include "ConfigTestSupport.h"
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/ConfigKeysSection.h"
+#include "core/settings/ConfigKeysSection.h"
 
 using namespace quelvin;
 

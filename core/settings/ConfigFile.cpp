@@ -1,7 +1,7 @@
-#include "core/ConfigFile.h"
+#include "core/settings/ConfigFile.h"
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/ConfigKeysSection.h"
+#include "core/settings/ConfigKeysSection.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 #include "core/text/Utils.h"
