@@ -2,8 +2,8 @@
 // program. Baseline: reading every reading once (ReadReading), the work no query can avoid. Prints, per N,
 // each query's median against the baseline and the time per reading against that of the smallest N, which
 // stays near 1 when the work grows linearly.
-#include "core/QuelvinProFile.h"
-#include "core/QuelvinProFileQueries.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
 
 #include "BenchSupport.h"
 

@@ -5,7 +5,7 @@
 //    copy's final bytes once: near 1 when the copy is one read of the source and one commit, growing with N
 //    if it committed per value.
 #include "core/ini/AtomicFile.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "BenchSupport.h"

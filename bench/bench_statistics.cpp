@@ -3,12 +3,12 @@
 // ten calipers. Prints both medians, their ratio, the study-file lookups per reading and the file parses made
 // during the work. The work should grow like the pass: the ratio at 1560 at most 1.5 times the ratio at 200,
 // the same lookups per reading at every N and no parse after opening.
-#include "core/Calipers.h"
+#include "core/studyfile/Calipers.h"
 #include "core/settings/ConfigFile.h"
 #include "core/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
-#include "core/MonitorConfigRecords.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/MonitorConfigRecords.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/Statistics.h"
 
 

@@ -5,7 +5,7 @@
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/runtime/ResourceDLL.h"
 
 #include "BenchSupport.h"

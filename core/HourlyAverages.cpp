@@ -1,7 +1,7 @@
 #include "core/HourlyAverages.h"
 
 #include "core/BPFormulas.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "core/Statistics.h"
 
 #include "core/BPFormulas.h"
-#include "core/QuelvinProFile.h"
-#include "core/QuelvinProFileQueries.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/StudyThresholds.h"
 #include "core/text/SysUtils.h"
 

@@ -1,7 +1,7 @@
 #include "core/StudyThresholds.h"
 
 #include "core/settings/ConfigFile.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 namespace quelvin {
 

@@ -3,7 +3,7 @@
 #include "studyfile_lib/text_fields.h"
 
 #include "core/text/Exceptions.h"
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Utils.h"
 
 #include <array>

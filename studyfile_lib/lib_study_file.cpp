@@ -1,6 +1,6 @@
 #include "studyfile_lib/lib_study_file.h"
 
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/SysUtils.h"
 #include "core/text/Utils.h"
 

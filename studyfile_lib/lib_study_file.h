@@ -4,8 +4,8 @@
 // reader that accepts the library's two fixed signatures. The program's build never carries these additions.
 
 #include "core/text/DateTime.h"
-#include "core/QuelvinFile.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include <cstdint>
 #include <string>

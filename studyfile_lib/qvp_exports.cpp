@@ -12,9 +12,9 @@
 #include "studyfile_lib/text_out.h"
 
 #include "core/text/DateTime.h"
-#include "core/MonitorConfigRecords.h"
-#include "core/QuelvinProFileQueries.h"
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/MonitorConfigRecords.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
+#include "core/studyfile/StudyFileFormat.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,8 @@
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "core/text/Exceptions.h"
-#include "core/MonitorConfigRecords.h"
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/MonitorConfigRecords.h"
+#include "core/studyfile/StudyFileFormat.h"
 
 namespace quelvin::qvp {
 

@@ -4,7 +4,7 @@
 
 #include "studyfile_lib/lib_study_file.h"
 
-#include "core/BPRec.h"
+#include "core/studyfile/BPRec.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/StudyThresholds.h"
 #include "core/text/Utils.h"
 

@@ -1,10 +1,10 @@
 // TQuelvinProFile: the readings of the current test, their comments and their text rows.
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "core/text/Format.h"
-#include "core/RecordHex.h"
+#include "core/studyfile/RecordHex.h"
 #include "core/runtime/ResourceDLL.h"
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Utils.h"
 
 #include <span>

@@ -1,4 +1,4 @@
-#include "core/Calipers.h"
+#include "core/studyfile/Calipers.h"
 
 #include <gtest/gtest.h>
 

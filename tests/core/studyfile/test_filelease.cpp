@@ -1,5 +1,5 @@
 #include "core/runtime/DebugOutput.h"
-#include "core/FileLease.h"
+#include "core/studyfile/FileLease.h"
 
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "core/ini/AtomicFile.h"
-#include "core/QuelvinFile.h"
+#include "core/studyfile/QuelvinFile.h"
 
 #include "OldFileTesting.h"
 #include "support/TempDir.h"

@@ -1,5 +1,5 @@
 #include "core/ini/IniDocument.h"
-#include "core/QuelvinFile.h"
+#include "core/studyfile/QuelvinFile.h"
 
 #include "OldFileTesting.h"
 #include "QueryTesting.h"

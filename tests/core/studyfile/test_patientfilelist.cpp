@@ -1,4 +1,4 @@
-#include "core/PatientFileList.h"
+#include "core/studyfile/PatientFileList.h"
 
 #include "QueryTesting.h"
 

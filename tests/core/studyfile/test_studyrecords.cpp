@@ -1,8 +1,8 @@
-#include "core/BPRec.h"
-#include "core/MonitorConfigRecords.h"
+#include "core/studyfile/BPRec.h"
+#include "core/studyfile/MonitorConfigRecords.h"
 #include "core/text/Exceptions.h"
-#include "core/QuelvinProFile.h"
-#include "core/RecordHex.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/RecordHex.h"
 #include "core/text/SysUtils.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // TQuelvinProFile: the configuration record of the current test, its decoding and the period starts.
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "core/text/Format.h"
-#include "core/RecordHex.h"
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/RecordHex.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Utils.h"
 
 #include <algorithm>

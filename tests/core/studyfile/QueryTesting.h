@@ -4,7 +4,7 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/settings/ConfigRecords.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "core/Calipers.h"
+#include "core/studyfile/Calipers.h"
 
 #include "core/text/Utils.h"
 

@@ -1,7 +1,7 @@
 // The import of an older product's file as a new test of a study file (TQuelvinProFile::ImportOldFile).
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
-#include "core/QuelvinFile.h"
+#include "core/studyfile/QuelvinFile.h"
 
 #include <algorithm>
 #include <span>

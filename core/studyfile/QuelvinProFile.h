@@ -3,17 +3,17 @@
 // Every operation writes through at once and makes at most one commit; `Batch()` lets a caller make a whole
 // series (a download, the patient dialog, an import) one commit that an exception leaves unwritten.
 
-#include "core/AMUConfig.h"
-#include "core/BPRec.h"
-#include "core/Calipers.h"
-#include "core/MonitorConfigRecords.h"
+#include "core/studyfile/AMUConfig.h"
+#include "core/studyfile/BPRec.h"
+#include "core/studyfile/Calipers.h"
+#include "core/studyfile/MonitorConfigRecords.h"
 #include "core/text/DateTime.h"
-#include "core/M1DecodedRecord.h"
+#include "core/studyfile/M1DecodedRecord.h"
 #include "core/ini/NewIniFile.h"
-#include "core/QuelvinFile.h"
-#include "core/QuelvinProFileQueries.h"
-#include "core/StudyFileErrors.h"
-#include "core/StudyRecords.h"
+#include "core/studyfile/QuelvinFile.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
+#include "core/studyfile/StudyFileErrors.h"
+#include "core/studyfile/StudyRecords.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,9 +1,9 @@
 #include "StudyFileTesting.h"
 
 #include "core/text/Format.h"
-#include "core/RecordHex.h"
-#include "core/StudyFileFormat.h"
-#include "core/TextCRC32.h"
+#include "core/studyfile/RecordHex.h"
+#include "core/studyfile/StudyFileFormat.h"
+#include "core/studyfile/TextCRC32.h"
 #include "core/crypto/Twofish.h"
 
 #include <filesystem>

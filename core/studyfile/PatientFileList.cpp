@@ -1,8 +1,8 @@
-#include "core/PatientFileList.h"
+#include "core/studyfile/PatientFileList.h"
 
 #include "core/ini/IniDocument.h"
 #include "core/text/Paths.h"
-#include "core/StudyFileErrors.h"
+#include "core/studyfile/StudyFileErrors.h"
 #include "core/text/Utils.h"
 
 #include <algorithm>

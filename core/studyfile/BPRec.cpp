@@ -1,4 +1,4 @@
-#include "core/BPRec.h"
+#include "core/studyfile/BPRec.h"
 
 #include "core/runtime/ResourceDLL.h"
 

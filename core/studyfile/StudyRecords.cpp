@@ -1,4 +1,4 @@
-#include "core/StudyRecords.h"
+#include "core/studyfile/StudyRecords.h"
 
 namespace quelvin {
 

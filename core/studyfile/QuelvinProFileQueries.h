@@ -4,7 +4,7 @@
 // times and the study's duration. Each call reads the file's shared document afresh, so a write through any
 // object on the file is seen by the next query.
 //
-// The operations are declared in `TQuelvinProFile` (core/QuelvinProFile.h) and defined in
+// The operations are declared in `TQuelvinProFile` (core/studyfile/QuelvinProFile.h) and defined in
 // QuelvinProFileQueries.cpp.
 //
 // A reading that cannot be read (not stored, wrong checksum, another test's tag) is skipped by every counter

@@ -4,7 +4,7 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/runtime/ResourceDLL.h"
 
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 #include "StudyFileTesting.h"
 
 #include "core/text/Format.h"
-#include "core/RecordHex.h"
-#include "core/TextCRC32.h"
+#include "core/studyfile/RecordHex.h"
+#include "core/studyfile/TextCRC32.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,5 @@
-#include "core/QuelvinProFileQueries.h"
-#include "core/StudyFileErrors.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
+#include "core/studyfile/StudyFileErrors.h"
 
 #include "QueryTesting.h"
 

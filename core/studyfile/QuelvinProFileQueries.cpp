@@ -1,6 +1,6 @@
-#include "core/QuelvinProFileQueries.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
 
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/TextCRC32.h"
+#include "core/studyfile/TextCRC32.h"
 
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"

@@ -1,4 +1,4 @@
-#include "core/FileLease.h"
+#include "core/studyfile/FileLease.h"
 
 #include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"

@@ -2,7 +2,7 @@
 // Builds files of the older product's labelled text format for the reader and import tests: a signature,
 // the four labelled texts, the sixty labelled numbers and one line per reading, joined by CR LF.
 
-#include "core/QuelvinFile.h"
+#include "core/studyfile/QuelvinFile.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 // TQuelvinProFile: the patient record, the notes of the current test and its calipers.
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
-#include "core/StudyFileFormat.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/SysUtils.h"
 #include "core/text/Utils.h"
 

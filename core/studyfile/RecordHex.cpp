@@ -1,4 +1,4 @@
-#include "core/RecordHex.h"
+#include "core/studyfile/RecordHex.h"
 
 #include "core/text/Exceptions.h"
 

@@ -1,13 +1,13 @@
 // TQuelvinProFile: life cycle, CRC, tests, signature and conversion, personal texts, unique file names.
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/crypto/StringEncoder.h"
-#include "core/StudyFileFormat.h"
-#include "core/TextCRC32.h"
+#include "core/studyfile/StudyFileFormat.h"
+#include "core/studyfile/TextCRC32.h"
 #include "core/text/Utils.h"
 
 #include <sys/stat.h>

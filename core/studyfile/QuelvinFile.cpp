@@ -1,4 +1,4 @@
-#include "core/QuelvinFile.h"
+#include "core/studyfile/QuelvinFile.h"
 
 #include "core/ini/AtomicFile.h"
 #include "core/text/SysUtils.h"

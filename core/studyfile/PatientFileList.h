@@ -3,7 +3,7 @@
 // number of tests, in the order Windows lists such a folder. The main window uses it to find the files of a
 // patient whose readings were just downloaded; the patient-file browser shows the same data.
 
-#include "core/QuelvinProFile.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include <string>
 #include <vector>
