@@ -5,11 +5,11 @@
 // the same lookups per reading at every N and no parse after opening.
 #include "core/studyfile/Calipers.h"
 #include "core/settings/ConfigFile.h"
-#include "core/HourlyAverages.h"
+#include "core/stats/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "core/Statistics.h"
+#include "core/stats/Statistics.h"
 
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/StudyThresholds.h"
+#include "core/stats/StudyThresholds.h"
 
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"

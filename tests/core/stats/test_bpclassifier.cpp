@@ -1,4 +1,4 @@
-#include "core/BPClassifier.h"
+#include "core/stats/BPClassifier.h"
 
 #include "core/runtime/Log.h"
 

@@ -1,4 +1,4 @@
-#include "core/BPFormulas.h"
+#include "core/stats/BPFormulas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "core/HourlyAverages.h"
+#include "core/stats/HourlyAverages.h"
 
-#include "core/BPFormulas.h"
+#include "core/stats/BPFormulas.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 

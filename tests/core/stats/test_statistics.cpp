@@ -1,11 +1,11 @@
-#include "core/Statistics.h"
+#include "core/stats/Statistics.h"
 
-#include "core/BPFormulas.h"
+#include "core/stats/BPFormulas.h"
 #include "core/settings/ConfigFile.h"
-#include "core/HourlyAverages.h"
+#include "core/stats/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "core/StudyThresholds.h"
+#include "core/stats/StudyThresholds.h"
 #include "core/text/Utils.h"
 
 #include "support/TempDir.h"

@@ -1,4 +1,4 @@
-#include "core/BPFormulas.h"
+#include "core/stats/BPFormulas.h"
 
 #include "core/text/SysUtils.h"
 
