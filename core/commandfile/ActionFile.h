@@ -3,7 +3,7 @@
 // never written), typed answers about its values, and the result file it names, which every result write
 // replaces whole in one atomic commit.
 
-#include "core/ActionKinds.h"
+#include "core/commandfile/ActionKinds.h"
 #include "core/text/DateTime.h"
 
 #include <cstdint>

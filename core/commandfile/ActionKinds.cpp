@@ -1,4 +1,4 @@
-#include "core/ActionKinds.h"
+#include "core/commandfile/ActionKinds.h"
 
 #include <array>
 

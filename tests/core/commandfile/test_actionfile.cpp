@@ -1,4 +1,4 @@
-#include "core/ActionFile.h"
+#include "core/commandfile/ActionFile.h"
 
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
