@@ -1,7 +1,7 @@
 #pragma once
 // Copying one test of a study file into a new test of another (or the same) study file.
 
-#include "studyfile_lib/lib_study_file.h"
+#include "studyfile_lib/LibStudyFile.h"
 
 namespace quelvin::qvp {
 

@@ -1,4 +1,4 @@
-#include "studyfile_lib/lib_setup.h"
+#include "studyfile_lib/LibSetup.h"
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/settings/ConfigKeysSection.h"

@@ -1,10 +1,9 @@
-#include "studyfile_lib/clone_study.h"
+#include "studyfile_lib/CloneStudy.h"
 
-#include "studyfile_lib/text_fields.h"
+#include "studyfile_lib/TextFields.h"
 
 #include "core/text/Exceptions.h"
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/text/Utils.h"
 
 #include <array>
 #include <utility>

@@ -2,7 +2,7 @@
 // The texts the exports hand out, one per QVP_FIELD_ value, read the same way for the 22 exports and for
 // GetTextFieldEx. Each routine raises on failure; the caller turns that into its result.
 
-#include "studyfile_lib/lib_study_file.h"
+#include "studyfile_lib/LibStudyFile.h"
 
 #include "core/studyfile/BPRec.h"
 

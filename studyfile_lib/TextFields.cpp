@@ -1,4 +1,4 @@
-#include "studyfile_lib/text_fields.h"
+#include "studyfile_lib/TextFields.h"
 
 #include "studyfile_lib/include/qvp_dll_proj.h"
 

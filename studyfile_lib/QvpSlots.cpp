@@ -1,4 +1,4 @@
-#include "studyfile_lib/qvp_slots.h"
+#include "studyfile_lib/QvpSlots.h"
 
 namespace quelvin::qvp {
 

@@ -2,7 +2,7 @@
 // The library's two study-file slots and the one lock that every export takes. The objects are made on first
 // use (each closed, with test 1 current) and freed when the library is unloaded, without writing.
 
-#include "studyfile_lib/lib_study_file.h"
+#include "studyfile_lib/LibStudyFile.h"
 
 #include <cstdint>
 #include <mutex>

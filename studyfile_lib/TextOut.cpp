@@ -1,4 +1,4 @@
-#include "studyfile_lib/text_out.h"
+#include "studyfile_lib/TextOut.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "studyfile_lib/lib_study_file.h"
+#include "studyfile_lib/LibStudyFile.h"
 
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/text/SysUtils.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
 
 namespace quelvin::qvp {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Converting a file of the older product into a new study file beside it.
 
-#include "studyfile_lib/lib_study_file.h"
+#include "studyfile_lib/LibStudyFile.h"
 
 #include <string>
 

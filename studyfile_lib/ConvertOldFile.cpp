@@ -1,4 +1,4 @@
-#include "studyfile_lib/convert_old_file.h"
+#include "studyfile_lib/ConvertOldFile.h"
 
 #include "core/text/Exceptions.h"
 

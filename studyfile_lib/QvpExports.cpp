@@ -4,12 +4,12 @@
 // leaves the file as it was.
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
-#include "studyfile_lib/clone_study.h"
-#include "studyfile_lib/convert_old_file.h"
-#include "studyfile_lib/lib_setup.h"
-#include "studyfile_lib/qvp_slots.h"
-#include "studyfile_lib/text_fields.h"
-#include "studyfile_lib/text_out.h"
+#include "studyfile_lib/CloneStudy.h"
+#include "studyfile_lib/ConvertOldFile.h"
+#include "studyfile_lib/LibSetup.h"
+#include "studyfile_lib/QvpSlots.h"
+#include "studyfile_lib/TextFields.h"
+#include "studyfile_lib/TextOut.h"
 
 #include "core/text/DateTime.h"
 #include "core/studyfile/MonitorConfigRecords.h"
