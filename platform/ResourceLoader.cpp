@@ -1,7 +1,7 @@
 #include "platform/ResourceLoader.h"
 
 #include "core/runtime/Log.h"
-#include "core/text/Utils.h"
+#include "core/text/ProgramFolder.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

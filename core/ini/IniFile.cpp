@@ -1,7 +1,7 @@
 #include "core/ini/IniFile.h"
 
 #include "core/text/SysUtils.h"
-#include "core/text/Utils.h"
+#include "core/text/DateParse.h"
 
 #include <exception>
 

@@ -2,7 +2,8 @@
 
 #include "core/text/Format.h"
 #include "core/text/SysUtils.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
+#include "core/text/DateParse.h"
 
 #include <algorithm>
 #include <charconv>

@@ -4,7 +4,8 @@
 #include "core/settings/ConfigKeysSection.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
-#include "core/text/Utils.h"
+#include "core/text/DateParse.h"
+#include "core/text/ProgramFolder.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,7 +2,8 @@
 // GDT header defaults.
 
 #include "core/settings/ConfigFile.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
+#include "core/text/SameText.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "core/studyfile/Calipers.h"
 
-#include "core/text/Utils.h"
+#include "core/text/SameText.h"
 
 namespace quelvin {
 

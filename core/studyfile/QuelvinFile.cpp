@@ -2,7 +2,7 @@
 
 #include "core/ini/AtomicFile.h"
 #include "core/text/SysUtils.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
 
 #include <cerrno>
 #include <string_view>

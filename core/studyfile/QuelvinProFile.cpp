@@ -8,7 +8,8 @@
 #include "core/crypto/StringEncoder.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
-#include "core/text/Utils.h"
+#include "core/text/SameText.h"
+#include "core/text/UniqueFileName.h"
 
 #include <sys/stat.h>
 #include <algorithm>

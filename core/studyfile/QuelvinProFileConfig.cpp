@@ -4,7 +4,7 @@
 #include "core/text/Format.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/text/Utils.h"
+#include "core/text/Bcd.h"
 
 #include <algorithm>
 

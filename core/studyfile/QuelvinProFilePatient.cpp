@@ -3,7 +3,7 @@
 
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/text/SysUtils.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
 
 namespace quelvin {
 

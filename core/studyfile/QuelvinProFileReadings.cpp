@@ -5,7 +5,7 @@
 #include "core/studyfile/RecordHex.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/text/Utils.h"
+#include "core/text/PaddedNumber.h"
 
 #include <span>
 

@@ -1,5 +1,7 @@
 #include "core/text/Paths.h"
 
+#include <filesystem>
+
 namespace quelvin {
 namespace {
 
@@ -47,6 +49,16 @@ bool MatchesFileExt(std::string_view path, std::string_view ext) {
     for (std::size_t i = 0; i < ext.size(); ++i)
         if (AsciiLower(actual[i]) != AsciiLower(ext[i])) return false;
     return true;
+}
+
+std::string CanonicalPathOf(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(path), ec);
+    if (ec) absolute = fs::path(path);
+    fs::path canonical = fs::weakly_canonical(absolute, ec);
+    if (ec) canonical = absolute.lexically_normal();
+    return canonical.string();
 }
 
 }  // namespace quelvin

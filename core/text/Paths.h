@@ -20,4 +20,8 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext);
 // True when the file name's extension equals `ext` (with its dot), ignoring ASCII case only.
 bool MatchesFileExt(std::string_view path, std::string_view ext);
 
+// The absolute path with ".", ".." and the symbolic links of its existing part resolved (weakly_canonical),
+// so that every name of one file gives one text: the key of shared documents and of lock files.
+std::string CanonicalPathOf(const std::string& path);
+
 }  // namespace quelvin

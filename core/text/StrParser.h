@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
+#include "core/text/Tokenizer.h"
 
 namespace quelvin {
 

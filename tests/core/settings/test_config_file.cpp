@@ -5,7 +5,7 @@
 #include "core/settings/ConfigKeysSection.h"
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
-#include "core/text/Utils.h"
+#include "core/text/ProgramFolder.h"
 
 #include <filesystem>
 #include <fstream>

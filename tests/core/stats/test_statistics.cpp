@@ -6,7 +6,7 @@
 #include "core/ini/IniDocument.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/stats/StudyThresholds.h"
-#include "core/text/Utils.h"
+#include "core/text/DateParse.h"
 
 #include "support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/text/Utils.h"
+#include "core/text/DateParse.h"
 
 #include <gtest/gtest.h>
 

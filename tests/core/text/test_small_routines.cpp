@@ -1,7 +1,15 @@
 #include "core/text/Exceptions.h"
 #include "core/text/Paths.h"
 #include "core/text/StrParser.h"
-#include "core/text/Utils.h"
+#include "core/text/Bcd.h"
+#include "core/text/BlankLines.h"
+#include "core/text/CharSet.h"
+#include "core/text/Duration.h"
+#include "core/text/PaddedNumber.h"
+#include "core/text/ProgramFolder.h"
+#include "core/text/SameText.h"
+#include "core/text/Tokenizer.h"
+#include "core/text/UniqueFileName.h"
 
 #include "support/TempDir.h"
 

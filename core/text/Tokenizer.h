@@ -1,0 +1,21 @@
+#pragma once
+// Splitting a text into tokens over runs of delimiters, one call per token.
+#include "core/text/CharSet.h"
+#include <string>
+#include <string_view>
+
+namespace quelvin {
+
+// Splits a text into tokens over runs of delimiters: a non-empty text starts over, an empty one continues
+// with the rest of the previous text. Empty fields do not exist; the end gives an empty token.
+class TTokenizer {
+public:
+    std::string NextToken(std::string_view text, const TCharSet& delimiters);
+
+private:
+    std::string remainder_;
+};
+// The same over one program-wide tokenizer, as the callers that split one text across several calls use it.
+std::string NextToken(std::string_view text, const TCharSet& delimiters);
+
+}  // namespace quelvin
