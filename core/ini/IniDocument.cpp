@@ -87,16 +87,6 @@ const std::string_view kLineBreaksAndNul("\r\n\0", 3);
 
 }  // namespace
 
-std::string IniDocument::CanonicalPathOf(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path absolute = fs::absolute(fs::path(path), ec);
-    if (ec) absolute = fs::path(path);
-    fs::path canonical = fs::weakly_canonical(absolute, ec);
-    if (ec) canonical = absolute.lexically_normal();
-    return canonical.string();
-}
-
 std::shared_ptr<IniDocument> IniDocument::Open(const std::string& path) {
     const std::string canonical = CanonicalPathOf(path);
     std::lock_guard lock(RegistryMutex());

@@ -3,6 +3,7 @@
 // kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
 #include "core/ini/AtomicFile.h"
+#include "core/text/Paths.h"
 #include "core/text/Exceptions.h"
 
 #include <cstdint>
@@ -42,7 +43,6 @@ public:
 
     // The document of `path` (resolved to its canonical form), shared while any holder keeps it.
     static std::shared_ptr<IniDocument> Open(const std::string& path);
-    static std::string CanonicalPathOf(const std::string& path);
 
     static Counters ProcessCounters();
     static void ResetProcessCounters();

@@ -2,7 +2,7 @@
 
 #include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"
-#include "core/ini/IniDocument.h"
+#include "core/text/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -46,7 +46,7 @@ TFileLease::TFileLease(const std::string& studyFileName) : fileName_(studyFileNa
         } else {
             // Beside the real file, so that every name of the study file (a symbolic link, "./") takes one
             // lock.
-            leaseFileName_ = IniDocument::CanonicalPathOf(studyFileName) + ".lease";
+            leaseFileName_ = CanonicalPathOf(studyFileName) + ".lease";
             Acquire();
         }
     } catch (...) {
@@ -125,7 +125,7 @@ bool TFileLease::SameFile(const TFileLease* other) const {
     struct stat theirs {};
     if (::stat(fileName_.c_str(), &mine) == 0 && ::stat(other->fileName_.c_str(), &theirs) == 0)
         return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
-    return IniDocument::CanonicalPathOf(fileName_) == IniDocument::CanonicalPathOf(other->fileName_);
+    return CanonicalPathOf(fileName_) == CanonicalPathOf(other->fileName_);
 }
 
 TFileLease* TFileLease::Current() {

@@ -1,9 +1,9 @@
 #include "core/studyfile/PatientFileList.h"
 
-#include "core/ini/IniDocument.h"
 #include "core/text/Paths.h"
 #include "core/studyfile/StudyFileErrors.h"
-#include "core/text/Utils.h"
+#include "core/text/CharSet.h"
+#include "core/text/SameText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -115,8 +115,6 @@ int TPatientFileList::FindPatient(const std::string& name, const std::string& id
 }
 
 TPatientFileList& PatientFileList() {
-    // The ini engine's registry must outlive the index's probe (see StudyFile()).
-    [[maybe_unused]] static const bool engineReady = (IniDocument::Open("."), true);
     static TPatientFileList list;
     return list;
 }
