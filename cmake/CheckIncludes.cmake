@@ -1,0 +1,30 @@
+# Fails the build when a source includes what its folder may not: a Qt header in a Qt-free folder, or a room of
+# a layered folder that is higher than its own (core/text may not include core/ini, and so on).
+#
+# quelvin_check_includes(<target> FOLDER <dir> [NO_QT] [ROOMS <lowest> ... <highest>] [PEERS <a>:<b> ...])
+#   FOLDER  the folder whose sources are checked, relative to the project (core, monitor, ...)
+#   NO_QT   no source may include a Qt header
+#   ROOMS   sub-folders from the lowest layer up; a room may include its own and lower rooms only. Rooms joined
+#           with "+" share a layer and may not include each other ("stats+commandfile").
+# The check runs before <target> is compiled and again whenever one of its sources changes.
+function(quelvin_check_includes target)
+  cmake_parse_arguments(C "NO_QT" "FOLDER" "ROOMS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+    "${PROJECT_SOURCE_DIR}/${C_FOLDER}/*.h" "${PROJECT_SOURCE_DIR}/${C_FOLDER}/*.cpp")
+  set(stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.stamp")
+  set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_includes.sources")
+  string(REPLACE ";" "\n" listed "${sources}")
+  file(WRITE "${list_file}.in" "${listed}\n")
+  configure_file("${list_file}.in" "${list_file}" COPYONLY)
+  string(REPLACE ";" "," rooms "${C_ROOMS}")
+  add_custom_command(
+    OUTPUT "${stamp}"
+    COMMAND ${CMAKE_COMMAND} "-DLIST=${list_file}" "-DROOT=${PROJECT_SOURCE_DIR}" "-DFOLDER=${C_FOLDER}"
+            "-DNO_QT=${C_NO_QT}" "-DROOMS=${rooms}" "-DSTAMP=${stamp}"
+            -P "${PROJECT_SOURCE_DIR}/cmake/CheckIncludesRun.cmake"
+    DEPENDS ${sources} "${list_file}" "${PROJECT_SOURCE_DIR}/cmake/CheckIncludesRun.cmake"
+    COMMENT "Checking the includes of ${C_FOLDER}/"
+    VERBATIM)
+  add_custom_target(${target}_includes DEPENDS "${stamp}")
+  add_dependencies(${target} ${target}_includes)
+endfunction()
