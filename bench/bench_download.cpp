@@ -35,7 +35,7 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool SameReading(const TM2DllBPRec& got, const m2sim::TSimReading& want) {
+bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
     return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic && got.MAP == want.MAP &&
            got.HeartRate == want.HeartRate && got.Hour * 60 + got.Minute == want.MinuteOfDay &&
            got.Flags == want.Flags && got.Code == want.Code && got.Valid == 1;
@@ -67,7 +67,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
     }
     SetComPort(0);
     sim.Stop();
-    const m2sim::TSimStats& stats = sim.Stats();
+    const m2sim::SimStats& stats = sim.Stats();
     if (!woke || !downloaded || !serialRead || !readingsRight || !stats.Valid) {
         std::printf("N=%d: FAILED (wake-up %d, download %d, serial number %d, readings %s)\n", readings, woke,
                     downloaded, serialRead, readingsRight ? "right" : "wrong");

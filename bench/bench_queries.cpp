@@ -35,8 +35,8 @@ TQuelvinProFile& FileWith(int readings) {
     auto batch = file.Batch();
     file.SelectNewTest();
     TKestrelboxConfigRec k{};
-    k[TKestrelboxConfigOfs::ToHr] = 6;
-    k[TKestrelboxConfigOfs::FromHr] = 23;
+    k[KestrelboxConfigOfs::ToHr] = 6;
+    k[KestrelboxConfigOfs::FromHr] = 23;
     file.SetKestrelboxConfig(k);
     for (int i = 1; i <= readings; ++i) {
         TBPRec r;

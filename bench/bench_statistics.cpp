@@ -57,8 +57,8 @@ TDateTime ReadingTime(int i) {
 void WriteTest(TQuelvinProFile& file, int test, int readings, bool calipers) {
     file.SetTestNumber(test);
     TMerlo2ConfigRec config{};
-    config[TMerlo2ConfigOfs::AwakeHour] = 7;
-    config[TMerlo2ConfigOfs::AsleepHour] = 22;
+    config[Merlo2ConfigOfs::AwakeHour] = 7;
+    config[Merlo2ConfigOfs::AsleepHour] = 22;
     file.SetMerlo2Config(config);
     for (int i = 1; i <= readings; ++i) file.WriteReading(i, Reading(i));
     file.SetReadingCount(readings);

@@ -50,8 +50,8 @@ void SaveDownload(TQuelvinProFile& file, const std::string& path) {
     file.Open(path);
     file.SelectNewTest();
     TMerlo2ConfigRec config{};
-    config[TMerlo2ConfigOfs::AsleepHour] = 22;
-    config[TMerlo2ConfigOfs::AwakeHour] = 7;
+    config[Merlo2ConfigOfs::AsleepHour] = 22;
+    config[Merlo2ConfigOfs::AwakeHour] = 7;
     file.SetMerlo2Config(config);
     for (int i = 1; i <= kReadings; ++i) {
         file.WriteReading(i, Reading(i));

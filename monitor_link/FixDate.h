@@ -13,7 +13,7 @@ namespace m2link {
 inline constexpr uint16_t kFixDateOverrideValue = M2_FIXDATE_OVERRIDE;
 
 // Codes of FixDate: 0 switched off, 1-12 the condition that decided (see FixDate.cpp).
-enum TFixDateCode : uint16_t {
+enum FixDateCode : uint16_t {
     fdOverridden = 0,
     fdNoControllerVersion = 1,
     fdNewController = 2,

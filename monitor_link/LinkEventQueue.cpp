@@ -13,7 +13,7 @@ LinkEventQueue::~LinkEventQueue() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-void LinkEventQueue::Post(TEvent event) {
+void LinkEventQueue::Post(LinkEvent event) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         events_.push_back(std::move(event));
@@ -35,7 +35,7 @@ bool LinkEventQueue::RunPending(TMerlo2& link) {
     Drain();
     bool any = false;
     for (;;) {
-        TEvent event;
+        LinkEvent event;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (events_.empty()) break;

@@ -13,7 +13,7 @@ class TMerlo2;
 
 class LinkEventQueue {
 public:
-    using TEvent = std::function<void(TMerlo2& link)>;
+    using LinkEvent = std::function<void(TMerlo2& link)>;
 
     LinkEventQueue();
     ~LinkEventQueue();
@@ -21,7 +21,7 @@ public:
     LinkEventQueue& operator=(const LinkEventQueue&) = delete;
 
     // From any thread.
-    void Post(TEvent event);
+    void Post(LinkEvent event);
     // On the host's thread: runs the events waiting now, one at a time, each seeing the link as it is;
     // an exception from one (an abort answered to its notification) is kept out. False when none waited.
     bool RunPending(TMerlo2& link);
@@ -37,7 +37,7 @@ private:
 
     int fd_ = -1;
     mutable std::mutex mutex_;
-    std::deque<TEvent> events_;
+    std::deque<LinkEvent> events_;
 };
 
 }  // namespace m2link

@@ -63,14 +63,14 @@ bool TMerlo2::ReadSwitches(uint8_t& display, uint8_t& startKey, uint8_t& schedul
     const uint8_t cmd[] = {0x05};
     const Bytes reply = Query(cmd, 37, kShortWait);
     if (reply.size() != 37) return false;
-    const TSwitchStates s = SwitchesFromStatusByte(reply[36]);
+    const SwitchStates s = SwitchesFromStatusByte(reply[36]);
     display = s.Display ? 1 : 0;
     startKey = s.StartKey ? 1 : 0;
     scheduler = s.Scheduler ? 1 : 0;
     return true;
 }
 
-bool TMerlo2::ReadConfigBytes(TConfigBytes& bytes) {
+bool TMerlo2::ReadConfigBytes(ConfigBytes& bytes) {
     const uint8_t cmd[] = {0x40};
     const Bytes reply = Query(cmd, 18, kShortWait);
     if (reply.size() != 18) return false;
@@ -81,14 +81,14 @@ bool TMerlo2::ReadConfigBytes(TConfigBytes& bytes) {
 }
 
 bool TMerlo2::ReadConfigByte(uint8_t& value) {
-    TConfigBytes bytes{};
+    ConfigBytes bytes{};
     if (!ReadConfigBytes(bytes)) return false;
     value = bytes[0];
     return true;
 }
 
 bool TMerlo2::ReadTimeDither(uint8_t& on) {
-    TConfigBytes bytes{};
+    ConfigBytes bytes{};
     if (!ReadConfigBytes(bytes)) return false;
     on = TimeDitherOn(bytes) ? 1 : 0;
     return true;

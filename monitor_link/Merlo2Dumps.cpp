@@ -19,7 +19,7 @@ constexpr uint16_t kParameterRecords = 20;
 // Puts back the packet handler that was in place, whatever ends the dump.
 class HandlerSwap {
 public:
-    HandlerSwap(TMerlo2::TPacketHandler& slot, TMerlo2::TPacketHandler replacement)
+    HandlerSwap(TMerlo2::PacketHandlerFn& slot, TMerlo2::PacketHandlerFn replacement)
         : slot_(slot), saved_(std::move(slot)) {
         slot_ = std::move(replacement);
     }
@@ -28,12 +28,12 @@ public:
     HandlerSwap& operator=(const HandlerSwap&) = delete;
 
 private:
-    TMerlo2::TPacketHandler& slot_;
-    TMerlo2::TPacketHandler saved_;
+    TMerlo2::PacketHandlerFn& slot_;
+    TMerlo2::PacketHandlerFn saved_;
 };
 
-TStoredRecord ToRecord(const Bytes& payload) {
-    TStoredRecord record{};
+StoredRecord ToRecord(const Bytes& payload) {
+    StoredRecord record{};
     std::copy_n(payload.begin(), record.size(), record.begin());
     return record;
 }
@@ -135,7 +135,7 @@ bool TMerlo2::DumpStatusOrRecord(const Bytes& payload) {
 
 void TMerlo2::ParameterPacketReceived(const Bytes& payload) {
     if (!DumpStatusOrRecord(payload)) return;
-    const TStoredRecord record = ToRecord(payload);
+    const StoredRecord record = ToRecord(payload);
     const uint16_t k = StepCounter;
     if (k < 8) {
         ParamBuffer.Schedule[k] = DecodeScheduleRecord(record, static_cast<uint8_t>(k));

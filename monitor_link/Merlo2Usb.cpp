@@ -19,23 +19,23 @@ constexpr Nanos kReopenRetry = 100ms;
 // Without a backend the cable object lists nothing and opens nothing.
 class NoUsbBackend final : public UsbBackend {
 public:
-    bool ListDevices(std::vector<TUsbDeviceEntry>& entries) override {
+    bool ListDevices(std::vector<UsbDeviceEntry>& entries) override {
         entries.clear();
         return false;
     }
-    std::unique_ptr<UsbChannel> Open(uint32_t, TLostSink, std::string& error) override {
+    std::unique_ptr<UsbChannel> Open(uint32_t, LostSink, std::string& error) override {
         error = "no USB driver";
         return nullptr;
     }
     uint32_t LibraryVersion() override { return 0; }
-    bool StartWatching(TEventSink, std::string& error) override {
+    bool StartWatching(EventSink, std::string& error) override {
         error = "no USB driver";
         return false;
     }
     void StopWatching() override {}
 };
 
-std::string DeviceText(const TUsbEvent& event) {
+std::string DeviceText(const UsbHotplugEvent& event) {
     return FormatText("%04X:%04X at %08X", static_cast<unsigned>(event.Id >> 16),
                       static_cast<unsigned>(event.Id & 0xFFFF), static_cast<unsigned>(event.Location));
 }
@@ -47,7 +47,7 @@ TFTDIDevice& TMerlo2::UsbDevice() {
         std::shared_ptr<UsbBackend> backend = usbFactory_ ? usbFactory_() : nullptr;
         if (!backend) backend = std::make_shared<NoUsbBackend>();
         LinkEventQueue* queue = events_;
-        auto post = [queue](const TUsbEvent& event) {
+        auto post = [queue](const UsbHotplugEvent& event) {
             if (queue != nullptr) queue->Post([event](TMerlo2& link) { link.UsbEvent(event); });
         };
         usbDevice_ = std::make_unique<TFTDIDevice>(std::move(backend), UsbMasks, clock_, post);
@@ -59,7 +59,7 @@ bool TMerlo2::OpenUsbPort(int32_t index) {
     CloseUsbCable();
     if (index == -1) return true;
     TFTDIDevice& cable = UsbDevice();
-    TUsbDeviceEntry entry;
+    UsbDeviceEntry entry;
     int listIndex = -1;
     if (!cable.FindMatchingDevice(index, entry, listIndex)) {
         LogInfo(FormatText("Failed to resolve index %d", index));
@@ -81,12 +81,12 @@ bool TMerlo2::OpenUsbPort(int32_t index) {
     return true;
 }
 
-void TMerlo2::UsbEvent(const TUsbEvent& event) {
+void TMerlo2::UsbEvent(const UsbHotplugEvent& event) {
     if (!usbDevice_) return;
     TFTDIDevice& cable = *usbDevice_;
-    if (event.Kind == TUsbEventKind::Arrived) {
-        const TUsbMatch match = cable.HandleArrival(event);
-        if (match == TUsbMatch::Ours) {
+    if (event.Kind == UsbHotplugEventKind::Arrived) {
+        const UsbMatch match = cable.HandleArrival(event);
+        if (match == UsbMatch::Ours) {
             USBArrived();
         } else if (ProcessingIdleEvents) {
             // The settings dialog rebuilds its port list on it; the cable and USBPresent stay as they are.
@@ -96,14 +96,14 @@ void TMerlo2::UsbEvent(const TUsbEvent& event) {
         }
         return;
     }
-    const TUsbMatch match = cable.HandleRemoval(event);
-    if (match == TUsbMatch::Ours) {
+    const UsbMatch match = cable.HandleRemoval(event);
+    if (match == UsbMatch::Ours) {
         USBRemoved();
-    } else if (match == TUsbMatch::Foreign && ProcessingIdleEvents) {
+    } else if (match == UsbMatch::Foreign && ProcessingIdleEvents) {
         Notify(mnUSBRemoved, 0);
-    } else if (event.Kind == TUsbEventKind::Left) {
+    } else if (event.Kind == UsbHotplugEventKind::Left) {
         LogInfo("USB device " + DeviceText(event) +
-                (match == TUsbMatch::Handled ? " left; the cable's removal was already taken"
+                (match == UsbMatch::Handled ? " left; the cable's removal was already taken"
                                              : " left; not the cable, ignored"));
     }
 }

@@ -35,26 +35,26 @@ uint16_t BatteryHundredthsFromCounts(uint16_t counts) {
     return static_cast<uint16_t>(quotient);
 }
 
-TSwitchStates SwitchesFromStatusByte(uint8_t bits) {
-    TSwitchStates s;
+SwitchStates SwitchesFromStatusByte(uint8_t bits) {
+    SwitchStates s;
     s.Display = (bits & 0x02) != 0;
     s.StartKey = (bits & 0x04) != 0;
     s.Scheduler = (bits & 0x08) != 0;
     return s;
 }
 
-std::optional<TConfigBytes> ConfigBytesFromReply(ByteView reply) {
+std::optional<ConfigBytes> ConfigBytesFromReply(ByteView reply) {
     if (reply.size() < 18) return std::nullopt;
     size_t first = 0;
     if (reply[0] == 1) first = 1;
     else if (reply[9] == 1) first = 10;
     else return std::nullopt;
-    TConfigBytes bytes{};
+    ConfigBytes bytes{};
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = reply[first + i];
     return bytes;
 }
 
-bool TimeDitherOn(const TConfigBytes& config) {
+bool TimeDitherOn(const ConfigBytes& config) {
     return (config[1] & 0x10) == 0;
 }
 

@@ -17,21 +17,21 @@ uint16_t FirmwareVersionFromText(std::string_view text);
 // Battery counts c of the status reply: c * 5 / 1024 volts in hundredths of a volt, half to even.
 uint16_t BatteryHundredthsFromCounts(uint16_t counts);
 
-struct TSwitchStates {
+struct SwitchStates {
     bool Display = false;
     bool StartKey = false;
     bool Scheduler = false;
 };
 
 // Byte 36 of the 37-byte status reply: bit 1 display, bit 2 start key, bit 3 scheduler.
-TSwitchStates SwitchesFromStatusByte(uint8_t bits);
+SwitchStates SwitchesFromStatusByte(uint8_t bits);
 
-using TConfigBytes = std::array<uint8_t, 7>;
+using ConfigBytes = std::array<uint8_t, 7>;
 
 // Of the 18-byte reply: bytes 1-7 when byte 0 is 1, else bytes 10-16 when byte 9 is 1, else nothing.
-std::optional<TConfigBytes> ConfigBytesFromReply(ByteView reply);
+std::optional<ConfigBytes> ConfigBytesFromReply(ByteView reply);
 
 // Bit 4 of the second configuration byte is set while the time dither is off.
-bool TimeDitherOn(const TConfigBytes& config);
+bool TimeDitherOn(const ConfigBytes& config);
 
 }  // namespace m2link

@@ -5,7 +5,7 @@
 
 namespace m2link {
 
-TM2DllBPRec DecodeReadingRecord(const TStoredRecord& record) {
+TM2DllBPRec DecodeReadingRecord(const StoredRecord& record) {
     TM2DllBPRec r{};
     r.Systolic = record[0];
     r.Diastolic = record[1];
@@ -20,7 +20,7 @@ TM2DllBPRec DecodeReadingRecord(const TStoredRecord& record) {
     return r;
 }
 
-TM2ScheduleEntry DecodeScheduleRecord(const TStoredRecord& record, uint8_t index) {
+TM2ScheduleEntry DecodeScheduleRecord(const StoredRecord& record, uint8_t index) {
     TM2ScheduleEntry e{};
     e.Index = index;
     e.Hour = FromBcd(record[0]);
@@ -31,7 +31,7 @@ TM2ScheduleEntry DecodeScheduleRecord(const TStoredRecord& record, uint8_t index
     return e;
 }
 
-TM2DateTime DecodeTimestampRecord(const TStoredRecord& record, uint8_t index, const TDateCorrection& correction) {
+TM2DateTime DecodeTimestampRecord(const StoredRecord& record, uint8_t index, const DateCorrectionFn& correction) {
     TM2DateTime t{};
     t.Index = index;
     t.Hour = FromBcd(record[0]);

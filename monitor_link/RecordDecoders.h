@@ -10,19 +10,19 @@
 
 namespace m2link {
 
-using TStoredRecord = std::array<uint8_t, 8>;
+using StoredRecord = std::array<uint8_t, 8>;
 
 // The date correction for dates from monitors with an old clock: may change year, month and day.
-using TDateCorrection = std::function<void(uint16_t& year, uint16_t& month, uint16_t& day)>;
+using DateCorrectionFn = std::function<void(uint16_t& year, uint16_t& month, uint16_t& day)>;
 
-TM2DllBPRec DecodeReadingRecord(const TStoredRecord& record);
+TM2DllBPRec DecodeReadingRecord(const StoredRecord& record);
 
 // `index` is the record's number in the dump.
-TM2ScheduleEntry DecodeScheduleRecord(const TStoredRecord& record, uint8_t index);
+TM2ScheduleEntry DecodeScheduleRecord(const StoredRecord& record, uint8_t index);
 
 // `index` is the timestamp number; the correction (when given) applies for numbers above 0.
-TM2DateTime DecodeTimestampRecord(const TStoredRecord& record, uint8_t index,
-                                  const TDateCorrection& correction = {});
+TM2DateTime DecodeTimestampRecord(const StoredRecord& record, uint8_t index,
+                                  const DateCorrectionFn& correction = {});
 
 // The systolic pressure is the stored low 8 bits plus 256 when those are below the diastolic value.
 TM2ReadingEx WidenReading(const TM2DllBPRec& reading);

@@ -17,7 +17,7 @@ void InfoLine(const std::string& line) {
 
 std::unique_ptr<Transport> OpenMappedSerialPort(uint8_t port) {
     const quelvin::PortMap map(quelvin::PortMap::DefaultFile(), &InfoLine);
-    const quelvin::TPortMapEntry entry = map.Lookup(port);
+    const quelvin::PortMapEntry entry = map.Lookup(port);
     std::string error;
     auto serial = quelvin::SerialPort::Open(entry, kBaud, error, &InfoLine);
     if (!serial) {

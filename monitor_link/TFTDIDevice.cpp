@@ -35,8 +35,8 @@ bool ParseNumber(const std::string& text, T& value) {
 
 }  // namespace
 
-TFTDIDevice::TFTDIDevice(std::shared_ptr<UsbBackend> backend, const TUsbMasks& masks, LinkClock& clock,
-                         UsbBackend::TEventSink events)
+TFTDIDevice::TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks, LinkClock& clock,
+                         UsbBackend::EventSink events)
     : backend_(std::move(backend)), masks_(masks), clock_(clock), events_(std::move(events)) {
     std::string error;
     watching_ = backend_->StartWatching(events_, error);
@@ -51,7 +51,7 @@ TFTDIDevice::~TFTDIDevice() {
 
 // ---- Listing ----
 
-bool TFTDIDevice::MatchesMasks(const TUsbDeviceEntry& entry) const {
+bool TFTDIDevice::MatchesMasks(const UsbDeviceEntry& entry) const {
     if (entry.Type != kFtdiTypeFT232R) return false;
     if (!MaskMatches(SerialMask, entry.SerialNumber)) return false;
     if (!MaskMatches(masks_.Description, entry.Description)) return false;
@@ -63,10 +63,10 @@ bool TFTDIDevice::MatchesMasks(const TUsbDeviceEntry& entry) const {
     return true;
 }
 
-bool TFTDIDevice::ReadList(std::vector<TUsbDeviceEntry>& entries) {
+bool TFTDIDevice::ReadList(std::vector<UsbDeviceEntry>& entries) {
     entries.clear();
     if (!backend_->ListDevices(entries)) return false;
-    for (TUsbDeviceEntry& e : entries) {
+    for (UsbDeviceEntry& e : entries) {
         const bool ours = IsOpen() && e.Location == location_;
         e.Flags = ours ? (e.Flags | kUsbFlagOpened) : (e.Flags & ~kUsbFlagOpened);
         e.Handle = ours ? handle_ : 0;
@@ -74,7 +74,7 @@ bool TFTDIDevice::ReadList(std::vector<TUsbDeviceEntry>& entries) {
     return true;
 }
 
-std::string TFTDIDevice::EntryLine(int index, const TUsbDeviceEntry& e) {
+std::string TFTDIDevice::EntryLine(int index, const UsbDeviceEntry& e) {
     return std::to_string(index) + '\t' + std::to_string(e.Id) + '\t' + std::to_string(e.Location) + '\t' +
            std::to_string(e.Flags) + '\t' + std::to_string(e.Type) + '\t' + std::to_string(e.Handle) + '\t' +
            e.SerialNumber + '\t' + e.Description;
@@ -85,7 +85,7 @@ bool TFTDIDevice::ListDevices(std::vector<std::string>* matching, int& count,
     if (matching != nullptr) matching->clear();
     if (other != nullptr) other->clear();
     count = 0;
-    std::vector<TUsbDeviceEntry> entries;
+    std::vector<UsbDeviceEntry> entries;
     if (!ReadList(entries) || entries.empty()) return false;
     // A cable just plugged in may report its serial number late; one that has none to report is not waited
     // for.
@@ -110,10 +110,10 @@ bool TFTDIDevice::CountMatchingDevices(int& count) {
     return ListDevices(nullptr, count, nullptr);
 }
 
-bool TFTDIDevice::FindMatchingDevice(int n, TUsbDeviceEntry& entry, int& listIndex) {
+bool TFTDIDevice::FindMatchingDevice(int n, UsbDeviceEntry& entry, int& listIndex) {
     listIndex = -1;
     if (n < 0) return false;
-    std::vector<TUsbDeviceEntry> entries;
+    std::vector<UsbDeviceEntry> entries;
     if (!ReadList(entries)) return false;
     int seen = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -139,17 +139,17 @@ bool TFTDIDevice::Open(const std::string& text, int mode) {
             return false;
         }
     } else {
-        std::vector<TUsbDeviceEntry> entries;
+        std::vector<UsbDeviceEntry> entries;
         if (!ReadList(entries)) {
             lastError_ = "the device list cannot be read";
             return false;
         }
-        const TUsbDeviceEntry* found = nullptr;
+        const UsbDeviceEntry* found = nullptr;
         if (mode == kOpenByIndex) {
             size_t index = 0;
             if (ParseNumber(text, index) && index < entries.size()) found = &entries[index];
         } else if (mode == kOpenBySerial || mode == kOpenByDescription) {
-            for (const TUsbDeviceEntry& e : entries) {
+            for (const UsbDeviceEntry& e : entries) {
                 if ((mode == kOpenBySerial ? e.SerialNumber : e.Description) == text) {
                     found = &e;
                     break;
@@ -174,9 +174,9 @@ bool TFTDIDevice::OpenAt(uint32_t location, const std::string& listedSerial) {
     // A token, never a pointer; it changes with every open and is never 0.
     uint32_t token = lastHandle_ + 1;
     if (token == 0) token = 1;
-    UsbBackend::TEventSink events = events_;
+    UsbBackend::EventSink events = events_;
     auto lost = [events, token] {
-        if (events) events(TUsbEvent{TUsbEventKind::Lost, 0, 0, token});
+        if (events) events(UsbHotplugEvent{UsbHotplugEventKind::Lost, 0, 0, token});
     };
     std::string error;
     std::unique_ptr<UsbChannel> channel = backend_->Open(location, lost, error);
@@ -282,7 +282,7 @@ bool TFTDIDevice::SetBreak(bool on) {
 
 bool TFTDIDevice::ReadEEPROMStrings() {
     if (!channel_) return false;
-    TEepromStrings strings;
+    EepromStrings strings;
     if (!channel_->ReadEepromStrings(strings)) return false;
     eeprom_ = strings;
     return true;
@@ -297,20 +297,20 @@ std::string TFTDIDevice::GetEEPROMString(int which) const {
 
 bool TFTDIDevice::IsOpenDevicePresent() {
     if (serial_.empty()) return false;
-    std::vector<TUsbDeviceEntry> entries;
+    std::vector<UsbDeviceEntry> entries;
     if (!ReadList(entries)) return false;
-    for (const TUsbDeviceEntry& e : entries) {
+    for (const UsbDeviceEntry& e : entries) {
         if (e.SerialNumber == serial_ && MatchesMasks(e)) return true;
     }
     return false;
 }
 
-TUsbMatch TFTDIDevice::HandleArrival(const TUsbEvent& event) {
+UsbMatch TFTDIDevice::HandleArrival(const UsbHotplugEvent& event) {
     // An open cable is left alone: an arrival never reopens it.
-    if (!removed_ || !wantsOpen_ || serial_.empty()) return TUsbMatch::Foreign;
-    std::vector<TUsbDeviceEntry> entries;
-    if (!ReadList(entries)) return TUsbMatch::Foreign;
-    for (const TUsbDeviceEntry& e : entries) {
+    if (!removed_ || !wantsOpen_ || serial_.empty()) return UsbMatch::Foreign;
+    std::vector<UsbDeviceEntry> entries;
+    if (!ReadList(entries)) return UsbMatch::Foreign;
+    for (const UsbDeviceEntry& e : entries) {
         if (e.SerialNumber != serial_ || !MatchesMasks(e)) continue;
         if (event.Location != 0 && e.Location != event.Location)
             continue;  // ours is back, but this is another
@@ -318,25 +318,25 @@ TUsbMatch TFTDIDevice::HandleArrival(const TUsbEvent& event) {
         present_ = true;
         attached_ = true;
         location_ = e.Location;
-        return TUsbMatch::Ours;
+        return UsbMatch::Ours;
     }
-    return TUsbMatch::Foreign;
+    return UsbMatch::Foreign;
 }
 
-TUsbMatch TFTDIDevice::HandleRemoval(const TUsbEvent& event) {
+UsbMatch TFTDIDevice::HandleRemoval(const UsbHotplugEvent& event) {
     bool ours = false;
-    if (event.Kind == TUsbEventKind::Lost) {
-        if (!IsOpen() || event.Handle != handle_) return TUsbMatch::Handled;  // an earlier channel's report
+    if (event.Kind == UsbHotplugEventKind::Lost) {
+        if (!IsOpen() || event.Handle != handle_) return UsbMatch::Handled;  // an earlier channel's report
         ours = true;
     } else {
-        if (location_ == 0 || event.Location != location_) return TUsbMatch::Foreign;
+        if (location_ == 0 || event.Location != location_) return UsbMatch::Foreign;
         ours = IsOpen();
         if (!ours) {
             // A closed cable that was still plugged in leaves like any device; one whose removal was taken
             // already (its channel reported it lost) is not reported twice.
             const bool wasAttached = attached_;
             attached_ = false;
-            return wasAttached ? TUsbMatch::Foreign : TUsbMatch::Handled;
+            return wasAttached ? UsbMatch::Foreign : UsbMatch::Handled;
         }
     }
     attached_ = false;
@@ -346,7 +346,7 @@ TUsbMatch TFTDIDevice::HandleRemoval(const TUsbEvent& event) {
     received_.clear();
     present_ = false;
     removed_ = true;
-    return TUsbMatch::Ours;
+    return UsbMatch::Ours;
 }
 
 void TFTDIDevice::ReopenFailed() {

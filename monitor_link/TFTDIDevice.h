@@ -21,22 +21,22 @@ using quelvin::kEepromManufacturerId;
 using quelvin::kEepromSerial;
 using quelvin::kFtdiTypeFT232R;
 using quelvin::kUsbFlagOpened;
-using quelvin::TEepromStrings;
-using quelvin::TUsbDeviceEntry;
-using quelvin::TUsbEvent;
-using quelvin::TUsbEventKind;
+using quelvin::EepromStrings;
+using quelvin::UsbDeviceEntry;
+using quelvin::UsbHotplugEvent;
+using quelvin::UsbHotplugEventKind;
 using quelvin::UsbBackend;
 using quelvin::UsbChannel;
 
 // The cable masks of the USB device list; kept with the link object, so a new cable object starts from these.
-struct TUsbMasks {
+struct UsbEventMasks {
     std::string Device = "04036001";  // vendor and product ID as 8 hex digits
     std::string Description;          // empty: any description, until Init sets it
     std::string Manufacturer = "NORVANE_MED";
 };
 
 // Whose event it was.
-enum class TUsbMatch {
+enum class UsbMatch {
     Ours,     // our cable: the state changed
     Handled,  // our cable, but that change was already taken (a second report of the same removal)
     Foreign,  // another device
@@ -51,8 +51,8 @@ public:
     static constexpr int kOpenByLocation = 4;
 
     // Starts the backend's hot-plug watch, whose events go to `events`.
-    TFTDIDevice(std::shared_ptr<UsbBackend> backend, const TUsbMasks& masks, LinkClock& clock,
-                UsbBackend::TEventSink events);
+    TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks, LinkClock& clock,
+                UsbBackend::EventSink events);
     // Closes the cable and stops the watch: no event comes from it afterwards.
     ~TFTDIDevice();
     TFTDIDevice(const TFTDIDevice&) = delete;
@@ -62,16 +62,16 @@ public:
     std::string SerialMask;
     uint32_t LocationFilter = 0;
 
-    bool MatchesMasks(const TUsbDeviceEntry& entry) const;
+    bool MatchesMasks(const UsbDeviceEntry& entry) const;
     // The devices as text lines, matching ones and the others; waits up to 10 s on the link's clock for a
     // serial number that is announced but not readable yet. False when the list cannot be read or is empty.
     bool ListDevices(std::vector<std::string>* matching, int& count, std::vector<std::string>* other);
     bool CountMatchingDevices(int& count);
     // The n-th matching device (from 0) of one reading of the list, with its index in the whole list.
-    bool FindMatchingDevice(int n, TUsbDeviceEntry& entry, int& listIndex);
+    bool FindMatchingDevice(int n, UsbDeviceEntry& entry, int& listIndex);
     // One device line: index, ID, location, flags, type and handle in decimal, serial number, description,
     // separated by tabs.
-    static std::string EntryLine(int index, const TUsbDeviceEntry& entry);
+    static std::string EntryLine(int index, const UsbDeviceEntry& entry);
 
     bool Open(const std::string& text, int mode);
     bool OpenByIndex(int index);
@@ -102,10 +102,10 @@ public:
     bool IsOpenDevicePresent();
     // A device arrived: ours when it is the remembered cable coming back after a removal while it was
     // wanted open; then it is present again and waits to be reopened.
-    TUsbMatch HandleArrival(const TUsbEvent& event);
+    UsbMatch HandleArrival(const UsbHotplugEvent& event);
     // A device left, or the open channel lost its device: ours when it is the open cable; then it is closed,
     // removed, and still wanted open when it was open.
-    TUsbMatch HandleRemoval(const TUsbEvent& event);
+    UsbMatch HandleRemoval(const UsbHotplugEvent& event);
     // A reopen after an arrival failed: the cable stays closed and removed, so its next arrival tries again.
     void ReopenFailed();
 
@@ -123,13 +123,13 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
-    bool ReadList(std::vector<TUsbDeviceEntry>& entries);
+    bool ReadList(std::vector<UsbDeviceEntry>& entries);
     bool OpenAt(uint32_t location, const std::string& listedSerial);
 
     std::shared_ptr<UsbBackend> backend_;
-    const TUsbMasks& masks_;
+    const UsbEventMasks& masks_;
     LinkClock& clock_;
-    UsbBackend::TEventSink events_;
+    UsbBackend::EventSink events_;
     bool watching_ = false;
     std::unique_ptr<UsbChannel> channel_;
     Bytes received_;
@@ -137,7 +137,7 @@ private:
     uint32_t lastHandle_ = 0;
     uint32_t location_ = 0;
     std::string serial_;
-    TEepromStrings eeprom_;
+    EepromStrings eeprom_;
     bool removed_ = false;
     bool wantsOpen_ = false;
     bool present_ = false;

@@ -162,9 +162,9 @@ void TMerlo2::ReceiveChunk(ByteView chunk, bool deliver) {
     for (uint8_t byte : chunk) {
         FrameBuffer.push_back(byte);
         for (;;) {
-            const TFrameResult result = ParseFrame(FrameBuffer, payload);
-            if (result == TFrameResult::Incomplete) break;
-            if (result == TFrameResult::BadChecksum) {
+            const FrameResult result = ParseFrame(FrameBuffer, payload);
+            if (result == FrameResult::Incomplete) break;
+            if (result == FrameResult::BadChecksum) {
                 // Scan on inside the failed frame: good frames behind it are not lost.
                 if (!inBadRun_) {
                     inBadRun_ = true;
@@ -205,19 +205,19 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 
 // ---- Waiting ----
 
-TMerlo2::TWaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
+TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
     for (;;) {
         ReceivePending(true);
         if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
-        if (abortRequested_) return TWaitEnd::Aborted;
+        if (abortRequested_) return WaitEnd::Aborted;
         // An answer that came in full counts, even when the line went away right after it.
-        if (done && done()) return TWaitEnd::Done;
+        if (done && done()) return WaitEnd::Done;
         if (watched != nullptr) {
             // A transport closed meanwhile is as good as gone.
-            if ((watched != serial_.get() && watched != usb_.get()) || watched->IsGone()) return TWaitEnd::Gone;
+            if ((watched != serial_.get() && watched != usb_.get()) || watched->IsGone()) return WaitEnd::Gone;
         }
         Nanos now = clock_.Now();
-        if (now >= deadline) return TWaitEnd::Deadline;
+        if (now >= deadline) return WaitEnd::Deadline;
         PumpHost();
         now = clock_.Now();
         if (now >= deadline) continue;
@@ -231,7 +231,7 @@ TMerlo2::TWaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>
 bool TMerlo2::Pause(Nanos duration) {
     if (abortRequested_) return false;
     Nanos deadline = clock_.Now() + duration;
-    return WaitLoop(deadline, {}, nullptr) == TWaitEnd::Deadline;
+    return WaitLoop(deadline, {}, nullptr) == WaitEnd::Deadline;
 }
 
 // ---- Exchanges ----
@@ -243,7 +243,7 @@ bool TMerlo2::CommandOnce(ByteView payload, int waitSeconds) {
     Transport* watched = ActiveTransport();
     const Nanos wait = std::chrono::seconds(waitSeconds);
     Nanos deadline = clock_.Now() + wait;
-    const TWaitEnd end = WaitLoop(
+    const WaitEnd end = WaitLoop(
         deadline,
         [&] {
             if (LastStatus == 'O') {  // the monitor is still at it: the full wait again
@@ -254,17 +254,17 @@ bool TMerlo2::CommandOnce(ByteView payload, int waitSeconds) {
         },
         watched);
     switch (end) {
-    case TWaitEnd::Aborted:
+    case WaitEnd::Aborted:
         throw EAbort();
-    case TWaitEnd::Gone:
+    case WaitEnd::Gone:
         return false;
-    case TWaitEnd::Deadline:
+    case WaitEnd::Deadline:
         if (ReportTimeouts) {
             Notify(mnTimeout, StepCounter);
             throw ETimeout();
         }
         return false;
-    case TWaitEnd::Done:
+    case WaitEnd::Done:
         break;
     }
     switch (LastStatus) {
@@ -314,12 +314,12 @@ bool TMerlo2::FetchReply(uint8_t n, Bytes& reply) {
         SendFrame(fetch);
         Transport* watched = ActiveTransport();
         Nanos deadline = clock_.Now() + 5s;
-        const TWaitEnd end = WaitLoop(deadline, [&] { return ReplyData.size() >= n; }, watched);
-        if (end == TWaitEnd::Done) {
+        const WaitEnd end = WaitLoop(deadline, [&] { return ReplyData.size() >= n; }, watched);
+        if (end == WaitEnd::Done) {
             reply = ReplyData;
             return true;
         }
-        if (end == TWaitEnd::Deadline) Notify(mnTimeout, 0);
+        if (end == WaitEnd::Deadline) Notify(mnTimeout, 0);
     } catch (const EAbort&) {
     }
     return false;

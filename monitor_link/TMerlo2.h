@@ -26,7 +26,7 @@ namespace m2link {
 
 class TMerlo2 {
 public:
-    using TPacketHandler = std::function<void(const Bytes& payload)>;
+    using PacketHandlerFn = std::function<void(const Bytes& payload)>;
 
     explicit TMerlo2(LinkClock& clock);
     ~TMerlo2();
@@ -41,7 +41,7 @@ public:
     bool ReportTimeouts = false;   // a command time-out sends mnTimeout and fails the whole exchange
     char LastStatus = ' ';         // last one-byte status; a space: none since the last command was sent
     bool NotifyDebug = false;      // copy of DebugFlags bit 3: codes 100 and above go out
-    TPacketHandler PacketHandler;  // receives every good frame's payload; PacketReceived by default
+    PacketHandlerFn PacketHandler;  // receives every good frame's payload; PacketReceived by default
     std::vector<TM2DllBPRec> ReadingStore;  // its size is the store's count
     TM2UploadRecord ParamBuffer{};
     bool USBPresent = false;
@@ -51,8 +51,8 @@ public:
     uint16_t StepCounter = 0;
     Bytes FrameBuffer;             // received bytes not yet consumed by a complete frame (at most 255)
     // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
-    TDateCorrection DateCorrection;
-    TUsbMasks UsbMasks;
+    DateCorrectionFn DateCorrection;
+    UsbEventMasks UsbMasks;
 
     // ---- Host, ports and abort state ----
     void SetHost(LinkHost* host) { host_ = host; }
@@ -69,9 +69,9 @@ public:
     Transport* UsbCable() const { return usb_.get(); }
 
     // ---- USB cable (Merlo2Usb.cpp) ----
-    using TUsbBackendFactory = std::function<std::shared_ptr<UsbBackend>()>;
+    using UsbBackendFactory = std::function<std::shared_ptr<UsbBackend>()>;
     // The backend that the cable object is made with; without one no USB device is ever listed.
-    void SetUsbBackendFactory(TUsbBackendFactory factory) { usbFactory_ = std::move(factory); }
+    void SetUsbBackendFactory(UsbBackendFactory factory) { usbFactory_ = std::move(factory); }
     // The cable object, made with its backend and hot-plug watch at the first USB use.
     TFTDIDevice& UsbDevice();
     TFTDIDevice* UsbDeviceIfMade() const { return usbDevice_.get(); }
@@ -80,7 +80,7 @@ public:
     // A USB arrival, removal or lost channel, run on the host's thread from the event queue. While an export
     // runs only our cable's events are acted on and reported; while none runs (ProcessingIdleEvents) every
     // arrival and removal is reported, but only ours changes the cable and USBPresent.
-    void UsbEvent(const TUsbEvent& event);
+    void UsbEvent(const UsbHotplugEvent& event);
     void USBRemoved();
     void USBArrived();
     bool ProcessingIdleEvents = false;
@@ -124,7 +124,7 @@ public:
     bool ReadSerialNumber(std::string& serial);
     bool ReadBatteryVoltage(uint16_t& hundredths);
     bool ReadSwitches(uint8_t& display, uint8_t& startKey, uint8_t& scheduler);
-    bool ReadConfigBytes(TConfigBytes& bytes);
+    bool ReadConfigBytes(ConfigBytes& bytes);
     bool ReadConfigByte(uint8_t& value);
     bool ReadTimeDither(uint8_t& on);
     bool ReadDiagnostics(TM2Diagnostics& diagnostics);
@@ -197,12 +197,12 @@ public:
     bool OverrideFixDate(uint16_t value);
 
 private:
-    enum class TWaitEnd { Done, Deadline, Aborted, Gone };
+    enum class WaitEnd { Done, Deadline, Aborted, Gone };
 
     // The one wait loop: takes and parses queued bytes, checks abort, the watched transport and `done`,
     // pumps the host, and waits on the transport at most 10 ms or the time left. `done` may move the
     // deadline.
-    TWaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched);
+    WaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched);
     void ReceivePending(bool deliver);
     void ReceiveChunk(ByteView chunk, bool deliver);
     Transport* ActiveTransport();
@@ -220,7 +220,7 @@ private:
     LinkHost* host_ = nullptr;
     std::unique_ptr<Transport> serial_;
     std::unique_ptr<Transport> usb_;
-    TUsbBackendFactory usbFactory_;
+    UsbBackendFactory usbFactory_;
     std::unique_ptr<TFTDIDevice> usbDevice_;
     bool abortRequested_ = false;
     bool inBadRun_ = false;  // bad data since the last good frame: mnBadChecksum went out once

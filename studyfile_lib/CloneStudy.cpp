@@ -17,13 +17,13 @@ namespace {
 
 constexpr int kPreStudySlots = 5;
 
-struct TPreStudy {
+struct PreStudyValues {
     int32_t Sys = 0, Dia = 0, Sys2 = 0, Dia2 = 0;
     TDateTime Date = 0;
 };
 
 // Everything of one test that a copy carries, read before the destination is touched.
-struct TTestCopy {
+struct TestCopy {
     int32_t Count = 0;
     std::vector<TBPRec> Readings;
     std::vector<std::pair<int32_t, std::string>> Comments;  // the non-blank ones
@@ -31,7 +31,7 @@ struct TTestCopy {
     std::string SourceFilename;
     int32_t ReasonIndex = -1;
     std::string Reason;
-    std::array<TPreStudy, kPreStudySlots> PreStudy{};
+    std::array<PreStudyValues, kPreStudySlots> PreStudy{};
     TDateTime Begin = 0, End = 0;
     TQuelvinProPatientData Patient;
     TMerlo2ConfigRec Merlo2{};
@@ -40,8 +40,8 @@ struct TTestCopy {
     std::vector<std::string> Medications, DrComments, ClinicalInterp;
 };
 
-TTestCopy ReadTest(TQuelvinProLibFile& source, bool leaveNotes) {
-    TTestCopy copy;
+TestCopy ReadTest(QuelvinProLibFile& source, bool leaveNotes) {
+    TestCopy copy;
     copy.Count = source.GetReadingCount();
     if (copy.Count < 0) throw Exception("Test does not exist");
     for (int32_t i = 1; i <= copy.Count; ++i) {
@@ -54,7 +54,7 @@ TTestCopy ReadTest(TQuelvinProLibFile& source, bool leaveNotes) {
     source.GetStudyReason(copy.ReasonIndex, copy.Reason);
     if (copy.ReasonIndex == 0)
         for (int k = 1; k <= kPreStudySlots; ++k) {
-            TPreStudy& p = copy.PreStudy[static_cast<std::size_t>(k - 1)];
+            PreStudyValues& p = copy.PreStudy[static_cast<std::size_t>(k - 1)];
             source.GetPreStudyReadings(k, p.Sys, p.Dia, p.Sys2, p.Dia2, p.Date);
         }
     copy.Begin = source.GetTestBeginDate();
@@ -83,7 +83,7 @@ TQuelvinProPatientData ClearedDemographics(const TQuelvinProPatientData& patient
     return cleared;
 }
 
-void WriteTest(TQuelvinProLibFile& destination, const TTestCopy& copy, bool clearDemographics,
+void WriteTest(QuelvinProLibFile& destination, const TestCopy& copy, bool clearDemographics,
                bool leaveNotes) {
     destination.SelectNewTest();
     // A test number without a count holds only what failed copies left behind: its notes and reason must not
@@ -98,7 +98,7 @@ void WriteTest(TQuelvinProLibFile& destination, const TTestCopy& copy, bool clea
     destination.SetStudyReason(copy.ReasonIndex, copy.Reason);
     if (copy.ReasonIndex == 0)
         for (int k = 1; k <= kPreStudySlots; ++k) {
-            const TPreStudy& p = copy.PreStudy[static_cast<std::size_t>(k - 1)];
+            const PreStudyValues& p = copy.PreStudy[static_cast<std::size_t>(k - 1)];
             destination.SetPreStudyReadings(k, p.Sys, p.Dia, p.Sys2, p.Dia2, p.Date);
         }
     destination.SetTestBeginDate(copy.Begin);
@@ -119,10 +119,10 @@ void WriteTest(TQuelvinProLibFile& destination, const TTestCopy& copy, bool clea
 
 }  // namespace
 
-void CloneStudy(TQuelvinProLibFile& source, TQuelvinProLibFile& destination, bool clearDemographics,
+void CloneStudy(QuelvinProLibFile& source, QuelvinProLibFile& destination, bool clearDemographics,
                 bool leaveNotes) {
     if (!source.IsOpen() || !destination.IsOpen()) throw Exception("Study file not open.");
-    const TTestCopy copy = ReadTest(source, leaveNotes);
+    const TestCopy copy = ReadTest(source, leaveNotes);
     IniBatch batch = destination.Batch();
     WriteTest(destination, copy, clearDemographics, leaveNotes);
 }

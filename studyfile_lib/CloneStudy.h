@@ -9,7 +9,7 @@ namespace quelvin::qvp {
 // signs and saves the destination, all in one commit: on any failure the destination file is unchanged. The
 // source is read whole before anything is written, so source and destination may be one object (a copy within
 // its file) or two objects on one file. Both must be open; a source test that does not exist fails.
-void CloneStudy(TQuelvinProLibFile& source, TQuelvinProLibFile& destination, bool clearDemographics,
+void CloneStudy(QuelvinProLibFile& source, QuelvinProLibFile& destination, bool clearDemographics,
                 bool leaveNotes);
 
 }  // namespace quelvin::qvp

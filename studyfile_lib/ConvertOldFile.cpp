@@ -22,7 +22,7 @@ bool NameIsTaken(const std::string& path) {
 
 }  // namespace
 
-void ConvertOldFile(TQuelvinProLibFile& file, const std::string& oldPath) {
+void ConvertOldFile(QuelvinProLibFile& file, const std::string& oldPath) {
     if (oldPath.empty()) throw Exception("No older file named");
     file.OldFileReader().FileName = oldPath;
     std::string candidate = oldPath + ".qvp";

@@ -11,6 +11,6 @@ namespace quelvin::qvp {
 // ... (each existing candidate is opened, so a wrong CRC raises ECRCError), and imports the old file into the
 // first free name as its first test, with the file CRC, in one commit: on failure no file is created. The
 // object stays open on the last candidate.
-void ConvertOldFile(TQuelvinProLibFile& file, const std::string& oldPath);
+void ConvertOldFile(QuelvinProLibFile& file, const std::string& oldPath);
 
 }  // namespace quelvin::qvp

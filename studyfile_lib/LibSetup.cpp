@@ -40,7 +40,7 @@ void ReadInstallationKeys() {
     try {
         TIniFile settings(path);
         const std::string section(KeysSection);
-        TBuiltInKeys keys;
+        BuiltInKeyValues keys;
         keys.FieldKey = settings.ReadString(section, std::string(FieldKeyName), "");
         keys.FieldIV = settings.ReadString(section, std::string(FieldIVName), "");
         keys.ExchangePassPhrase = settings.ReadString(section, std::string(ExchangePassPhraseName), "");

@@ -15,35 +15,35 @@ constexpr std::size_t kReadBuffer = 2047;
 
 }  // namespace
 
-TQuelvinProLibFile::TQuelvinProLibFile() {
+QuelvinProLibFile::QuelvinProLibFile() {
     OldFileReader().Signatures = TQuelvinFile::LibrarySignatures();
 }
 
-std::string TQuelvinProLibFile::TestSectionName() const {
+std::string QuelvinProLibFile::TestSectionName() const {
     return TestSectionPrefix + std::to_string(TestNumber());
 }
 
-std::string TQuelvinProLibFile::GetSourceFilename() {
+std::string QuelvinProLibFile::GetSourceFilename() {
     if (!IsOpen()) return {};
     return GetIniFile()->ReadString(HeaderSection, KeySourceFilename, "");
 }
 
-void TQuelvinProLibFile::SetSourceFilename(const std::string& name) {
+void QuelvinProLibFile::SetSourceFilename(const std::string& name) {
     if (!IsOpen()) return;
-    GetIniFile()->WriteString(HeaderSection, KeySourceFilename, TrimCharSet(name, TCharSet{}));
+    GetIniFile()->WriteString(HeaderSection, KeySourceFilename, TrimCharSet(name, ByteSet{}));
 }
 
-TDateTime TQuelvinProLibFile::GetDownloadDate() {
+TDateTime QuelvinProLibFile::GetDownloadDate() {
     if (!IsOpen()) return 0;
     return GetIniFile()->ReadTaggedDateTime(TestSectionName(), KeyDownloadDate, 0);
 }
 
-void TQuelvinProLibFile::SetDownloadDate(TDateTime value) {
+void QuelvinProLibFile::SetDownloadDate(TDateTime value) {
     if (!IsOpen()) return;
     GetIniFile()->WriteTaggedDateTime(TestSectionName(), KeyDownloadDate, value);
 }
 
-std::string TQuelvinProLibFile::GetReadingCommentAsRead(int32_t n) {
+std::string QuelvinProLibFile::GetReadingCommentAsRead(int32_t n) {
     if (!IsOpen()) return {};
     std::string text;
     try {

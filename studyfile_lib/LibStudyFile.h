@@ -1,5 +1,5 @@
 #pragma once
-// `TQuelvinProLibFile`: the study file as this library sees it. Over the core object it adds the two keys
+// `QuelvinProLibFile`: the study file as this library sees it. Over the core object it adds the two keys
 // that only the library writes ("SourceFilename" in the header, "DownloadDate" per test) and an older-file
 // reader that accepts the library's two fixed signatures. The program's build never carries these additions.
 
@@ -14,9 +14,9 @@ namespace quelvin::qvp {
 
 inline const std::string KeySourceFilename = "SourceFilename";
 
-class TQuelvinProLibFile : public TQuelvinProFile {
+class QuelvinProLibFile : public TQuelvinProFile {
 public:
-    TQuelvinProLibFile();
+    QuelvinProLibFile();
 
     // Plain, untagged text in the header; empty while closed.
     std::string GetSourceFilename();

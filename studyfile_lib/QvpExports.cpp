@@ -47,7 +47,7 @@ Result Guarded(const char* name, Result failure, Body&& body) noexcept {
     return failure;
 }
 
-void SelectTest(TQuelvinProLibFile& file, uint16_t test) {
+void SelectTest(QuelvinProLibFile& file, uint16_t test) {
     if (test != 0) file.SetTestNumber(test);
 }
 
@@ -55,7 +55,7 @@ uint16_t Clamp16(int64_t value) {
     return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<uint16_t>::max()));
 }
 
-void CopyField(TQuelvinProLibFile& file, int32_t field, char* buffer, uint16_t n = 0) {
+void CopyField(QuelvinProLibFile& file, int32_t field, char* buffer, uint16_t n = 0) {
     if (buffer != nullptr) CopyOut(buffer, FieldCap(field), FieldText(file, field, n));
 }
 
@@ -71,7 +71,7 @@ uint16_t NoteText(const char* name, uint16_t slot, int32_t field, char* buffer) 
 
 // The patient record with the name and ID replaced (a null pointer keeps the stored value), written with the
 // file CRC in one batch.
-void WritePatientName(TQuelvinProLibFile& file, const char* name, const char* id) {
+void WritePatientName(QuelvinProLibFile& file, const char* name, const char* id) {
     IniBatch batch = file.Batch();
     TQuelvinProPatientData data = file.GetPatientData();
     if (name != nullptr) data.Name = InputText(name);
@@ -105,7 +105,7 @@ QVP_API uint16_t GetDLLVersion(void) QVP_NOEXCEPT {
 
 QVP_API uint16_t OpenQVPFile(uint16_t slot, const char* path) QVP_NOEXCEPT {
     return Guarded("OpenQVPFile", uint16_t{QVP_OPEN_FAILED}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         file.Open(InputText(path));
         return Clamp16(file.GetTestCount());
     });
@@ -120,7 +120,7 @@ QVP_API uint16_t OpenQZWFile(uint16_t slot, const char* old_path) QVP_NOEXCEPT {
 
 QVP_API uint16_t GetStudyCount(uint16_t slot, uint16_t* test) QVP_NOEXCEPT {
     return Guarded("GetStudyCount", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         const uint16_t count = Clamp16(file.GetTestCount());
         if (test != nullptr) *test = Clamp16(file.TestNumber());
         return count;
@@ -129,7 +129,7 @@ QVP_API uint16_t GetStudyCount(uint16_t slot, uint16_t* test) QVP_NOEXCEPT {
 
 QVP_API uint16_t NewTest(uint16_t slot) QVP_NOEXCEPT {
     return Guarded("NewTest", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
         {
             IniBatch batch = file.Batch();
@@ -142,7 +142,7 @@ QVP_API uint16_t NewTest(uint16_t slot) QVP_NOEXCEPT {
 
 QVP_API uint16_t GetPatientName(uint16_t slot, char* name, char* id) QVP_NOEXCEPT {
     return Guarded("GetPatientName", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         CopyField(file, QVP_FIELD_NAME, name);
         CopyField(file, QVP_FIELD_ID, id);
         return 1;
@@ -151,7 +151,7 @@ QVP_API uint16_t GetPatientName(uint16_t slot, char* name, char* id) QVP_NOEXCEP
 
 QVP_API uint16_t SetPatientName(uint16_t slot, const char* name, const char* id) QVP_NOEXCEPT {
     return Guarded("SetPatientName", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
         WritePatientName(file, name, id);
         return 1;
@@ -161,7 +161,7 @@ QVP_API uint16_t SetPatientName(uint16_t slot, const char* name, const char* id)
 QVP_API uint16_t GetPatientDemographics(uint16_t slot, char* address, char* phone, char* race, char* gender,
                                         char* birthday, char* height, char* weight) QVP_NOEXCEPT {
     return Guarded("GetPatientDemographics", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         CopyField(file, QVP_FIELD_ADDRESS, address);
         CopyField(file, QVP_FIELD_PHONE, phone);
         CopyField(file, QVP_FIELD_RACE, race);
@@ -177,7 +177,7 @@ QVP_API uint16_t GetThresholds(uint16_t slot, int16_t* awake_sys, int16_t* awake
                                int16_t* asleep_dia) QVP_NOEXCEPT {
     return Guarded("GetThresholds", uint16_t{0}, [&]() -> uint16_t {
         if (!awake_sys || !awake_dia || !asleep_sys || !asleep_dia) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         int16_t values[4] = {0, 0, 0, 0};
         if (quelvin::TNewINIFile* ini = file.GetIniFile()) {
             using namespace quelvin::studyfile;
@@ -208,7 +208,7 @@ QVP_API uint16_t GetClinicalInterp(uint16_t slot, char* buffer) QVP_NOEXCEPT {
 
 QVP_API uint16_t GetPhysicianNames(uint16_t slot, char* referring, char* interpreting) QVP_NOEXCEPT {
     return Guarded("GetPhysicianNames", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         const std::string first = FieldText(file, QVP_FIELD_REFERRING_PHYSICIAN, 0);
         const std::string second = FieldText(file, QVP_FIELD_INTERPRETING_PHYSICIAN, 0);
         if (referring == nullptr || interpreting == nullptr)
@@ -222,7 +222,7 @@ QVP_API uint16_t GetPhysicianNames(uint16_t slot, char* referring, char* interpr
 QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12]) QVP_NOEXCEPT {
     return Guarded("GetStudyTimes", uint16_t{0}, [&]() -> uint16_t {
         if (times == nullptr) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         uint16_t values[QVP_STUDY_TIMES] = {};
         PutDateTime(file.GetTestBeginDate(), values);
@@ -236,7 +236,7 @@ QVP_API uint16_t GetStudyTimes(uint16_t slot, uint16_t test, uint16_t times[12])
 QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec* record, char* comment) QVP_NOEXCEPT {
     return Guarded("GetBP", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         const quelvin::TBPRec r = CheckedReading(file, n);
         const std::string text = comment != nullptr ? file.GetReadingCommentAsRead(n) : std::string();
@@ -265,7 +265,7 @@ QVP_API uint16_t GetBP(uint16_t slot, uint16_t test, uint16_t n, TBPRec* record,
 QVP_API uint16_t BPIsAwake(uint16_t slot, uint16_t test, uint16_t n, uint16_t* awake) QVP_NOEXCEPT {
     return Guarded("BPIsAwake", uint16_t{0}, [&]() -> uint16_t {
         if (awake == nullptr) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         *awake = file.IsReadingAwake(n) ? 1 : 0;
         return 1;
@@ -275,7 +275,7 @@ QVP_API uint16_t BPIsAwake(uint16_t slot, uint16_t test, uint16_t n, uint16_t* a
 QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint16_t awake,
                             uint16_t asleep) QVP_NOEXCEPT {
     return Guarded("GetBPCount", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         return Clamp16(file.CountReadings(invalid != 0, awake != 0, asleep != 0));
     });
@@ -284,7 +284,7 @@ QVP_API uint16_t GetBPCount(uint16_t slot, uint16_t test, uint16_t invalid, uint
 QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) QVP_NOEXCEPT {
     return Guarded("GetM2Config", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         const quelvin::TMerlo2ConfigRec stored = file.GetMerlo2Config();
         std::copy(stored.begin(), stored.end(), record);
@@ -295,7 +295,7 @@ QVP_API uint16_t GetM2Config(uint16_t slot, uint16_t test, uint8_t record[109]) 
 QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[109]) QVP_NOEXCEPT {
     return Guarded("SetM2Config", uint16_t{0}, [&]() -> uint16_t {
         if (record == nullptr) return 0;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
         SelectTest(file, test);
         quelvin::TMerlo2ConfigRec value{};
@@ -309,7 +309,7 @@ QVP_API uint16_t SetM2Config(uint16_t slot, uint16_t test, const uint8_t record[
 
 QVP_API uint16_t GetM2PatientName(uint16_t slot, uint16_t test, char* name, char* id) QVP_NOEXCEPT {
     return Guarded("GetM2PatientName", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         SelectTest(file, test);
         CopyField(file, QVP_FIELD_M2_NAME, name);
         CopyField(file, QVP_FIELD_M2_ID, id);
@@ -319,8 +319,8 @@ QVP_API uint16_t GetM2PatientName(uint16_t slot, uint16_t test, char* name, char
 
 QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) QVP_NOEXCEPT {
     return Guarded("SetPatientNameFromM2Config", uint16_t{0}, [&]() -> uint16_t {
-        using M2 = quelvin::TMerlo2ConfigOfs;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        using M2 = quelvin::Merlo2ConfigOfs;
+        QuelvinProLibFile& file = SlotFile(slot);
         if (!file.IsOpen()) return 0;
         SelectTest(file, test);
         const quelvin::TMerlo2ConfigRec record = file.GetMerlo2Config();
@@ -339,8 +339,8 @@ QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) QVP_NO
 QVP_API uint16_t CloneStudy(uint16_t slot, uint16_t test, uint16_t clear_demographics,
                             uint16_t leave_notes) QVP_NOEXCEPT {
     return Guarded("CloneStudy", uint16_t{0}, [&]() -> uint16_t {
-        TQuelvinProLibFile& source = SlotFile(slot);
-        TQuelvinProLibFile& destination = CloneDestination(slot);
+        QuelvinProLibFile& source = SlotFile(slot);
+        QuelvinProLibFile& destination = CloneDestination(slot);
         if (!source.IsOpen() || !destination.IsOpen()) return 0;
         SelectTest(source, test);
         quelvin::qvp::CloneStudy(source, destination, clear_demographics != 0, leave_notes != 0);
@@ -352,7 +352,7 @@ QVP_API int32_t GetTextFieldEx(uint16_t slot, uint16_t test, uint16_t n, int32_t
                                uint32_t cap) QVP_NOEXCEPT {
     return Guarded("GetTextFieldEx", int32_t{-1}, [&]() -> int32_t {
         if (FieldCap(field) == 0) return -1;
-        TQuelvinProLibFile& file = SlotFile(slot);
+        QuelvinProLibFile& file = SlotFile(slot);
         if (FieldTakesTest(field)) SelectTest(file, test);
         return CopyOutWhole(buffer, cap, FieldText(file, field, n));
     });

@@ -5,8 +5,8 @@ namespace quelvin::qvp {
 namespace {
 
 struct Slots {
-    TQuelvinProLibFile first;
-    TQuelvinProLibFile second;
+    QuelvinProLibFile first;
+    QuelvinProLibFile second;
 };
 
 Slots& TheSlots() {
@@ -21,11 +21,11 @@ std::mutex& LibraryMutex() {
     return mutex;
 }
 
-TQuelvinProLibFile& SlotFile(uint16_t slot) {
+QuelvinProLibFile& SlotFile(uint16_t slot) {
     return slot == 0 ? TheSlots().first : TheSlots().second;
 }
 
-TQuelvinProLibFile& CloneDestination(uint16_t slot) {
+QuelvinProLibFile& CloneDestination(uint16_t slot) {
     const int destination = (static_cast<int>(slot) + 1) % 2;
     return SlotFile(static_cast<uint16_t>(destination));
 }

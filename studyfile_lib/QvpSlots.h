@@ -12,10 +12,10 @@ namespace quelvin::qvp {
 std::mutex& LibraryMutex();
 
 // Slot 0 is the first object; any other value the second.
-TQuelvinProLibFile& SlotFile(uint16_t slot);
+QuelvinProLibFile& SlotFile(uint16_t slot);
 
 // Where CloneStudy copies to: the object of slot (slot + 1) mod 2, computed without 16-bit wrap-around, so
 // slot 65535 copies to slot 0 (the first object) and an even slot of 2 or more to the second object itself.
-TQuelvinProLibFile& CloneDestination(uint16_t slot);
+QuelvinProLibFile& CloneDestination(uint16_t slot);
 
 }  // namespace quelvin::qvp

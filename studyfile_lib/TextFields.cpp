@@ -12,11 +12,11 @@ using namespace studyfile;
 
 namespace {
 
-std::string PatientValue(TQuelvinProLibFile& file, const std::string& key) {
+std::string PatientValue(QuelvinProLibFile& file, const std::string& key) {
     return TrimBlanks(file.ReadTextValue(PatientSection, key, ""));
 }
 
-std::string Merlo2Text(TQuelvinProLibFile& file, std::size_t at, std::size_t length) {
+std::string Merlo2Text(QuelvinProLibFile& file, std::size_t at, std::size_t length) {
     const TMerlo2ConfigRec record = file.GetMerlo2Config();
     return TrimBlanks(RecordText(record.data(), at, length));
 }
@@ -70,14 +70,14 @@ bool FieldTakesTest(int32_t field) {
     return field == QVP_FIELD_READING_COMMENT || field == QVP_FIELD_M2_NAME || field == QVP_FIELD_M2_ID;
 }
 
-TBPRec CheckedReading(TQuelvinProLibFile& file, uint16_t n) {
+TBPRec CheckedReading(QuelvinProLibFile& file, uint16_t n) {
     // Keys above the count are leftovers of an earlier test under this number, not readings.
     if (static_cast<int32_t>(n) > file.GetReadingCount()) throw Exception("Index error");
     return file.ReadReading(n);
 }
 
-std::string FieldText(TQuelvinProLibFile& file, int32_t field, uint16_t n) {
-    using M2 = TMerlo2ConfigOfs;
+std::string FieldText(QuelvinProLibFile& file, int32_t field, uint16_t n) {
+    using M2 = Merlo2ConfigOfs;
     switch (field) {
         case QVP_FIELD_NAME:
             return PatientValue(file, KeyName);

@@ -19,10 +19,10 @@ bool FieldTakesTest(int32_t field);
 
 // The field's text from the slot's current test; `n` is the reading for QVP_FIELD_READING_COMMENT.
 // Raises for a field that does not exist.
-std::string FieldText(TQuelvinProLibFile& file, int32_t field, uint16_t n);
+std::string FieldText(QuelvinProLibFile& file, int32_t field, uint16_t n);
 
 // Reading n of the current test; raises when n is above the count or the reading cannot be read.
-TBPRec CheckedReading(TQuelvinProLibFile& file, uint16_t n);
+TBPRec CheckedReading(QuelvinProLibFile& file, uint16_t n);
 
 // Trimmed of every byte up to and including the space at both ends.
 std::string TrimBlanks(std::string_view text);

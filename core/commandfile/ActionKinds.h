@@ -35,7 +35,7 @@ TActionKind MapActionForDevice(TActionKind kind, int32_t device);
 bool ActionRuns(TActionKind kind);
 
 // Result codes of the result file.
-enum TActionResultCode : int32_t {
+enum ActionResultCode : int32_t {
     arOK = 0,                  // program study or download succeeded
     arUploadFailed = 1,        // with the failure text
     arDownloadFailed = 2,      // with the failure text

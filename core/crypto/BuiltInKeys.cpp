@@ -20,21 +20,21 @@ std::mutex& KeysMutex() {
     return mutex;
 }
 
-TBuiltInKeys& CurrentKeys() {
-    static TBuiltInKeys keys{kDefaultFieldKey, kDefaultFieldIV, kDefaultExchangePassPhrase};
+BuiltInKeyValues& CurrentKeys() {
+    static BuiltInKeyValues keys{kDefaultFieldKey, kDefaultFieldIV, kDefaultExchangePassPhrase};
     return keys;
 }
 
 }  // namespace
 
-TBuiltInKeys BuiltInKeys() {
+BuiltInKeyValues BuiltInKeys() {
     std::lock_guard lock(KeysMutex());
     return CurrentKeys();
 }
 
-void SetBuiltInKeys(const TBuiltInKeys& keys) {
+void SetBuiltInKeys(const BuiltInKeyValues& keys) {
     std::lock_guard lock(KeysMutex());
-    TBuiltInKeys& current = CurrentKeys();
+    BuiltInKeyValues& current = CurrentKeys();
     current.FieldKey = keys.FieldKey.empty() ? kDefaultFieldKey : keys.FieldKey;
     current.FieldIV = keys.FieldIV.empty() ? kDefaultFieldIV : keys.FieldIV;
     current.ExchangePassPhrase = keys.ExchangePassPhrase.empty() ? kDefaultExchangePassPhrase : keys.ExchangePassPhrase;

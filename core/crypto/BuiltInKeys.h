@@ -8,17 +8,17 @@
 
 namespace quelvin {
 
-struct TBuiltInKeys {
+struct BuiltInKeyValues {
     std::string FieldKey;            // five letters
     std::string FieldIV;             // four lower-case letters
     std::string ExchangePassPhrase;  // 13 lower-case letters and two digits
 };
 
 // The keys in force. Safe to call from any thread.
-TBuiltInKeys BuiltInKeys();
+BuiltInKeyValues BuiltInKeys();
 
 // Installs new keys; a member left empty takes its compiled default, so SetBuiltInKeys({}) restores all.
-void SetBuiltInKeys(const TBuiltInKeys& keys);
+void SetBuiltInKeys(const BuiltInKeyValues& keys);
 
 // Compiled defaults of the two keys only the settings object uses (section "Keys" of the settings file may
 // override them): the key and IV of its protected values, and the exchange-copy key until the user saves one.

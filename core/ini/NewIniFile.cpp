@@ -13,7 +13,7 @@ namespace quelvin {
 
 namespace {
 
-const TCharSet kBlanks{};  // the empty set trims NUL, TAB and space
+const ByteSet kBlanks{};  // the empty set trims NUL, TAB and space
 
 std::string Lower(std::string_view text) {
     std::string result(text);
@@ -160,7 +160,7 @@ void TNewINIFile::DeleteKey(const std::string& section, const std::string& ident
     }
 }
 
-int TNewINIFile::ReadSectionNames(std::vector<std::string>& list, const TLineFilter& filter) {
+int TNewINIFile::ReadSectionNames(std::vector<std::string>& list, const LineFilter& filter) {
     list.clear();
     std::vector<std::string> lines;
     try {

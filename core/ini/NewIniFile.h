@@ -19,7 +19,7 @@ public:
 };
 
 // Decides whether a raw line is taken, and may change it.
-using TLineFilter = std::function<bool(std::string& line)>;
+using LineFilter = std::function<bool(std::string& line)>;
 // Takes lines that start with "[" and end with "]" (not trimmed first) and removes the brackets.
 bool IsSectionHeader(std::string& line);
 
@@ -63,7 +63,7 @@ public:
 
     // The raw lines of the file that the filter takes, as it leaves them, in file order; the count of them.
     // A file that is missing or cannot be read gives 0.
-    int ReadSectionNames(std::vector<std::string>& list, const TLineFilter& filter = IsSectionHeader);
+    int ReadSectionNames(std::vector<std::string>& list, const LineFilter& filter = IsSectionHeader);
 
 private:
     void CheckTag();

@@ -175,15 +175,15 @@ std::mutex& SourceMutex() {
     return mutex;
 }
 
-std::shared_ptr<const TResourceTextSource>& Source() {
-    static std::shared_ptr<const TResourceTextSource> source;
+std::shared_ptr<const ResourceTextSource>& Source() {
+    static std::shared_ptr<const ResourceTextSource> source;
     return source;
 }
 
 }  // namespace
 
-void SetResourceTextSource(TResourceTextSource source) {
-    auto next = source ? std::make_shared<const TResourceTextSource>(std::move(source)) : nullptr;
+void SetResourceTextSource(ResourceTextSource source) {
+    auto next = source ? std::make_shared<const ResourceTextSource>(std::move(source)) : nullptr;
     std::lock_guard lock(SourceMutex());
     Source() = std::move(next);
 }
@@ -195,7 +195,7 @@ void GetResourceString(int number, std::string& text) {
         ResourceObject->GetString(number, text);
         return;
     }
-    std::shared_ptr<const TResourceTextSource> source;
+    std::shared_ptr<const ResourceTextSource> source;
     {
         std::lock_guard lock(SourceMutex());
         source = Source();

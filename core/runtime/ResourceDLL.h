@@ -76,8 +76,8 @@ std::string ResourceNameOf(std::string_view componentName);
 
 // Texts for a process that has no language library loaded (the study-file library, tests): answers the
 // text of a number, empty for a missing one. An empty function (the default) makes every such text empty.
-using TResourceTextSource = std::function<std::string(int number)>;
-void SetResourceTextSource(TResourceTextSource source);
+using ResourceTextSource = std::function<std::string(int number)>;
+void SetResourceTextSource(ResourceTextSource source);
 
 // Text `number` of ResourceObject, or of the text source while no library is loaded; empty on any failure.
 void GetResourceString(int number, std::string& text);

@@ -73,7 +73,7 @@ std::string TConfigFile::ReadKeysValue(std::string_view key, std::string_view de
 
 void TConfigFile::InstallBuiltInKeys() {
     // SetBuiltInKeys gives an empty member its compiled default.
-    TBuiltInKeys keys;
+    BuiltInKeyValues keys;
     keys.FieldKey = ReadKeysValue(FieldKeyName, "");
     keys.FieldIV = ReadKeysValue(FieldIVName, "");
     keys.ExchangePassPhrase = ReadKeysValue(ExchangePassPhraseName, "");

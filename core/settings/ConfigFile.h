@@ -21,7 +21,7 @@ namespace quelvin {
 
 // Receives one diagnostic line (out-of-range sleep window, undecryptable protected value); the program
 // connects it to the diagnostic log. Lines never carry a protected value.
-using TConfigDiagnosticSink = std::function<void(std::string_view)>;
+using ConfigDiagnosticSink = std::function<void(std::string_view)>;
 
 // A profile name becomes a section header: no control characters, no "[", "]" or "=", no leading ";".
 // The empty name is valid: its section is "Config ".
@@ -44,11 +44,11 @@ inline constexpr const char* ProfileSectionPrefix = "Config ";
 #define QUELVIN_CFG_PARAM_dt TDateTime
 #define QUELVIN_CFG_GETTER(Name, key, section, type, def)                               \
     QUELVIN_CFG_RESULT_##type Get##Name() {                                             \
-        return get_##type(key, def, std::string(SectionText(TConfigSection::section))); \
+        return get_##type(key, def, std::string(SectionText(ConfigSection::section))); \
     }
 #define QUELVIN_CFG_SETTER(Name, key, section, type, def)                          \
     void Set##Name(QUELVIN_CFG_PARAM_##type value) {                               \
-        set_##type(key, value, std::string(SectionText(TConfigSection::section))); \
+        set_##type(key, value, std::string(SectionText(ConfigSection::section))); \
     }
 #define QUELVIN_CFG_ACCESSORS_RW(Name, key, section, type, def) \
     QUELVIN_CFG_GETTER(Name, key, section, type, def) QUELVIN_CFG_SETTER(Name, key, section, type, def)
@@ -76,7 +76,7 @@ public:
     // The open ini object; Exception "FIniFile is nil. TConfigFile.the_file" when there is none.
     TNewINIFile& the_file();
 
-    void SetDiagnosticSink(TConfigDiagnosticSink sink) { sink_ = std::move(sink); }
+    void SetDiagnosticSink(ConfigDiagnosticSink sink) { sink_ = std::move(sink); }
 
     // Reads: no file open gives the default. An empty section means the current profile, which falls back to
     // "Defaults" and then to the default; with no profile selected "Defaults" alone is read. Any other
@@ -186,7 +186,7 @@ private:
     bool readFailureReported_ = false;
     int bandDivisor_ = 16;
     TTwofish configCipher_;
-    TConfigDiagnosticSink sink_;
+    ConfigDiagnosticSink sink_;
 };
 
 #undef QUELVIN_CFG_ACCESSORS

@@ -122,64 +122,64 @@ constexpr TDateTime TimeOfDay(int hour, int minute) {
     X(PROT, EncryptionKey, "Encryption Key", Profile, str, "")                                              \
     X(RW, IncludeKey, "Include Key", Profile, bool, true)
 
-enum class TConfigAccess { RW, RO, PATH, PROT, LIST };
-enum class TConfigSection { Defaults, Profile, ShowAgain };
-enum class TConfigType { Int, Bool, Str, Time, List };
+enum class ConfigAccess { RW, RO, PATH, PROT, LIST };
+enum class ConfigSection { Defaults, Profile, ShowAgain };
+enum class ConfigType { Int, Bool, Str, Time, List };
 
-struct TConfigKeyInfo {
+struct ConfigKeyInfo {
     std::string_view Accessor;  // the words after "Get" and "Set"
     std::string_view Key;
-    TConfigAccess Access;
-    TConfigSection Section;
-    TConfigType Type;
+    ConfigAccess Access;
+    ConfigSection Section;
+    ConfigType Type;
     int32_t IntDefault = 0;  // int and bool
     std::string_view StrDefault;
     TDateTime TimeDefault = 0;
 
-    constexpr bool HasSetter() const { return Access != TConfigAccess::RO; }
+    constexpr bool HasSetter() const { return Access != ConfigAccess::RO; }
 };
 
 // The section text the generic operations take: "" means the current profile.
-constexpr std::string_view SectionText(TConfigSection section) {
+constexpr std::string_view SectionText(ConfigSection section) {
     switch (section) {
-        case TConfigSection::Defaults: return "Defaults";
-        case TConfigSection::ShowAgain: return "Show again";
-        case TConfigSection::Profile: break;
+        case ConfigSection::Defaults: return "Defaults";
+        case ConfigSection::ShowAgain: return "Show again";
+        case ConfigSection::Profile: break;
     }
     return "";
 }
 
 namespace config_keys_detail {
-constexpr TConfigKeyInfo Entry(std::string_view accessor, std::string_view key, TConfigAccess access,
-                               TConfigSection section, TConfigType type, int32_t value) {
+constexpr ConfigKeyInfo Entry(std::string_view accessor, std::string_view key, ConfigAccess access,
+                               ConfigSection section, ConfigType type, int32_t value) {
     return {accessor, key, access, section, type, value, {}, 0};
 }
-constexpr TConfigKeyInfo Entry(std::string_view accessor, std::string_view key, TConfigAccess access,
-                               TConfigSection section, TConfigType type, bool value) {
+constexpr ConfigKeyInfo Entry(std::string_view accessor, std::string_view key, ConfigAccess access,
+                               ConfigSection section, ConfigType type, bool value) {
     return {accessor, key, access, section, type, value ? 1 : 0, {}, 0};
 }
-constexpr TConfigKeyInfo Entry(std::string_view accessor, std::string_view key, TConfigAccess access,
-                               TConfigSection section, TConfigType type, const char* value) {
+constexpr ConfigKeyInfo Entry(std::string_view accessor, std::string_view key, ConfigAccess access,
+                               ConfigSection section, ConfigType type, const char* value) {
     return {accessor, key, access, section, type, 0, value, 0};
 }
-constexpr TConfigKeyInfo Entry(std::string_view accessor, std::string_view key, TConfigAccess access,
-                               TConfigSection section, TConfigType type, double value) {
+constexpr ConfigKeyInfo Entry(std::string_view accessor, std::string_view key, ConfigAccess access,
+                               ConfigSection section, ConfigType type, double value) {
     return {accessor, key, access, section, type, 0, {}, value};
 }
 }  // namespace config_keys_detail
 
-#define QUELVIN_CFG_TYPE_ENUM_int TConfigType::Int
-#define QUELVIN_CFG_TYPE_ENUM_bool TConfigType::Bool
-#define QUELVIN_CFG_TYPE_ENUM_str TConfigType::Str
-#define QUELVIN_CFG_TYPE_ENUM_dt TConfigType::Time
-#define QUELVIN_CFG_TYPE_ENUM_list TConfigType::List
+#define QUELVIN_CFG_TYPE_ENUM_int ConfigType::Int
+#define QUELVIN_CFG_TYPE_ENUM_bool ConfigType::Bool
+#define QUELVIN_CFG_TYPE_ENUM_str ConfigType::Str
+#define QUELVIN_CFG_TYPE_ENUM_dt ConfigType::Time
+#define QUELVIN_CFG_TYPE_ENUM_list ConfigType::List
 #define QUELVIN_CFG_CATALOGUE_ENTRY(access, Name, key, section, type, def)                                  \
-    config_keys_detail::Entry(#Name, key, TConfigAccess::access, TConfigSection::section,                   \
+    config_keys_detail::Entry(#Name, key, ConfigAccess::access, ConfigSection::section,                   \
                               QUELVIN_CFG_TYPE_ENUM_##type, def),
 
 // Every key with an accessor of its own, in the order of the list above.
 inline constexpr auto ConfigKeyCatalogue =
-    std::to_array<TConfigKeyInfo>({QUELVIN_CONFIG_KEYS(QUELVIN_CFG_CATALOGUE_ENTRY)});
+    std::to_array<ConfigKeyInfo>({QUELVIN_CONFIG_KEYS(QUELVIN_CFG_CATALOGUE_ENTRY)});
 
 #undef QUELVIN_CFG_CATALOGUE_ENTRY
 #undef QUELVIN_CFG_TYPE_ENUM_int

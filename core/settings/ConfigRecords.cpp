@@ -22,13 +22,13 @@ std::string TitleKey(int line, const std::string& name) {
     return "RptFmt Title" + std::to_string(line) + " " + name;
 }
 
-struct TExportKey {
+struct ExportKey {
     const char* Key;
     int32_t TExportOptions::*Int;
     bool TExportOptions::*Bool;
 };
 
-const TExportKey kExportKeys[] = {
+const ExportKey kExportKeys[] = {
     {"Export Delimiter", &TExportOptions::Delimiter, nullptr},
     {"Export String Enclosure", &TExportOptions::StringEnclosure, nullptr},
     {"Export Number Enclosure", &TExportOptions::NumberEnclosure, nullptr},
@@ -44,13 +44,13 @@ const TExportKey kExportKeys[] = {
     {"Export GDT Summary", nullptr, &TExportOptions::GDTSummary},
 };
 
-struct TGDTKey {
+struct GDTKey {
     const char* Key;
     const char* Default;
     std::string TGDTExportParams::*Field;
 };
 
-const TGDTKey kGDTKeys[] = {
+const GDTKey kGDTKeys[] = {
     {"GDT 8000", "6310", &TGDTExportParams::RecordType},
     {"GDT 8315", "PRAX_PDS", &TGDTExportParams::ReceiverGDTID},
     {"GDT 8316", "KRV_ABD", &TGDTExportParams::SenderGDTID},
@@ -117,7 +117,7 @@ void TConfigFile::GetReportFormatNames(std::vector<std::string>& list) {
     for (const std::string& key : keys)
         if (key.size() >= kNamePrefix.size() &&
             SameTextNoCase(std::string_view(key).substr(0, kNamePrefix.size()), kNamePrefix))
-            list.push_back(TrimCharSet(std::string_view(key).substr(kNamePrefix.size()), TCharSet()));
+            list.push_back(TrimCharSet(std::string_view(key).substr(kNamePrefix.size()), ByteSet()));
 }
 
 // --- colours ---------------------------------------------------------------------------------------------
@@ -143,7 +143,7 @@ void TConfigFile::SetGraphColors(const TGraphColors& colors) {
 
 void TConfigFile::GetExportOptions(TExportOptions& options) {
     const TExportOptions defaults;
-    for (const TExportKey& k : kExportKeys) {
+    for (const ExportKey& k : kExportKeys) {
         if (k.Int != nullptr)
             options.*k.Int = get_int(k.Key, defaults.*k.Int);
         else
@@ -154,7 +154,7 @@ void TConfigFile::GetExportOptions(TExportOptions& options) {
 void TConfigFile::SetExportOptions(const TExportOptions& options) {
     if (!open_) return;
     IniBatch batch(the_file());
-    for (const TExportKey& k : kExportKeys) {
+    for (const ExportKey& k : kExportKeys) {
         if (k.Int != nullptr)
             set_int(k.Key, options.*k.Int);
         else
@@ -166,7 +166,7 @@ void TConfigFile::SetExportOptions(const TExportOptions& options) {
 
 void TConfigFile::GetGDTParams(TGDTExportParams& params) {
     if (!open_) return;
-    for (const TGDTKey& k : kGDTKeys)
+    for (const GDTKey& k : kGDTKeys)
         params.*k.Field = Guarded(std::string(k.Default),
                                   [&] { return the_file().ReadString(GDTSection, k.Key, k.Default); });
 }

@@ -88,8 +88,8 @@ int32_t StatValueOf(const TStatRow& row, int variable) {
     }
 }
 
-TReadingPeriods StudyReadingPeriods(TQuelvinProFile& study) {
-    TReadingPeriods periods;
+ReadingPeriods StudyReadingPeriods(TQuelvinProFile& study) {
+    ReadingPeriods periods;
     periods.IsAwake = [&study](int32_t n) { return study.IsReadingAwake(n); };
     periods.IsFirstHour = [&study](int32_t n) { return study.IsFirstHourReading(n); };
     return periods;
@@ -99,7 +99,7 @@ TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings) {
     Calculate(study, settings);
 }
 
-TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods) {
+TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods) {
     Calculate(study, settings, periods);
 }
 
@@ -109,7 +109,7 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
 }
 
 int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings,
-                               const TReadingPeriods& periods) {
+                               const ReadingPeriods& periods) {
     if (study == nullptr || settings == nullptr) return 0;
     int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
     const bool fromSettings = GetStudyThresholds(*study, *settings, awakeSys, awakeDia, asleepSys, asleepDia);

@@ -63,26 +63,26 @@ struct THistogramData {
 };
 
 // Which period a reading (1-based number in the current test) falls in; an unassigned function answers false.
-struct TReadingPeriods {
+struct ReadingPeriods {
     std::function<bool(int32_t n)> IsAwake;
     std::function<bool(int32_t n)> IsFirstHour;
 };
 
 // The study's own answers: IsReadingAwake and IsFirstHourReading of its current test.
-TReadingPeriods StudyReadingPeriods(TQuelvinProFile& study);
+ReadingPeriods StudyReadingPeriods(TQuelvinProFile& study);
 
 class TStatistics {
 public:
     // Empty: no rows, every table empty.
     TStatistics() = default;
     TStatistics(TQuelvinProFile* study, TConfigFile* settings);
-    TStatistics(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods);
+    TStatistics(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods);
 
     // Reads the current test of `study` again and returns the number of rows. Without a study or settings it
     // returns 0 and changes nothing. A reading that cannot be read raises, and the object stays as it was.
     // The periods come from the study's queries unless given.
     int32_t Calculate(TQuelvinProFile* study, TConfigFile* settings);
-    int32_t Calculate(TQuelvinProFile* study, TConfigFile* settings, const TReadingPeriods& periods);
+    int32_t Calculate(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods);
 
     void ComputeSummary();
     void ComputeLoads();

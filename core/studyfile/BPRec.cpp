@@ -63,7 +63,7 @@ TBPRec TBPRec::FromBytes(std::span<const uint8_t, Size> b) {
     return r;
 }
 
-TBPRec UnpackBPRec(const TStoredBPRec& s) {
+TBPRec UnpackBPRec(const StoredBPRec& s) {
     TBPRec r;
     r.Spare = s[0];
     r.Flags = s[1];
@@ -85,8 +85,8 @@ TBPRec UnpackBPRec(const TStoredBPRec& s) {
     return r;
 }
 
-TStoredBPRec PackBPRec(const TBPRec& r) {
-    return TStoredBPRec{r.Spare,     r.Flags,  Low(r.Sys), Low(r.Dia), Low(r.HR), Low(r.MAP),
+StoredBPRec PackBPRec(const TBPRec& r) {
+    return StoredBPRec{r.Spare,     r.Flags,  Low(r.Sys), Low(r.Dia), Low(r.HR), Low(r.MAP),
                         r.Hour,      r.Minute, r.Month,    r.Day,      r.Year,    r.ErrorBits,
                         r.Condition, r.Code,   r.Status,   r.Checksum};
 }

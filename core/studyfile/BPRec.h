@@ -1,6 +1,6 @@
 #pragma once
 // One blood-pressure reading: `TBPRec` in memory (20 bytes when it crosses a library boundary) and
-// `TStoredBPRec`, the 16 bytes a study file keeps of it, with the helpers that turn its codes into text.
+// `StoredBPRec`, the 16 bytes a study file keeps of it, with the helpers that turn its codes into text.
 
 #include <array>
 #include <cstdint>
@@ -45,12 +45,12 @@ struct TBPRec {
 };
 
 // Byte 0 unused, 1 Flags, 2-5 low bytes of Sys, Dia, HR, MAP, 6-14 Hour .. Status, 15 checksum.
-using TStoredBPRec = std::array<uint8_t, 16>;
+using StoredBPRec = std::array<uint8_t, 16>;
 
 // Sys below Dia means a systolic value of 256 or more that was stored by its low byte.
-TBPRec UnpackBPRec(const TStoredBPRec& stored);
+TBPRec UnpackBPRec(const StoredBPRec& stored);
 // Keeps the low 8 bits of the pressures and the rate; byte 15 is copied from Checksum (the writer sets it).
-TStoredBPRec PackBPRec(const TBPRec& rec);
+StoredBPRec PackBPRec(const TBPRec& rec);
 
 // A stored two-digit year as a calendar year: 0..90 are 2000..2090, 91..99 are 1991..1999, 100 and more as
 // they are.

@@ -14,7 +14,7 @@ using TMerlo1ConfigRec = std::array<uint8_t, 83>;      // first generation, key 
 using TMerlo2ConfigRec = std::array<uint8_t, 109>;     // second generation, key "Merlo2Config"
 
 // Older model, by the labels of the older product's files, at the places the import puts them.
-struct TKestrelboxConfigOfs {
+struct KestrelboxConfigOfs {
     static constexpr std::size_t AmuSwVer = 1, AmuHwVer = 2, Sys1SwVer = 3, Sys1HwVer = 4, Sys2SwVer = 5,
                                  Sys2HwVer = 6;
     static constexpr std::size_t SiteId = 9;
@@ -34,7 +34,7 @@ struct TKestrelboxConfigOfs {
 };
 
 // First generation, as far as the system reads or builds it.
-struct TMerlo1ConfigOfs {
+struct Merlo1ConfigOfs {
     static constexpr std::size_t PatientId = 1, PatientIdLength = 12;
     static constexpr std::size_t PatientName = 13, PatientNameLength = 32;
     static constexpr std::size_t ReadingCount = 45;     // word
@@ -49,7 +49,7 @@ struct TMerlo1ConfigOfs {
 };
 
 // Second generation, as far as the system reads it.
-struct TMerlo2ConfigOfs {
+struct Merlo2ConfigOfs {
     static constexpr std::size_t PatientId = 1, PatientIdLength = 12;
     static constexpr std::size_t PatientName = 13, PatientNameLength = 32;
     static constexpr std::size_t FirmwareVersion = 45, FirmwareVersionLength = 7;  // characters, NUL = none

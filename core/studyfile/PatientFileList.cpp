@@ -105,7 +105,7 @@ int TPatientFileList::GetCount() const {
 
 int TPatientFileList::FindPatient(const std::string& name, const std::string& id) {
     Matches.clear();
-    const TCharSet blanks;  // the empty set: NUL, TAB and space
+    const ByteSet blanks;  // the empty set: NUL, TAB and space
     const std::string wantedName = TrimCharSet(name, blanks);
     const std::string wantedId = TrimCharSet(id, blanks);
     if (wantedName.empty() && wantedId.empty()) return 0;

@@ -289,7 +289,7 @@ void TQuelvinProFile::ChecksumFailed(int record, uint8_t stored, uint8_t compute
 
 TStringEncoder& TQuelvinProFile::FieldEncoder() {
     // ECB keeps no state between texts, so one encoder serves every call until the installed keys change.
-    TBuiltInKeys keys = BuiltInKeys();
+    BuiltInKeyValues keys = BuiltInKeys();
     if (!encoder_ || keys.FieldKey != encoderKey_ || keys.FieldIV != encoderIV_) {
         encoder_ = std::make_unique<TStringEncoder>(keys.FieldIV, keys.FieldKey);
         encoderKey_.swap(keys.FieldKey);

@@ -14,9 +14,9 @@ using namespace studyfile;
 
 namespace {
 
-using KO = TKestrelboxConfigOfs;
-using M1 = TMerlo1ConfigOfs;
-using M2 = TMerlo2ConfigOfs;
+using KO = KestrelboxConfigOfs;
+using M1 = Merlo1ConfigOfs;
+using M2 = Merlo2ConfigOfs;
 
 bool IsOlderStart(uint8_t hour, uint8_t minute) {
     return hour <= 23 && (minute == 0 || minute == 30);
@@ -43,7 +43,7 @@ void TQuelvinProFile::ReadConfig(const std::string& key, std::array<uint8_t, N>&
     if (text.empty() && key == KeyMerlo2Config)
         text = ini_->ReadTaggedString(testSection_, KeyMerlo2ConfigOld, "");
     if (text.empty()) return;
-    const TRecordCheck check = HexToRecord(text, record);
+    const RecordCheck check = HexToRecord(text, record);
     if (!check.Valid) ChecksumFailed(-1, check.Stored, check.Computed);
 }
 

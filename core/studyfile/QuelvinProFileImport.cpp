@@ -23,7 +23,7 @@ uint16_t Word(int value) {
 }
 
 TMerlo1ConfigRec Merlo1Record(const TQuelvinFile& old) {
-    using M = TMerlo1ConfigOfs;
+    using M = Merlo1ConfigOfs;
     TMerlo1ConfigRec m{};
     PutText(m, M::PatientId, M::PatientIdLength, old.PatientID);
     PutText(m, M::PatientName, M::PatientNameLength, old.PatientName);
@@ -43,7 +43,7 @@ TMerlo1ConfigRec Merlo1Record(const TQuelvinFile& old) {
 }
 
 TKestrelboxConfigRec KestrelboxRecord(const TQuelvinFile& old) {
-    using K = TKestrelboxConfigOfs;
+    using K = KestrelboxConfigOfs;
     TKestrelboxConfigRec k{};
     for (int i = 1; i <= 6; ++i) k[K::AmuSwVer + static_cast<std::size_t>(i - 1)] = old.GetField(i);
     k[K::SiteId] = old.GetField(F::SiteId);

@@ -11,7 +11,7 @@ using namespace studyfile;
 
 namespace {
 
-const TCharSet kBlanks{};  // NUL, TAB and space
+const ByteSet kBlanks{};  // NUL, TAB and space
 
 std::string Trimmed(const std::string& text) {
     return TrimCharSet(text, kBlanks);

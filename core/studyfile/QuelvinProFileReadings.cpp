@@ -20,26 +20,26 @@ std::string CommentKey(int32_t n) {
 }
 
 // Messages chosen by a value; a value the table does not hold shows "<other text>: <value>".
-struct TMessage {
+struct ReadingMessage {
     int value;
     int text;
 };
 
 // First-generation event 1, by its sub-code (the HR field).
-constexpr TMessage kMerlo1Event1[] = {{1, 34},  {2, 35},  {3, 36},  {4, 37},  {8, 38},   {9, 39},
+constexpr ReadingMessage kMerlo1Event1[] = {{1, 34},  {2, 35},  {3, 36},  {4, 37},  {8, 38},   {9, 39},
                                       {49, 40}, {50, 41}, {51, 42}, {52, 43}, {144, 46}, {153, 46}};
 constexpr int kMerlo1Event1Other = 55;
 // First-generation event 2, by its code (the Dia field).
-constexpr TMessage kMerlo1Event2[] = {{255, 56}, {2, 57}, {3, 58}, {4, 59}, {5, 60}, {7, 61}};
+constexpr ReadingMessage kMerlo1Event2[] = {{255, 56}, {2, 57}, {3, 58}, {4, 59}, {5, 60}, {7, 61}};
 constexpr int kMerlo1Event2Other = 62;
 // Second generation, by the monitor's code of the reading (0: no message).
-constexpr TMessage kMerlo2Codes[] = {{1, 51},  {2, 52},  {3, 53},  {4, 54},  {85, 41},
+constexpr ReadingMessage kMerlo2Codes[] = {{1, 51},  {2, 52},  {3, 53},  {4, 54},  {85, 41},
                                      {86, 35}, {87, 42}, {88, 45}, {89, 44}, {90, 36},
                                      {94, 36}, {91, 50}, {97, 49}, {98, 48}, {99, 47}};
 constexpr int kMerlo2Other = 55;
 
-std::string Message(std::span<const TMessage> table, int otherText, int value) {
-    for (const TMessage& m : table)
+std::string Message(std::span<const ReadingMessage> table, int otherText, int value) {
+    for (const ReadingMessage& m : table)
         if (m.value == value) return GetResourceString(m.text);
     return GetResourceString(otherText) + ": " + std::to_string(value);
 }
@@ -50,8 +50,8 @@ TBPRec TQuelvinProFile::ReadReading(int32_t n) {
     if (!IsOpen() || n == 0) return TBPRec{};
     const std::string text = ini_->ReadTaggedString(testSection_, std::to_string(n), "");
     if (text.empty()) throw Exception("Index error");
-    TStoredBPRec stored{};
-    const TRecordCheck check = HexToRecord(text, stored);
+    StoredBPRec stored{};
+    const RecordCheck check = HexToRecord(text, stored);
     if (!check.Valid) ChecksumFailed(n, check.Stored, check.Computed);
     TBPRec rec = UnpackBPRec(stored);
     // The stored MAP byte may disagree with the pressures; the value shown is always computed.
@@ -61,7 +61,7 @@ TBPRec TQuelvinProFile::ReadReading(int32_t n) {
 
 void TQuelvinProFile::WriteReading(int32_t n, const TBPRec& rec) {
     if (!IsOpen()) return;
-    TStoredBPRec stored = PackBPRec(rec);
+    StoredBPRec stored = PackBPRec(rec);
     SetRecordChecksum(stored);
     ini_->WriteTaggedString(testSection_, std::to_string(n), RecordToHex(stored));
 }

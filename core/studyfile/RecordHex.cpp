@@ -37,8 +37,8 @@ std::string RecordToHex(std::span<const uint8_t> record) {
     return text;
 }
 
-TRecordCheck HexToRecord(std::string_view text, std::span<uint8_t> record) {
-    TRecordCheck check;
+RecordCheck HexToRecord(std::string_view text, std::span<uint8_t> record) {
+    RecordCheck check;
     if (record.size() < 2) return check;
     const std::size_t stored = record.size() - 1;  // bytes 1..N-1
     for (std::size_t i = 1; i < record.size(); ++i) {

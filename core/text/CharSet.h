@@ -8,15 +8,15 @@
 namespace quelvin {
 
 // A set of byte values. Every routine that takes one treats the empty set as {NUL, TAB, space}.
-using TCharSet = std::bitset<256>;
-TCharSet MakeCharSet(std::string_view chars);
+using ByteSet = std::bitset<256>;
+ByteSet MakeCharSet(std::string_view chars);
 // The set a routine works with: `set`, or {NUL, TAB, space} when it is empty.
-const TCharSet& EffectiveCharSet(const TCharSet& set);
-inline bool InCharSet(const TCharSet& set, char c) { return set.test(static_cast<unsigned char>(c)); }
+const ByteSet& EffectiveCharSet(const ByteSet& set);
+inline bool InCharSet(const ByteSet& set, char c) { return set.test(static_cast<unsigned char>(c)); }
 
-std::string TrimCharSet(std::string_view text, const TCharSet& set);
+std::string TrimCharSet(std::string_view text, const ByteSet& set);
 // 1-based position of the first byte (not) in the set; 0 when there is none.
-std::size_t PosInSet(std::string_view text, const TCharSet& set);
-std::size_t PosNotInSet(std::string_view text, const TCharSet& set);
+std::size_t PosInSet(std::string_view text, const ByteSet& set);
+std::size_t PosNotInSet(std::string_view text, const ByteSet& set);
 
 }  // namespace quelvin

@@ -71,8 +71,8 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     return value;
 }
 
-bool DecodeDateTime(TDateTime value, TDateTimeParts& parts) {
-    parts = TDateTimeParts{};
+bool DecodeDateTime(TDateTime value, DateTimeParts& parts) {
+    parts = DateTimeParts{};
     // Checked before the multiplication so that the rounding never sees a value it cannot hold.
     if (!std::isfinite(value) || value <= MinDateTime - 1.0 || value >= MaxDateTime + 1.0) return false;
     const int64_t total = RoundHalfEven(value * static_cast<double>(MSecsPerDay));
@@ -96,7 +96,7 @@ bool DecodeDateTime(TDateTime value, TDateTimeParts& parts) {
 
 bool DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
                     uint16_t& minute, uint16_t& second, uint16_t& msec) {
-    TDateTimeParts p;
+    DateTimeParts p;
     const bool ok = DecodeDateTime(value, p);
     year = p.Year;
     month = p.Month;
@@ -109,7 +109,7 @@ bool DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& 
 }
 
 bool DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day) {
-    TDateTimeParts p;
+    DateTimeParts p;
     const bool ok = DecodeDateTime(value, p);
     year = p.Year;
     month = p.Month;
@@ -118,7 +118,7 @@ bool DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day)
 }
 
 bool DecodeTime(TDateTime value, uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& msec) {
-    TDateTimeParts p;
+    DateTimeParts p;
     const bool ok = DecodeDateTime(value, p);
     hour = p.Hour;
     minute = p.Minute;
@@ -141,7 +141,7 @@ TDateTime Now() {
 }
 
 std::string DateTimeToIniText(TDateTime value) {
-    TDateTimeParts p;
+    DateTimeParts p;
     if (!DecodeDateTime(value, p)) return {};
     auto two = [](std::string& out, int n) {
         out += static_cast<char>('0' + n / 10);

@@ -25,14 +25,14 @@ TDateTime EncodeTime(int hour, int minute, int second, int msec);
 
 // The parts of a date-time after rounding to whole milliseconds. A negative value counts its days back
 // from 1899-12-30 and its fraction forward from midnight, as the runtime library did (-1.25 is 12/29 06:00).
-struct TDateTimeParts {
+struct DateTimeParts {
     uint16_t Year = 0, Month = 0, Day = 0;
     uint16_t Hour = 0, Minute = 0, Second = 0, MSec = 0;
     uint16_t DayOfWeek = 0;  // 1 = Sunday .. 7 = Saturday
 };
 
 // False for NaN, infinities and values outside years 1..9999; every part is then 0.
-bool DecodeDateTime(TDateTime value, TDateTimeParts& parts);
+bool DecodeDateTime(TDateTime value, DateTimeParts& parts);
 bool DecodeDateTime(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day, uint16_t& hour,
                     uint16_t& minute, uint16_t& second, uint16_t& msec);
 bool DecodeDate(TDateTime value, uint16_t& year, uint16_t& month, uint16_t& day);

@@ -328,7 +328,7 @@ bool TwelveHourClock(std::string_view pattern, std::size_t from) {
 }  // namespace
 
 std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFormatSettings& settings) {
-    TDateTimeParts p;
+    DateTimeParts p;
     if (!DecodeDateTime(value, p)) return {};
     std::string out;
     char lastToken = ' ';

@@ -12,7 +12,7 @@ void TStrParser::Parse(const std::string& line) {
 }
 
 void TStrParser::NextToken(std::string& line) {
-    const TCharSet& delimiters = Delimiters.none() ? MakeCharSet(std::string_view("\0\t ", 3)) : Delimiters;
+    const ByteSet& delimiters = Delimiters.none() ? MakeCharSet(std::string_view("\0\t ", 3)) : Delimiters;
     auto isDelimiter = [&](char c) { return delimiters.test(static_cast<unsigned char>(c)); };
     std::size_t start = 0;
     while (start < line.size() && isDelimiter(line[start])) ++start;

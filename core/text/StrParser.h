@@ -21,7 +21,7 @@ public:
     void NextToken(std::string& line);
 
     // The caller fills the set before Parse; it starts as {TAB, space}. An empty set means {NUL, TAB, space}.
-    TCharSet Delimiters;
+    ByteSet Delimiters;
     std::vector<std::string> Tokens;
     std::string Line;  // the line last given to Parse
 };

@@ -4,8 +4,8 @@
 
 namespace quelvin {
 
-std::string TTokenizer::NextToken(std::string_view text, const TCharSet& delimiters) {
-    const TCharSet& s = EffectiveCharSet(delimiters);
+std::string TextTokenizer::NextToken(std::string_view text, const ByteSet& delimiters) {
+    const ByteSet& s = EffectiveCharSet(delimiters);
     if (!text.empty()) remainder_.assign(text);
     const std::size_t start = PosNotInSet(remainder_, s);
     if (start == 0) {
@@ -20,9 +20,9 @@ std::string TTokenizer::NextToken(std::string_view text, const TCharSet& delimit
     return token;
 }
 
-std::string NextToken(std::string_view text, const TCharSet& delimiters) {
+std::string NextToken(std::string_view text, const ByteSet& delimiters) {
     static std::mutex mutex;
-    static TTokenizer tokenizer;
+    static TextTokenizer tokenizer;
     std::lock_guard lock(mutex);
     return tokenizer.NextToken(text, delimiters);
 }

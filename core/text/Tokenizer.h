@@ -8,14 +8,14 @@ namespace quelvin {
 
 // Splits a text into tokens over runs of delimiters: a non-empty text starts over, an empty one continues
 // with the rest of the previous text. Empty fields do not exist; the end gives an empty token.
-class TTokenizer {
+class TextTokenizer {
 public:
-    std::string NextToken(std::string_view text, const TCharSet& delimiters);
+    std::string NextToken(std::string_view text, const ByteSet& delimiters);
 
 private:
     std::string remainder_;
 };
 // The same over one program-wide tokenizer, as the callers that split one text across several calls use it.
-std::string NextToken(std::string_view text, const TCharSet& delimiters);
+std::string NextToken(std::string_view text, const ByteSet& delimiters);
 
 }  // namespace quelvin

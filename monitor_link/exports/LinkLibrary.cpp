@@ -64,12 +64,12 @@ bool LinkLibrary::FreeLink() {
     return true;
 }
 
-void LinkLibrary::SetSerialPortOpener(TSerialPortOpener opener) {
-    serialOpener_ = opener ? std::move(opener) : TSerialPortOpener(&OpenMappedSerialPort);
+void LinkLibrary::SetSerialPortOpener(SerialPortOpener opener) {
+    serialOpener_ = opener ? std::move(opener) : SerialPortOpener(&OpenMappedSerialPort);
 }
 
-void LinkLibrary::SetUsbBackendFactory(TUsbBackendFactory factory) {
-    usbFactory_ = factory ? std::move(factory) : TUsbBackendFactory(&quelvin::MakeFtdiBackend);
+void LinkLibrary::SetUsbBackendFactory(UsbBackendFactory factory) {
+    usbFactory_ = factory ? std::move(factory) : UsbBackendFactory(&quelvin::MakeFtdiBackend);
 }
 
 std::unique_ptr<Transport> LinkLibrary::OpenSerialPort(uint8_t port) {

@@ -21,9 +21,9 @@
 namespace m2link {
 
 // Opens serial port n (1-254); null or a closed transport when it does not open.
-using TSerialPortOpener = std::function<std::unique_ptr<Transport>(uint8_t port)>;
+using SerialPortOpener = std::function<std::unique_ptr<Transport>(uint8_t port)>;
 // The USB backend of a new cable object.
-using TUsbBackendFactory = TMerlo2::TUsbBackendFactory;
+using UsbBackendFactory = TMerlo2::UsbBackendFactory;
 
 // The C callbacks of SetHostCallbacks as the engine's host.
 class HostCallbacks final : public LinkHost {
@@ -52,11 +52,11 @@ public:
     LinkEventQueue& Events() { return events_; }
 
     // The termios port through the port map unless another opener is set; null puts that one back.
-    void SetSerialPortOpener(TSerialPortOpener opener);
+    void SetSerialPortOpener(SerialPortOpener opener);
     std::unique_ptr<Transport> OpenSerialPort(uint8_t port);
     // libftdi1 with libusb unless another factory is set; null puts that one back. Link objects made from
     // now on use it.
-    void SetUsbBackendFactory(TUsbBackendFactory factory);
+    void SetUsbBackendFactory(UsbBackendFactory factory);
     // The clock of link objects made from now on; null: the steady clock.
     void UseClock(LinkClock* clock);
 
@@ -75,8 +75,8 @@ private:
     LinkClock* clock_ = &steadyClock_;
     HostCallbacks host_;
     LinkEventQueue events_;
-    TSerialPortOpener serialOpener_;
-    TUsbBackendFactory usbFactory_;
+    SerialPortOpener serialOpener_;
+    UsbBackendFactory usbFactory_;
     std::unique_ptr<TMerlo2> link_;
     bool made_ = false;  // a link object was made once: after Cleanup only Init makes another
     std::atomic<bool> busy_{false};

@@ -60,7 +60,7 @@ uint16_t GetUSBDeviceCount(int32_t* count) noexcept {
 uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) noexcept {
     if (info == nullptr) return 0;
     return RunOnLink<uint16_t>("GetUSBDeviceInfo", 0, [&](TMerlo2& link) {
-        TUsbDeviceEntry entry;
+        UsbDeviceEntry entry;
         int listIndex = -1;
         if (!link.UsbDevice().FindMatchingDevice(index, entry, listIndex)) return 0;
         TM2USBDeviceInfo out{};

@@ -65,7 +65,7 @@ std::string PortMap::DefaultFile() {
     return (exe.parent_path() / kMapName).string();
 }
 
-PortMap::PortMap(std::string file, TPortInfoSink info) : file_(std::move(file)), info_(std::move(info)) {}
+PortMap::PortMap(std::string file, PortInfoSink info) : file_(std::move(file)), info_(std::move(info)) {}
 
 std::string PortMap::DefaultDevice(int number) {
     return "/dev/ttyS" + std::to_string(number - 1);
@@ -75,8 +75,8 @@ void PortMap::Info(const std::string& line) const {
     if (info_) info_(line);
 }
 
-std::vector<TPortMapEntry> PortMap::Parse(const std::string& text) const {
-    std::vector<TPortMapEntry> entries;
+std::vector<PortMapEntry> PortMap::Parse(const std::string& text) const {
+    std::vector<PortMapEntry> entries;
     std::set<int> seen;
     size_t lineNumber = 0;
     size_t pos = 0;
@@ -108,7 +108,7 @@ std::vector<TPortMapEntry> PortMap::Parse(const std::string& text) const {
             skip("not a port number from 1 to 254");
             continue;
         }
-        TPortMapEntry entry;
+        PortMapEntry entry;
         entry.Number = number;
         std::string rest = line.substr(equals + 1);
         if (const auto at = rest.rfind(kObserverKey); at != std::string::npos) {
@@ -131,11 +131,11 @@ std::vector<TPortMapEntry> PortMap::Parse(const std::string& text) const {
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(),
-              [](const TPortMapEntry& a, const TPortMapEntry& b) { return a.Number < b.Number; });
+              [](const PortMapEntry& a, const PortMapEntry& b) { return a.Number < b.Number; });
     return entries;
 }
 
-std::vector<TPortMapEntry> PortMap::Load(bool forChange) const {
+std::vector<PortMapEntry> PortMap::Load(bool forChange) const {
     std::string text;
     try {
         if (!ReadWholeFile(file_, text)) return {};
@@ -148,25 +148,25 @@ std::vector<TPortMapEntry> PortMap::Load(bool forChange) const {
     return Parse(text);
 }
 
-std::vector<TPortMapEntry> PortMap::Entries() const {
+std::vector<PortMapEntry> PortMap::Entries() const {
     return Load(false);
 }
 
-std::optional<TPortMapEntry> PortMap::Find(int number) const {
-    for (TPortMapEntry& e : Entries()) {
+std::optional<PortMapEntry> PortMap::Find(int number) const {
+    for (PortMapEntry& e : Entries()) {
         if (e.Number == number) return std::move(e);
     }
     return std::nullopt;
 }
 
-TPortMapEntry PortMap::Lookup(int number) const {
+PortMapEntry PortMap::Lookup(int number) const {
     if (auto entry = Find(number)) return *entry;
-    return TPortMapEntry{number, DefaultDevice(number), {}};
+    return PortMapEntry{number, DefaultDevice(number), {}};
 }
 
-void PortMap::Write(const std::vector<TPortMapEntry>& entries) const {
+void PortMap::Write(const std::vector<PortMapEntry>& entries) const {
     std::string text;
-    for (const TPortMapEntry& e : entries) {
+    for (const PortMapEntry& e : entries) {
         text += std::to_string(e.Number) + "=" + e.Device;
         if (!e.Observer.empty()) text += std::string(kObserverKey) + e.Observer;
         text += "\r\n";
@@ -174,20 +174,20 @@ void PortMap::Write(const std::vector<TPortMapEntry>& entries) const {
     WriteFileAtomically(file_, text);
 }
 
-void PortMap::Set(const TPortMapEntry& entry) {
+void PortMap::Set(const PortMapEntry& entry) {
     FolderLock lock(file_);
-    std::vector<TPortMapEntry> entries = Load(true);
-    std::erase_if(entries, [&](const TPortMapEntry& e) { return e.Number == entry.Number; });
+    std::vector<PortMapEntry> entries = Load(true);
+    std::erase_if(entries, [&](const PortMapEntry& e) { return e.Number == entry.Number; });
     entries.push_back(entry);
     std::sort(entries.begin(), entries.end(),
-              [](const TPortMapEntry& a, const TPortMapEntry& b) { return a.Number < b.Number; });
+              [](const PortMapEntry& a, const PortMapEntry& b) { return a.Number < b.Number; });
     Write(entries);
 }
 
 bool PortMap::Remove(int number) {
     FolderLock lock(file_);
-    std::vector<TPortMapEntry> entries = Load(true);
-    if (std::erase_if(entries, [&](const TPortMapEntry& e) { return e.Number == number; }) == 0) return false;
+    std::vector<PortMapEntry> entries = Load(true);
+    if (std::erase_if(entries, [&](const PortMapEntry& e) { return e.Number == number; }) == 0) return false;
     Write(entries);
     return true;
 }
@@ -201,17 +201,17 @@ bool PortMap::MachinePortAt(int number) const {
 
 int PortMap::NumberForAdapter(const std::string& byIdPath) {
     FolderLock lock(file_);
-    std::vector<TPortMapEntry> entries = Load(true);
-    for (const TPortMapEntry& e : entries) {
+    std::vector<PortMapEntry> entries = Load(true);
+    for (const PortMapEntry& e : entries) {
         if (e.Device == byIdPath) return e.Number;
     }
     for (int n = kFirstPort; n <= kLastPort; ++n) {
         const bool mapped = std::any_of(entries.begin(), entries.end(),
-                                        [n](const TPortMapEntry& e) { return e.Number == n; });
+                                        [n](const PortMapEntry& e) { return e.Number == n; });
         if (mapped || MachinePortAt(n)) continue;
         entries.push_back({n, byIdPath, {}});
         std::sort(entries.begin(), entries.end(),
-                  [](const TPortMapEntry& a, const TPortMapEntry& b) { return a.Number < b.Number; });
+                  [](const PortMapEntry& a, const PortMapEntry& b) { return a.Number < b.Number; });
         Write(entries);
         return n;
     }

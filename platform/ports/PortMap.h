@@ -12,13 +12,13 @@
 namespace quelvin {
 
 // Receives the information lines of the port code (a skipped map line, a port without modem lines).
-using TPortInfoSink = std::function<void(const std::string& line)>;
+using PortInfoSink = std::function<void(const std::string& line)>;
 
-struct TPortMapEntry {
+struct PortMapEntry {
     int Number = 0;
     std::string Device;
     std::string Observer;  // a datagram socket told of every line change; empty: none
-    bool operator==(const TPortMapEntry&) const = default;
+    bool operator==(const PortMapEntry&) const = default;
 };
 
 class PortMap {
@@ -29,7 +29,7 @@ public:
     // QUELVIN_PORT_MAP when it is set and not empty, else "portmap.txt" in the folder of the running program.
     static std::string DefaultFile();
 
-    explicit PortMap(std::string file, TPortInfoSink info = {});
+    explicit PortMap(std::string file, PortInfoSink info = {});
 
     const std::string& File() const { return file_; }
     // Where the serial ports' sysfs entries are looked for when a free number is chosen.
@@ -37,14 +37,14 @@ public:
 
     // The entries as the file holds them now, by number; malformed lines are skipped with an information
     // line.
-    std::vector<TPortMapEntry> Entries() const;
-    std::optional<TPortMapEntry> Find(int number) const;
+    std::vector<PortMapEntry> Entries() const;
+    std::optional<PortMapEntry> Find(int number) const;
     // The entry for `number`, or /dev/ttyS{number-1} without an observer.
-    TPortMapEntry Lookup(int number) const;
+    PortMapEntry Lookup(int number) const;
 
     // Adds the entry or replaces the one with its number. Raises EFileWriteError, or EFileReadError for a
     // map that exists but cannot be read (core/ini/AtomicFile.h); the file is then untouched.
-    void Set(const TPortMapEntry& entry);
+    void Set(const PortMapEntry& entry);
     // False when the number had no entry.
     bool Remove(int number);
     // The number of a USB serial adapter, kept by its /dev/serial/by-id path: the number it already has, else
@@ -55,14 +55,14 @@ public:
     static std::string DefaultDevice(int number);
 
 private:
-    std::vector<TPortMapEntry> Load(bool forChange) const;
-    std::vector<TPortMapEntry> Parse(const std::string& text) const;
-    void Write(const std::vector<TPortMapEntry>& entries) const;
+    std::vector<PortMapEntry> Load(bool forChange) const;
+    std::vector<PortMapEntry> Parse(const std::string& text) const;
+    void Write(const std::vector<PortMapEntry>& entries) const;
     bool MachinePortAt(int number) const;
     void Info(const std::string& line) const;
 
     std::string file_;
-    TPortInfoSink info_;
+    PortInfoSink info_;
     std::string ttyClass_ = "/sys/class/tty";
 };
 

@@ -52,8 +52,8 @@ std::string ErrorText(int error) {
 
 }  // namespace
 
-std::unique_ptr<SerialPort> SerialPort::Open(const TPortMapEntry& entry, uint32_t baud, std::string& error,
-                                             TPortInfoSink info) {
+std::unique_ptr<SerialPort> SerialPort::Open(const PortMapEntry& entry, uint32_t baud, std::string& error,
+                                             PortInfoSink info) {
     error.clear();
     const speed_t speed = SpeedFor(baud);
     if (speed == 0) {
@@ -106,7 +106,7 @@ std::unique_ptr<SerialPort> SerialPort::Open(const TPortMapEntry& entry, uint32_
     return port;
 }
 
-SerialPort::SerialPort(int fd, std::string device, uint32_t baud, TPortInfoSink info)
+SerialPort::SerialPort(int fd, std::string device, uint32_t baud, PortInfoSink info)
     : fd_(fd), device_(std::move(device)), baud_(baud), info_(std::move(info)) {}
 
 SerialPort::~SerialPort() {

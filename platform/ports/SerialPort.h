@@ -25,8 +25,8 @@ class SerialPort {
 public:
     // Opens the entry's device at `baud` (a standard rate such as 9600 or 4800). Null when it does not open,
     // with the reason in `error`; `info` receives the port's information lines.
-    static std::unique_ptr<SerialPort> Open(const TPortMapEntry& entry, uint32_t baud, std::string& error,
-                                            TPortInfoSink info = {});
+    static std::unique_ptr<SerialPort> Open(const PortMapEntry& entry, uint32_t baud, std::string& error,
+                                            PortInfoSink info = {});
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -52,7 +52,7 @@ public:
     bool IsGone() const { return gone_; }
 
 private:
-    SerialPort(int fd, std::string device, uint32_t baud, TPortInfoSink info);
+    SerialPort(int fd, std::string device, uint32_t baud, PortInfoSink info);
     bool ModemLine(int bit, bool on, const char* name);
     void Tell(const char* name, bool on);
     void LineFailed(const char* what, int error);
@@ -61,7 +61,7 @@ private:
     int fd_ = -1;
     std::string device_;
     uint32_t baud_ = 9600;
-    TPortInfoSink info_;
+    PortInfoSink info_;
     bool gone_ = false;
     bool lineFailureLogged_ = false;
     int observerFd_ = -1;

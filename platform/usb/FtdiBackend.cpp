@@ -90,7 +90,7 @@ uint32_t LibusbVersion() {
 
 class FtdiChannel final : public UsbChannel {
 public:
-    FtdiChannel(ftdi_context* ctx, std::optional<TEepromStrings> eeprom, UsbBackend::TLostSink lost)
+    FtdiChannel(ftdi_context* ctx, std::optional<EepromStrings> eeprom, UsbBackend::LostSink lost)
         : ctx_(ctx),
           eeprom_(std::move(eeprom)),
           lost_(std::move(lost)),
@@ -164,7 +164,7 @@ public:
     void SetReceiving(bool on) override { receiving_.store(on); }
     bool IsGone() const override { return gone_.load(); }
 
-    bool ReadEepromStrings(TEepromStrings& strings) override {
+    bool ReadEepromStrings(EepromStrings& strings) override {
         if (!eeprom_) return false;
         strings = *eeprom_;
         return true;
@@ -172,16 +172,16 @@ public:
     uint32_t DriverVersion() override { return LibusbVersion(); }
 
 private:
-    using TOp = std::function<int(ftdi_context*)>;
-    struct TPendingOp {
-        TOp Op;
+    using FtdiOp = std::function<int(ftdi_context*)>;
+    struct PendingOp {
+        FtdiOp Op;
         std::promise<int> Result;
     };
 
     // libftdi calls on one context never overlap: the I/O thread runs them between its reads.
-    bool Call(TOp op) {
+    bool Call(FtdiOp op) {
         if (gone_.load()) return false;
-        auto pending = std::make_shared<TPendingOp>();
+        auto pending = std::make_shared<PendingOp>();
         pending->Op = std::move(op);
         std::future<int> result = pending->Result.get_future();
         {
@@ -192,16 +192,16 @@ private:
         return result.get() >= 0;
     }
 
-    std::shared_ptr<TPendingOp> NextOp() {
+    std::shared_ptr<PendingOp> NextOp() {
         std::lock_guard<std::mutex> lock(mutex_);
         if (ops_.empty()) return nullptr;
-        std::shared_ptr<TPendingOp> op = std::move(ops_.front());
+        std::shared_ptr<PendingOp> op = std::move(ops_.front());
         ops_.pop_front();
         return op;
     }
 
     void RunOps() {
-        while (std::shared_ptr<TPendingOp> op = NextOp()) {
+        while (std::shared_ptr<PendingOp> op = NextOp()) {
             int result = -1;
             try {
                 result = op->Op(ctx_);
@@ -214,7 +214,7 @@ private:
 
     // Calls on a device that is gone fail without reaching libftdi.
     void FailOps() {
-        while (std::shared_ptr<TPendingOp> op = NextOp()) op->Result.set_value(-1);
+        while (std::shared_ptr<PendingOp> op = NextOp()) op->Result.set_value(-1);
     }
 
     void MarkGone() {
@@ -268,15 +268,15 @@ private:
     }
 
     ftdi_context* ctx_;
-    std::optional<TEepromStrings> eeprom_;
-    UsbBackend::TLostSink lost_;
+    std::optional<EepromStrings> eeprom_;
+    UsbBackend::LostSink lost_;
     int signal_;
     ftdi_bits_type bits_ = BITS_8;
     ftdi_stopbits_type stop_ = STOP_BIT_1;
     ftdi_parity_type parity_ = NONE;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::shared_ptr<TPendingOp>> ops_;
+    std::deque<std::shared_ptr<PendingOp>> ops_;
     UsbBytes received_;
     std::atomic<bool> gone_{false};
     std::atomic<bool> receiving_{false};
@@ -289,7 +289,7 @@ class FtdiBackend final : public UsbBackend {
 public:
     ~FtdiBackend() override { StopWatching(); }
 
-    bool ListDevices(std::vector<TUsbDeviceEntry>& entries) override {
+    bool ListDevices(std::vector<UsbDeviceEntry>& entries) override {
         entries.clear();
         FtdiContext ftdi;
         if (ftdi.Ctx == nullptr) return false;  // no USB on this machine
@@ -298,7 +298,7 @@ public:
         for (ftdi_device_list* d = list.List; d != nullptr; d = d->next) {
             libusb_device_descriptor desc{};
             if (::libusb_get_device_descriptor(d->dev, &desc) != 0) continue;
-            TUsbDeviceEntry e;
+            UsbDeviceEntry e;
             e.Type = FtdiTypeFromRelease(desc.bcdDevice);
             e.Id = (static_cast<uint32_t>(desc.idVendor) << 16) | desc.idProduct;
             e.Location = LocationOf(d->dev);
@@ -313,7 +313,7 @@ public:
         return true;
     }
 
-    std::unique_ptr<UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) override {
+    std::unique_ptr<UsbChannel> Open(uint32_t location, LostSink lost, std::string& error) override {
         FtdiContext ftdi;
         if (ftdi.Ctx == nullptr) {
             error = "USB is not available";
@@ -359,7 +359,7 @@ public:
             return nullptr;
         }
         // The memory is read now, before the I/O thread owns the context; libftdi knows no manufacturer ID.
-        std::optional<TEepromStrings> eeprom;
+        std::optional<EepromStrings> eeprom;
         char manufacturer[128] = {};
         char product[128] = {};
         char serial[128] = {};
@@ -379,7 +379,7 @@ public:
         return PackVersion(v.major, v.minor, v.micro);
     }
 
-    bool StartWatching(TEventSink sink, std::string& error) override {
+    bool StartWatching(EventSink sink, std::string& error) override {
         StopWatching();
         if (::libusb_init(&hotplugCtx_) != 0) {
             hotplugCtx_ = nullptr;
@@ -429,8 +429,8 @@ private:
     static int LIBUSB_CALL HotplugCallback(libusb_context*, libusb_device* dev, libusb_hotplug_event event,
                                            void* self) {
         auto* backend = static_cast<FtdiBackend*>(self);
-        TUsbEvent e;
-        e.Kind = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? TUsbEventKind::Arrived : TUsbEventKind::Left;
+        UsbHotplugEvent e;
+        e.Kind = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? UsbHotplugEventKind::Arrived : UsbHotplugEventKind::Left;
         e.Location = LocationOf(dev);
         libusb_device_descriptor desc{};
         if (::libusb_get_device_descriptor(dev, &desc) == 0)
@@ -441,7 +441,7 @@ private:
 
     libusb_context* hotplugCtx_ = nullptr;
     libusb_hotplug_callback_handle callback_ = 0;
-    TEventSink sink_;
+    EventSink sink_;
     std::atomic<int> stopWatch_{0};
     std::thread watcher_;
 };

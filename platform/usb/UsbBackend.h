@@ -21,7 +21,7 @@ inline constexpr uint32_t kFtdiTypeFT232R = 5;
 inline constexpr uint32_t kUsbFlagOpened = 0x01;
 
 // One device of the driver's list, as FTDI's device-information record describes it.
-struct TUsbDeviceEntry {
+struct UsbDeviceEntry {
     uint32_t Flags = 0;     // bit 0: we hold it open (filled in by the cable object)
     uint32_t Type = 0;      // 5: FT232R
     uint32_t Id = 0;        // vendor ID in the high 16 bits, product ID in the low 16
@@ -33,27 +33,27 @@ struct TUsbDeviceEntry {
     bool SerialPending = false;
 };
 
-enum class TUsbEventKind {
+enum class UsbHotplugEventKind {
     Arrived,  // a USB device was plugged in
     Left,     // a USB device went away
     Lost,     // the open cable's channel found its device gone (a read reported no device)
 };
 
-struct TUsbEvent {
-    TUsbEventKind Kind = TUsbEventKind::Arrived;
+struct UsbHotplugEvent {
+    UsbHotplugEventKind Kind = UsbHotplugEventKind::Arrived;
     uint32_t Location = 0;  // Arrived, Left: where the device is or was
     uint32_t Id = 0;        // Arrived, Left: vendor and product ID as far as known
     uint32_t Handle = 0;    // Lost: the handle token of the channel that lost its device
 };
 
 // The texts of a cable's memory (FTDI's EEPROM strings).
-enum TEepromString {
+enum EepromString {
     kEepromManufacturer = 0,
     kEepromManufacturerId = 1,
     kEepromDescription = 2,
     kEepromSerial = 3
 };
-using TEepromStrings = std::array<std::string, 4>;
+using EepromStrings = std::array<std::string, 4>;
 
 // One open cable. Its calls come from the host's thread; a backend that reads on a thread of its own only
 // queues the bytes there and signals, and serialises its driver calls itself.
@@ -79,7 +79,7 @@ public:
     // The device went away under the channel.
     virtual bool IsGone() const = 0;
 
-    virtual bool ReadEepromStrings(TEepromStrings& strings) = 0;
+    virtual bool ReadEepromStrings(EepromStrings& strings) = 0;
     // The USB stack's version while the channel is open, in the form major * 65536 + minor * 256 + micro.
     virtual uint32_t DriverVersion() = 0;
 };
@@ -87,23 +87,23 @@ public:
 class UsbBackend {
 public:
     // Called on any thread; it may only queue the event.
-    using TEventSink = std::function<void(const TUsbEvent& event)>;
+    using EventSink = std::function<void(const UsbHotplugEvent& event)>;
     // Called on any thread when an open channel finds its device gone.
-    using TLostSink = std::function<void()>;
+    using LostSink = std::function<void()>;
 
     virtual ~UsbBackend() = default;
 
     // The devices now, in the driver's order (the list index is the place in this list); false when the
     // list cannot be read.
-    virtual bool ListDevices(std::vector<TUsbDeviceEntry>& entries) = 0;
+    virtual bool ListDevices(std::vector<UsbDeviceEntry>& entries) = 0;
     // Opens the device at `location`; null with the reason in `error` when it does not open.
-    virtual std::unique_ptr<UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) = 0;
+    virtual std::unique_ptr<UsbChannel> Open(uint32_t location, LostSink lost, std::string& error) = 0;
     // The driver library's version as major * 65536 + minor * 256 + micro; 0 when unknown.
     virtual uint32_t LibraryVersion() = 0;
 
     // Reports every USB device arriving or leaving to `sink` until StopWatching; false when no watch can
     // run (the reason in `error`).
-    virtual bool StartWatching(TEventSink sink, std::string& error) = 0;
+    virtual bool StartWatching(EventSink sink, std::string& error) = 0;
     // Returns when no report can come any more.
     virtual void StopWatching() = 0;
 };

@@ -30,7 +30,7 @@ using m2link::Bytes;
 using m2link::Nanos;
 using namespace std::chrono_literals;
 
-struct TNotification {
+struct LinkNotification {
     uint32_t Code = 0;
     int32_t Value = 0;
     Nanos Time{};
@@ -56,11 +56,11 @@ public:
     }
     size_t Count(uint32_t code) const {
         return static_cast<size_t>(std::count_if(Notifications.begin(), Notifications.end(),
-                                                 [code](const TNotification& n) { return n.Code == code; }));
+                                                 [code](const LinkNotification& n) { return n.Code == code; }));
     }
     // The host's answer to each notification; 0 when unset.
     std::function<int32_t(uint32_t code, int32_t value)> Answer;
-    std::vector<TNotification> Notifications;
+    std::vector<LinkNotification> Notifications;
     std::vector<Nanos> PumpTimes;
 
 private:
@@ -80,10 +80,10 @@ struct LinkBench {
         Link.HostMessage = 1025;
     }
 
-    size_t HostFrames() const { return Transcript.Of(m2sim::TEntryKind::HostFrame).size(); }
+    size_t HostFrames() const { return Transcript.Of(m2sim::EntryKind::HostFrame).size(); }
     std::vector<Bytes> MonitorFrames() const {
         std::vector<Bytes> frames;
-        for (const auto& e : Transcript.Of(m2sim::TEntryKind::MonitorFrame)) frames.push_back(e.Frame);
+        for (const auto& e : Transcript.Of(m2sim::EntryKind::MonitorFrame)) frames.push_back(e.Frame);
         return frames;
     }
     void AddFault(const std::string& text) { Device.Faults().Add(m2sim::ParseFaultRule(text)); }

@@ -16,14 +16,14 @@ TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uin
 
 size_t ClockWrites(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
         if (f.Frame == m2link::EncodeHostFrame(B({'~', 0x40, 0, 0}))) ++n;
     return n;
 }
 
 size_t ClockReads(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
         if (f.Frame == m2link::EncodeHostFrame(B({'~', 0x48, 0, 0}))) ++n;
     return n;
 }
@@ -47,7 +47,7 @@ TEST_F(ClockSequences, AReadBackMustBeWithinFiveSecondsEitherWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkBench bench;
-        const m2sim::TDeviceDateTime base{2024, 6, 15, 9, 30, 20};
+        const m2sim::DeviceDateTime base{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(
             c.clockOffset >= 0
                 ? m2sim::DeviceClock::AddSeconds(base, c.clockOffset, false)
@@ -99,7 +99,7 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
         SCOPED_TRACE(startNs);
         LinkBench bench;
         bench.Clock.AdvanceTo(Nanos(startNs));
-        const m2sim::TDeviceDateTime before{2024, 6, 15, 9, 30, 20};
+        const m2sim::DeviceDateTime before{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(before, Nanos(0));
         bench.AddFault("cmd 7E40 @1 : ignoreclock");  // a second try of the clock write
         bench.AddFault("cmd 3702 : late 2500ms");     // and a slow latch: the steps take seconds
@@ -107,7 +107,7 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
 
         const auto& stamp = bench.Device.State().Timestamps[2];
         EXPECT_TRUE(stamp.Valid);
-        EXPECT_EQ(stamp.Time, (m2sim::TDeviceDateTime{2024, 6, 1, 8, 0, 0}));
+        EXPECT_EQ(stamp.Time, (m2sim::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
         const Nanos now = bench.Clock.Now();
         const auto undisturbed = m2sim::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
         const auto shown = bench.Device.Clock().At(now);
@@ -129,13 +129,13 @@ TEST_F(ClockSequences, ScheduleEntriesAreVerifiedWithThreeTries) {
     TM2ScheduleEntry e{3, 14, 45, 0x82, 1, 0};
     bench.AddFault("cmd 3603 @1 : corrupt");  // the first read-back differs
     EXPECT_TRUE(bench.Link.SetSchedule(e));
-    EXPECT_EQ(bench.Device.State().Schedule[3], (m2sim::TSimScheduleSlot{14, 45, 0x82, 1}));
+    EXPECT_EQ(bench.Device.State().Schedule[3], (m2sim::SimScheduleSlot{14, 45, 0x82, 1}));
 
     bench.AddFault("cmd 3604 * : corrupt");
     e.Index = 4;
     EXPECT_FALSE(bench.Link.SetSchedule(e));
     size_t writes = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
         if (f.Frame.size() > 2 && f.Frame[1] == '5' && f.Frame[2] == 4) ++writes;
     EXPECT_EQ(writes, 3u);
 
@@ -154,7 +154,7 @@ TEST_F(ClockSequences, TheTimeDitherIsSetOnlyFromFirmware252) {
         const bool recent = std::string(firmware) == "M2 2.52";
         EXPECT_EQ(bench.Link.SetTimeDither(0), recent);
         size_t ditherCommands = 0;
-        for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame))
+        for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
             if (f.Frame[1] == 0xB4) ++ditherCommands;
         EXPECT_EQ(ditherCommands, recent ? 1u : 0u);
         uint8_t on = 9;

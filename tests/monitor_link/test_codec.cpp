@@ -118,7 +118,7 @@ TEST(Codec, DecodesStoredRecords) {
     EXPECT_EQ(entry.Valid, 1);
 
     int corrections = 0;
-    const m2link::TDateCorrection nextDay = [&](uint16_t&, uint16_t&, uint16_t& day) {
+    const m2link::DateCorrectionFn nextDay = [&](uint16_t&, uint16_t&, uint16_t& day) {
         ++corrections;
         ++day;
     };
@@ -184,7 +184,7 @@ TEST(Codec, RepliesDecodeToValues) {
     EXPECT_FALSE(m2link::ConfigBytesFromReply(reply));
     EXPECT_FALSE(m2link::ConfigBytesFromReply(Bytes(17, 1)));
 
-    m2link::TConfigBytes config{};
+    m2link::ConfigBytes config{};
     EXPECT_TRUE(m2link::TimeDitherOn(config));
     config[1] = 0x10;
     EXPECT_FALSE(m2link::TimeDitherOn(config));

@@ -54,7 +54,7 @@ TEST_F(Commands, IdentifyStatusAndConfigurationReadOut) {
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0], B({0x3E, 0x04, 0x4B, 0x73}));
     EXPECT_EQ(frames[1], B({0x3E, 0x0A, 0x4D, 0x32, 0x20, 0x32, 0x2E, 0x35, 0x32, 0x52}));
-    const auto host = bench.Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     EXPECT_EQ(host[0].Frame, B({0x3A, 0x00, 0xC6}));
 }
 
@@ -136,9 +136,9 @@ TEST_F(Commands, ScheduleEntriesGoInBcdAndComeBack) {
     auto& bench = Bench();
     TM2ScheduleEntry e{6, 22, 45, 3, 1, 0};
     EXPECT_TRUE(bench.Link.WriteScheduleEntry(e));
-    const auto host = bench.Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     EXPECT_EQ(host.back().Frame, m2link::EncodeHostFrame(B({'5', 6, 0x22, 0x45, 3, 1})));
-    EXPECT_EQ(bench.Device.State().Schedule[6], (m2sim::TSimScheduleSlot{22, 45, 3, 1}));
+    EXPECT_EQ(bench.Device.State().Schedule[6], (m2sim::SimScheduleSlot{22, 45, 3, 1}));
     TM2ScheduleEntry back{};
     EXPECT_TRUE(bench.Link.ReadScheduleEntry(6, back));
     EXPECT_EQ(back.Index, 6);
@@ -185,7 +185,7 @@ TEST_F(Commands, SwitchesSleepAndProgrammingSteps) {
     EXPECT_EQ(state.ProgramStepC00Count, 1);
     EXPECT_TRUE(bench.Link.SendGoToSleep());
     EXPECT_TRUE(state.Asleep);
-    EXPECT_EQ(bench.Transcript.Of(m2sim::TEntryKind::HostFrame).back().Frame, B({0x3A, 0x10, 0x44, 0x07, 0x6B}));
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::HostFrame).back().Frame, B({0x3A, 0x10, 0x44, 0x07, 0x6B}));
     EXPECT_FALSE(bench.Link.SetDisplay(1)) << "a sleeping monitor answers nothing";
 }
 
@@ -215,7 +215,7 @@ TEST_F(Commands, PressuresConfigurationByteAndDither) {
     EXPECT_FALSE(bench.Link.ReadPressures(maxP, target));
     EXPECT_EQ(maxP, 0);
     EXPECT_EQ(target, 0);
-    const auto host = bench.Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     EXPECT_EQ(host.size(), before + 2) << "only the identify query and its fetch";
     EXPECT_EQ(host.back().Frame, m2link::EncodeHostFrame(B({'y', 2, 7})));
 }

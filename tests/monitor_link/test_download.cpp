@@ -37,7 +37,7 @@ protected:
             if (n.Code == code) values.push_back(n.Value);
         return values;
     }
-    static bool SameReading(const TM2DllBPRec& got, const m2sim::TSimReading& want) {
+    static bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
         return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic &&
                got.MAP == want.MAP && got.HeartRate == want.HeartRate &&
                got.Hour * 60 + got.Minute == want.MinuteOfDay && got.Flags == want.Flags &&
@@ -203,7 +203,7 @@ TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
     bench.AddFault("record 100 : hangup");
     TM2UploadRecord r{};
     EXPECT_FALSE(bench.Link.Download(r));
-    const auto faults = bench.Transcript.Of(m2sim::TEntryKind::Fault);
+    const auto faults = bench.Transcript.Of(m2sim::EntryKind::Fault);
     ASSERT_FALSE(faults.empty());
     EXPECT_LT(bench.Clock.Now() - faults.back().Time, 20ms);
     EXPECT_EQ(bench.Host.Count(mnReading), 101u);

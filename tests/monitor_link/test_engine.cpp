@@ -15,7 +15,7 @@ class Engine : public LinkTest {};
 
 size_t FramesStartingWith(const LinkBench& bench, const Bytes& prefix) {
     size_t n = 0;
-    for (const auto& e : bench.Transcript.Of(m2sim::TEntryKind::HostFrame)) {
+    for (const auto& e : bench.Transcript.Of(m2sim::EntryKind::HostFrame)) {
         if (e.Frame.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), e.Frame.begin())) ++n;
     }
     return n;
@@ -91,7 +91,7 @@ TEST_F(Engine, AMissingReplyTimesOutAfterFiveSeconds) {
     auto& bench = Bench();
     bench.AddFault("cmd 790207 : silent");
     EXPECT_EQ(bench.Link.FirmwareVersion(), 0);
-    const auto fetch = bench.Transcript.Of(m2sim::TEntryKind::HostFrame).back();
+    const auto fetch = bench.Transcript.Of(m2sim::EntryKind::HostFrame).back();
     ASSERT_EQ(fetch.Frame, m2link::EncodeHostFrame(B({'y', 2, 7})));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);

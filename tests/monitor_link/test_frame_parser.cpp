@@ -8,7 +8,7 @@
 namespace {
 
 using namespace linktest;
-using m2link::TFrameResult;
+using m2link::FrameResult;
 
 // Feeds the bytes one at a time, as the receive path does, and collects the results.
 struct Fed {
@@ -21,9 +21,9 @@ Fed Feed(Bytes& buffer, const Bytes& bytes) {
     for (uint8_t b : bytes) {
         buffer.push_back(b);
         for (;;) {
-            const TFrameResult r = m2link::ParseFrame(buffer, payload);
-            if (r == TFrameResult::Incomplete) break;
-            if (r == TFrameResult::Good) fed.Payloads.push_back(payload);
+            const FrameResult r = m2link::ParseFrame(buffer, payload);
+            if (r == FrameResult::Incomplete) break;
+            if (r == FrameResult::Good) fed.Payloads.push_back(payload);
             else ++fed.Bad;
         }
     }
@@ -68,7 +68,7 @@ TEST(FrameParser, NoiseWithoutAFrameStartNeverPilesUp) {
     size_t largest = 0;
     for (int i = 0; i < 10000; ++i) {
         buffer.push_back(static_cast<uint8_t>(i % 0x3E));
-        EXPECT_EQ(m2link::ParseFrame(buffer, payload), TFrameResult::Incomplete);
+        EXPECT_EQ(m2link::ParseFrame(buffer, payload), FrameResult::Incomplete);
         largest = std::max(largest, buffer.size());
     }
     EXPECT_TRUE(buffer.empty());
@@ -76,7 +76,7 @@ TEST(FrameParser, NoiseWithoutAFrameStartNeverPilesUp) {
     // A frame start with the longest length holds at most one frame's bytes.
     buffer = B({0x3E, 0xFF});
     for (int i = 0; i < 252; ++i) buffer.push_back(0);
-    EXPECT_EQ(m2link::ParseFrame(buffer, payload), TFrameResult::Incomplete);
+    EXPECT_EQ(m2link::ParseFrame(buffer, payload), FrameResult::Incomplete);
     EXPECT_EQ(buffer.size(), 254u);
 }
 

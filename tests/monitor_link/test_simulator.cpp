@@ -12,7 +12,7 @@ namespace {
 using namespace linktest;
 using m2sim::FaultRule;
 using m2sim::M2Device;
-using m2sim::TDeviceDateTime;
+using m2sim::DeviceDateTime;
 
 // All frames the device puts out, parsed as the host would.
 std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {
@@ -22,7 +22,7 @@ std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {
     for (const auto& item : device.TakeOutput(upTo)) {
         if (item.Hangup) continue;
         buffer.push_back(item.Byte);
-        while (m2link::ParseFrame(buffer, payload) == m2link::TFrameResult::Good) frames.push_back(payload);
+        while (m2link::ParseFrame(buffer, payload) == m2link::FrameResult::Good) frames.push_back(payload);
     }
     return frames;
 }
@@ -33,7 +33,7 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
     device.State().Readings = m2sim::GenerateReadings(300);
     const Bytes command = m2link::EncodeHostFrame(B({'4', 0x05, 0x00}));
     device.HostBytes(command, Nanos::zero());
-    std::vector<m2sim::TOutputItem> items = device.TakeOutput(10000s);
+    std::vector<m2sim::OutputItem> items = device.TakeOutput(10000s);
     ASSERT_EQ(items.size(), 4u + 300u * 11u + 4u);
     // Paced at 9600 8N1: 10 bit times a byte, after the command's 5 bytes have arrived.
     const int64_t bytes = 5 + static_cast<int64_t>(items.size());
@@ -44,7 +44,7 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
     std::vector<Bytes> frames;
     for (const auto& item : items) {
         buffer.push_back(item.Byte);
-        if (m2link::ParseFrame(buffer, payload) == m2link::TFrameResult::Good) frames.push_back(payload);
+        if (m2link::ParseFrame(buffer, payload) == m2link::FrameResult::Good) frames.push_back(payload);
     }
     ASSERT_EQ(frames.size(), 302u);
     EXPECT_EQ(frames.front(), B({'O'}));
@@ -57,7 +57,7 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
         EXPECT_EQ(record, m2sim::EncodeReadingRecord(device.State().Readings[j])) << j;
     }
     EXPECT_TRUE(std::any_of(device.State().Readings.begin(), device.State().Readings.end(),
-                            [](const m2sim::TSimReading& r) { return r.Systolic > 255; }));
+                            [](const m2sim::SimReading& r) { return r.Systolic > 255; }));
 }
 
 TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
@@ -65,7 +65,7 @@ TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
     device.State().Asleep = false;
     device.State().Schedule[1] = {7, 0, 5, 0};
     device.State().Pages[2].fill('P');
-    device.State().Timestamps[3] = {true, TDeviceDateTime{2010, 2, 10, 10, 30, 0}};
+    device.State().Timestamps[3] = {true, DeviceDateTime{2010, 2, 10, 10, 30, 0}};
     device.HostBytes(m2link::EncodeHostFrame(B({'4', 0x06, 0x00})), Nanos::zero());
     const auto frames = OutputFrames(device);
     ASSERT_EQ(frames.size(), 22u);
@@ -105,9 +105,9 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     Nanos t{};
     auto attempt = [&](int pulses) {
         for (int i = 0; i < pulses; ++i) {
-            device.LineChange(m2sim::TLine::Break, true, t);
+            device.LineChange(m2sim::ControlLine::Break, true, t);
             t += 25ms;
-            device.LineChange(m2sim::TLine::Break, false, t);
+            device.LineChange(m2sim::ControlLine::Break, false, t);
             t += 25ms;
         }
         t += 3s;
@@ -126,8 +126,8 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     EXPECT_EQ(device.WakeAttempt(), 4);
     device.HostBytes(identify, t);
     EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
-    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::Fault).size(), 1u);
-    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::LineEdge).size(), 30u);
+    EXPECT_EQ(transcript.Of(m2sim::EntryKind::Fault).size(), 1u);
+    EXPECT_EQ(transcript.Of(m2sim::EntryKind::LineEdge).size(), 30u);
 
     device.HostBytes(m2link::EncodeHostFrame(B({0x10, 'D', 0x07})), t);
     EXPECT_TRUE(device.State().Asleep);
@@ -149,17 +149,17 @@ TEST(Simulator, FramesHostInputByTheCommandTable) {
     EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
     const std::array<uint8_t, 8> expected{':', ':', 0x00, ':', 'a', 'b', 'c', 'd'};
     EXPECT_EQ(device.State().Pages[1], expected);
-    EXPECT_EQ(transcript.Of(m2sim::TEntryKind::HostFrame).size(), 1u);
+    EXPECT_EQ(transcript.Of(m2sim::EntryKind::HostFrame).size(), 1u);
 }
 
 TEST(Simulator, ClockKeepsTheOldLeapRuleWhenAsked) {
     using m2sim::DeviceClock;
-    const TDeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
-    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (TDeviceDateTime{2010, 2, 29, 0, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (TDeviceDateTime{2010, 3, 1, 0, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, true), (TDeviceDateTime{2012, 3, 1, 12, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, false), (TDeviceDateTime{2012, 2, 29, 12, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2024, 12, 31, 23, 0, 0}, 7200, false), (TDeviceDateTime{2025, 1, 1, 1, 0, 0}));
+    const DeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
+    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (DeviceDateTime{2010, 2, 29, 0, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (DeviceDateTime{2010, 3, 1, 0, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, true), (DeviceDateTime{2012, 3, 1, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, false), (DeviceDateTime{2012, 2, 29, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2024, 12, 31, 23, 0, 0}, 7200, false), (DeviceDateTime{2025, 1, 1, 1, 0, 0}));
 
     DeviceClock clock;
     clock.SetOldLeapRule(true);
@@ -182,7 +182,7 @@ TEST_F(SimulatorRules, TheClockIsWrittenAndReadThroughTheSecondaryController) {
     request(0x42, 0x02, 0x27);  // March 28, both counted from 0
     request(0x40, 0x24, 0x30);  // 2024, second 30
     const Nanos written = bench.Clock.Now();
-    EXPECT_EQ(bench.Device.Clock().At(written), (TDeviceDateTime{2024, 3, 28, 13, 45, 30}));
+    EXPECT_EQ(bench.Device.Clock().At(written), (DeviceDateTime{2024, 3, 28, 13, 45, 30}));
     EXPECT_EQ(request(0x48, 0, 0), std::make_pair(0x24, 0x30));
     EXPECT_EQ(request(0x4A, 0, 0), std::make_pair(0x02, 0x27));
     EXPECT_EQ(request(0x49, 0, 0), std::make_pair(0x13, 0x45));
@@ -205,7 +205,7 @@ TEST_F(SimulatorRules, TheClockIsWrittenAndReadThroughTheSecondaryController) {
 }
 
 // One scenario per rule: what the engine sees, and the rule in the transcript.
-struct TRuleCase {
+struct RuleCase {
     const char* text;
     std::function<void(LinkBench&)> check;
     uint32_t baud = 9600;  // 0 where the test looks at how bytes are chunked
@@ -232,7 +232,7 @@ std::vector<int32_t> ReceivedChunkLengths(const LinkBench& bench) {
 }
 
 TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
-    const TRuleCase cases[] = {
+    const RuleCase cases[] = {
         {"cmd 3701 : drop", [](LinkBench& b) { EXPECT_FALSE(b.Link.LatchTimestamp(1)); }},
         {"cmd 3701 : badsum",
          [](LinkBench& b) {
@@ -358,7 +358,7 @@ TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
         EXPECT_EQ(rule.ToText(), c.text);
         bench.Device.Faults().Add(rule);
         c.check(bench);
-        const auto faults = bench.Transcript.Of(m2sim::TEntryKind::Fault);
+        const auto faults = bench.Transcript.Of(m2sim::EntryKind::Fault);
         ASSERT_FALSE(faults.empty());
         EXPECT_EQ(faults[0].Text, c.text);
         if (HasFailure()) std::cerr << bench.Transcript.Dump();

@@ -45,7 +45,7 @@ TM2UploadRecord Study(uint8_t scheduler = 0, uint16_t maxPressure = 200) {
 }
 
 bool SentCommand(const LinkBench& bench, Bytes prefix) {
-    for (const auto& f : bench.Transcript.Of(m2sim::TEntryKind::HostFrame)) {
+    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame)) {
         if (f.Frame.size() >= prefix.size() + 2 &&
             std::equal(prefix.begin(), prefix.end(), f.Frame.begin() + 1)) {
             return true;
@@ -86,7 +86,7 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     const auto shown = bench.Device.Clock().At(bench.Clock.Now());
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(bench.Clock.Now() - start).count();
     const auto expectedClock = m2sim::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
-    const auto seconds = [](const m2sim::TDeviceDateTime& t) {
+    const auto seconds = [](const m2sim::DeviceDateTime& t) {
         return t.Day * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
     };
     EXPECT_LT(std::abs(seconds(shown) - seconds(expectedClock)), 5);
@@ -110,11 +110,11 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     EXPECT_TRUE(state.Asleep) << "a monitor without a schedule is sent to sleep";
 
     // The schedule, sorted in the monitor and in the caller's record alike.
-    const std::vector<m2sim::TSimScheduleSlot> slots = {{7, 0, 0x82, 0}, {12, 0, 0x83, 0}, {22, 0, 0x84, 1}};
+    const std::vector<m2sim::SimScheduleSlot> slots = {{7, 0, 0x82, 0}, {12, 0, 0x83, 0}, {22, 0, 0x84, 1}};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        const m2sim::TSimScheduleSlot want =
-            i < slots.size() ? slots[i] : m2sim::TSimScheduleSlot{24, 0, 0, 0};
+        const m2sim::SimScheduleSlot want =
+            i < slots.size() ? slots[i] : m2sim::SimScheduleSlot{24, 0, 0, 0};
         EXPECT_EQ(state.Schedule[i], want);
         EXPECT_EQ(r.Schedule[i].Index, i);
         EXPECT_EQ(r.Schedule[i].Hour, want.Hour);
@@ -186,7 +186,7 @@ TEST_F(UploadSequence, AFailedStepEndsTheUploadAtOnce) {
     EXPECT_FALSE(bench.Link.Upload(r));
     EXPECT_EQ(bench.Host.Count(mnUploadStep), 7u) << "steps 1-7 done, step 8 (page 3) failed";
     EXPECT_EQ(bench.Host.Count(mnUploadDone), 0u);
-    const auto frames = bench.Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({';', 3})));
     EXPECT_FALSE(SentCommand(bench, B({':', 4})));
@@ -205,7 +205,7 @@ TEST_F(UploadSequence, AnAbortAnsweredToAStepStopsAndRereadsTheStudyStart) {
     EXPECT_FALSE(SentCommand(bench, B({':', 1})));
     EXPECT_EQ(bench.Link.StepCounter, 0);
     // The last exchange is the re-read of timestamp 0, which the cleared abort lets through.
-    const auto frames = bench.Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GT(frames.size(), framesBefore + 2);
     EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({'8', 0})));
     EXPECT_EQ(bench.Link.StudyStart.Index, 0);

@@ -36,7 +36,7 @@ TEST_F(Wake, WakesInTheThirdAttemptAfterFivePulsesEach) {
     EXPECT_EQ(bench.Link.ToshVersion, 0x0140);
 
     // Three groups of five pulses, each 25 ms on and 25 ms off.
-    const auto edges = bench.Transcript.Of(m2sim::TEntryKind::LineEdge);
+    const auto edges = bench.Transcript.Of(m2sim::EntryKind::LineEdge);
     ASSERT_EQ(edges.size(), 30u);
     for (size_t group = 0; group < 3; ++group) {
         for (size_t pulse = 0; pulse < 5; ++pulse) {
@@ -65,7 +65,7 @@ TEST_F(Wake, AMonitorThatNeverWakesGetsFiveAttemptsAndOneTimeOut) {
     EXPECT_GT(std::find(codes.begin(), codes.end(), mnTimeout) - codes.begin(),
               std::find(codes.begin(), codes.end(), mnWakeAttempt) - codes.begin() + 3);
     EXPECT_TRUE(bench.Link.ReportTimeouts);
-    EXPECT_EQ(bench.Transcript.Of(m2sim::TEntryKind::LineEdge).size(), 50u);
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 50u);
 }
 
 TEST_F(Wake, WhatMakesAnAttemptFail) {
@@ -129,7 +129,7 @@ TEST_F(Wake, AnAbortStopsTheAttempts) {
         int16_t count = 0;
         EXPECT_FALSE(bench.Link.WakeUp(count));
         EXPECT_EQ(bench.Host.Codes(), (std::vector<uint32_t>{mnWakeAttempt, mnAborted}));
-        EXPECT_TRUE(bench.Transcript.Of(m2sim::TEntryKind::LineEdge).empty());
+        EXPECT_TRUE(bench.Transcript.Of(m2sim::EntryKind::LineEdge).empty());
     }
     {
         SCOPED_TRACE("answered to the first streamed frame of attempt 1");

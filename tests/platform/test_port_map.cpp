@@ -13,7 +13,7 @@
 namespace {
 
 using quelvin::PortMap;
-using quelvin::TPortMapEntry;
+using quelvin::PortMapEntry;
 
 class PortMapTest : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(PortMapTest, LookUpMappedAndDefaultNumbers) {
     const PortMap map = Map();
     struct Case {
         int number;
-        TPortMapEntry expected;
+        PortMapEntry expected;
     };
     const std::vector<Case> cases = {
         {1, {1, "/dev/ttyUSB0", ""}},
@@ -67,7 +67,7 @@ TEST_F(PortMapTest, MalformedLinesAreSkippedWithAnInformationLine) {
                "-1=/dev/ttyUSB0\n");
     const auto entries = Map().Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0], (TPortMapEntry{8, "/dev/ttyUSB8", ""})) << "the first of two lines for one number";
+    EXPECT_EQ(entries[0], (PortMapEntry{8, "/dev/ttyUSB8", ""})) << "the first of two lines for one number";
     ASSERT_EQ(info_.size(), 9u);
     EXPECT_NE(info_[0].find("line 1 skipped"), std::string::npos) << info_[0];
     EXPECT_NE(info_[8].find("line 10 skipped"), std::string::npos) << info_[8];
@@ -78,7 +78,7 @@ TEST_F(PortMapTest, ChangesAreWrittenWithCrLfAndReadByTheNextLookUp) {
     PortMap map = Map();
     // Another program's map object adds an entry: this one sees it at once.
     Map().Set({5, "/dev/pts/4", "/tmp/obs"});
-    EXPECT_EQ(map.Lookup(5), (TPortMapEntry{5, "/dev/pts/4", "/tmp/obs"}));
+    EXPECT_EQ(map.Lookup(5), (PortMapEntry{5, "/dev/pts/4", "/tmp/obs"}));
     map.Set({2, "/dev/ttyACM0", ""});
     EXPECT_EQ(Text(), "1=/dev/ttyUSB0\r\n2=/dev/ttyACM0\r\n5=/dev/pts/4 observer=/tmp/obs\r\n");
     EXPECT_TRUE(map.Remove(1));

@@ -14,7 +14,7 @@ int DeviceClock::DaysInMonth(int year, int month, bool oldRule) {
     return days[month - 1];
 }
 
-TDeviceDateTime DeviceClock::AddSeconds(TDeviceDateTime value, int64_t seconds, bool oldRule) {
+DeviceDateTime DeviceClock::AddSeconds(DeviceDateTime value, int64_t seconds, bool oldRule) {
     if (seconds <= 0) return value;
     int64_t total = value.Hour * 3600LL + value.Minute * 60LL + value.Second + seconds;
     int64_t days = total / 86400;
@@ -36,12 +36,12 @@ TDeviceDateTime DeviceClock::AddSeconds(TDeviceDateTime value, int64_t seconds, 
     return value;
 }
 
-void DeviceClock::Set(const TDeviceDateTime& value, Nanos at) {
+void DeviceClock::Set(const DeviceDateTime& value, Nanos at) {
     base_ = value;
     baseAt_ = at;
 }
 
-TDeviceDateTime DeviceClock::At(Nanos time) const {
+DeviceDateTime DeviceClock::At(Nanos time) const {
     const int64_t elapsed = (time - baseAt_).count() / 1'000'000'000LL;
     return AddSeconds(base_, elapsed, oldLeapRule_);
 }

@@ -9,14 +9,14 @@ namespace m2sim {
 
 using m2link::Nanos;
 
-struct TDeviceDateTime {
+struct DeviceDateTime {
     int Year = 2024;
     int Month = 1;
     int Day = 1;
     int Hour = 0;
     int Minute = 0;
     int Second = 0;
-    bool operator==(const TDeviceDateTime&) const = default;
+    bool operator==(const DeviceDateTime&) const = default;
 };
 
 class DeviceClock {
@@ -25,17 +25,17 @@ public:
     bool OldLeapRule() const { return oldLeapRule_; }
 
     // The clock shows `value` at time `at` and runs from there.
-    void Set(const TDeviceDateTime& value, Nanos at);
-    TDeviceDateTime At(Nanos time) const;
+    void Set(const DeviceDateTime& value, Nanos at);
+    DeviceDateTime At(Nanos time) const;
 
     static bool IsLeapYear(int year, bool oldRule);
     static int DaysInMonth(int year, int month, bool oldRule);
     // Whole seconds forward by the clock's calendar.
-    static TDeviceDateTime AddSeconds(TDeviceDateTime value, int64_t seconds, bool oldRule);
+    static DeviceDateTime AddSeconds(DeviceDateTime value, int64_t seconds, bool oldRule);
 
 private:
     bool oldLeapRule_ = false;
-    TDeviceDateTime base_{};
+    DeviceDateTime base_{};
     Nanos baseAt_{};
 };
 

@@ -23,7 +23,7 @@ bool FakeTransport::Write(ByteView bytes) {
 
 void FakeTransport::PullDueLocked() {
     if (device_ == nullptr) return;
-    for (const TOutputItem& item : device_->TakeOutput(clock_.Now())) {
+    for (const OutputItem& item : device_->TakeOutput(clock_.Now())) {
         if (cut_) continue;  // the cable was pulled: nothing more comes through it
         if (item.Hangup) {
             gone_ = true;
@@ -75,19 +75,19 @@ void FakeTransport::WaitReadable(Nanos timeout) {
 
 bool FakeTransport::SetBreak(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (device_ != nullptr) device_->LineChange(TLine::Break, on, clock_.Now());
+    if (device_ != nullptr) device_->LineChange(ControlLine::Break, on, clock_.Now());
     return true;
 }
 
 bool FakeTransport::SetDTR(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (device_ != nullptr) device_->LineChange(TLine::DTR, on, clock_.Now());
+    if (device_ != nullptr) device_->LineChange(ControlLine::DTR, on, clock_.Now());
     return true;
 }
 
 bool FakeTransport::SetRTS(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (device_ != nullptr) device_->LineChange(TLine::RTS, on, clock_.Now());
+    if (device_ != nullptr) device_->LineChange(ControlLine::RTS, on, clock_.Now());
     return true;
 }
 

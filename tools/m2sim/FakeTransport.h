@@ -58,7 +58,7 @@ public:
     Nanos ShortestWait() const;
 
 private:
-    struct TPending {
+    struct Pending {
         uint8_t Byte;
         bool ChunkStart;
     };
@@ -69,7 +69,7 @@ private:
     Transcript* transcript_;
     mutable std::mutex mutex_;
     std::condition_variable pushed_;
-    std::deque<TPending> pending_;
+    std::deque<Pending> pending_;
     std::vector<uint64_t> splits_;
     bool open_ = true;
     bool gone_ = false;

@@ -4,9 +4,9 @@
 
 namespace m2sim {
 
-using quelvin::TUsbDeviceEntry;
-using quelvin::TUsbEvent;
-using quelvin::TUsbEventKind;
+using quelvin::UsbDeviceEntry;
+using quelvin::UsbHotplugEvent;
+using quelvin::UsbHotplugEventKind;
 
 FakeUsbBackend::FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript)
     : clock_(clock), monitor_(monitor), transcript_(transcript) {}
@@ -15,11 +15,11 @@ FakeUsbBackend::~FakeUsbBackend() {
     for (auto& [location, channel] : open_) channel->lost_ = nullptr;
 }
 
-void FakeUsbBackend::Add(TFakeUsbDevice device) {
+void FakeUsbBackend::Add(FakeUsbDevice device) {
     devices_.push_back(std::move(device));
 }
 
-void FakeUsbBackend::Plug(TFakeUsbDevice device) {
+void FakeUsbBackend::Plug(FakeUsbDevice device) {
     DoPlug(device);
 }
 
@@ -27,28 +27,28 @@ void FakeUsbBackend::Unplug(uint32_t location) {
     DoUnplug(location, false);
 }
 
-void FakeUsbBackend::PlugAt(Nanos time, TFakeUsbDevice device) {
+void FakeUsbBackend::PlugAt(Nanos time, FakeUsbDevice device) {
     script_.push_back({time, -1, true, std::move(device)});
 }
 
 void FakeUsbBackend::UnplugAt(Nanos time, uint32_t location) {
-    TFakeUsbDevice d;
+    FakeUsbDevice d;
     d.Location = location;
     script_.push_back({time, -1, false, d});
 }
 
-void FakeUsbBackend::PlugAtRecord(int record, TFakeUsbDevice device) {
+void FakeUsbBackend::PlugAtRecord(int record, FakeUsbDevice device) {
     script_.push_back({std::nullopt, record, true, std::move(device)});
 }
 
 void FakeUsbBackend::UnplugAtRecord(int record, uint32_t location) {
-    TFakeUsbDevice d;
+    FakeUsbDevice d;
     d.Location = location;
     script_.push_back({std::nullopt, record, false, d});
 }
 
 void FakeUsbBackend::SetFailOpen(uint32_t location, bool fail) {
-    for (TFakeUsbDevice& d : devices_) {
+    for (FakeUsbDevice& d : devices_) {
         if (d.Location == location) d.FailOpen = fail;
     }
 }
@@ -60,18 +60,18 @@ FakeUsbChannel* FakeUsbBackend::MonitorChannel() const {
     return nullptr;
 }
 
-void FakeUsbBackend::DoPlug(const TFakeUsbDevice& device) {
+void FakeUsbBackend::DoPlug(const FakeUsbDevice& device) {
     devices_.push_back(device);
     if (transcript_ != nullptr)
         transcript_->AddNote(clock_.Now(), "USB device plugged in: " + device.SerialNumber);
-    if (sink_) sink_(TUsbEvent{TUsbEventKind::Arrived, device.Location, device.Id, 0});
+    if (sink_) sink_(UsbHotplugEvent{UsbHotplugEventKind::Arrived, device.Location, device.Id, 0});
 }
 
 void FakeUsbBackend::DoUnplug(uint32_t location, bool cutByCaller) {
     const auto it = std::find_if(devices_.begin(), devices_.end(),
-                                 [location](const TFakeUsbDevice& d) { return d.Location == location; });
+                                 [location](const FakeUsbDevice& d) { return d.Location == location; });
     if (it == devices_.end()) return;
-    const TFakeUsbDevice device = *it;
+    const FakeUsbDevice device = *it;
     devices_.erase(it);
     if (transcript_ != nullptr)
         transcript_->AddNote(clock_.Now(), "USB device pulled out: " + device.SerialNumber);
@@ -84,12 +84,12 @@ void FakeUsbBackend::DoUnplug(uint32_t location, bool cutByCaller) {
         if (!cutByCaller) channel->transport_.MakeGone();
         if (ReportLostToo && channel->lost_) channel->lost_();
     }
-    if (sink_) sink_(TUsbEvent{TUsbEventKind::Left, device.Location, device.Id, 0});
+    if (sink_) sink_(UsbHotplugEvent{UsbHotplugEventKind::Left, device.Location, device.Id, 0});
 }
 
 std::optional<Nanos> FakeUsbBackend::NextTimed() const {
     std::optional<Nanos> next;
-    for (const TScripted& s : script_) {
+    for (const ScriptedDevice& s : script_) {
         if (s.Done || !s.Time) continue;
         if (!next || *s.Time < *next) next = s.Time;
     }
@@ -99,7 +99,7 @@ std::optional<Nanos> FakeUsbBackend::NextTimed() const {
 void FakeUsbBackend::FireDue() {
     for (size_t i = 0; i < script_.size(); ++i) {
         // A copy: firing may add to the script.
-        TScripted s = script_[i];
+        ScriptedDevice s = script_[i];
         if (s.Done || !s.Time || *s.Time > clock_.Now()) continue;
         script_[i].Done = true;
         if (s.Plug)
@@ -113,7 +113,7 @@ bool FakeUsbBackend::OnRecord(int record) {
     bool keep = true;
     FakeUsbChannel* monitorChannel = MonitorChannel();
     for (size_t i = 0; i < script_.size(); ++i) {
-        TScripted s = script_[i];
+        ScriptedDevice s = script_[i];
         if (s.Done || s.Record != record) continue;
         script_[i].Done = true;
         if (s.Plug) {
@@ -128,13 +128,13 @@ bool FakeUsbBackend::OnRecord(int record) {
     return keep;
 }
 
-bool FakeUsbBackend::ListDevices(std::vector<TUsbDeviceEntry>& entries) {
+bool FakeUsbBackend::ListDevices(std::vector<UsbDeviceEntry>& entries) {
     FireDue();
     ++lists_;
     entries.clear();
     if (FailListing) return false;
-    for (const TFakeUsbDevice& d : devices_) {
-        TUsbDeviceEntry e;
+    for (const FakeUsbDevice& d : devices_) {
+        UsbDeviceEntry e;
         e.Type = d.Type;
         e.Id = d.Id;
         e.Location = d.Location;
@@ -148,11 +148,11 @@ bool FakeUsbBackend::ListDevices(std::vector<TUsbDeviceEntry>& entries) {
     return true;
 }
 
-std::unique_ptr<quelvin::UsbChannel> FakeUsbBackend::Open(uint32_t location, TLostSink lost,
+std::unique_ptr<quelvin::UsbChannel> FakeUsbBackend::Open(uint32_t location, LostSink lost,
                                                           std::string& error) {
     FireDue();
     const auto it = std::find_if(devices_.begin(), devices_.end(),
-                                 [location](const TFakeUsbDevice& d) { return d.Location == location; });
+                                 [location](const FakeUsbDevice& d) { return d.Location == location; });
     if (it == devices_.end()) {
         error = "no device at that location";
         return nullptr;
@@ -169,7 +169,7 @@ std::unique_ptr<quelvin::UsbChannel> FakeUsbBackend::Open(uint32_t location, TLo
     return std::make_unique<FakeUsbChannel>(*this, *it, std::move(lost));
 }
 
-bool FakeUsbBackend::StartWatching(TEventSink sink, std::string&) {
+bool FakeUsbBackend::StartWatching(EventSink sink, std::string&) {
     sink_ = std::move(sink);
     return true;
 }
@@ -185,8 +185,8 @@ void FakeUsbBackend::Forget(FakeUsbChannel* channel) {
 
 // ---- Channel ----
 
-FakeUsbChannel::FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device,
-                               quelvin::UsbBackend::TLostSink lost)
+FakeUsbChannel::FakeUsbChannel(FakeUsbBackend& backend, const FakeUsbDevice& device,
+                               quelvin::UsbBackend::LostSink lost)
     : backend_(backend),
       device_(device),
       lost_(std::move(lost)),
@@ -237,7 +237,7 @@ void FakeUsbChannel::WaitReadable(Nanos timeout) {
     backend_.FireDue();
 }
 
-bool FakeUsbChannel::ReadEepromStrings(quelvin::TEepromStrings& strings) {
+bool FakeUsbChannel::ReadEepromStrings(quelvin::EepromStrings& strings) {
     strings = {};
     strings[quelvin::kEepromManufacturer] = device_.Manufacturer;
     strings[quelvin::kEepromManufacturerId] = device_.SerialNumber.substr(0, 2);

@@ -17,7 +17,7 @@
 
 namespace m2sim {
 
-struct TFakeUsbDevice {
+struct FakeUsbDevice {
     uint32_t Type = quelvin::kFtdiTypeFT232R;
     uint32_t Id = 0x04036001;
     uint32_t Location = 0;  // must be set, and differ between devices
@@ -38,14 +38,14 @@ public:
     ~FakeUsbBackend() override;
 
     // Attached from the start, without an event.
-    void Add(TFakeUsbDevice device);
+    void Add(FakeUsbDevice device);
     // Now, with an arrival or departure event (when watched).
-    void Plug(TFakeUsbDevice device);
+    void Plug(FakeUsbDevice device);
     void Unplug(uint32_t location);
     // At a virtual time, or when the first byte of reading-dump record j (from 0) would reach the host.
-    void PlugAt(Nanos time, TFakeUsbDevice device);
+    void PlugAt(Nanos time, FakeUsbDevice device);
     void UnplugAt(Nanos time, uint32_t location);
-    void PlugAtRecord(int record, TFakeUsbDevice device);
+    void PlugAtRecord(int record, FakeUsbDevice device);
     void UnplugAtRecord(int record, uint32_t location);
     // Changes whether a listed device opens.
     void SetFailOpen(uint32_t location, bool fail);
@@ -61,26 +61,26 @@ public:
     // The line changes and bytes of the monitor's cable go here, for tests that look at them.
     FakeUsbChannel* MonitorChannel() const;
 
-    bool ListDevices(std::vector<quelvin::TUsbDeviceEntry>& entries) override;
-    std::unique_ptr<quelvin::UsbChannel> Open(uint32_t location, TLostSink lost, std::string& error) override;
+    bool ListDevices(std::vector<quelvin::UsbDeviceEntry>& entries) override;
+    std::unique_ptr<quelvin::UsbChannel> Open(uint32_t location, LostSink lost, std::string& error) override;
     uint32_t LibraryVersion() override { return LibraryVersionValue; }
-    bool StartWatching(TEventSink sink, std::string& error) override;
+    bool StartWatching(EventSink sink, std::string& error) override;
     void StopWatching() override { sink_ = nullptr; }
 
 private:
     friend class FakeUsbChannel;
-    struct TScripted {
+    struct ScriptedDevice {
         std::optional<Nanos> Time;
         int Record = -1;
         bool Plug = false;
-        TFakeUsbDevice Device;  // Plug: the device; Unplug: its location
+        FakeUsbDevice Device;  // Plug: the device; Unplug: its location
         bool Done = false;
     };
 
     void FireDue();
     // The record events; false when the monitor's open cable goes before this record.
     bool OnRecord(int record);
-    void DoPlug(const TFakeUsbDevice& device);
+    void DoPlug(const FakeUsbDevice& device);
     // `cutByCaller`: the channel's own transport makes itself gone (called from inside it).
     void DoUnplug(uint32_t location, bool cutByCaller);
     std::optional<Nanos> NextTimed() const;
@@ -89,10 +89,10 @@ private:
     VirtualClock& clock_;
     M2Device* monitor_;
     Transcript* transcript_;
-    std::vector<TFakeUsbDevice> devices_;
-    std::vector<TScripted> script_;
+    std::vector<FakeUsbDevice> devices_;
+    std::vector<ScriptedDevice> script_;
     std::map<uint32_t, FakeUsbChannel*> open_;
-    TEventSink sink_;
+    EventSink sink_;
     int opens_ = 0;
     int lists_ = 0;
 };
@@ -100,8 +100,8 @@ private:
 // One open fake cable: the fake transport over the simulated monitor (or over nothing).
 class FakeUsbChannel final : public quelvin::UsbChannel {
 public:
-    FakeUsbChannel(FakeUsbBackend& backend, const TFakeUsbDevice& device,
-                   quelvin::UsbBackend::TLostSink lost);
+    FakeUsbChannel(FakeUsbBackend& backend, const FakeUsbDevice& device,
+                   quelvin::UsbBackend::LostSink lost);
     ~FakeUsbChannel() override;
 
     bool SetBaudRate(uint32_t baud) override;
@@ -115,7 +115,7 @@ public:
     void WaitReadable(Nanos timeout) override;
     void SetReceiving(bool on) override { receiving_ = on; }
     bool IsGone() const override { return transport_.IsGone(); }
-    bool ReadEepromStrings(quelvin::TEepromStrings& strings) override;
+    bool ReadEepromStrings(quelvin::EepromStrings& strings) override;
     uint32_t DriverVersion() override { return backend_.DriverVersionValue; }
 
     uint32_t Baud() const { return baud_; }
@@ -126,8 +126,8 @@ public:
 private:
     friend class FakeUsbBackend;
     FakeUsbBackend& backend_;
-    TFakeUsbDevice device_;
-    quelvin::UsbBackend::TLostSink lost_;
+    FakeUsbDevice device_;
+    quelvin::UsbBackend::LostSink lost_;
     FakeTransport transport_;
     bool receiving_ = false;
     uint32_t baud_ = 0;

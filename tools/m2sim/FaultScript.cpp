@@ -14,7 +14,7 @@ namespace m2sim {
 
 FaultRule FaultRule::OnCommand(Bytes prefix, int occurrence) {
     FaultRule r;
-    r.Trigger = TTrigger::Command;
+    r.Trigger = FaultTrigger::Command;
     r.Prefix = std::move(prefix);
     r.Occurrence = occurrence;
     return r;
@@ -22,14 +22,14 @@ FaultRule FaultRule::OnCommand(Bytes prefix, int occurrence) {
 
 FaultRule FaultRule::OnFrame(int k) {
     FaultRule r;
-    r.Trigger = TTrigger::Frame;
+    r.Trigger = FaultTrigger::Frame;
     r.Index = k;
     return r;
 }
 
 FaultRule FaultRule::OnRecord(int j, int occurrence) {
     FaultRule r;
-    r.Trigger = TTrigger::Record;
+    r.Trigger = FaultTrigger::Record;
     r.Index = j;
     r.Occurrence = occurrence;
     return r;
@@ -37,13 +37,13 @@ FaultRule FaultRule::OnRecord(int j, int occurrence) {
 
 FaultRule FaultRule::OnParamRecord(int j, int occurrence) {
     FaultRule r = OnRecord(j, occurrence);
-    r.Trigger = TTrigger::ParamRecord;
+    r.Trigger = FaultTrigger::ParamRecord;
     return r;
 }
 
 FaultRule FaultRule::OnWake(int attempt, int occurrence) {
     FaultRule r;
-    r.Trigger = TTrigger::Wake;
+    r.Trigger = FaultTrigger::Wake;
     r.Index = attempt;
     r.Occurrence = occurrence;
     return r;
@@ -54,34 +54,34 @@ FaultRule& FaultRule::Every() {
     return *this;
 }
 
-FaultRule& FaultRule::DropFrame() { Action = TAction::Drop; return *this; }
-FaultRule& FaultRule::CorruptChecksum() { Action = TAction::BadChecksum; return *this; }
-FaultRule& FaultRule::CorruptCrc() { Action = TAction::BadCrc; return *this; }
-FaultRule& FaultRule::AnswerBusy(int times) { Action = TAction::Busy; Count = times; return *this; }
-FaultRule& FaultRule::AnswerStatus(uint8_t status) { Action = TAction::Status; StatusByte = status; return *this; }
-FaultRule& FaultRule::StaySilent() { Action = TAction::Silent; return *this; }
-FaultRule& FaultRule::AnswerLate(Nanos delay) { Action = TAction::Late; Delay = delay; return *this; }
+FaultRule& FaultRule::DropFrame() { Action = FaultAction::Drop; return *this; }
+FaultRule& FaultRule::CorruptChecksum() { Action = FaultAction::BadChecksum; return *this; }
+FaultRule& FaultRule::CorruptCrc() { Action = FaultAction::BadCrc; return *this; }
+FaultRule& FaultRule::AnswerBusy(int times) { Action = FaultAction::Busy; Count = times; return *this; }
+FaultRule& FaultRule::AnswerStatus(uint8_t status) { Action = FaultAction::Status; StatusByte = status; return *this; }
+FaultRule& FaultRule::StaySilent() { Action = FaultAction::Silent; return *this; }
+FaultRule& FaultRule::AnswerLate(Nanos delay) { Action = FaultAction::Late; Delay = delay; return *this; }
 FaultRule& FaultRule::SplitAt(std::vector<size_t> offsets) {
-    Action = TAction::Split;
+    Action = FaultAction::Split;
     Offsets = std::move(offsets);
     std::sort(Offsets.begin(), Offsets.end());
     return *this;
 }
-FaultRule& FaultRule::InsertGarbage(Bytes bytes) { Action = TAction::Garbage; Garbage = std::move(bytes); return *this; }
-FaultRule& FaultRule::ReplyShorter(int bytes) { Action = TAction::ShortReply; Count = bytes; return *this; }
-FaultRule& FaultRule::ReplyLonger(int bytes) { Action = TAction::LongReply; Count = bytes; return *this; }
-FaultRule& FaultRule::OmitO() { Action = TAction::OmitO; return *this; }
-FaultRule& FaultRule::ChangeRecordCount(int delta) { Action = TAction::RecordCount; Count = delta; return *this; }
-FaultRule& FaultRule::IgnoreClockWrite() { Action = TAction::IgnoreClock; return *this; }
-FaultRule& FaultRule::RollMinute() { Action = TAction::RollMinute; return *this; }
-FaultRule& FaultRule::CorruptReadBack() { Action = TAction::Corrupt; return *this; }
+FaultRule& FaultRule::InsertGarbage(Bytes bytes) { Action = FaultAction::Garbage; Garbage = std::move(bytes); return *this; }
+FaultRule& FaultRule::ReplyShorter(int bytes) { Action = FaultAction::ShortReply; Count = bytes; return *this; }
+FaultRule& FaultRule::ReplyLonger(int bytes) { Action = FaultAction::LongReply; Count = bytes; return *this; }
+FaultRule& FaultRule::OmitO() { Action = FaultAction::OmitO; return *this; }
+FaultRule& FaultRule::ChangeRecordCount(int delta) { Action = FaultAction::RecordCount; Count = delta; return *this; }
+FaultRule& FaultRule::IgnoreClockWrite() { Action = FaultAction::IgnoreClock; return *this; }
+FaultRule& FaultRule::RollMinute() { Action = FaultAction::RollMinute; return *this; }
+FaultRule& FaultRule::CorruptReadBack() { Action = FaultAction::Corrupt; return *this; }
 FaultRule& FaultRule::KeepAlive(Nanos duration, Nanos period) {
-    Action = TAction::KeepAlive;
+    Action = FaultAction::KeepAlive;
     Delay = duration;
     Period = period;
     return *this;
 }
-FaultRule& FaultRule::HangUp() { Action = TAction::Hangup; return *this; }
+FaultRule& FaultRule::HangUp() { Action = FaultAction::Hangup; return *this; }
 
 // ---- Text form ----
 
@@ -179,39 +179,39 @@ std::string OccurrenceText(int occurrence) {
 std::string FaultRule::ToText() const {
     std::string text;
     switch (Trigger) {
-    case TTrigger::Command: text = "cmd " + m2link::HexText(Prefix) + OccurrenceText(Occurrence); break;
-    case TTrigger::Frame: text = "frame " + std::to_string(Index); break;
-    case TTrigger::Record: text = "record " + std::to_string(Index) + OccurrenceText(Occurrence); break;
-    case TTrigger::ParamRecord: text = "param " + std::to_string(Index) + OccurrenceText(Occurrence); break;
-    case TTrigger::Wake: text = "wake " + std::to_string(Index) + OccurrenceText(Occurrence); break;
+    case FaultTrigger::Command: text = "cmd " + m2link::HexText(Prefix) + OccurrenceText(Occurrence); break;
+    case FaultTrigger::Frame: text = "frame " + std::to_string(Index); break;
+    case FaultTrigger::Record: text = "record " + std::to_string(Index) + OccurrenceText(Occurrence); break;
+    case FaultTrigger::ParamRecord: text = "param " + std::to_string(Index) + OccurrenceText(Occurrence); break;
+    case FaultTrigger::Wake: text = "wake " + std::to_string(Index) + OccurrenceText(Occurrence); break;
     }
     text += " : ";
     switch (Action) {
-    case TAction::Drop: text += "drop"; break;
-    case TAction::BadChecksum: text += "badsum"; break;
-    case TAction::BadCrc: text += "badcrc"; break;
-    case TAction::Busy: text += "busy " + std::to_string(Count); break;
-    case TAction::Status:
+    case FaultAction::Drop: text += "drop"; break;
+    case FaultAction::BadChecksum: text += "badsum"; break;
+    case FaultAction::BadCrc: text += "badcrc"; break;
+    case FaultAction::Busy: text += "busy " + std::to_string(Count); break;
+    case FaultAction::Status:
         if (StatusByte > 0x20 && StatusByte < 0x7F && StatusByte != '#' && StatusByte != ':') text += "status " + std::string(1, static_cast<char>(StatusByte));
         else text += "status 0x" + m2link::HexText(m2link::ByteView(&StatusByte, 1));
         break;
-    case TAction::Silent: text += "silent"; break;
-    case TAction::Late: text += "late " + DurationText(Delay); break;
-    case TAction::Split: {
+    case FaultAction::Silent: text += "silent"; break;
+    case FaultAction::Late: text += "late " + DurationText(Delay); break;
+    case FaultAction::Split: {
         text += "split ";
         for (size_t i = 0; i < Offsets.size(); ++i) text += (i ? "," : "") + std::to_string(Offsets[i]);
         break;
     }
-    case TAction::Garbage: text += "garbage " + m2link::HexText(Garbage); break;
-    case TAction::ShortReply: text += "short " + std::to_string(Count); break;
-    case TAction::LongReply: text += "long " + std::to_string(Count); break;
-    case TAction::OmitO: text += "noO"; break;
-    case TAction::RecordCount: text += std::string("records ") + (Count >= 0 ? "+" : "") + std::to_string(Count); break;
-    case TAction::IgnoreClock: text += "ignoreclock"; break;
-    case TAction::RollMinute: text += "rollminute"; break;
-    case TAction::Corrupt: text += "corrupt"; break;
-    case TAction::KeepAlive: text += "keepalive " + DurationText(Delay) + " every " + DurationText(Period); break;
-    case TAction::Hangup: text += "hangup"; break;
+    case FaultAction::Garbage: text += "garbage " + m2link::HexText(Garbage); break;
+    case FaultAction::ShortReply: text += "short " + std::to_string(Count); break;
+    case FaultAction::LongReply: text += "long " + std::to_string(Count); break;
+    case FaultAction::OmitO: text += "noO"; break;
+    case FaultAction::RecordCount: text += std::string("records ") + (Count >= 0 ? "+" : "") + std::to_string(Count); break;
+    case FaultAction::IgnoreClock: text += "ignoreclock"; break;
+    case FaultAction::RollMinute: text += "rollminute"; break;
+    case FaultAction::Corrupt: text += "corrupt"; break;
+    case FaultAction::KeepAlive: text += "keepalive " + DurationText(Delay) + " every " + DurationText(Period); break;
+    case FaultAction::Hangup: text += "hangup"; break;
     }
     return text;
 }
@@ -317,18 +317,18 @@ std::vector<const FaultRule*> FaultScript::OnCommand(m2link::ByteView payload) {
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
         const FaultRule& r = armed.Rule;
-        if (r.Trigger != TTrigger::Command || payload.size() < r.Prefix.size() ||
+        if (r.Trigger != FaultTrigger::Command || payload.size() < r.Prefix.size() ||
             !std::equal(r.Prefix.begin(), r.Prefix.end(), payload.begin())) {
             continue;
         }
-        if (r.Action == TAction::Busy && armed.BusyLeft > 0) {
+        if (r.Action == FaultAction::Busy && armed.BusyLeft > 0) {
             ++armed.Seen;
             --armed.BusyLeft;
             fired.push_back(&r);
             continue;
         }
         if (Fires(armed)) {
-            if (r.Action == TAction::Busy) armed.BusyLeft = r.Count - 1;
+            if (r.Action == FaultAction::Busy) armed.BusyLeft = r.Count - 1;
             fired.push_back(&r);
         }
     }
@@ -338,13 +338,13 @@ std::vector<const FaultRule*> FaultScript::OnCommand(m2link::ByteView payload) {
 std::vector<const FaultRule*> FaultScript::OnFrame(int frameNumber) {
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == TTrigger::Frame && armed.Rule.Index == frameNumber) fired.push_back(&armed.Rule);
+        if (armed.Rule.Trigger == FaultTrigger::Frame && armed.Rule.Index == frameNumber) fired.push_back(&armed.Rule);
     }
     return fired;
 }
 
 std::vector<const FaultRule*> FaultScript::OnRecord(bool paramDump, int index) {
-    const TTrigger kind = paramDump ? TTrigger::ParamRecord : TTrigger::Record;
+    const FaultTrigger kind = paramDump ? FaultTrigger::ParamRecord : FaultTrigger::Record;
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
         if (armed.Rule.Trigger == kind && armed.Rule.Index == index && Fires(armed)) fired.push_back(&armed.Rule);
@@ -355,7 +355,7 @@ std::vector<const FaultRule*> FaultScript::OnRecord(bool paramDump, int index) {
 std::vector<const FaultRule*> FaultScript::OnWake(int attempt) {
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == TTrigger::Wake && armed.Rule.Index == attempt && Fires(armed)) {
+        if (armed.Rule.Trigger == FaultTrigger::Wake && armed.Rule.Index == attempt && Fires(armed)) {
             fired.push_back(&armed.Rule);
         }
     }

@@ -15,7 +15,7 @@ namespace m2sim {
 using m2link::Bytes;
 using m2link::Nanos;
 
-enum class TTrigger {
+enum class FaultTrigger {
     Command,      // the k-th host command whose payload starts with a prefix
     Frame,        // the k-th monitor frame (from 1)
     Record,       // record j (from 0) of a reading dump
@@ -23,7 +23,7 @@ enum class TTrigger {
     Wake,         // wake attempt k (from 1, counted since the monitor fell asleep)
 };
 
-enum class TAction {
+enum class FaultAction {
     Drop,         // the frame is not sent
     BadChecksum,  // the frame's checksum is wrong
     BadCrc,       // the record's CRC-8 is wrong
@@ -50,11 +50,11 @@ public:
 };
 
 struct FaultRule {
-    TTrigger Trigger = TTrigger::Command;
+    FaultTrigger Trigger = FaultTrigger::Command;
     Bytes Prefix;           // Command
     int Index = 0;          // Frame, Record, ParamRecord, Wake
     int Occurrence = 1;     // which match fires the rule; 0: every match
-    TAction Action = TAction::Drop;
+    FaultAction Action = FaultAction::Drop;
     int Count = 0;
     uint8_t StatusByte = 0;
     Nanos Delay{};

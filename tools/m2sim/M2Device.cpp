@@ -28,7 +28,7 @@ uint8_t Bcd(int value) {
 }  // namespace
 
 M2Device::M2Device(Transcript* transcript) : transcript_(transcript) {
-    clock_.Set(TDeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
+    clock_.Set(DeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
     for (auto& page : state_.Pages) page.fill(' ');
 }
 
@@ -92,14 +92,14 @@ int M2Device::WakePulsesFor(int attempt) const {
     return state_.WakePulses[i];
 }
 
-void M2Device::LineChange(TLine line, bool on, Nanos time) {
-    const char* name = line == TLine::Break ? "BRK" : line == TLine::DTR ? "DTR" : "RTS";
+void M2Device::LineChange(ControlLine line, bool on, Nanos time) {
+    const char* name = line == ControlLine::Break ? "BRK" : line == ControlLine::DTR ? "DTR" : "RTS";
     if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
-    if (line == TLine::DTR) {
+    if (line == ControlLine::DTR) {
         state_.Dtr = on;
         return;
     }
-    if (line == TLine::RTS) {
+    if (line == ControlLine::RTS) {
         state_.Rts = on;
         return;
     }
@@ -112,7 +112,7 @@ void M2Device::LineChange(TLine line, bool on, Nanos time) {
             attemptSilenced_ = false;
             for (const FaultRule* rule : faults_.OnWake(attempt_)) {
                 Fault(time, *rule);
-                if (rule->Action == TAction::Silent) attemptSilenced_ = true;
+                if (rule->Action == FaultAction::Silent) attemptSilenced_ = true;
             }
         }
         return;
@@ -134,8 +134,8 @@ void M2Device::LineChange(TLine line, bool on, Nanos time) {
 void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
     if (state_.Asleep) return;  // a sleeping monitor hears nothing
 
-    TCommandFaults cf;
-    TAnswer modifiers;
+    CommandFaults cf;
+    SimAnswer modifiers;
     bool silent = false;
     std::optional<uint8_t> status;
     Nanos keepAliveFor{};
@@ -144,38 +144,38 @@ void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
     for (const FaultRule* rule : faults_.OnCommand(payload)) {
         Fault(at, *rule);
         switch (rule->Action) {
-        case TAction::Silent: silent = true; break;
-        case TAction::Busy: status = 'B'; break;
-        case TAction::Status: status = rule->StatusByte; break;
-        case TAction::Late: modifiers.Delay += rule->Delay; break;
-        case TAction::Drop: modifiers.Drop = true; break;
-        case TAction::BadChecksum: modifiers.BadChecksum = true; break;
-        case TAction::Split: modifiers.Split = rule->Offsets; break;
-        case TAction::Garbage: modifiers.Garbage = rule->Garbage; break;
-        case TAction::ShortReply: cf.ReplyDelta -= rule->Count; break;
-        case TAction::LongReply: cf.ReplyDelta += rule->Count; break;
-        case TAction::OmitO: cf.OmitO = true; break;
-        case TAction::RecordCount: cf.RecordDelta += rule->Count; break;
-        case TAction::IgnoreClock: ignoreClockWrite_ = true; break;
-        case TAction::RollMinute: cf.RollMinute = true; break;
-        case TAction::Corrupt: corrupt = true; break;
-        case TAction::KeepAlive:
+        case FaultAction::Silent: silent = true; break;
+        case FaultAction::Busy: status = 'B'; break;
+        case FaultAction::Status: status = rule->StatusByte; break;
+        case FaultAction::Late: modifiers.Delay += rule->Delay; break;
+        case FaultAction::Drop: modifiers.Drop = true; break;
+        case FaultAction::BadChecksum: modifiers.BadChecksum = true; break;
+        case FaultAction::Split: modifiers.Split = rule->Offsets; break;
+        case FaultAction::Garbage: modifiers.Garbage = rule->Garbage; break;
+        case FaultAction::ShortReply: cf.ReplyDelta -= rule->Count; break;
+        case FaultAction::LongReply: cf.ReplyDelta += rule->Count; break;
+        case FaultAction::OmitO: cf.OmitO = true; break;
+        case FaultAction::RecordCount: cf.RecordDelta += rule->Count; break;
+        case FaultAction::IgnoreClock: ignoreClockWrite_ = true; break;
+        case FaultAction::RollMinute: cf.RollMinute = true; break;
+        case FaultAction::Corrupt: corrupt = true; break;
+        case FaultAction::KeepAlive:
             keepAliveFor = rule->Delay;
             keepAliveEvery = rule->Period;
             break;
-        case TAction::Hangup: modifiers.Hangup = true; break;
-        case TAction::BadCrc: break;  // records only
+        case FaultAction::Hangup: modifiers.Hangup = true; break;
+        case FaultAction::BadCrc: break;  // records only
         }
     }
     if (silent) return;
 
-    TAnswer answer;
+    SimAnswer answer;
     if (status && *status != 'K') answer.Frames.push_back({Bytes{*status}});
     else answer = Execute(payload, at, cf);
     if (corrupt && replyBuffer_.size() > 1) replyBuffer_[1] ^= 0x01;
 
     if (keepAliveEvery > Nanos::zero()) {
-        std::vector<TOutFrame> frames;
+        std::vector<OutFrame> frames;
         for (Nanos t = keepAliveEvery; t < keepAliveFor; t += keepAliveEvery) frames.push_back({Bytes{'O'}, t});
         for (auto& f : answer.Frames) {
             f.NotBefore = std::max(f.NotBefore, keepAliveFor);
@@ -192,14 +192,14 @@ void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
     Emit(answer, at + turnaround_ + answer.Delay);
 }
 
-M2Device::TAnswer M2Device::Execute(const Bytes& p, Nanos at, const TCommandFaults& cf) {
+M2Device::SimAnswer M2Device::Execute(const Bytes& p, Nanos at, const CommandFaults& cf) {
     auto statusOnly = [](uint8_t s) {
-        TAnswer a;
+        SimAnswer a;
         a.Frames.push_back({Bytes{s}});
         return a;
     };
-    const TAnswer ok = statusOnly('K');
-    const TAnswer refused = statusOnly('E');
+    const SimAnswer ok = statusOnly('K');
+    const SimAnswer refused = statusOnly('E');
     auto reply = [&](Bytes buffer) {
         replyBuffer_ = std::move(buffer);
         return ok;
@@ -213,7 +213,7 @@ M2Device::TAnswer M2Device::Execute(const Bytes& p, Nanos at, const TCommandFaul
         const int n = std::max(0, p[2] + cf.ReplyDelta);
         Bytes data(static_cast<size_t>(n), 0);
         std::copy_n(replyBuffer_.begin(), std::min(replyBuffer_.size(), data.size()), data.begin());
-        TAnswer a;
+        SimAnswer a;
         if (n > 0) a.Frames.push_back({data});
         return a;
     }
@@ -257,21 +257,21 @@ M2Device::TAnswer M2Device::Execute(const Bytes& p, Nanos at, const TCommandFaul
         return ExecuteController(p, at, cf);
     case '8': {
         if (p[1] > 4) return refused;
-        const TSimTimestamp& t = state_.Timestamps[p[1]];
+        const SimTimestamp& t = state_.Timestamps[p[1]];
         return reply(Bytes{static_cast<uint8_t>(t.Valid ? 1 : 0), Bcd(t.Time.Hour), Bcd(t.Time.Minute),
                            Bcd(t.Time.Month), Bcd(t.Time.Day), Bcd(t.Time.Year % 100)});
     }
     case '7':
         if (p[1] > 4) return refused;
-        state_.Timestamps[p[1]] = TSimTimestamp{true, clock_.At(at)};
+        state_.Timestamps[p[1]] = SimTimestamp{true, clock_.At(at)};
         return ok;
     case '5':
         if (p[1] > 7) return refused;
-        state_.Schedule[p[1]] = TSimScheduleSlot{FromBcd(p[2]), FromBcd(p[3]), p[4], p[5]};
+        state_.Schedule[p[1]] = SimScheduleSlot{FromBcd(p[2]), FromBcd(p[3]), p[4], p[5]};
         return ok;
     case '6': {
         if (p[1] > 7) return refused;
-        const TSimScheduleSlot& s = state_.Schedule[p[1]];
+        const SimScheduleSlot& s = state_.Schedule[p[1]];
         return reply(Bytes{1, ToBcd(s.Hour), ToBcd(s.Minute), s.Interval, s.Kind});
     }
     case '4':
@@ -284,7 +284,7 @@ M2Device::TAnswer M2Device::Execute(const Bytes& p, Nanos at, const TCommandFaul
         if (p[1] == 0x06 && p[2] == 0x00) return ParameterDump(cf);
         if (p[1] == 'E' && p[2] == 'E') {
             state_.Readings.clear();
-            TAnswer a;
+            SimAnswer a;
             if (state_.EraseKeepAlive > Nanos::zero()) {
                 for (Nanos t = state_.EraseKeepAlive; t < state_.EraseDelay; t += state_.EraseKeepAlive) {
                     a.Frames.push_back({Bytes{'O'}, t});
@@ -348,7 +348,7 @@ M2Device::TAnswer M2Device::Execute(const Bytes& p, Nanos at, const TCommandFaul
     }
 }
 
-M2Device::TAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const TCommandFaults& cf) {
+M2Device::SimAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const CommandFaults& cf) {
     const uint8_t reg = p[1];
     const uint8_t v1 = p[2];
     const uint8_t v2 = p[3];
@@ -385,28 +385,28 @@ M2Device::TAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const TC
     case 0x48: {
         const bool oldRule = clock_.OldLeapRule();
         if (rollInProgress_) {  // the read that started at second 59 sees the next minute
-            const TDeviceDateTime now = clock_.At(at);
+            const DeviceDateTime now = clock_.At(at);
             clock_.Set(DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
             rollInProgress_ = false;
         } else if (cf.RollMinute) {
-            TDeviceDateTime now = clock_.At(at);
+            DeviceDateTime now = clock_.At(at);
             now.Second = 59;
             clock_.Set(now, at);
             rollInProgress_ = true;
         }
-        const TDeviceDateTime now = clock_.At(at);
+        const DeviceDateTime now = clock_.At(at);
         b[5] = Bcd(now.Year % 100);
         b[6] = Bcd(now.Second);
         break;
     }
     case 0x49: {
-        const TDeviceDateTime now = clock_.At(at);
+        const DeviceDateTime now = clock_.At(at);
         b[5] = Bcd(now.Hour);
         b[6] = Bcd(now.Minute);
         break;
     }
     case 0x4A: {
-        const TDeviceDateTime now = clock_.At(at);
+        const DeviceDateTime now = clock_.At(at);
         b[5] = Bcd(now.Month - 1);
         b[6] = Bcd(now.Day - 1);
         break;
@@ -420,15 +420,15 @@ M2Device::TAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const TC
         break;
     }
     replyBuffer_ = b;
-    TAnswer a;
+    SimAnswer a;
     a.Frames.push_back({Bytes{'K'}});
     return a;
 }
 
-M2Device::TAnswer M2Device::ReadingDump(const TCommandFaults& cf) {
-    TAnswer a;
+M2Device::SimAnswer M2Device::ReadingDump(const CommandFaults& cf) {
+    SimAnswer a;
     if (!cf.OmitO) a.Frames.push_back({Bytes{'O'}});
-    std::vector<TSimReading> readings = state_.Readings;
+    std::vector<SimReading> readings = state_.Readings;
     if (cf.RecordDelta < 0) {
         readings.resize(readings.size() - std::min(readings.size(), static_cast<size_t>(-cf.RecordDelta)));
     } else if (cf.RecordDelta > 0) {
@@ -436,18 +436,18 @@ M2Device::TAnswer M2Device::ReadingDump(const TCommandFaults& cf) {
         readings.insert(readings.end(), extra.begin(), extra.end());
     }
     for (size_t j = 0; j < readings.size(); ++j) {
-        const TRecord r = EncodeReadingRecord(readings[j]);
+        const SimRecordBytes r = EncodeReadingRecord(readings[j]);
         a.Frames.push_back({Bytes(r.begin(), r.end()), Nanos::zero(), static_cast<int>(j), false});
     }
     a.Frames.push_back({Bytes{'K'}});
     return a;
 }
 
-M2Device::TAnswer M2Device::ParameterDump(const TCommandFaults& cf) {
-    std::vector<TRecord> records;
+M2Device::SimAnswer M2Device::ParameterDump(const CommandFaults& cf) {
+    std::vector<SimRecordBytes> records;
     for (const auto& slot : state_.Schedule) records.push_back(EncodeScheduleRecord(slot));
     for (size_t page = 0; page < 8; ++page) {
-        TRecord r{};
+        SimRecordBytes r{};
         std::copy(state_.Pages[page].begin(), state_.Pages[page].end(), r.begin());
         records.push_back(r);
     }
@@ -455,7 +455,7 @@ M2Device::TAnswer M2Device::ParameterDump(const TCommandFaults& cf) {
     if (cf.RecordDelta < 0) records.resize(records.size() - std::min(records.size(), static_cast<size_t>(-cf.RecordDelta)));
     for (int extra = 0; extra < cf.RecordDelta; ++extra) records.push_back(EncodeTimestampRecord(state_.Timestamps[4]));
 
-    TAnswer a;
+    SimAnswer a;
     if (!cf.OmitO) a.Frames.push_back({Bytes{'O'}});
     for (size_t k = 0; k < records.size(); ++k) {
         a.Frames.push_back({Bytes(records[k].begin(), records[k].end()), Nanos::zero(), static_cast<int>(k), true});
@@ -468,7 +468,7 @@ M2Device::TAnswer M2Device::ParameterDump(const TCommandFaults& cf) {
 
 void M2Device::Queue(const Bytes& bytes, Nanos ready, const std::vector<size_t>& split, bool newChunk) {
     for (size_t i = 0; i < bytes.size(); ++i) {
-        TOutputItem item;
+        OutputItem item;
         item.Due = outPacer_.Next(ready);
         item.Byte = bytes[i];
         item.ChunkStart = (i == 0 && newChunk) || std::find(split.begin(), split.end(), i) != split.end();
@@ -477,9 +477,9 @@ void M2Device::Queue(const Bytes& bytes, Nanos ready, const std::vector<size_t>&
     }
 }
 
-void M2Device::Emit(const TAnswer& answer, Nanos ready) {
+void M2Device::Emit(const SimAnswer& answer, Nanos ready) {
     for (size_t f = 0; f < answer.Frames.size(); ++f) {
-        const TOutFrame& frame = answer.Frames[f];
+        const OutFrame& frame = answer.Frames[f];
         const bool first = f == 0;
         bool drop = first && answer.Drop;
         bool badSum = first && answer.BadChecksum;
@@ -497,13 +497,13 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
         }
         for (const FaultRule* rule : fired) {
             switch (rule->Action) {
-            case TAction::Drop: drop = true; break;
-            case TAction::BadChecksum: badSum = true; break;
-            case TAction::BadCrc: badCrc = true; break;
-            case TAction::Late: late += rule->Delay; break;
-            case TAction::Split: split = rule->Offsets; break;
-            case TAction::Garbage: garbage = rule->Garbage; break;
-            case TAction::Hangup: hangup = true; break;
+            case FaultAction::Drop: drop = true; break;
+            case FaultAction::BadChecksum: badSum = true; break;
+            case FaultAction::BadCrc: badCrc = true; break;
+            case FaultAction::Late: late += rule->Delay; break;
+            case FaultAction::Split: split = rule->Offsets; break;
+            case FaultAction::Garbage: garbage = rule->Garbage; break;
+            case FaultAction::Hangup: hangup = true; break;
             default: break;
             }
         }
@@ -525,14 +525,14 @@ void M2Device::Emit(const TAnswer& answer, Nanos ready) {
             if (transcript_ != nullptr) transcript_->AddMonitorFrame(outPacer_.LineFree(), bytes);
         }
         if (hangup) {
-            TOutputItem item;
+            OutputItem item;
             item.Due = outPacer_.LineFree();
             item.Hangup = true;
             out_.push_back(item);
         }
     }
     if (answer.Hangup) {
-        TOutputItem item;
+        OutputItem item;
         item.Due = std::max(outPacer_.LineFree(), ready);
         item.Hangup = true;
         out_.push_back(item);
@@ -544,8 +544,8 @@ std::optional<Nanos> M2Device::NextDue() const {
     return out_.front().Due;
 }
 
-std::vector<TOutputItem> M2Device::TakeOutput(Nanos upTo) {
-    std::vector<TOutputItem> items;
+std::vector<OutputItem> M2Device::TakeOutput(Nanos upTo) {
+    std::vector<OutputItem> items;
     while (!out_.empty() && out_.front().Due <= upTo) {
         items.push_back(out_.front());
         out_.pop_front();

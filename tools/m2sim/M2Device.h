@@ -21,9 +21,9 @@ namespace m2sim {
 
 using m2link::ByteView;
 
-enum class TLine { Break, DTR, RTS };
+enum class ControlLine { Break, DTR, RTS };
 
-struct TOutputItem {
+struct OutputItem {
     Nanos Due{};
     uint8_t Byte = 0;
     bool ChunkStart = false;  // the host's port hands this byte over in a new chunk
@@ -32,12 +32,12 @@ struct TOutputItem {
 };
 
 // Everything the monitor stores and how it behaves; tests set it up and read it back.
-struct TDeviceState {
+struct DeviceState {
     std::string Firmware = "M2 2.52";         // 7 characters
     std::string SerialNumber = "SIM000000001";  // 12 characters
     uint16_t ToshVersion = 0x0140;            // secondary-controller version (register 0x21)
-    std::array<TSimTimestamp, 5> Timestamps{};
-    std::array<TSimScheduleSlot, 8> Schedule{};
+    std::array<SimTimestamp, 5> Timestamps{};
+    std::array<SimScheduleSlot, 8> Schedule{};
     std::array<std::array<uint8_t, 8>, 32> Pages{};  // host pages
     bool Display = true;
     bool StartKey = true;
@@ -51,7 +51,7 @@ struct TDeviceState {
     bool Config2Valid = true;
     std::array<uint8_t, 21> Diagnostics{};
     uint16_t BatteryCounts = 640;
-    std::vector<TSimReading> Readings;
+    std::vector<SimReading> Readings;
     Nanos EraseDelay = std::chrono::seconds(2);
     Nanos EraseKeepAlive{};  // "O" this often while erasing; 0: none
     bool Asleep = true;
@@ -67,8 +67,8 @@ class M2Device {
 public:
     explicit M2Device(Transcript* transcript = nullptr);
 
-    TDeviceState& State() { return state_; }
-    const TDeviceState& State() const { return state_; }
+    DeviceState& State() { return state_; }
+    const DeviceState& State() const { return state_; }
     FaultScript& Faults() { return faults_; }
     DeviceClock& Clock() { return clock_; }
     const DeviceClock& Clock() const { return clock_; }
@@ -80,11 +80,11 @@ public:
     void SetTurnaround(Nanos latency) { turnaround_ = latency; }
 
     void HostBytes(ByteView bytes, Nanos writeTime);
-    void LineChange(TLine line, bool on, Nanos time);
+    void LineChange(ControlLine line, bool on, Nanos time);
 
     std::optional<Nanos> NextDue() const;
     // The output items due at or before `upTo`, in order.
-    std::vector<TOutputItem> TakeOutput(Nanos upTo);
+    std::vector<OutputItem> TakeOutput(Nanos upTo);
 
     uint64_t BytesFromHost() const { return bytesIn_; }
     uint64_t BytesToHost() const { return bytesOut_; }
@@ -94,14 +94,14 @@ public:
     const m2link::Bytes& ReplyBuffer() const { return replyBuffer_; }
 
 private:
-    struct TOutFrame {
+    struct OutFrame {
         m2link::Bytes Payload;
         Nanos NotBefore{};  // after the answer's start
         int Record = -1;    // number in a dump
         bool ParamDump = false;
     };
-    struct TAnswer {
-        std::vector<TOutFrame> Frames;
+    struct SimAnswer {
+        std::vector<OutFrame> Frames;
         bool Drop = false;        // these apply to the first frame
         bool BadChecksum = false;
         std::vector<size_t> Split;
@@ -109,7 +109,7 @@ private:
         Nanos Delay{};
         bool Hangup = false;
     };
-    struct TCommandFaults {
+    struct CommandFaults {
         int ReplyDelta = 0;
         bool OmitO = false;
         int RecordDelta = 0;
@@ -118,24 +118,24 @@ private:
 
     void HostByte(uint8_t byte, Nanos arrival);
     void ProcessCommand(const m2link::Bytes& payload, Nanos at);
-    TAnswer Execute(const m2link::Bytes& payload, Nanos at, const TCommandFaults& faults);
-    TAnswer ExecuteController(const m2link::Bytes& payload, Nanos at, const TCommandFaults& faults);
-    TAnswer ReadingDump(const TCommandFaults& faults);
-    TAnswer ParameterDump(const TCommandFaults& faults);
-    void Emit(const TAnswer& answer, Nanos ready);
+    SimAnswer Execute(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
+    SimAnswer ExecuteController(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
+    SimAnswer ReadingDump(const CommandFaults& faults);
+    SimAnswer ParameterDump(const CommandFaults& faults);
+    void Emit(const SimAnswer& answer, Nanos ready);
     void Queue(const m2link::Bytes& bytes, Nanos ready, const std::vector<size_t>& split, bool newChunk);
     void Fault(Nanos time, const FaultRule& rule);
     void Note(Nanos time, const std::string& text);
     int WakePulsesFor(int attempt) const;
 
     Transcript* transcript_;
-    TDeviceState state_;
+    DeviceState state_;
     FaultScript faults_;
     DeviceClock clock_;
     WirePacer inPacer_;
     WirePacer outPacer_;
     Nanos turnaround_{};
-    std::deque<TOutputItem> out_;
+    std::deque<OutputItem> out_;
     m2link::Bytes input_;
     Nanos lastInput_{};
     m2link::Bytes replyBuffer_;
@@ -152,7 +152,7 @@ private:
     // Clock writes through the secondary controller
     bool clockTimeSet_ = false;
     bool clockDateSet_ = false;
-    TDeviceDateTime pendingClock_{};
+    DeviceDateTime pendingClock_{};
     bool ignoreClockWrite_ = false;
     bool rollInProgress_ = false;
 };

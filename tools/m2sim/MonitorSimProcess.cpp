@@ -21,7 +21,7 @@ namespace {
 constexpr int kReadyWaitMs = 10'000;
 constexpr int kExitWaitMs = 10'000;
 
-void ParseStats(const std::string& line, TSimStats& stats) {
+void ParseStats(const std::string& line, SimStats& stats) {
     std::istringstream words(line);
     std::string word;
     words >> word;  // "stats"

@@ -12,7 +12,7 @@
 
 namespace m2sim {
 
-struct TSimStats {
+struct SimStats {
     bool Valid = false;
     uint64_t HostBytes = 0;
     uint64_t MonitorBytes = 0;
@@ -33,7 +33,7 @@ public:
 
     // SIGTERM, then the rest of its output; its exit status (-1 when it did not exit normally).
     int Stop();
-    const TSimStats& Stats() const { return stats_; }
+    const SimStats& Stats() const { return stats_; }
     // Everything it printed so far.
     const std::string& Output() const { return output_; }
 
@@ -46,7 +46,7 @@ private:
     std::string output_;
     int port_ = 0;
     std::string ptyPath_;
-    TSimStats stats_;
+    SimStats stats_;
     int status_ = -1;
 };
 

@@ -35,15 +35,15 @@ timespec ToTimespec(Nanos d) {
 }
 
 // "BRK 1 <CLOCK_MONOTONIC nanoseconds>"
-bool ParseReport(std::string_view text, TLine& line, bool& on, int64_t& ns) {
+bool ParseReport(std::string_view text, ControlLine& line, bool& on, int64_t& ns) {
     if (text.size() < 7 || text[3] != ' ' || text[5] != ' ') return false;
     const std::string_view name = text.substr(0, 3);
     if (name == "BRK")
-        line = TLine::Break;
+        line = ControlLine::Break;
     else if (name == "DTR")
-        line = TLine::DTR;
+        line = ControlLine::DTR;
     else if (name == "RTS")
-        line = TLine::RTS;
+        line = ControlLine::RTS;
     else
         return false;
     if (text[4] != '0' && text[4] != '1') return false;
@@ -175,7 +175,7 @@ Bytes PtyLink::TakeRawReceived() {
     return out;
 }
 
-std::vector<TLineEvent> PtyLink::LineEvents() const {
+std::vector<LineEvent> PtyLink::LineEvents() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return lineEvents_;
 }
@@ -190,13 +190,13 @@ void PtyLink::TakeObserverReports() {
     for (;;) {
         const ssize_t n = ::recv(observer_, buffer, sizeof buffer, 0);
         if (n <= 0) return;
-        TLine line{};
+        ControlLine line{};
         bool on = false;
         int64_t ns = 0;
         if (!ParseReport(std::string_view(buffer, static_cast<size_t>(n)), line, on, ns)) continue;
         const Nanos time = Nanos(ns) - std::chrono::duration_cast<Nanos>(base_.time_since_epoch());
         lineEvents_.push_back({line, on, time});
-        if (line == TLine::Break) {
+        if (line == ControlLine::Break) {
             if (on && !breakOn_) breakOnAt_ = time;
             if (!on && breakOn_) pulseWidths_.push_back(time - breakOnAt_);
             breakOn_ = on;
@@ -238,7 +238,7 @@ void PtyLink::Serve() {
             TakeObserverReports();
             ReadMaster(now);
             if (!raw_) {
-                for (const TOutputItem& item : device_.TakeOutput(now)) {
+                for (const OutputItem& item : device_.TakeOutput(now)) {
                     if (item.Hangup) {
                         CloseMasterLocked();
                         break;

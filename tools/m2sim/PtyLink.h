@@ -21,8 +21,8 @@ namespace m2sim {
 using m2link::Bytes;
 using m2link::ByteView;
 
-struct TLineEvent {
-    TLine Line = TLine::Break;
+struct LineEvent {
+    ControlLine Line = ControlLine::Break;
     bool On = false;
     Nanos Time{};  // device time: since Start
 };
@@ -48,7 +48,7 @@ public:
     const std::string& SlavePath() const { return slavePath_; }
     const std::string& ObserverPath() const { return observerPath_; }
     // The entry the host's port is opened with.
-    quelvin::TPortMapEntry Entry() const { return {port_, slavePath_, observerPath_}; }
+    quelvin::PortMapEntry Entry() const { return {port_, slavePath_, observerPath_}; }
 
     // The device, held against the serving thread while `f` runs.
     template <class F>
@@ -63,7 +63,7 @@ public:
     Bytes TakeRawReceived();
 
     // The observer's reports in the order they came.
-    std::vector<TLineEvent> LineEvents() const;
+    std::vector<LineEvent> LineEvents() const;
     // The width of every break pulse, in order.
     std::vector<Nanos> BreakPulseWidths() const;
 
@@ -92,7 +92,7 @@ private:
     mutable std::mutex mutex_;
     Bytes toHost_;  // due bytes not yet written to the master
     Bytes rawFromHost_;
-    std::vector<TLineEvent> lineEvents_;
+    std::vector<LineEvent> lineEvents_;
     std::vector<Nanos> pulseWidths_;
     Nanos breakOnAt_{};
     bool breakOn_ = false;

@@ -7,25 +7,25 @@ namespace m2sim {
 
 using m2link::ToBcd;
 
-TRecord EncodeReadingRecord(const TSimReading& r) {
+SimRecordBytes EncodeReadingRecord(const SimReading& r) {
     return m2link::SealRecord({static_cast<uint8_t>(r.Systolic & 0xFF), r.Diastolic, r.MAP, r.HeartRate,
                                static_cast<uint8_t>(r.MinuteOfDay & 0xFF),
                                static_cast<uint8_t>(((r.MinuteOfDay >> 8) & 0x0F) | (r.Flags & 0xF0)), r.Code});
 }
 
-TRecord EncodeScheduleRecord(const TSimScheduleSlot& s) {
+SimRecordBytes EncodeScheduleRecord(const SimScheduleSlot& s) {
     return m2link::SealRecord({ToBcd(s.Hour), ToBcd(s.Minute), 0, 0, s.Interval, s.Kind, 0});
 }
 
-TRecord EncodeTimestampRecord(const TSimTimestamp& t) {
+SimRecordBytes EncodeTimestampRecord(const SimTimestamp& t) {
     return m2link::SealRecord({ToBcd(static_cast<unsigned>(t.Time.Hour)), ToBcd(static_cast<unsigned>(t.Time.Minute)),
                                0, 0, ToBcd(static_cast<unsigned>(t.Time.Month)),
                                ToBcd(static_cast<unsigned>(t.Time.Day)),
                                ToBcd(static_cast<unsigned>(t.Time.Year % 100))});
 }
 
-std::vector<TSimReading> GenerateReadings(size_t count, uint32_t seed) {
-    std::vector<TSimReading> readings;
+std::vector<SimReading> GenerateReadings(size_t count, uint32_t seed) {
+    std::vector<SimReading> readings;
     readings.reserve(count);
     uint32_t state = seed * 2654435761u + 1u;
     auto next = [&state](uint32_t range) {
@@ -33,7 +33,7 @@ std::vector<TSimReading> GenerateReadings(size_t count, uint32_t seed) {
         return (state >> 8) % range;
     };
     for (size_t i = 0; i < count; ++i) {
-        TSimReading r;
+        SimReading r;
         r.Diastolic = static_cast<uint8_t>(55 + next(60));
         r.Systolic = static_cast<uint16_t>(r.Diastolic + 25 + next(i % 17 == 5 ? 200 : 80));
         r.MAP = static_cast<uint8_t>((r.Systolic + 2 * r.Diastolic) / 3);

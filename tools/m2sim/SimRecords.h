@@ -10,9 +10,9 @@
 
 namespace m2sim {
 
-using TRecord = std::array<uint8_t, 8>;
+using SimRecordBytes = std::array<uint8_t, 8>;
 
-struct TSimReading {
+struct SimReading {
     uint16_t Systolic = 120;   // stored as its low 8 bits
     uint8_t Diastolic = 80;
     uint8_t MAP = 93;
@@ -20,27 +20,27 @@ struct TSimReading {
     uint16_t MinuteOfDay = 0;  // 0-1439 (12 bits stored)
     uint8_t Flags = 0;         // the four flag bits, in bits 4-7
     uint8_t Code = 0;
-    bool operator==(const TSimReading&) const = default;
+    bool operator==(const SimReading&) const = default;
 };
 
-struct TSimScheduleSlot {
+struct SimScheduleSlot {
     uint8_t Hour = 24;         // 24: empty
     uint8_t Minute = 0;
     uint8_t Interval = 0x80;
     uint8_t Kind = 0;
-    bool operator==(const TSimScheduleSlot&) const = default;
+    bool operator==(const SimScheduleSlot&) const = default;
 };
 
-struct TSimTimestamp {
+struct SimTimestamp {
     bool Valid = false;
-    TDeviceDateTime Time{2000, 0, 0, 0, 0, 0};
+    DeviceDateTime Time{2000, 0, 0, 0, 0, 0};
 };
 
-TRecord EncodeReadingRecord(const TSimReading& reading);
-TRecord EncodeScheduleRecord(const TSimScheduleSlot& slot);
-TRecord EncodeTimestampRecord(const TSimTimestamp& stamp);
+SimRecordBytes EncodeReadingRecord(const SimReading& reading);
+SimRecordBytes EncodeScheduleRecord(const SimScheduleSlot& slot);
+SimRecordBytes EncodeTimestampRecord(const SimTimestamp& stamp);
 
 // Plausible readings, the same for the same seed: pressures that sometimes pass 255, minutes every 20.
-std::vector<TSimReading> GenerateReadings(size_t count, uint32_t seed = 1);
+std::vector<SimReading> GenerateReadings(size_t count, uint32_t seed = 1);
 
 }  // namespace m2sim

@@ -28,8 +28,8 @@ bool Number(std::string_view word, T& value, T lowest, T highest) {
 
 }  // namespace
 
-std::vector<TSimReading> ParseReadings(std::string_view text) {
-    std::vector<TSimReading> readings;
+std::vector<SimReading> ParseReadings(std::string_view text) {
+    std::vector<SimReading> readings;
     std::istringstream lines{std::string(text)};
     std::string line;
     int number = 0;
@@ -40,7 +40,7 @@ std::vector<TSimReading> ParseReadings(std::string_view text) {
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty() || w[0].front() == '#') continue;
-        TSimReading r;
+        SimReading r;
         int hour = 0;
         int minute = 0;
         const auto colon = w.size() >= 5 ? w[4].find(':') : std::string::npos;
@@ -60,8 +60,8 @@ std::vector<TSimReading> ParseReadings(std::string_view text) {
     return readings;
 }
 
-void ApplySetup(const TSimSetup& setup, M2Device& device) {
-    TDeviceState& state = device.State();
+void ApplySetup(const SimSetupData& setup, M2Device& device) {
+    DeviceState& state = device.State();
     state.Readings = setup.ReadingsFile.empty() ? GenerateReadings(setup.ReadingCount, setup.Seed)
                                                 : ParseReadings(ReadFile(setup.ReadingsFile));
     state.Firmware = setup.Firmware;

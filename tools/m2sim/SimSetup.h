@@ -11,7 +11,7 @@
 
 namespace m2sim {
 
-struct TSimSetup {
+struct SimSetupData {
     size_t ReadingCount = 72;  // generated readings (GenerateReadings with Seed), unless a file is given
     uint32_t Seed = 1;
     std::string ReadingsFile;
@@ -24,10 +24,10 @@ struct TSimSetup {
 
 // A readings file: one reading a line, "systolic diastolic map heart-rate hh:mm [flags [code]]" in
 // decimal; blank lines and lines starting with "#" are skipped. Raises std::runtime_error naming the line.
-std::vector<TSimReading> ParseReadings(std::string_view text);
+std::vector<SimReading> ParseReadings(std::string_view text);
 
 // Gives the device the setup's readings, firmware text, serial number, controller version, fault rules
 // and wakefulness. Raises std::runtime_error (a file that cannot be read, a bad line) or EFaultRuleError.
-void ApplySetup(const TSimSetup& setup, M2Device& device);
+void ApplySetup(const SimSetupData& setup, M2Device& device);
 
 }  // namespace m2sim

@@ -7,72 +7,72 @@
 
 namespace m2sim {
 
-void Transcript::Add(TTranscriptEntry entry) {
+void Transcript::Add(TranscriptEntry entry) {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.push_back(std::move(entry));
 }
 
 void Transcript::AddHostFrame(Nanos time, Bytes frame) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::HostFrame;
+    e.Kind = EntryKind::HostFrame;
     e.Frame = std::move(frame);
     Add(std::move(e));
 }
 
 void Transcript::AddMonitorFrame(Nanos time, Bytes frame) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::MonitorFrame;
+    e.Kind = EntryKind::MonitorFrame;
     e.Frame = std::move(frame);
     Add(std::move(e));
 }
 
 void Transcript::AddLineEdge(Nanos time, std::string line, bool on) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::LineEdge;
+    e.Kind = EntryKind::LineEdge;
     e.Text = std::move(line);
     e.On = on;
     Add(std::move(e));
 }
 
 void Transcript::AddNotification(Nanos time, uint32_t code, int32_t value) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::Notification;
+    e.Kind = EntryKind::Notification;
     e.Code = code;
     e.Value = value;
     Add(std::move(e));
 }
 
 void Transcript::AddFault(Nanos time, std::string rule) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::Fault;
+    e.Kind = EntryKind::Fault;
     e.Text = std::move(rule);
     Add(std::move(e));
 }
 
 void Transcript::AddNote(Nanos time, std::string text) {
-    TTranscriptEntry e;
+    TranscriptEntry e;
     e.Time = time;
-    e.Kind = TEntryKind::Note;
+    e.Kind = EntryKind::Note;
     e.Text = std::move(text);
     Add(std::move(e));
 }
 
-std::vector<TTranscriptEntry> Transcript::Entries() const {
+std::vector<TranscriptEntry> Transcript::Entries() const {
     std::lock_guard<std::mutex> lock(mutex_);
     // The monitor schedules its frames ahead: order by time, keeping the order of equal times.
-    std::vector<TTranscriptEntry> sorted = entries_;
+    std::vector<TranscriptEntry> sorted = entries_;
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TTranscriptEntry& a, const TTranscriptEntry& b) { return a.Time < b.Time; });
+                     [](const TranscriptEntry& a, const TranscriptEntry& b) { return a.Time < b.Time; });
     return sorted;
 }
 
-std::vector<TTranscriptEntry> Transcript::Of(TEntryKind kind) const {
-    std::vector<TTranscriptEntry> out;
+std::vector<TranscriptEntry> Transcript::Of(EntryKind kind) const {
+    std::vector<TranscriptEntry> out;
     for (const auto& e : Entries()) {
         if (e.Kind == kind) out.push_back(e);
     }
@@ -91,22 +91,22 @@ std::string Transcript::Dump() const {
         std::snprintf(time, sizeof time, "%12.6f ", static_cast<double>(e.Time.count()) / 1e9);
         text += time;
         switch (e.Kind) {
-        case TEntryKind::HostFrame:
+        case EntryKind::HostFrame:
             text += "H  " + m2link::HexText(e.Frame);
             break;
-        case TEntryKind::MonitorFrame:
+        case EntryKind::MonitorFrame:
             text += "M  " + m2link::HexText(e.Frame);
             break;
-        case TEntryKind::LineEdge:
+        case EntryKind::LineEdge:
             text += "L  " + e.Text + (e.On ? " 1" : " 0");
             break;
-        case TEntryKind::Notification:
+        case EntryKind::Notification:
             text += "N  " + std::to_string(e.Code) + " " + std::to_string(e.Value);
             break;
-        case TEntryKind::Fault:
+        case EntryKind::Fault:
             text += "F  " + e.Text;
             break;
-        case TEntryKind::Note:
+        case EntryKind::Note:
             text += "-  " + e.Text;
             break;
         }

@@ -13,11 +13,11 @@ namespace m2sim {
 using m2link::Bytes;
 using m2link::Nanos;
 
-enum class TEntryKind { HostFrame, MonitorFrame, LineEdge, Notification, Fault, Note };
+enum class EntryKind { HostFrame, MonitorFrame, LineEdge, Notification, Fault, Note };
 
-struct TTranscriptEntry {
+struct TranscriptEntry {
     Nanos Time{};
-    TEntryKind Kind = TEntryKind::Note;
+    EntryKind Kind = EntryKind::Note;
     Bytes Frame;          // host and monitor frames
     std::string Text;     // line name, fault rule, note
     bool On = false;      // line edges
@@ -35,17 +35,17 @@ public:
     void AddNote(Nanos time, std::string text);
 
     // In order of time; entries of equal time in the order they were added.
-    std::vector<TTranscriptEntry> Entries() const;
-    std::vector<TTranscriptEntry> Of(TEntryKind kind) const;
+    std::vector<TranscriptEntry> Entries() const;
+    std::vector<TranscriptEntry> Of(EntryKind kind) const;
     void Clear();
     // One line per entry: seconds with microseconds, a kind letter, the content.
     std::string Dump() const;
 
 private:
-    void Add(TTranscriptEntry entry);
+    void Add(TranscriptEntry entry);
 
     mutable std::mutex mutex_;
-    std::vector<TTranscriptEntry> entries_;
+    std::vector<TranscriptEntry> entries_;
 };
 
 }  // namespace m2sim

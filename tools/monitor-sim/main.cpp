@@ -35,12 +35,12 @@ constexpr const char* kUsage =
     "  --faults FILE       a fault script\n"
     "  --transcript FILE   the transcript of the session, written at the end\n";
 
-struct TOptions {
+struct SimOptions {
     int Port = 1;
     std::string Map;
     bool Paced = true;
     std::string TranscriptFile;
-    m2sim::TSimSetup Setup;
+    m2sim::SimSetupData Setup;
 };
 
 bool ParseUnsigned(std::string_view text, unsigned long& value) {
@@ -53,7 +53,7 @@ bool ParseUnsigned(std::string_view text, unsigned long& value) {
     return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
 }
 
-bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
+bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&](std::string_view& out) {
@@ -122,7 +122,7 @@ bool ParseOptions(int argc, char** argv, TOptions& o, std::string& error) {
     return true;
 }
 
-m2sim::TDeviceDateTime LocalNow() {
+m2sim::DeviceDateTime LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     ::localtime_r(&now, &t);
@@ -132,7 +132,7 @@ m2sim::TDeviceDateTime LocalNow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TOptions options;
+    SimOptions options;
     std::string error;
     if (!ParseOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "monitor-sim: %s\n%s", error.c_str(), kUsage);

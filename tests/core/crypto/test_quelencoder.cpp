@@ -56,7 +56,7 @@ protected:
 }  // namespace
 
 TEST_F(Encoders, FieldTextWithTheInstalledKeys) {
-    const TBuiltInKeys keys = BuiltInKeys();
+    const BuiltInKeyValues keys = BuiltInKeys();
     TStringEncoder enc(keys.FieldIV, keys.FieldKey);
     const std::string text = enc.EncryptString("Smith");
     EXPECT_EQ(text, "LurySTEC5KdeSClJcJMLiU");
@@ -232,7 +232,7 @@ TEST_F(Encoders, EncryptFilesAnswersPerSourceByPosition) {
 
 TEST(BuiltInKeys, DefaultsHaveTheirFormsAndCanBeOverridden) {
     SetBuiltInKeys({});
-    const TBuiltInKeys defaults = BuiltInKeys();
+    const BuiltInKeyValues defaults = BuiltInKeys();
     auto all = [](std::string_view s, int (*test)(int)) {
         return std::all_of(s.begin(), s.end(), [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
     };

@@ -39,7 +39,7 @@ std::string AccessorFromKey(std::string_view key) {
     concept HasGet##Name = requires {                                                                \
         &T::Get##Name;                                                                               \
     };                                                                                               \
-    static_assert(HasSet##Name<TConfigFile> == (TConfigAccess::access != TConfigAccess::RO), #Name); \
+    static_assert(HasSet##Name<TConfigFile> == (ConfigAccess::access != ConfigAccess::RO), #Name); \
     static_assert(HasGet##Name<TConfigFile>, #Name);
 QUELVIN_CONFIG_KEYS(QUELVIN_TEST_SETTER_CONCEPT)
 #undef QUELVIN_TEST_SETTER_CONCEPT
@@ -54,7 +54,7 @@ static_assert(!HasSetPreviousConfigAny<TConfigFile>, "only SelectConfig writes P
 
 TEST(ConfigCatalogue, NamesFollowTheKeysAndAreUnique) {
     std::set<std::string> keys, accessors;
-    for (const TConfigKeyInfo& k : ConfigKeyCatalogue) {
+    for (const ConfigKeyInfo& k : ConfigKeyCatalogue) {
         EXPECT_EQ(k.Accessor, AccessorFromKey(k.Key)) << k.Key;
         std::string lower(k.Key);
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -66,7 +66,7 @@ TEST(ConfigCatalogue, NamesFollowTheKeysAndAreUnique) {
                                  "Freq Dictionary", "Meds Dictionary", "Sleep From Hour", "Sleep From Minute",
                                  "Sleep To Hour", "Sleep To Minute", "Previous Config"}) {
         const auto it = std::find_if(ConfigKeyCatalogue.begin(), ConfigKeyCatalogue.end(),
-                                     [&](const TConfigKeyInfo& k) { return k.Key == noSetter; });
+                                     [&](const ConfigKeyInfo& k) { return k.Key == noSetter; });
         ASSERT_NE(it, ConfigKeyCatalogue.end()) << noSetter;
         EXPECT_FALSE(it->HasSetter()) << noSetter;
     }
@@ -117,22 +117,22 @@ TEST_F(ConfigTest, AnEmptyFileGivesTheBuiltInDefaults) {
 
 // Every generated accessor reaches its own key in its own section, as the catalogue says.
 TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
-    auto sectionOf = [](TConfigSection s) {
-        return s == TConfigSection::Profile ? std::string("Config P") : std::string(SectionText(s));
+    auto sectionOf = [](ConfigSection s) {
+        return s == ConfigSection::Profile ? std::string("Config P") : std::string(SectionText(s));
     };
     // A stored value unlike every default: the key's position in the catalogue.
     std::string bytes;
-    for (const TConfigSection s :
-         {TConfigSection::Defaults, TConfigSection::Profile, TConfigSection::ShowAgain}) {
+    for (const ConfigSection s :
+         {ConfigSection::Defaults, ConfigSection::Profile, ConfigSection::ShowAgain}) {
         bytes += "[" + sectionOf(s) + "]\r\n";
         int n = 0;
-        for (const TConfigKeyInfo& k : ConfigKeyCatalogue) {
+        for (const ConfigKeyInfo& k : ConfigKeyCatalogue) {
             ++n;
             if (k.Section != s) continue;
             std::string text = "text " + std::to_string(n);
-            if (k.Type == TConfigType::Int) text = std::to_string(1000 + n);
-            if (k.Type == TConfigType::Bool) text = k.IntDefault ? "0" : "1";
-            if (k.Type == TConfigType::Time)
+            if (k.Type == ConfigType::Int) text = std::to_string(1000 + n);
+            if (k.Type == ConfigType::Bool) text = k.IntDefault ? "0" : "1";
+            if (k.Type == ConfigType::Time)
                 text = "12/30/1899 " + std::to_string(10 + n % 10) + ":" + std::to_string(10 + n % 50);
             bytes += std::string(k.Key) + "=" + text + "\r\n";
         }
@@ -141,7 +141,7 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
     config.SelectConfig("P");
 
     int n = 0;
-    auto expectRead = [&](const TConfigKeyInfo& k, auto value) {
+    auto expectRead = [&](const ConfigKeyInfo& k, auto value) {
         using T = decltype(value);
         if constexpr (std::is_same_v<T, bool>)
             EXPECT_EQ(value, k.IntDefault == 0) << k.Key;
@@ -168,11 +168,11 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
 #define QUELVIN_TEST_WRITE_RW(Name, key, section, type, def)                        \
     {                                                                               \
         const auto value = config.Get##Name();                                      \
-        const std::string stored = Stored(sectionOf(TConfigSection::section), key); \
+        const std::string stored = Stored(sectionOf(ConfigSection::section), key); \
         config.Set##Name(def);                                                      \
         EXPECT_NE(config.Get##Name(), value) << key;                                \
         EXPECT_EQ(config.Get##Name(), def) << key;                                  \
-        EXPECT_NE(Stored(sectionOf(TConfigSection::section), key), stored) << key;  \
+        EXPECT_NE(Stored(sectionOf(ConfigSection::section), key), stored) << key;  \
     }
 #define QUELVIN_TEST_WRITE_PATH(Name, key, section, type, def) \
     config.Set##Name("/somewhere");                            \

@@ -74,8 +74,8 @@ protected:
         study.SetReadingCount(static_cast<int32_t>(list.size()));
     }
 
-    TReadingPeriods Periods() {
-        TReadingPeriods periods;
+    ReadingPeriods Periods() {
+        ReadingPeriods periods;
         // Readings the test did not write belong to no period.
         periods.IsAwake = [this](int32_t n) {
             return n <= static_cast<int32_t>(readings.size()) &&

@@ -51,10 +51,10 @@ protected:
         auto batch = file.Batch();
         file.SelectNewTest();
         TKestrelboxConfigRec k{};
-        k[TKestrelboxConfigOfs::ToHr] = static_cast<uint8_t>(wakeH);
-        k[TKestrelboxConfigOfs::ToMin] = static_cast<uint8_t>(wakeM);
-        k[TKestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
-        k[TKestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
+        k[KestrelboxConfigOfs::ToHr] = static_cast<uint8_t>(wakeH);
+        k[KestrelboxConfigOfs::ToMin] = static_cast<uint8_t>(wakeM);
+        k[KestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
+        k[KestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
         file.SetKestrelboxConfig(k);
         for (std::size_t i = 0; i < readings.size(); ++i)
             file.WriteReading(static_cast<int32_t>(i + 1), readings[i]);

@@ -58,8 +58,8 @@ protected:
         file.Open(path);
         file.SelectNewTest();
         TMerlo2ConfigRec config{};
-        config[TMerlo2ConfigOfs::AwakeHour] = 7;
-        config[TMerlo2ConfigOfs::AsleepHour] = 22;
+        config[Merlo2ConfigOfs::AwakeHour] = 7;
+        config[Merlo2ConfigOfs::AsleepHour] = 22;
         file.SetMerlo2Config(config);
         for (int i = 1; i <= count; ++i) {
             file.WriteReading(i, Reading(i));

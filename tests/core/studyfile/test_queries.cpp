@@ -204,7 +204,7 @@ TEST_F(Queries, AWriteThroughAnotherObjectIsSeenAtOnce) {
     other.SetReadingStatus(5, 1);
     EXPECT_EQ(file.CountValidReadings(qkAll), 2);
     TKestrelboxConfigRec k = other.GetKestrelboxConfig();
-    k[TKestrelboxConfigOfs::ToHr] = 13;  // 12:00 is now asleep
+    k[KestrelboxConfigOfs::ToHr] = 13;  // 12:00 is now asleep
     other.SetKestrelboxConfig(k);
     EXPECT_FALSE(file.IsReadingAwake(5));
 }

@@ -34,8 +34,8 @@ protected:
 
 TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entries) {
     TMerlo2ConfigRec t{};
-    for (std::size_t i = 0; i < TMerlo2ConfigOfs::ScheduleCount; ++i) {
-        const std::size_t at = TMerlo2ConfigOfs::Schedule + TMerlo2ConfigOfs::ScheduleEntrySize * i;
+    for (std::size_t i = 0; i < Merlo2ConfigOfs::ScheduleCount; ++i) {
+        const std::size_t at = Merlo2ConfigOfs::Schedule + Merlo2ConfigOfs::ScheduleEntrySize * i;
         if (i < entries.size()) {
             t[at] = entries[i][0];
             t[at + 1] = entries[i][1];
@@ -101,8 +101,8 @@ TEST_F(StudyFileObject, EdgeCasesOfTheObject) {
         {"first-generation starts both 2200 give the defaults",
          [&] {
              TMerlo1ConfigRec m{};
-             PutRecordWord(m, TMerlo1ConfigOfs::AwakeStart, 2200);
-             PutRecordWord(m, TMerlo1ConfigOfs::AsleepStart, 2200);
+             PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2200);
+             PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2200);
              file.SetMerlo1Config(m);
              EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
              EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
@@ -394,9 +394,9 @@ TEST_F(StudyFileObject, CalipersRoundTripWithFixedSeparators) {
 TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     OpenNew();
     TMerlo2ConfigRec t{};
-    t[TMerlo2ConfigOfs::AsleepHour] = 22;
-    t[TMerlo2ConfigOfs::AsleepMinute] = 30;
-    t[TMerlo2ConfigOfs::AwakeHour] = 7;
+    t[Merlo2ConfigOfs::AsleepHour] = 22;
+    t[Merlo2ConfigOfs::AsleepMinute] = 30;
+    t[Merlo2ConfigOfs::AwakeHour] = 7;
     SetRecordChecksum(t);
     Ini().WriteTaggedString("TEST 1", "MerloIIConfig", RecordToHex(t));
     EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::Merlo2);
@@ -408,23 +408,23 @@ TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     file.SetWakeTime(EncodeTime(6, 45, 0, 0));
     TMerlo2ConfigRec stored{};
     EXPECT_TRUE(HexToRecord(Ini().ReadTaggedString("TEST 1", "Merlo2Config", ""), stored).Valid);
-    EXPECT_EQ(stored[TMerlo2ConfigOfs::AwakeMinute], 45);
+    EXPECT_EQ(stored[Merlo2ConfigOfs::AwakeMinute], 45);
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 45, 0, 0));
 
     // Kinds are tried in order: the first-generation key wins over the second's.
     TMerlo1ConfigRec m{};
-    PutRecordWord(m, TMerlo1ConfigOfs::AwakeStart, 630);
-    PutRecordWord(m, TMerlo1ConfigOfs::AsleepStart, 2215);
+    PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 630);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2215);
     file.SetMerlo1Config(m);
     EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::Merlo1);
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 30, 0, 0));
     file.SetSleepTime(EncodeTime(21, 5, 0, 0));
-    EXPECT_EQ(GetRecordWord(file.GetMerlo1Config(), TMerlo1ConfigOfs::AsleepStart), 2105);
+    EXPECT_EQ(GetRecordWord(file.GetMerlo1Config(), Merlo1ConfigOfs::AsleepStart), 2105);
 
     TKestrelboxConfigRec k{};
-    k[TKestrelboxConfigOfs::FromHr] = 23;
-    k[TKestrelboxConfigOfs::FromMin] = 30;
-    k[TKestrelboxConfigOfs::ToHr] = 24;  // invalid: default
+    k[KestrelboxConfigOfs::FromHr] = 23;
+    k[KestrelboxConfigOfs::FromMin] = 30;
+    k[KestrelboxConfigOfs::ToHr] = 24;  // invalid: default
     file.SetKestrelboxConfig(k);
     EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::Kestrelbox);
     EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 30, 0, 0));
@@ -452,20 +452,20 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
         {"older model with 255 periods",
          [&] {
              TKestrelboxConfigRec k{};
-             k[TKestrelboxConfigOfs::NumPeriods] = 255;
+             k[KestrelboxConfigOfs::NumPeriods] = 255;
              for (std::size_t q = 0; q < 6; ++q) {
-                 k[TKestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
-                 k[TKestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
-                 k[TKestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
+                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
+                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
+                 k[KestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
              }
-             k[TKestrelboxConfigOfs::AmuHwVer] = 0x12;
-             k[TKestrelboxConfigOfs::AmuSwVer] = 0x3A;
-             k[TKestrelboxConfigOfs::MaxPrs] = 250;
-             k[TKestrelboxConfigOfs::MinPrs] = 40;
-             k[TKestrelboxConfigOfs::AmuType] = 1;
-             k[TKestrelboxConfigOfs::FromHr] = 22;
-             k[TKestrelboxConfigOfs::ToHr] = 7;
-             k[TKestrelboxConfigOfs::Limits + 8] = 99;
+             k[KestrelboxConfigOfs::AmuHwVer] = 0x12;
+             k[KestrelboxConfigOfs::AmuSwVer] = 0x3A;
+             k[KestrelboxConfigOfs::MaxPrs] = 250;
+             k[KestrelboxConfigOfs::MinPrs] = 40;
+             k[KestrelboxConfigOfs::AmuType] = 1;
+             k[KestrelboxConfigOfs::FromHr] = 22;
+             k[KestrelboxConfigOfs::ToHr] = 7;
+             k[KestrelboxConfigOfs::Limits + 8] = 99;
              file.SetKestrelboxConfig(k);
          },
          [](const TAMUConfig& c) {
@@ -488,11 +488,11 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
         {"first generation",
          [&] {
              TMerlo1ConfigRec m{};
-             PutRecordWord(m, TMerlo1ConfigOfs::FirmwareVersion, 0x0210);
-             PutRecordWord(m, TMerlo1ConfigOfs::MaxPressure, 280);
-             PutRecordWord(m, TMerlo1ConfigOfs::SwitchWord, 1);
+             PutRecordWord(m, Merlo1ConfigOfs::FirmwareVersion, 0x0210);
+             PutRecordWord(m, Merlo1ConfigOfs::MaxPressure, 280);
+             PutRecordWord(m, Merlo1ConfigOfs::SwitchWord, 1);
              const uint8_t periods[12] = {7, 0, 20, 22, 30, 60, 12, 0, 15, 13, 30, 0};
-             std::copy(std::begin(periods), std::end(periods), m.begin() + TMerlo1ConfigOfs::Periods);
+             std::copy(std::begin(periods), std::end(periods), m.begin() + Merlo1ConfigOfs::Periods);
              file.SetMerlo1Config(m);
          },
          [](const TAMUConfig& c) {
@@ -584,7 +584,7 @@ TEST_F(StudyFileObject, DecodingConfigurations) {
 
     file.SetTestNumber(test);
     TMerlo2ConfigRec broken{};
-    broken[TMerlo2ConfigOfs::Checksum] = 0x12;
+    broken[Merlo2ConfigOfs::Checksum] = 0x12;
     Ini().WriteTaggedString("TEST " + std::to_string(test), "Merlo2Config", RecordToHex(broken));
     try {
         file.GetAMUConfig();

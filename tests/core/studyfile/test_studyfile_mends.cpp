@@ -160,7 +160,7 @@ TEST_F(StudyFileMends, M5_M6_M7_RecordsOfTheWrongSizeNeverReadPastTheirEnd) {
     // A stored configuration longer than its record: the extra characters are not decoded.
     const std::string hex = RecordToHex([] {
         TKestrelboxConfigRec k{};
-        k[TKestrelboxConfigOfs::NumPeriods] = 200;
+        k[KestrelboxConfigOfs::NumPeriods] = 200;
         SetRecordChecksum(k);
         return k;
     }());
@@ -173,12 +173,12 @@ TEST_F(StudyFileMends, M5_M6_M7_RecordsOfTheWrongSizeNeverReadPastTheirEnd) {
 TEST_F(StudyFileMends, M11_FirstGenerationStartsThatAreNoTimesGiveTheDefaults) {
     OpenNew();
     TMerlo1ConfigRec m{};
-    PutRecordWord(m, TMerlo1ConfigOfs::AwakeStart, 2575);
-    PutRecordWord(m, TMerlo1ConfigOfs::AsleepStart, 2575);
+    PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2575);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2575);
     file.SetMerlo1Config(m);
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
     EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
-    PutRecordWord(m, TMerlo1ConfigOfs::AsleepStart, 2215);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2215);
     file.SetMerlo1Config(m);
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
     EXPECT_EQ(file.GetSleepTime(), EncodeTime(22, 15, 0, 0));

@@ -48,7 +48,7 @@ TEST(RecordHex, LengthsAndRoundTripsForEveryRecordSize) {
         EXPECT_EQ(hex.size(), c.chars) << c.n;
 
         std::vector<uint8_t> back(c.n, 0xEE);
-        TRecordCheck check = HexToRecord(hex, back);
+        RecordCheck check = HexToRecord(hex, back);
         EXPECT_TRUE(check.Valid) << c.n;
         EXPECT_EQ(back[0], 0xEE) << "byte 0 is never stored";
         EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), back.begin() + 1)) << c.n;
@@ -62,7 +62,7 @@ TEST(RecordHex, LengthsAndRoundTripsForEveryRecordSize) {
 }
 
 TEST(RecordHex, TheSampleReadingEncodesWithItsChecksum) {
-    TStoredBPRec stored = PackBPRec(SampleReading());
+    StoredBPRec stored = PackBPRec(SampleReading());
     SetRecordChecksum(stored);
     EXPECT_EQ(stored[15], 0x52);
     EXPECT_EQ(RecordToHex(stored), kSampleHex);
@@ -76,8 +76,8 @@ TEST(RecordHex, WrongLengthsAreChecksumFailuresAndNeverReadPastTheRecord) {
     };
     // 29: the checksum pair is cut (missing byte 0); 31 and 32: a valid record with extra characters.
     for (const Case& c : {Case{good.substr(0, 29), 0}, Case{good + "5", 0x52}, Case{good + "FF", 0x52}}) {
-        TStoredBPRec stored{};
-        const TRecordCheck check = HexToRecord(c.text, stored);
+        StoredBPRec stored{};
+        const RecordCheck check = HexToRecord(c.text, stored);
         EXPECT_FALSE(check.Valid) << c.text.size();
         EXPECT_EQ(check.Stored, c.stored) << c.text.size();
         EXPECT_EQ(check.Computed, 0x52) << c.text.size();
@@ -85,14 +85,14 @@ TEST(RecordHex, WrongLengthsAreChecksumFailuresAndNeverReadPastTheRecord) {
 }
 
 TEST(RecordHex, ANonHexPairIsAConversionError) {
-    TStoredBPRec stored{};
+    StoredBPRec stored{};
     std::string text = kSampleHex;
     text.replace(4, 2, "ZZ");
     EXPECT_THROW(HexToRecord(text, stored), EConvertError);
 }
 
 TEST(BPRec, UnpackingRestoresHighSystolicAndPackingKeepsLowBytes) {
-    TStoredBPRec stored{};
+    StoredBPRec stored{};
     stored[2] = 4;  // 260 stored by its low byte
     stored[3] = 100;
     EXPECT_EQ(UnpackBPRec(stored).Sys, 260);
@@ -105,7 +105,7 @@ TEST(BPRec, UnpackingRestoresHighSystolicAndPackingKeepsLowBytes) {
     r.Dia = 100;
     r.Spare = 9;
     r.Status = 3;
-    const TStoredBPRec packed = PackBPRec(r);
+    const StoredBPRec packed = PackBPRec(r);
     EXPECT_EQ(packed[0], 9);
     EXPECT_EQ(packed[2], 4);
     EXPECT_EQ(packed[14], 3);

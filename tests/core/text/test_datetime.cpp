@@ -48,7 +48,7 @@ TEST(EncodeDate, RefusesImpossibleDatesAndTimes) {
 TEST(DecodeDateTime, RoundsToWholeMillisecondsBeforeSplitting) {
     // 0.4 ms before midnight rounds up into the next day, not to hour 24.
     const TDateTime almostMidnight = EncodeDate(2005, 12, 31) + 86399999.6 / 86400000.0;
-    TDateTimeParts p;
+    DateTimeParts p;
     ASSERT_TRUE(DecodeDateTime(almostMidnight, p));
     EXPECT_EQ(std::tuple(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MSec),
               std::tuple(2006, 1, 1, 0, 0, 0, 0));

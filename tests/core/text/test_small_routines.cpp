@@ -45,7 +45,7 @@ TEST(IntToStrPadded, PutsTwoBlanksPerMissingDigit) {
 }
 
 TEST(CharSet, TrimsAndSearchesWithTheEmptySetMeaningBlanks) {
-    const TCharSet none;
+    const ByteSet none;
     const std::string blanks("\0\t x y \t\0", 9);
     EXPECT_EQ(TrimCharSet(blanks, none), "x y");
     EXPECT_EQ(TrimCharSet(" \t ", none), "");
@@ -63,8 +63,8 @@ TEST(CharSet, TrimsAndSearchesWithTheEmptySetMeaningBlanks) {
 }
 
 TEST(NextToken, SplitsOverRunsOfDelimitersAcrossCalls) {
-    const TCharSet space = MakeCharSet(" ");
-    TTokenizer t;
+    const ByteSet space = MakeCharSet(" ");
+    TextTokenizer t;
     EXPECT_EQ(t.NextToken("  a  b ", space), "a");
     EXPECT_EQ(t.NextToken("", space), "b");
     EXPECT_EQ(t.NextToken("", space), "");

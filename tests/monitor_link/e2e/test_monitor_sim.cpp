@@ -18,10 +18,10 @@
 namespace {
 
 using m2sim::MonitorSimProcess;
-using m2sim::TSimSetup;
+using m2sim::SimSetupData;
 
 // What a download gives: the record and the readings.
-struct TDownload {
+struct DownloadResult {
     bool Woke = false;
     int16_t Count = -1;
     bool Downloaded = false;
@@ -31,13 +31,13 @@ struct TDownload {
 };
 
 // The same monitor in-process, in virtual time, through the engine's own objects.
-TDownload DownloadInProcess(const TSimSetup& setup) {
+DownloadResult DownloadInProcess(const SimSetupData& setup) {
     m2sim::VirtualClock clock;
     m2sim::M2Device device;
     m2sim::ApplySetup(setup, device);
     m2link::TMerlo2 link(clock);
     link.AttachSerialPort(std::make_unique<m2sim::FakeTransport>(clock, &device));
-    TDownload d;
+    DownloadResult d;
     d.Woke = link.WakeUp(d.Count);
     d.Downloaded = link.Download(d.Record);
     link.ReadSerialNumber(d.Serial);
@@ -46,8 +46,8 @@ TDownload DownloadInProcess(const TSimSetup& setup) {
 }
 
 // Through the real library's exports, on the port that monitor-sim serves.
-TDownload DownloadThroughLibrary(int port) {
-    TDownload d;
+DownloadResult DownloadThroughLibrary(int port) {
+    DownloadResult d;
     EXPECT_EQ(SetComPort(static_cast<uint16_t>(port)), 1);
     d.Woke = WakeUp(&d.Count) == 1;
     d.Downloaded = Download(&d.Record) == 1;
@@ -92,15 +92,15 @@ protected:
 };
 
 TEST_F(MonitorSim, ADownloadOverThePtyEqualsTheInProcessOne) {
-    TSimSetup setup;
+    SimSetupData setup;
     setup.ReadingCount = 300;
     setup.Seed = 7;
     setup.SerialNumber = "E2E000000300";
-    const TDownload expected = DownloadInProcess(setup);
+    const DownloadResult expected = DownloadInProcess(setup);
     ASSERT_TRUE(expected.Downloaded);
 
     auto sim = Start(5, {"--readings", "300", "--seed", "7", "--serial", "E2E000000300"});
-    const TDownload got = DownloadThroughLibrary(sim->Port());
+    const DownloadResult got = DownloadThroughLibrary(sim->Port());
     EXPECT_TRUE(got.Woke);
     EXPECT_EQ(got.Count, 300);
     ASSERT_TRUE(got.Downloaded);

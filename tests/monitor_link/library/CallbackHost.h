@@ -14,7 +14,7 @@
 namespace linktest {
 
 struct CallbackHost {
-    std::vector<TNotification> Notes;
+    std::vector<LinkNotification> Notes;
     std::function<int32_t(uint32_t, int32_t)> Answer;
     size_t Pumps = 0;
     m2sim::VirtualClock* Clock = nullptr;
@@ -26,7 +26,7 @@ struct CallbackHost {
     }
     size_t Count(uint32_t code) const {
         return static_cast<size_t>(std::count_if(Notes.begin(), Notes.end(),
-                                                 [code](const TNotification& n) { return n.Code == code; }));
+                                                 [code](const LinkNotification& n) { return n.Code == code; }));
     }
     std::vector<int32_t> Values(uint32_t code) const {
         std::vector<int32_t> values;

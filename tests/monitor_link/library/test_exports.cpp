@@ -47,7 +47,7 @@ protected:
         LinkTest::TearDown();
     }
     static m2link::LinkLibrary& Library() { return m2link::LinkLibrary::Instance(); }
-    size_t HostFrames() const { return Transcript.Of(m2sim::TEntryKind::HostFrame).size(); }
+    size_t HostFrames() const { return Transcript.Of(m2sim::EntryKind::HostFrame).size(); }
 
     m2sim::VirtualClock Clock;
     m2sim::Transcript Transcript;
@@ -133,7 +133,7 @@ TEST_F(Exports, HostPagesByRange) {
     EXPECT_EQ(ReadScratchpadEx(40, 50, buffer.data()), 1);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), "PAGE 31!");
     EXPECT_EQ(host.Values(mnPageRead), std::vector<int32_t>{31});
-    const auto frames = Transcript.Of(m2sim::TEntryKind::HostFrame);
+    const auto frames = Transcript.Of(m2sim::EntryKind::HostFrame);
     EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f.Frame[1] == ';'; }),
               1);
 

@@ -98,7 +98,7 @@ TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
 
 // ---- SetComPort through the port map ----
 
-std::vector<TNotification>* gNotes = nullptr;
+std::vector<LinkNotification>* gNotes = nullptr;
 
 int32_t Record(uintptr_t, uint32_t, uint32_t code, int32_t value) {
     if (gNotes != nullptr) gNotes->push_back({code, value, {}, std::this_thread::get_id()});
@@ -133,7 +133,7 @@ protected:
     }
 
     std::string map_;
-    std::vector<TNotification> notes_;
+    std::vector<LinkNotification> notes_;
 };
 
 TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrder) {
@@ -152,13 +152,13 @@ TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrd
     EXPECT_EQ(count, 0);
 
     const auto events = link.LineEvents();
-    std::vector<std::pair<m2sim::TLine, bool>> seen;
+    std::vector<std::pair<m2sim::ControlLine, bool>> seen;
     for (const auto& e : events) seen.emplace_back(e.Line, e.On);
-    std::vector<std::pair<m2sim::TLine, bool>> expected = {{m2sim::TLine::DTR, false},
-                                                           {m2sim::TLine::RTS, true}};
+    std::vector<std::pair<m2sim::ControlLine, bool>> expected = {{m2sim::ControlLine::DTR, false},
+                                                           {m2sim::ControlLine::RTS, true}};
     for (int i = 0; i < 5; ++i) {
-        expected.emplace_back(m2sim::TLine::Break, true);
-        expected.emplace_back(m2sim::TLine::Break, false);
+        expected.emplace_back(m2sim::ControlLine::Break, true);
+        expected.emplace_back(m2sim::ControlLine::Break, false);
     }
     EXPECT_EQ(seen, expected);
     for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].Time, events[i - 1].Time);

@@ -13,15 +13,15 @@
 namespace {
 
 using namespace linktest;
-using m2sim::TFakeUsbDevice;
+using m2sim::FakeUsbDevice;
 
 constexpr uint32_t kOtherFtdi = 0x01100000;  // bus 1, port 1
 constexpr uint32_t kCable = 0x01200000;      // bus 1, port 2
 constexpr uint32_t kMouse = 0x01300000;      // bus 1, port 3
 constexpr const char* kSerial = "NV000123";
 
-TFakeUsbDevice OtherFtdi() {
-    TFakeUsbDevice d;
+FakeUsbDevice OtherFtdi() {
+    FakeUsbDevice d;
     d.Location = kOtherFtdi;
     d.SerialNumber = "A7001XYZ";
     d.Description = "FT232R USB UART";
@@ -29,16 +29,16 @@ TFakeUsbDevice OtherFtdi() {
     return d;
 }
 
-TFakeUsbDevice Cable() {
-    TFakeUsbDevice d;
+FakeUsbDevice Cable() {
+    FakeUsbDevice d;
     d.Location = kCable;
     d.SerialNumber = kSerial;
     d.Monitor = true;
     return d;
 }
 
-TFakeUsbDevice Mouse() {
-    TFakeUsbDevice d;
+FakeUsbDevice Mouse() {
+    FakeUsbDevice d;
     d.Location = kMouse;
     d.Type = 3;
     d.Id = 0x046DC077;
@@ -191,7 +191,7 @@ TEST_F(UsbCable, MasksAndChipType) {
         Cleanup();
         Backend = std::make_shared<m2sim::FakeUsbBackend>(Clock, nullptr);
         ASSERT_EQ(Init(1, 1025), 535);
-        TFakeUsbDevice d;
+        FakeUsbDevice d;
         d.Type = c.type;
         d.Id = c.id;
         d.Location = location;
@@ -208,7 +208,7 @@ TEST_F(UsbCable, MasksAndChipType) {
 }
 
 TEST_F(UsbCable, TheManufacturerMaskLooksAtTheOpenCablesMemory) {
-    TFakeUsbDevice d = Cable();
+    FakeUsbDevice d = Cable();
     d.Manufacturer = "SOMEONE ELSE";
     Backend->Add(d);
     int32_t count = -1;
@@ -238,7 +238,7 @@ TEST_F(UsbCable, NoDevicesOrNoList) {
 
 TEST_F(UsbCable, ALateSerialNumberIsWaitedForAtMostTenSeconds) {
     // One that shows up after 3 s is waited for.
-    TFakeUsbDevice d = Cable();
+    FakeUsbDevice d = Cable();
     d.SerialFrom = Clock.Now() + 3s;
     Backend->Add(d);
     // One that never will is not: it announces none.
@@ -286,7 +286,7 @@ TEST_F(UsbCable, PullingTheCableDuringADownloadEndsItAtOnceAndPluggingItBackReop
 
     ASSERT_EQ(host.Count(mnUSBRemoved), 1u);
     const auto removed = std::find_if(host.Notes.begin(), host.Notes.end(),
-                                      [](const TNotification& n) { return n.Code == mnUSBRemoved; });
+                                      [](const LinkNotification& n) { return n.Code == mnUSBRemoved; });
     EXPECT_LT(returned - removed->Time, 5ms) << "the wait ended at once, not at the dump's deadline";
     ASSERT_NE(std::next(removed), host.Notes.end());
     EXPECT_EQ(std::next(removed)->Code, mnAborted);
@@ -324,7 +324,7 @@ TEST_F(UsbCable, AFailedReopenIsReportedAndTheNextArrivalTriesAgain) {
     EXPECT_EQ(host.UsbNotes(), (std::vector<std::pair<uint32_t, int32_t>>{{mnUSBRemoved, 0}}));
 
     host.Notes.clear();
-    TFakeUsbDevice locked = Cable();
+    FakeUsbDevice locked = Cable();
     locked.FailOpen = true;  // as while udev has not yet given us the device
     Backend->Plug(locked);
     const Nanos start = Clock.Now();
