@@ -92,7 +92,7 @@ TEST_F(Engine, AMissingReplyTimesOutAfterFiveSeconds) {
     bench.AddFault("cmd 790207 : silent");
     EXPECT_EQ(bench.Link.FirmwareVersion(), 0);
     const auto fetch = bench.Transcript.Of(m2sim::EntryKind::HostFrame).back();
-    ASSERT_EQ(fetch.Frame, m2link::EncodeHostFrame(B({'y', 2, 7})));
+    ASSERT_EQ(fetch.Frame, B({0x3A, 'y', 0x02, 0x07, 0x44}));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);
     EXPECT_EQ(bench.Host.Notifications[0].Value, 0);
@@ -123,7 +123,7 @@ TEST_F(Engine, AStatusArrivingAfterItsDeadlineIsNotTakenByTheNextCommand) {
     bench.Clock.Sleep(2s);  // the late "K" arrives while nobody waits
     const auto frames = bench.MonitorFrames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], m2link::EncodeMonitorFrame(B({'K'})));
+    EXPECT_EQ(frames[0], B({0x3E, 0x04, 'K', 0x73}));
     EXPECT_FALSE(bench.Link.LatchTimestamp(2));
     EXPECT_TRUE(bench.Link.LatchTimestamp(3));
 }

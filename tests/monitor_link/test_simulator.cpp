@@ -5,6 +5,7 @@
 #include "monitor_link/FrameParser.h"
 #include "monitor_link/RecordCrc.h"
 #include "monitor_link/WireFrame.h"
+#include "tools/m2sim/CommandLengths.h"
 #include "tools/m2sim/WirePacer.h"
 
 namespace {
@@ -132,6 +133,18 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     device.HostBytes(m2link::EncodeHostFrame(B({0x10, 'D', 0x07})), t);
     EXPECT_TRUE(device.State().Asleep);
     EXPECT_EQ(device.WakeAttempt(), 0);
+}
+
+TEST(Simulator, TheCommandTableGivesEachPayloadLength) {
+    struct Case {
+        uint8_t command;
+        size_t length;
+    } cases[] = {
+        {0x00, 1}, {0x05, 1}, {0x40, 1}, {'E', 1}, {';', 2},  {':', 10}, {'~', 4},
+        {'8', 2},  {'7', 2},  {'5', 6},  {'6', 2}, {'4', 3},  {0x10, 3}, {0x16, 3},
+        {0x17, 3}, {'?', 8},  {0xB4, 2}, {'y', 3}, {0x99, 0}, {'>', 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m2sim::HostPayloadLength(c.command), c.length) << int(c.command);
 }
 
 TEST(Simulator, FramesHostInputByTheCommandTable) {

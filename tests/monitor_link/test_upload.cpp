@@ -5,7 +5,6 @@
 
 #include "monitor_link/LinkSettings.h"
 #include "monitor_link/ScheduleOrder.h"
-#include "monitor_link/WireFrame.h"
 
 #include <numeric>
 
@@ -188,7 +187,7 @@ TEST_F(UploadSequence, AFailedStepEndsTheUploadAtOnce) {
     EXPECT_EQ(bench.Host.Count(mnUploadDone), 0u);
     const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({';', 3})));
+    EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, ';', 0x03, 0x88}));
     EXPECT_FALSE(SentCommand(bench, B({':', 4})));
 }
 
@@ -207,7 +206,7 @@ TEST_F(UploadSequence, AnAbortAnsweredToAStepStopsAndRereadsTheStudyStart) {
     // The last exchange is the re-read of timestamp 0, which the cleared abort lets through.
     const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GT(frames.size(), framesBefore + 2);
-    EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({'8', 0})));
+    EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, '8', 0x00, 0x8E}));
     EXPECT_EQ(bench.Link.StudyStart.Index, 0);
 }
 
