@@ -109,6 +109,8 @@ bool TMerlo2::USBReady() {
     return USBPresent;
 }
 
+// The only place that chooses between the ports: everything below sends, breaks and waits on what this
+// returns and never asks which transport it is.
 Transport* TMerlo2::ActiveTransport() {
     if (SerialOpen()) return serial_.get();
     if (USBReady()) return usb_.get();
@@ -116,24 +118,23 @@ Transport* TMerlo2::ActiveTransport() {
 }
 
 bool TMerlo2::SendBytes(ByteView bytes) {
-    if (SerialOpen()) return serial_->Write(bytes);
-    if (USBReady()) return usb_->Write(bytes);
-    return false;
+    Transport* transport = ActiveTransport();
+    return transport != nullptr && transport->Write(bytes);
 }
 
 void TMerlo2::SetBreakSignal(bool on) {
-    if (SerialOpen()) serial_->SetBreak(on);
-    else if (USBReady()) usb_->SetBreak(on);
+    if (Transport* transport = ActiveTransport()) transport->SetBreak(on);
 }
 
 bool TMerlo2::SendFrame(ByteView payload) {
     ReceivePending(false);
     // An abort answered while that stale input was parsed stops this command before it reaches the monitor.
     if (abortRequested_) return false;
-    if (!SerialOpen() && !USBReady()) return false;
+    Transport* transport = ActiveTransport();
+    if (transport == nullptr) return false;
     const Bytes frame = EncodeHostFrame(payload);
     if (OutLinesOn()) LogHexDump(frame, "OUT");
-    const bool sent = SendBytes(frame);
+    const bool sent = transport->Write(frame);
     StreamBytesToHost(mnBytesSent, frame);
     return sent;
 }

@@ -280,4 +280,37 @@ TEST_F(Engine, AGoneTransportEndsTheWaitAtOnce) {
     }
 }
 
+TEST_F(Engine, SendsBreaksAndWaitsGoOnlyThroughTheOneActiveTransport) {
+    auto& bench = Bench();
+    m2sim::Transcript cableTranscript;
+    m2sim::M2Device cableDevice{&cableTranscript};
+    cableDevice.State().Asleep = false;
+    auto cable = std::make_unique<m2sim::FakeTransport>(bench.Clock, &cableDevice, &cableTranscript);
+    m2sim::FakeTransport* usb = cable.get();
+    bench.Link.AttachUsbCable(std::move(cable));
+
+    // The serial port comes first: the cable, open as well, sees nothing.
+    bench.Link.SetBreakSignal(true);
+    bench.Link.SetBreakSignal(false);
+    EXPECT_TRUE(bench.Link.LatchTimestamp(1));
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(bench.Port->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x01, 0x8E})});
+    EXPECT_GT(bench.Port->WaitCalls(), 0u);
+    EXPECT_EQ(usb->BytesWritten(), 0u);
+    EXPECT_EQ(usb->WaitCalls(), 0u);
+    EXPECT_TRUE(cableTranscript.Entries().empty());
+
+    // Without the serial port the cable carries all of it, and its monitor answers.
+    bench.Link.CloseSerialPort();
+    bench.Port = nullptr;
+    bench.Link.SetBreakSignal(true);
+    bench.Link.SetBreakSignal(false);
+    EXPECT_TRUE(bench.Link.LatchTimestamp(2));
+    EXPECT_EQ(cableTranscript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(usb->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x02, 0x8D})});
+    EXPECT_GT(usb->WaitCalls(), 0u);
+    EXPECT_TRUE(cableDevice.State().Timestamps[2].Valid);
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+}
+
 }  // namespace
