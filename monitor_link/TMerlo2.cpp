@@ -21,7 +21,7 @@ constexpr int kMaxChunksPerPass = 64;
 }  // namespace
 
 TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
-    PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
+    SetPacketHandler({});
     StudyStart.Index = 255;
     DateCorrection = [this](uint16_t& year, uint16_t& month, uint16_t& day) { FixDate(year, month, day); };
 }
@@ -31,6 +31,13 @@ TMerlo2::~TMerlo2() {
     // Stops the hot-plug watch and the cable's thread before anything else of the link goes.
     usbDevice_.reset();
     CloseSerialPort();
+}
+
+void TMerlo2::SetPacketHandler(PacketHandlerFn handler) {
+    if (handler)
+        PacketHandler = std::move(handler);
+    else
+        PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
 }
 
 void TMerlo2::AttachSerialPort(std::unique_ptr<Transport> port) {

@@ -106,10 +106,10 @@ TEST_F(Commands, SecondaryControllerAndTimestamps) {
     EXPECT_TRUE(bench.Link.MarkStudyStart());
     EXPECT_TRUE(bench.Link.LatchTimestamp(4));
     int corrections = 0;
-    bench.Link.DateCorrection = [&](uint16_t&, uint16_t&, uint16_t& day) {
+    bench.Link.SetDateCorrection([&](uint16_t&, uint16_t&, uint16_t& day) {
         ++corrections;
         ++day;
-    };
+    });
     TM2DateTime t{};
     EXPECT_TRUE(bench.Link.ReadTimestamp(0, true, t));
     EXPECT_EQ(corrections, 0);

@@ -78,8 +78,8 @@ TEST_F(Engine, NoPortFailsAfterTheWaitWithoutWriting) {
     EXPECT_EQ(bench.Port->BytesWritten(), 0u);
     EXPECT_TRUE(bench.Host.Notifications.empty());
 
-    bench.Link.ReportTimeouts = true;
-    bench.Link.StepCounter = 7;
+    bench.Link.SetReportTimeouts(true);
+    bench.Link.SetStepCounter(7);
     EXPECT_FALSE(bench.Link.LatchTimestamp(1));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);
@@ -217,7 +217,7 @@ TEST_F(Engine, AnAbortAnsweredInTheReceivePathEndsTheOperation) {
     for (const auto& c : cases) {
         LinkBench bench;
         m2link::SetDebugMode(c.flags, &bench.Link);
-        bench.Link.StepCounter = 12;
+        bench.Link.SetStepCounter(12);
         bench.AddFault("cmd 3701 : keepalive 20s every 1s");
         bool answered = false;
         bench.Host.Answer = [&](uint32_t code, int32_t) {

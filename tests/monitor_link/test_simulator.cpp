@@ -226,12 +226,13 @@ struct RuleCase {
 
 std::vector<Bytes> RunDump(LinkBench& bench, uint8_t kind) {
     std::vector<Bytes> payloads;
-    bench.Link.PacketHandler = [&](const Bytes& p) {
+    // Every frame of the dump is kept; only its statuses reach the engine, which waits for the last one.
+    bench.Link.SetPacketHandler([&](const Bytes& p) {
         payloads.push_back(p);
-        if (p.size() == 1) bench.Link.LastStatus = static_cast<char>(p[0]);
-    };
+        if (p.size() == 1) bench.Link.PacketReceived(p);
+    });
     EXPECT_TRUE(bench.Link.Command(B({'4', kind, 0x00}), 5, 5));
-    bench.Link.PacketHandler = [&bench](const Bytes& p) { bench.Link.PacketReceived(p); };
+    bench.Link.SetPacketHandler({});
     return payloads;
 }
 
@@ -305,7 +306,7 @@ TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
          [](LinkBench& b) {
              std::string text;
              EXPECT_FALSE(b.Link.ReadFirmwareText(text));
-             EXPECT_EQ(b.Link.ReplyData.size(), 9u);
+             EXPECT_EQ(b.Link.GetReplyData().size(), 9u);
          }},
         {"cmd 3B02 : corrupt",
          [](LinkBench& b) {
