@@ -6,6 +6,7 @@
 #include "monitor_link/RecordCrc.h"
 #include "monitor_link/WireFrame.h"
 #include "tools/m2sim/CommandLengths.h"
+#include "tools/m2sim/SimRecords.h"
 #include "tools/m2sim/WirePacer.h"
 
 namespace {
@@ -59,6 +60,32 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
     }
     EXPECT_TRUE(std::any_of(device.State().Readings.begin(), device.State().Readings.end(),
                             [](const m2sim::SimReading& r) { return r.Systolic > 255; }));
+}
+
+TEST(Simulator, LaysOutRecordsAndDumpsAsTheMonitorDoes) {
+    // Written out by hand from the record layout: the simulator seals its records with the engine's CRC-8,
+    // so only literal bytes catch a fault that both sides share.
+    using Record = m2sim::SimRecordBytes;
+    const m2sim::SimReading normal{120, 80, 93, 72, 23 * 60 + 59, 0x00, 0x00};
+    const m2sim::SimReading wide{266, 80, 142, 60, 7 * 60 + 30, 0x80, 0x21};
+    EXPECT_EQ(m2sim::EncodeReadingRecord(normal), (Record{0x78, 0x50, 0x5D, 0x48, 0x9F, 0x05, 0x00, 0x07}));
+    EXPECT_EQ(m2sim::EncodeReadingRecord(wide), (Record{0x0A, 0x50, 0x8E, 0x3C, 0xC2, 0x81, 0x21, 0x1A}));
+    EXPECT_EQ(m2sim::EncodeScheduleRecord({22, 0, 3, 1}),
+              (Record{0x22, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0xB3}));
+    EXPECT_EQ(m2sim::EncodeScheduleRecord({}), (Record{0x24, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x7F}));
+    EXPECT_EQ(m2sim::EncodeTimestampRecord({true, {2010, 2, 10, 10, 30, 0}}),
+              (Record{0x10, 0x30, 0x00, 0x00, 0x02, 0x10, 0x10, 0x2E}));
+
+    // A reading dump of that one reading, byte for byte on the wire.
+    M2Device device;
+    device.State().Asleep = false;
+    device.State().Readings = {normal};
+    device.HostBytes(B({0x3A, '4', 0x05, 0x00, 0x8D}), Nanos::zero());
+    Bytes wire;
+    for (const auto& item : device.TakeOutput(10000s)) wire.push_back(item.Byte);
+    EXPECT_EQ(wire, B({0x3E, 0x04, 'O', 0x6F,                                             // "O"
+                       0x3E, 0x0B, 0x78, 0x50, 0x5D, 0x48, 0x9F, 0x05, 0x00, 0x07, 0x9F,  // the record
+                       0x3E, 0x04, 'K', 0x73}));                                          // "K"
 }
 
 TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
