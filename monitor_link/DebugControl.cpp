@@ -8,7 +8,7 @@ namespace m2link {
 void SetDebugMode(uint16_t flags, TMerlo2* link) {
     DebugFlags.store(flags);
     LogInfo(FormatText("Debug mode set to: 0x%4.4x", static_cast<unsigned>(flags)));
-    if (link != nullptr) link->NotifyDebug = (flags & kDebugNotify) != 0;
+    if (link != nullptr) link->SetNotifyDebug((flags & kDebugNotify) != 0);
 }
 
 void WriteUserLine(std::string_view text) {

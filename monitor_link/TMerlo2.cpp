@@ -21,7 +21,7 @@ constexpr int kMaxChunksPerPass = 64;
 }  // namespace
 
 TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
-    PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
+    SetPacketHandler({});
     StudyStart.Index = 255;
     DateCorrection = [this](uint16_t& year, uint16_t& month, uint16_t& day) { FixDate(year, month, day); };
 }
@@ -31,6 +31,13 @@ TMerlo2::~TMerlo2() {
     // Stops the hot-plug watch and the cable's thread before anything else of the link goes.
     usbDevice_.reset();
     CloseSerialPort();
+}
+
+void TMerlo2::SetPacketHandler(PacketHandlerFn handler) {
+    if (handler)
+        PacketHandler = std::move(handler);
+    else
+        PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
 }
 
 void TMerlo2::AttachSerialPort(std::unique_ptr<Transport> port) {
@@ -109,6 +116,8 @@ bool TMerlo2::USBReady() {
     return USBPresent;
 }
 
+// The only place that chooses between the ports: everything below sends, breaks and waits on what this
+// returns and never asks which transport it is.
 Transport* TMerlo2::ActiveTransport() {
     if (SerialOpen()) return serial_.get();
     if (USBReady()) return usb_.get();
@@ -116,24 +125,23 @@ Transport* TMerlo2::ActiveTransport() {
 }
 
 bool TMerlo2::SendBytes(ByteView bytes) {
-    if (SerialOpen()) return serial_->Write(bytes);
-    if (USBReady()) return usb_->Write(bytes);
-    return false;
+    Transport* transport = ActiveTransport();
+    return transport != nullptr && transport->Write(bytes);
 }
 
 void TMerlo2::SetBreakSignal(bool on) {
-    if (SerialOpen()) serial_->SetBreak(on);
-    else if (USBReady()) usb_->SetBreak(on);
+    if (Transport* transport = ActiveTransport()) transport->SetBreak(on);
 }
 
 bool TMerlo2::SendFrame(ByteView payload) {
     ReceivePending(false);
     // An abort answered while that stale input was parsed stops this command before it reaches the monitor.
     if (abortRequested_) return false;
-    if (!SerialOpen() && !USBReady()) return false;
+    Transport* transport = ActiveTransport();
+    if (transport == nullptr) return false;
     const Bytes frame = EncodeHostFrame(payload);
     if (OutLinesOn()) LogHexDump(frame, "OUT");
-    const bool sent = SendBytes(frame);
+    const bool sent = transport->Write(frame);
     StreamBytesToHost(mnBytesSent, frame);
     return sent;
 }

@@ -33,26 +33,35 @@ public:
     TMerlo2(const TMerlo2&) = delete;
     TMerlo2& operator=(const TMerlo2&) = delete;
 
-    // ---- Fields ----
-    uintptr_t HostWindow = 0;      // 0: no notifications
-    uint16_t HostMessage = 0;
-    uint8_t SerialPortNumber = 1;
-    Bytes ReplyData;               // payload of the last multi-byte monitor frame
-    bool ReportTimeouts = false;   // a command time-out sends mnTimeout and fails the whole exchange
-    char LastStatus = ' ';         // last one-byte status; a space: none since the last command was sent
-    bool NotifyDebug = false;      // copy of DebugFlags bit 3: codes 100 and above go out
-    PacketHandlerFn PacketHandler;  // receives every good frame's payload; PacketReceived by default
-    std::vector<TM2DllBPRec> ReadingStore;  // its size is the store's count
-    TM2UploadRecord ParamBuffer{};
-    bool USBPresent = false;
-    uint16_t ToshVersion = 0;
-    TM2DateTime StudyStart{};      // index 255: unusable for the date correction
-    bool FixDateOverridden = false;
-    uint16_t StepCounter = 0;
-    Bytes FrameBuffer;             // received bytes not yet consumed by a complete frame (at most 255)
-    // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
-    DateCorrectionFn DateCorrection;
-    UsbEventMasks UsbMasks;
+    // ---- State that the exports and tests reach ----
+    // Where notifications go; window 0: none go out.
+    void SetHostWindow(uintptr_t window, uint16_t message) {
+        HostWindow = window;
+        HostMessage = message;
+    }
+    // The number SetComPort was last given; GetComPort shows it while that port is open.
+    uint8_t GetSerialPortNumber() const { return SerialPortNumber; }
+    void SetSerialPortNumber(uint8_t port) { SerialPortNumber = port; }
+    const Bytes& GetReplyData() const { return ReplyData; }
+    char GetLastStatus() const { return LastStatus; }
+    bool GetReportTimeouts() const { return ReportTimeouts; }
+    void SetReportTimeouts(bool on) { ReportTimeouts = on; }
+    bool GetNotifyDebug() const { return NotifyDebug; }
+    void SetNotifyDebug(bool on) { NotifyDebug = on; }
+    // An empty handler puts PacketReceived back.
+    void SetPacketHandler(PacketHandlerFn handler);
+    size_t StoredReadingCount() const { return ReadingStore.size(); }
+    uint16_t GetToshVersion() const { return ToshVersion; }
+    void SetToshVersion(uint16_t version) { ToshVersion = version; }
+    const TM2DateTime& GetStudyStart() const { return StudyStart; }
+    void SetStudyStart(const TM2DateTime& start) { StudyStart = start; }
+    uint16_t GetStepCounter() const { return StepCounter; }
+    void SetStepCounter(uint16_t steps) { StepCounter = steps; }
+    void SetDateCorrection(DateCorrectionFn correction) { DateCorrection = std::move(correction); }
+    // The cable masks; a cable object made later starts from them, one already made sees them at once.
+    void SetUsbDeviceMask(std::string mask) { UsbMasks.Device = std::move(mask); }
+    void SetUsbDescriptionMask(std::string mask) { UsbMasks.Description = std::move(mask); }
+    void SetUsbManufacturerMask(std::string mask) { UsbMasks.Manufacturer = std::move(mask); }
 
     // ---- Host, ports and abort state ----
     void SetHost(LinkHost* host) { host_ = host; }
@@ -83,7 +92,8 @@ public:
     void UsbEvent(const UsbHotplugEvent& event);
     void USBRemoved();
     void USBArrived();
-    bool ProcessingIdleEvents = false;
+    // Set while ProcessEvents runs the queue outside any other export.
+    void SetProcessingIdleEvents(bool on) { ProcessingIdleEvents = on; }
 
     // Set by the abort answer; from then on every exchange fails at once without sending, until the export
     // layer clears it on entry to the next operation.
@@ -215,6 +225,29 @@ private:
     void RereadStudyStart();
     // A dump's status (false) or one of its records (true, once the dump's "O" came).
     bool DumpStatusOrRecord(const Bytes& payload);
+
+    // The link's state, named as the monitor's protocol names it; reached from outside only through the
+    // accessors above.
+    uintptr_t HostWindow = 0;  // 0: no notifications
+    uint16_t HostMessage = 0;
+    uint8_t SerialPortNumber = 1;
+    Bytes ReplyData;                // payload of the last multi-byte monitor frame
+    bool ReportTimeouts = false;    // a command time-out sends mnTimeout and fails the whole exchange
+    char LastStatus = ' ';          // last one-byte status; a space: none since the last command was sent
+    bool NotifyDebug = false;       // copy of DebugFlags bit 3: codes 100 and above go out
+    PacketHandlerFn PacketHandler;  // receives every good frame's payload; PacketReceived by default
+    std::vector<TM2DllBPRec> ReadingStore;  // its size is the store's count
+    TM2UploadRecord ParamBuffer{};
+    bool USBPresent = false;
+    uint16_t ToshVersion = 0;
+    TM2DateTime StudyStart{};  // index 255: unusable for the date correction
+    bool FixDateOverridden = false;
+    uint16_t StepCounter = 0;
+    Bytes FrameBuffer;  // received bytes not yet consumed by a complete frame (at most 255)
+    // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
+    DateCorrectionFn DateCorrection;
+    UsbEventMasks UsbMasks;
+    bool ProcessingIdleEvents = false;
 
     LinkClock& clock_;
     LinkHost* host_ = nullptr;

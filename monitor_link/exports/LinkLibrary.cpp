@@ -50,7 +50,7 @@ TMerlo2* LinkLibrary::MakeLink() {
         link->SetHost(&host_);
         link->SetEventQueue(&events_);
         link->SetUsbBackendFactory(usbFactory_);
-        link->NotifyDebug = (DebugFlags.load() & kDebugNotify) != 0;
+        link->SetNotifyDebug((DebugFlags.load() & kDebugNotify) != 0);
         link_ = std::move(link);
         made_ = true;
     }

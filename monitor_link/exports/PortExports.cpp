@@ -21,7 +21,7 @@ uint16_t SetComPort(uint16_t port) noexcept {
         if (port == 0) return 1;
         // Taken whole, never as its low byte: 256 must not become port 0, nor 257 port 1.
         if (port > kHighestPort) return 0;
-        link.SerialPortNumber = static_cast<uint8_t>(port);
+        link.SetSerialPortNumber(static_cast<uint8_t>(port));
         std::unique_ptr<Transport> transport =
             LinkLibrary::Instance().OpenSerialPort(static_cast<uint8_t>(port));
         if (!transport || !transport->IsOpen()) return 0;
@@ -36,7 +36,7 @@ uint16_t SetComPort(uint16_t port) noexcept {
 int16_t GetComPort(void) noexcept {
     return RunOnLink<int16_t>("GetComPort", 0, [&](TMerlo2& link) -> int16_t {
         if (link.USBReady()) return -1;
-        if (link.SerialOpen()) return link.SerialPortNumber;
+        if (link.SerialOpen()) return link.GetSerialPortNumber();
         return 0;
     });
 }
@@ -77,7 +77,7 @@ uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) noexcept {
 uint16_t SetUSBDeviceMask(const char* mask) noexcept {
     if (mask == nullptr) return 0;
     return RunOnLink<uint16_t>("SetUSBDeviceMask", 0, [&](TMerlo2& link) {
-        link.UsbMasks.Device = mask;
+        link.SetUsbDeviceMask(mask);
         return 1;
     });
 }
@@ -85,7 +85,7 @@ uint16_t SetUSBDeviceMask(const char* mask) noexcept {
 uint16_t SetUSBDescriptionMask(const char* mask) noexcept {
     if (mask == nullptr) return 0;
     return RunOnLink<uint16_t>("SetUSBDescriptionMask", 0, [&](TMerlo2& link) {
-        link.UsbMasks.Description = mask;
+        link.SetUsbDescriptionMask(mask);
         return 1;
     });
 }
@@ -93,7 +93,7 @@ uint16_t SetUSBDescriptionMask(const char* mask) noexcept {
 uint16_t SetUSBManufacturerMask(const char* mask) noexcept {
     if (mask == nullptr) return 0;
     return RunOnLink<uint16_t>("SetUSBManufacturerMask", 0, [&](TMerlo2& link) {
-        link.UsbMasks.Manufacturer = mask;
+        link.SetUsbManufacturerMask(mask);
         return 1;
     });
 }

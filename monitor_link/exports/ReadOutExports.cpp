@@ -45,7 +45,7 @@ uint16_t CopyReading(const char* name, uint16_t n, TM2DllBPRec* reading) {
 uint16_t CopyWideReading(const char* name, uint16_t n, TM2ReadingEx* reading) {
     if (reading == nullptr) return 0;
     return RunOnLink<uint16_t>(name, 0, [&](TMerlo2& link) {
-        *reading = n < link.ReadingStore.size() ? WidenReading(link.ReadingStore[n]) : TM2ReadingEx{};
+        *reading = n < link.StoredReadingCount() ? WidenReading(link.StoredReading(n)) : TM2ReadingEx{};
         return 1;
     });
 }
@@ -137,9 +137,10 @@ uint16_t SendCommand(const uint8_t* data, uint16_t length) noexcept {
 // The reply changes only inside exports on this thread, so a sizing call and the copy see the same one.
 uint16_t GetReply(uint8_t* buffer) noexcept {
     return RunOnLink<uint16_t>("GetReply", 0, [&](TMerlo2& link) {
-        const auto length = static_cast<uint16_t>(link.ReplyData.size());
+        const Bytes& replyData = link.GetReplyData();
+        const auto length = static_cast<uint16_t>(replyData.size());
         if (buffer != nullptr) {
-            std::copy(link.ReplyData.begin(), link.ReplyData.end(), buffer);
+            std::copy(replyData.begin(), replyData.end(), buffer);
             buffer[length] = 0;
         }
         return length;

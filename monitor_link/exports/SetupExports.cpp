@@ -35,9 +35,8 @@ uint16_t Init(uintptr_t window, uint16_t message) noexcept {
             return 0;
         }
         TMerlo2* link = library.MakeLink();
-        link->HostWindow = window;
-        link->HostMessage = message;
-        link->UsbMasks.Description = kCableDescription;
+        link->SetHostWindow(window, message);
+        link->SetUsbDescriptionMask(kCableDescription);
         LogInfo(FormatText("Init(%llu, %u) = %d", static_cast<unsigned long long>(window),
                            static_cast<unsigned>(message), kVersion));
         return kVersion;
@@ -166,9 +165,9 @@ uint16_t ProcessEvents(void) noexcept {
         RunAnywhere<bool>("ProcessEvents", false, [] { return LinkLibrary::Instance().Busy(); });
     if (inside) return 1;
     return RunOnLink<uint16_t>("ProcessEvents", 0, [](TMerlo2& link) {
-        link.ProcessingIdleEvents = true;
+        link.SetProcessingIdleEvents(true);
         LinkLibrary::Instance().Events().RunPending(link);
-        link.ProcessingIdleEvents = false;
+        link.SetProcessingIdleEvents(false);
         return 1;
     });
 }

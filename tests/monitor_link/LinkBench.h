@@ -76,8 +76,7 @@ struct LinkBench {
         Port = port.get();
         Link.AttachSerialPort(std::move(port));
         Link.SetHost(&Host);
-        Link.HostWindow = 1;
-        Link.HostMessage = 1025;
+        Link.SetHostWindow(1, 1025);
     }
 
     size_t HostFrames() const { return Transcript.Of(m2sim::EntryKind::HostFrame).size(); }

@@ -3,8 +3,6 @@
 
 #include "LinkBench.h"
 
-#include "monitor_link/WireFrame.h"
-
 namespace {
 
 using namespace linktest;
@@ -17,14 +15,14 @@ TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uin
 size_t ClockWrites(const LinkBench& bench) {
     size_t n = 0;
     for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
-        if (f.Frame == m2link::EncodeHostFrame(B({'~', 0x40, 0, 0}))) ++n;
+        if (f.Frame == B({0x3A, 0x7E, 0x40, 0x00, 0x00, 0x08})) ++n;
     return n;
 }
 
 size_t ClockReads(const LinkBench& bench) {
     size_t n = 0;
     for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
-        if (f.Frame == m2link::EncodeHostFrame(B({'~', 0x48, 0, 0}))) ++n;
+        if (f.Frame == B({0x3A, 0x7E, 0x48, 0x00, 0x00, 0x00})) ++n;
     return n;
 }
 

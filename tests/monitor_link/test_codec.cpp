@@ -1,8 +1,9 @@
-// The wire codec: known-answer vectors for the record CRC and both frame forms, the record decoders and the
-// values read out of replies.
+// The wire codec: known-answer vectors for the record CRC, packed BCD and both frame forms, the record
+// decoders and the values read out of replies. The simulator builds its frames and records with this same
+// code, so only these literal bytes would catch a fault in it: keep them written out, never computed.
 
 #include "monitor_link/Bcd.h"
-#include "monitor_link/CommandLengths.h"
+#include "monitor_link/FrameParser.h"
 #include "monitor_link/MonitorValues.h"
 #include "monitor_link/RecordCrc.h"
 #include "monitor_link/RecordDecoders.h"
@@ -69,6 +70,25 @@ TEST(Codec, KnownAnswerVectors) {
         {m2link::EncodeMonitorFrame(Hex("78 50 5D 48 9F 05 00 07")), "3E 0B 78 50 5D 48 9F 05 00 07 9F"},
     };
     for (const auto& c : frames) EXPECT_EQ(c.frame, Hex(c.expected)) << c.expected;
+
+    // The engine's reading side of the same monitor frames, from literal bytes to literal payloads.
+    struct ParseCase {
+        const char* frame;
+        const char* payload;
+    } parsed[] = {
+        {"3E 04 4B 73", "4B"},
+        {"3E 05 2C 01 90", "2C 01"},
+        {"3E 0A 4D 32 20 32 2E 35 32 52", "4D 32 20 32 2E 35 32"},
+        {"3E 0B 78 50 5D 48 9F 05 00 07 9F", "78 50 5D 48 9F 05 00 07"},
+        {"3E 03 4B 74", "4B"},  // LEN below 4 carries one byte
+    };
+    for (const auto& c : parsed) {
+        Bytes buffer = Hex(c.frame);
+        Bytes payload;
+        EXPECT_EQ(m2link::ParseFrame(buffer, payload), m2link::FrameResult::Good) << c.frame;
+        EXPECT_EQ(payload, Hex(c.payload)) << c.frame;
+        EXPECT_TRUE(buffer.empty()) << c.frame;
+    }
 }
 
 TEST(Codec, EverySingleBitFlipInAGoodRecordIsCaught) {
@@ -81,10 +101,19 @@ TEST(Codec, EverySingleBitFlipInAGoodRecordIsCaught) {
 }
 
 TEST(Codec, BcdBothWays) {
+    struct Case {
+        unsigned n;
+        uint8_t bcd;
+    } cases[] = {
+        {0, 0x00}, {7, 0x07}, {10, 0x10}, {24, 0x24}, {31, 0x31}, {59, 0x59}, {99, 0x99},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(m2link::ToBcd(c.n), c.bcd) << c.n;
+        EXPECT_EQ(m2link::FromBcd(c.bcd), c.n) << c.n;
+    }
+    EXPECT_EQ(m2link::ToBcd(123), 0x23) << "taken modulo 100";
+    EXPECT_EQ(m2link::FromBcd(0x1F), 25) << "a digit above 9 is taken as it comes";
     for (unsigned n = 0; n < 100; ++n) EXPECT_EQ(m2link::FromBcd(m2link::ToBcd(n)), n);
-    EXPECT_EQ(m2link::ToBcd(59), 0x59);
-    EXPECT_EQ(m2link::ToBcd(24), 0x24);
-    EXPECT_EQ(m2link::FromBcd(0x31), 31);
 }
 
 TEST(Codec, DecodesStoredRecords) {
@@ -188,15 +217,6 @@ TEST(Codec, RepliesDecodeToValues) {
     EXPECT_TRUE(m2link::TimeDitherOn(config));
     config[1] = 0x10;
     EXPECT_FALSE(m2link::TimeDitherOn(config));
-}
-
-TEST(Codec, HostPayloadLengthsFrameEveryCommand) {
-    struct Case { uint8_t command; size_t length; } cases[] = {
-        {0x00, 1}, {0x05, 1}, {0x40, 1}, {'E', 1},  {';', 2},  {':', 10}, {'~', 4},  {'8', 2},  {'7', 2},
-        {'5', 6},  {'6', 2},  {'4', 3},  {0x10, 3}, {0x16, 3}, {0x17, 3}, {'?', 8},  {0xB4, 2}, {'y', 3},
-        {0x99, 0}, {'>', 0},
-    };
-    for (const auto& c : cases) EXPECT_EQ(m2link::HostPayloadLength(c.command), c.length) << int(c.command);
 }
 
 }  // namespace

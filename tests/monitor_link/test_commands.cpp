@@ -3,8 +3,6 @@
 
 #include "LinkBench.h"
 
-#include "monitor_link/WireFrame.h"
-
 namespace {
 
 using namespace linktest;
@@ -108,10 +106,10 @@ TEST_F(Commands, SecondaryControllerAndTimestamps) {
     EXPECT_TRUE(bench.Link.MarkStudyStart());
     EXPECT_TRUE(bench.Link.LatchTimestamp(4));
     int corrections = 0;
-    bench.Link.DateCorrection = [&](uint16_t&, uint16_t&, uint16_t& day) {
+    bench.Link.SetDateCorrection([&](uint16_t&, uint16_t&, uint16_t& day) {
         ++corrections;
         ++day;
-    };
+    });
     TM2DateTime t{};
     EXPECT_TRUE(bench.Link.ReadTimestamp(0, true, t));
     EXPECT_EQ(corrections, 0);
@@ -137,7 +135,7 @@ TEST_F(Commands, ScheduleEntriesGoInBcdAndComeBack) {
     TM2ScheduleEntry e{6, 22, 45, 3, 1, 0};
     EXPECT_TRUE(bench.Link.WriteScheduleEntry(e));
     const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
-    EXPECT_EQ(host.back().Frame, m2link::EncodeHostFrame(B({'5', 6, 0x22, 0x45, 3, 1})));
+    EXPECT_EQ(host.back().Frame, B({0x3A, '5', 0x06, 0x22, 0x45, 0x03, 0x01, 0x20}));
     EXPECT_EQ(bench.Device.State().Schedule[6], (m2sim::SimScheduleSlot{22, 45, 3, 1}));
     TM2ScheduleEntry back{};
     EXPECT_TRUE(bench.Link.ReadScheduleEntry(6, back));
@@ -217,7 +215,7 @@ TEST_F(Commands, PressuresConfigurationByteAndDither) {
     EXPECT_EQ(target, 0);
     const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     EXPECT_EQ(host.size(), before + 2) << "only the identify query and its fetch";
-    EXPECT_EQ(host.back().Frame, m2link::EncodeHostFrame(B({'y', 2, 7})));
+    EXPECT_EQ(host.back().Frame, B({0x3A, 'y', 0x02, 0x07, 0x44}));
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(DownloadSequence, AFullDownloadFillsTheRecordAndTheStore) {
     ASSERT_TRUE(bench.Link.Download(r));
 
     const auto& readings = bench.Device.State().Readings;
-    ASSERT_EQ(bench.Link.ReadingStore.size(), 300u);
+    ASSERT_EQ(bench.Link.StoredReadingCount(), 300u);
     for (size_t i = 0; i < readings.size(); ++i) {
         EXPECT_TRUE(SameReading(bench.Link.StoredReading(i), readings[i])) << i;
     }
@@ -67,7 +67,7 @@ TEST_F(DownloadSequence, AFullDownloadFillsTheRecordAndTheStore) {
     EXPECT_EQ(Values(bench.Host, mnParamStep), Range(1, 26));
     EXPECT_EQ(Values(bench.Host, mnReading), Range(0, 299));
     EXPECT_EQ(bench.Host.Codes().back(), mnDownloadDone);
-    EXPECT_EQ(bench.Link.StepCounter, 0);
+    EXPECT_EQ(bench.Link.GetStepCounter(), 0);
 
     // The record, field by field at its offsets.
     const auto* bytes = reinterpret_cast<const uint8_t*>(&r);
@@ -149,7 +149,7 @@ TEST_F(DownloadSequence, ADumpThatGoesWrongNeverServesTheEarlierDownload) {
         state.Readings = m2sim::GenerateReadings(30, 5);
         bench.AddFault(c.fault);
         EXPECT_EQ(bench.Link.Download(r), c.result);
-        EXPECT_EQ(bench.Link.ReadingStore.size(), c.readings);
+        EXPECT_EQ(bench.Link.StoredReadingCount(), c.readings);
         EXPECT_EQ(+r.ReadingCount, c.readings) << "bytes 209-210 give what GetBP serves";
         EXPECT_EQ(bench.Host.Codes().back() == mnDownloadDone, c.result);
         if (!c.result) {
@@ -181,7 +181,7 @@ TEST_F(DownloadSequence, AnAbortToAReadingEndsTheDownloadAtOnce) {
     EXPECT_EQ(Values(bench.Host, mnReading), Range(0, 5));
     EXPECT_EQ(Values(bench.Host, mnAborted), std::vector<int32_t>{5});
     EXPECT_EQ(bench.Host.Count(mnDownloadDone), 0u);
-    EXPECT_TRUE(bench.Link.ReadingStore.empty());
+    EXPECT_EQ(bench.Link.StoredReadingCount(), 0u);
     EXPECT_LT(bench.Clock.Now() - start, 5s) << "the dump's own deadline is 300 s";
 }
 
@@ -195,7 +195,7 @@ TEST_F(DownloadSequence, AnAbortToAParameterStepEndsTheDownload) {
     EXPECT_EQ(Values(bench.Host, mnParamStep), Range(1, 22));
     EXPECT_EQ(bench.Host.Count(mnReading), 0u);
     EXPECT_EQ(bench.Host.Count(mnDownloadDone), 0u);
-    EXPECT_EQ(bench.Link.StepCounter, 0);
+    EXPECT_EQ(bench.Link.GetStepCounter(), 0);
 }
 
 TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
@@ -207,7 +207,7 @@ TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
     ASSERT_FALSE(faults.empty());
     EXPECT_LT(bench.Clock.Now() - faults.back().Time, 20ms);
     EXPECT_EQ(bench.Host.Count(mnReading), 101u);
-    EXPECT_TRUE(bench.Link.ReadingStore.empty());
+    EXPECT_EQ(bench.Link.StoredReadingCount(), 0u);
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST_F(Engine, NoPortFailsAfterTheWaitWithoutWriting) {
     EXPECT_EQ(bench.Port->BytesWritten(), 0u);
     EXPECT_TRUE(bench.Host.Notifications.empty());
 
-    bench.Link.ReportTimeouts = true;
-    bench.Link.StepCounter = 7;
+    bench.Link.SetReportTimeouts(true);
+    bench.Link.SetStepCounter(7);
     EXPECT_FALSE(bench.Link.LatchTimestamp(1));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);
@@ -92,7 +92,7 @@ TEST_F(Engine, AMissingReplyTimesOutAfterFiveSeconds) {
     bench.AddFault("cmd 790207 : silent");
     EXPECT_EQ(bench.Link.FirmwareVersion(), 0);
     const auto fetch = bench.Transcript.Of(m2sim::EntryKind::HostFrame).back();
-    ASSERT_EQ(fetch.Frame, m2link::EncodeHostFrame(B({'y', 2, 7})));
+    ASSERT_EQ(fetch.Frame, B({0x3A, 'y', 0x02, 0x07, 0x44}));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);
     EXPECT_EQ(bench.Host.Notifications[0].Value, 0);
@@ -123,7 +123,7 @@ TEST_F(Engine, AStatusArrivingAfterItsDeadlineIsNotTakenByTheNextCommand) {
     bench.Clock.Sleep(2s);  // the late "K" arrives while nobody waits
     const auto frames = bench.MonitorFrames();
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0], m2link::EncodeMonitorFrame(B({'K'})));
+    EXPECT_EQ(frames[0], B({0x3E, 0x04, 'K', 0x73}));
     EXPECT_FALSE(bench.Link.LatchTimestamp(2));
     EXPECT_TRUE(bench.Link.LatchTimestamp(3));
 }
@@ -217,7 +217,7 @@ TEST_F(Engine, AnAbortAnsweredInTheReceivePathEndsTheOperation) {
     for (const auto& c : cases) {
         LinkBench bench;
         m2link::SetDebugMode(c.flags, &bench.Link);
-        bench.Link.StepCounter = 12;
+        bench.Link.SetStepCounter(12);
         bench.AddFault("cmd 3701 : keepalive 20s every 1s");
         bool answered = false;
         bench.Host.Answer = [&](uint32_t code, int32_t) {
@@ -278,6 +278,39 @@ TEST_F(Engine, AGoneTransportEndsTheWaitAtOnce) {
         EXPECT_FALSE(bench.Link.LatchTimestamp(1)) << "nothing is written to a gone port";
         EXPECT_EQ(bench.HostFrames(), 1u);
     }
+}
+
+TEST_F(Engine, SendsBreaksAndWaitsGoOnlyThroughTheOneActiveTransport) {
+    auto& bench = Bench();
+    m2sim::Transcript cableTranscript;
+    m2sim::M2Device cableDevice{&cableTranscript};
+    cableDevice.State().Asleep = false;
+    auto cable = std::make_unique<m2sim::FakeTransport>(bench.Clock, &cableDevice, &cableTranscript);
+    m2sim::FakeTransport* usb = cable.get();
+    bench.Link.AttachUsbCable(std::move(cable));
+
+    // The serial port comes first: the cable, open as well, sees nothing.
+    bench.Link.SetBreakSignal(true);
+    bench.Link.SetBreakSignal(false);
+    EXPECT_TRUE(bench.Link.LatchTimestamp(1));
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(bench.Port->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x01, 0x8E})});
+    EXPECT_GT(bench.Port->WaitCalls(), 0u);
+    EXPECT_EQ(usb->BytesWritten(), 0u);
+    EXPECT_EQ(usb->WaitCalls(), 0u);
+    EXPECT_TRUE(cableTranscript.Entries().empty());
+
+    // Without the serial port the cable carries all of it, and its monitor answers.
+    bench.Link.CloseSerialPort();
+    bench.Port = nullptr;
+    bench.Link.SetBreakSignal(true);
+    bench.Link.SetBreakSignal(false);
+    EXPECT_TRUE(bench.Link.LatchTimestamp(2));
+    EXPECT_EQ(cableTranscript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(usb->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x02, 0x8D})});
+    EXPECT_GT(usb->WaitCalls(), 0u);
+    EXPECT_TRUE(cableDevice.State().Timestamps[2].Valid);
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
 }
 
 }  // namespace

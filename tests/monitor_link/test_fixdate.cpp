@@ -69,8 +69,8 @@ class DateCorrection : public LinkTest {};
 
 TEST_F(DateCorrection, TheOverrideValueSwitchesItOff) {
     auto& bench = Bench();
-    bench.Link.ToshVersion = 30;
-    bench.Link.StudyStart = Start(2010, 2, 10);
+    bench.Link.SetToshVersion(30);
+    bench.Link.SetStudyStart(Start(2010, 2, 10));
     EXPECT_TRUE(bench.Link.OverrideFixDate(m2link::kFixDateOverrideValue));
     EXPECT_EQ(m2link::kFixDateOverrideValue, 0x5A5A);
     uint16_t y = 2010, m = 3, d = 5;

@@ -108,7 +108,7 @@ TEST_F(ReceivePath, ABadFrameCostsNoGoodFrameBehindItAndReportsOncePerRun) {
     chunk.insert(chunk.end(), bad.begin(), bad.end());
     bench.Link.SerialDataReceived(chunk);
     EXPECT_EQ(bench.Host.Codes(), (std::vector<uint32_t>{mnBadChecksum, mnStatusChar, mnBadChecksum}));
-    EXPECT_EQ(bench.Link.LastStatus, 'K');
+    EXPECT_EQ(bench.Link.GetLastStatus(), 'K');
 }
 
 TEST_F(ReceivePath, StatusAndRepliesReachTheirFields) {
@@ -117,23 +117,23 @@ TEST_F(ReceivePath, StatusAndRepliesReachTheirFields) {
     const Bytes a = m2link::EncodeMonitorFrame(B({0x2C, 0x01}));
     const Bytes b = m2link::EncodeMonitorFrame(B({1, 2, 3}));
     bench.Link.SerialDataReceived(a);
-    EXPECT_EQ(bench.Link.ReplyData, B({0x2C, 0x01}));
+    EXPECT_EQ(bench.Link.GetReplyData(), B({0x2C, 0x01}));
     bench.Link.SerialDataReceived(b);
-    EXPECT_EQ(bench.Link.ReplyData, B({1, 2, 3}));
+    EXPECT_EQ(bench.Link.GetReplyData(), B({1, 2, 3}));
     ASSERT_EQ(bench.Host.Notifications.size(), 2u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnShortReply);
     EXPECT_EQ(bench.Host.Notifications[0].Value, 300);
     EXPECT_EQ(bench.Host.Notifications[1].Code, mnLongReply);
     EXPECT_EQ(bench.Host.Notifications[1].Value, 3);
-    EXPECT_EQ(bench.Link.LastStatus, ' ');
+    EXPECT_EQ(bench.Link.GetLastStatus(), ' ');
 }
 
 TEST_F(ReceivePath, CodesFromOneHundredNeedDebugBitThree) {
     auto& bench = Bench();
     bench.Link.SerialDataReceived(m2link::EncodeMonitorFrame(B({'K'})));
     EXPECT_TRUE(bench.Host.Notifications.empty());
-    EXPECT_EQ(bench.Link.LastStatus, 'K');
-    bench.Link.HostWindow = 0;
+    EXPECT_EQ(bench.Link.GetLastStatus(), 'K');
+    bench.Link.SetHostWindow(0, 1025);
     m2link::SetDebugMode(m2link::kDebugNotify, &bench.Link);
     Bytes bad = m2link::EncodeMonitorFrame(B({'K'}));
     bad.back() ^= 0x01;

@@ -88,9 +88,9 @@ TEST_F(LinkLog, DebugWritesItsLineOnlyUnderTheNewWord) {
 
     auto& bench = Bench();
     m2link::SetDebugMode(8, &bench.Link);
-    EXPECT_TRUE(bench.Link.NotifyDebug);
+    EXPECT_TRUE(bench.Link.GetNotifyDebug());
     m2link::SetDebugMode(0, &bench.Link);
-    EXPECT_FALSE(bench.Link.NotifyDebug);
+    EXPECT_FALSE(bench.Link.GetNotifyDebug());
 }
 
 TEST_F(LinkLog, AnUnwritableLogFailsNothing) {

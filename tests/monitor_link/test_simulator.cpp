@@ -5,6 +5,8 @@
 #include "monitor_link/FrameParser.h"
 #include "monitor_link/RecordCrc.h"
 #include "monitor_link/WireFrame.h"
+#include "tools/m2sim/CommandLengths.h"
+#include "tools/m2sim/SimRecords.h"
 #include "tools/m2sim/WirePacer.h"
 
 namespace {
@@ -58,6 +60,32 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
     }
     EXPECT_TRUE(std::any_of(device.State().Readings.begin(), device.State().Readings.end(),
                             [](const m2sim::SimReading& r) { return r.Systolic > 255; }));
+}
+
+TEST(Simulator, LaysOutRecordsAndDumpsAsTheMonitorDoes) {
+    // Written out by hand from the record layout: the simulator seals its records with the engine's CRC-8,
+    // so only literal bytes catch a fault that both sides share.
+    using Record = m2sim::SimRecordBytes;
+    const m2sim::SimReading normal{120, 80, 93, 72, 23 * 60 + 59, 0x00, 0x00};
+    const m2sim::SimReading wide{266, 80, 142, 60, 7 * 60 + 30, 0x80, 0x21};
+    EXPECT_EQ(m2sim::EncodeReadingRecord(normal), (Record{0x78, 0x50, 0x5D, 0x48, 0x9F, 0x05, 0x00, 0x07}));
+    EXPECT_EQ(m2sim::EncodeReadingRecord(wide), (Record{0x0A, 0x50, 0x8E, 0x3C, 0xC2, 0x81, 0x21, 0x1A}));
+    EXPECT_EQ(m2sim::EncodeScheduleRecord({22, 0, 3, 1}),
+              (Record{0x22, 0x00, 0x00, 0x00, 0x03, 0x01, 0x00, 0xB3}));
+    EXPECT_EQ(m2sim::EncodeScheduleRecord({}), (Record{0x24, 0x00, 0x00, 0x00, 0x80, 0x00, 0x00, 0x7F}));
+    EXPECT_EQ(m2sim::EncodeTimestampRecord({true, {2010, 2, 10, 10, 30, 0}}),
+              (Record{0x10, 0x30, 0x00, 0x00, 0x02, 0x10, 0x10, 0x2E}));
+
+    // A reading dump of that one reading, byte for byte on the wire.
+    M2Device device;
+    device.State().Asleep = false;
+    device.State().Readings = {normal};
+    device.HostBytes(B({0x3A, '4', 0x05, 0x00, 0x8D}), Nanos::zero());
+    Bytes wire;
+    for (const auto& item : device.TakeOutput(10000s)) wire.push_back(item.Byte);
+    EXPECT_EQ(wire, B({0x3E, 0x04, 'O', 0x6F,                                             // "O"
+                       0x3E, 0x0B, 0x78, 0x50, 0x5D, 0x48, 0x9F, 0x05, 0x00, 0x07, 0x9F,  // the record
+                       0x3E, 0x04, 'K', 0x73}));                                          // "K"
 }
 
 TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
@@ -132,6 +160,18 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     device.HostBytes(m2link::EncodeHostFrame(B({0x10, 'D', 0x07})), t);
     EXPECT_TRUE(device.State().Asleep);
     EXPECT_EQ(device.WakeAttempt(), 0);
+}
+
+TEST(Simulator, TheCommandTableGivesEachPayloadLength) {
+    struct Case {
+        uint8_t command;
+        size_t length;
+    } cases[] = {
+        {0x00, 1}, {0x05, 1}, {0x40, 1}, {'E', 1}, {';', 2},  {':', 10}, {'~', 4},
+        {'8', 2},  {'7', 2},  {'5', 6},  {'6', 2}, {'4', 3},  {0x10, 3}, {0x16, 3},
+        {0x17, 3}, {'?', 8},  {0xB4, 2}, {'y', 3}, {0x99, 0}, {'>', 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(m2sim::HostPayloadLength(c.command), c.length) << int(c.command);
 }
 
 TEST(Simulator, FramesHostInputByTheCommandTable) {
@@ -213,12 +253,13 @@ struct RuleCase {
 
 std::vector<Bytes> RunDump(LinkBench& bench, uint8_t kind) {
     std::vector<Bytes> payloads;
-    bench.Link.PacketHandler = [&](const Bytes& p) {
+    // Every frame of the dump is kept; only its statuses reach the engine, which waits for the last one.
+    bench.Link.SetPacketHandler([&](const Bytes& p) {
         payloads.push_back(p);
-        if (p.size() == 1) bench.Link.LastStatus = static_cast<char>(p[0]);
-    };
+        if (p.size() == 1) bench.Link.PacketReceived(p);
+    });
     EXPECT_TRUE(bench.Link.Command(B({'4', kind, 0x00}), 5, 5));
-    bench.Link.PacketHandler = [&bench](const Bytes& p) { bench.Link.PacketReceived(p); };
+    bench.Link.SetPacketHandler({});
     return payloads;
 }
 
@@ -292,7 +333,7 @@ TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
          [](LinkBench& b) {
              std::string text;
              EXPECT_FALSE(b.Link.ReadFirmwareText(text));
-             EXPECT_EQ(b.Link.ReplyData.size(), 9u);
+             EXPECT_EQ(b.Link.GetReplyData().size(), 9u);
          }},
         {"cmd 3B02 : corrupt",
          [](LinkBench& b) {

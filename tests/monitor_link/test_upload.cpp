@@ -5,7 +5,6 @@
 
 #include "monitor_link/LinkSettings.h"
 #include "monitor_link/ScheduleOrder.h"
-#include "monitor_link/WireFrame.h"
 
 #include <numeric>
 
@@ -80,7 +79,7 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     std::iota(expected.begin(), expected.end(), 1);
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(bench.Host.Codes().back(), mnUploadDone);
-    EXPECT_EQ(bench.Link.StepCounter, 0);
+    EXPECT_EQ(bench.Link.GetStepCounter(), 0);
 
     // Clock: set at the start, so it now shows the record's clock plus the time the upload took.
     const auto shown = bench.Device.Clock().At(bench.Clock.Now());
@@ -129,9 +128,9 @@ TEST_F(UploadSequence, SchedulerOnLeavesTheMonitorAwakeAndRereadsTheStudyStart) 
     EXPECT_FALSE(SentCommand(bench, B({0x10, 'D', 0x07})));
     EXPECT_FALSE(bench.Device.State().Asleep);
     EXPECT_TRUE(bench.Device.State().Scheduler);
-    EXPECT_EQ(bench.Link.StudyStart.Index, 0);
-    EXPECT_EQ(+bench.Link.StudyStart.Day, 15);
-    EXPECT_EQ(+bench.Link.StudyStart.Hour, 9);
+    EXPECT_EQ(bench.Link.GetStudyStart().Index, 0);
+    EXPECT_EQ(+bench.Link.GetStudyStart().Day, 15);
+    EXPECT_EQ(+bench.Link.GetStudyStart().Hour, 9);
 }
 
 TEST_F(UploadSequence, TargetPressureIsTheSmallerOfMaximumAndParameter) {
@@ -188,7 +187,7 @@ TEST_F(UploadSequence, AFailedStepEndsTheUploadAtOnce) {
     EXPECT_EQ(bench.Host.Count(mnUploadDone), 0u);
     const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GE(frames.size(), 2u);
-    EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({';', 3})));
+    EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, ';', 0x03, 0x88}));
     EXPECT_FALSE(SentCommand(bench, B({':', 4})));
 }
 
@@ -203,12 +202,12 @@ TEST_F(UploadSequence, AnAbortAnsweredToAStepStopsAndRereadsTheStudyStart) {
     EXPECT_EQ(bench.Host.Count(mnUploadStep), 5u);
     EXPECT_EQ(bench.Host.Count(mnAborted), 1u);
     EXPECT_FALSE(SentCommand(bench, B({':', 1})));
-    EXPECT_EQ(bench.Link.StepCounter, 0);
+    EXPECT_EQ(bench.Link.GetStepCounter(), 0);
     // The last exchange is the re-read of timestamp 0, which the cleared abort lets through.
     const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
     ASSERT_GT(frames.size(), framesBefore + 2);
-    EXPECT_EQ(frames[frames.size() - 2].Frame, m2link::EncodeHostFrame(B({'8', 0})));
-    EXPECT_EQ(bench.Link.StudyStart.Index, 0);
+    EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, '8', 0x00, 0x8E}));
+    EXPECT_EQ(bench.Link.GetStudyStart().Index, 0);
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ TEST_F(Wake, WakesInTheThirdAttemptAfterFivePulsesEach) {
     EXPECT_EQ(count, 42);
     EXPECT_EQ(Values(bench.Host, mnWakeAttempt), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(bench.Host.Count(mnTimeout), 0u);
-    EXPECT_FALSE(bench.Link.ReportTimeouts);
-    EXPECT_EQ(bench.Link.ToshVersion, 0x0140);
+    EXPECT_FALSE(bench.Link.GetReportTimeouts());
+    EXPECT_EQ(bench.Link.GetToshVersion(), 0x0140);
 
     // Three groups of five pulses, each 25 ms on and 25 ms off.
     const auto edges = bench.Transcript.Of(m2sim::EntryKind::LineEdge);
@@ -64,7 +64,7 @@ TEST_F(Wake, AMonitorThatNeverWakesGetsFiveAttemptsAndOneTimeOut) {
     // The time-out is reported only in the fifth attempt, and reporting stays on afterwards.
     EXPECT_GT(std::find(codes.begin(), codes.end(), mnTimeout) - codes.begin(),
               std::find(codes.begin(), codes.end(), mnWakeAttempt) - codes.begin() + 3);
-    EXPECT_TRUE(bench.Link.ReportTimeouts);
+    EXPECT_TRUE(bench.Link.GetReportTimeouts());
     EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 50u);
 }
 
@@ -105,15 +105,15 @@ TEST_F(Wake, KeepsTheStudyStartOrMarksItUnknown) {
     bench.Device.State().Timestamps[0] = {true, {2010, 2, 10, 9, 15, 0}};
     int16_t count = 0;
     ASSERT_TRUE(bench.Link.WakeUp(count));
-    EXPECT_EQ(bench.Link.StudyStart.Index, 0);
-    EXPECT_EQ(+bench.Link.StudyStart.Month, 2);
-    EXPECT_EQ(+bench.Link.StudyStart.Day, 10);
+    EXPECT_EQ(bench.Link.GetStudyStart().Index, 0);
+    EXPECT_EQ(+bench.Link.GetStudyStart().Month, 2);
+    EXPECT_EQ(+bench.Link.GetStudyStart().Day, 10);
     uint16_t y = 2010, m = 3, d = 5;
     EXPECT_EQ(bench.Link.FixDate(y, m, d), m2link::fdFalseLeapAfterFebruary);
 
     bench.AddFault("cmd 3800 : status E");
     ASSERT_TRUE(bench.Link.WakeUp(count));
-    EXPECT_EQ(bench.Link.StudyStart.Index, 255);
+    EXPECT_EQ(bench.Link.GetStudyStart().Index, 255);
     y = 2010, m = 3, d = 5;
     EXPECT_EQ(bench.Link.FixDate(y, m, d), m2link::fdNoStudyStart);
     EXPECT_EQ(d, 5);

@@ -1,9 +1,9 @@
 #include "tools/m2sim/M2Device.h"
 
 #include "monitor_link/Bcd.h"
-#include "monitor_link/CommandLengths.h"
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/WireFrame.h"
+#include "tools/m2sim/CommandLengths.h"
 
 #include <algorithm>
 
@@ -64,7 +64,7 @@ void M2Device::HostByte(uint8_t byte, Nanos arrival) {
         const auto start = std::find(input_.begin(), input_.end(), m2link::kHostFrameStart);
         input_.erase(input_.begin(), start);
         if (input_.size() < 2) return;
-        const size_t length = m2link::HostPayloadLength(input_[1]);
+        const size_t length = HostPayloadLength(input_[1]);
         if (length == 0) {
             Note(arrival, "unknown command byte " + m2link::HexText(ByteView(&input_[1], 1)));
             input_.erase(input_.begin());

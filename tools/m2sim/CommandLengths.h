@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace m2link {
+namespace m2sim {
 
 // The payload length (command byte included) of the command that starts with `command`; 0 when the
 // command byte is not one the monitor knows.
 size_t HostPayloadLength(uint8_t command);
 
-}  // namespace m2link
+}  // namespace m2sim

@@ -1,6 +1,6 @@
-#include "monitor_link/CommandLengths.h"
+#include "tools/m2sim/CommandLengths.h"
 
-namespace m2link {
+namespace m2sim {
 
 size_t HostPayloadLength(uint8_t command) {
     switch (command) {
@@ -34,4 +34,4 @@ size_t HostPayloadLength(uint8_t command) {
     }
 }
 
-}  // namespace m2link
+}  // namespace m2sim
