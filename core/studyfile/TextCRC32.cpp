@@ -2,6 +2,7 @@
 
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
+#include "core/text/Lines.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,15 +70,7 @@ uint32_t Crc32(std::string_view bytes) {
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
     uint32_t crc = 0xFFFFFFFFu;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find('\n', start);
-        std::size_t next = end == std::string_view::npos ? content.size() : end + 1;
-        std::size_t stop = end == std::string_view::npos ? content.size() : end;
-        if (end != std::string_view::npos && stop > start && content[stop - 1] == '\r') --stop;
-        crc = FeedLine(crc, content.substr(start, stop - start));
-        start = next;
-    }
+    for (const std::string_view line : Lines(content)) crc = FeedLine(crc, line);
     return ~crc;
 }
 
