@@ -2,6 +2,7 @@
 
 #include "core/ini/AtomicFile.h"
 #include "core/crypto/BuiltInKeys.h"
+#include "core/text/Lines.h"
 
 #include <filesystem>
 #include <optional>
@@ -48,15 +49,10 @@ bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // key that happens to end in valid padding almost never does.
 bool LooksLikeStudyText(std::string_view text) {
     if (text.empty()) return true;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
+    for (std::string_view line : Lines(text)) {
         while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
         while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
         if (!line.empty() && line.front() != ';') return line.front() == '[' && line.back() == ']';
-        pos = end + 1;
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #include "core/ini/IniDocument.h"
 
+#include "core/text/Lines.h"
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -139,17 +141,7 @@ void IniDocument::ParseLocked(std::string_view bytes) {
     sections_.clear();
     sectionIndex_.clear();
     Section* current = nullptr;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        // Lines end at LF; a CR just before it belongs to the line end, any other CR to the line.
-        auto end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos) end = bytes.size();
-        std::size_t stop = end;
-        if (end < bytes.size() && stop > start && bytes[stop - 1] == '\r') --stop;
-        const std::string_view text = bytes.substr(start, stop - start);
-        start = next;
-
+    for (const std::string_view text : Lines(bytes)) {
         std::string name;
         if (ParseHeader(text, name)) {
             sections_.push_back(Section{std::string(text), name, {}, {}});

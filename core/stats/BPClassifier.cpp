@@ -3,6 +3,7 @@
 #include "core/text/Format.h"
 #include "core/runtime/Log.h"
 #include "core/text/SysUtils.h"
+#include "core/text/Lines.h"
 
 #include <array>
 
@@ -46,20 +47,6 @@ std::string DoublePercent(const std::string& word) {
     return doubled;
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        lines.push_back(text.substr(start, stop - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 template <typename T, typename Event, typename... Args>
 T Ask(const Event& event, TBPClassifier& sender, Args... args) {
     if (!event) return T{};
@@ -87,7 +74,7 @@ const std::string& TBPClassifier::BuiltInTemplate() {
 TBPClassifier::TBPClassifier() : template_(kBuiltInLines.begin(), kBuiltInLines.end()) {}
 
 void TBPClassifier::SetTemplate(const std::string& text) {
-    template_ = SplitLines(text);
+    template_ = SplitLines(text, FinalCr::EndsLine);
     const std::size_t given = template_.size();
     if (given >= kBuiltInLines.size()) return;
     for (std::size_t i = given; i < kBuiltInLines.size(); ++i) template_.emplace_back(kBuiltInLines[i]);

@@ -3,6 +3,7 @@
 #include "core/ini/AtomicFile.h"
 #include "core/text/SysUtils.h"
 #include "core/text/CharSet.h"
+#include "core/text/Lines.h"
 
 #include <cerrno>
 #include <string_view>
@@ -31,22 +32,6 @@ const std::array<std::string, TQuelvinFile::NumericFieldCount>& NumericLabels() 
         return l;
     }();
     return labels;
-}
-
-// The file's lines as the ini engine splits them: at LF, with one CR before it dropped.
-std::vector<std::string> SplitLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const bool last = end == std::string::npos;
-        if (last) end = bytes.size();
-        std::size_t stop = end;
-        if (!last && stop > start && bytes[stop - 1] == '\r') --stop;
-        lines.emplace_back(bytes, start, stop - start);
-        start = last ? end : end + 1;
-    }
-    return lines;
 }
 
 uint8_t Low8(int32_t value) {

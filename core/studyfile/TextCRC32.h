@@ -1,9 +1,9 @@
 #pragma once
 // The study file's whole-file CRC: the standard CRC-32 (reflected, polynomial 0xEDB88320, start and final
 // XOR all ones) over the bytes of every line without its line end, leaving out each line that contains
-// "FileCRC=" anywhere, so that writing the CRC does not change it. Lines split as the ini engine splits them:
-// at LF, a CR just before it belonging to the line end. Only the first (length mod 65536) bytes of a line
-// count, as the format's readers have always fed lines.
+// "FileCRC=" anywhere, so that writing the CRC does not change it. Lines split by the ini engine's splitter
+// (core/text/Lines.h): at LF, a CR just before it belonging to the line end. Only the first (length mod
+// 65536) bytes of a line count, as the format's readers have always fed lines.
 
 #include <cstdint>
 #include <string>

@@ -3,50 +3,26 @@
 #include "core/text/Exceptions.h"
 #include "core/text/SysUtils.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
 namespace quelvin {
 namespace {
 
-// 1970-01-01 as a day number.
+// 1970-01-01 (the epoch of std::chrono::sys_days) as a day number.
 constexpr int64_t UnixEpochDay = 25569;
-
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-int DaysInMonth(int year, int month) {
-    static constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && IsLeapYear(year) ? 29 : days[month - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's civil algorithms).
-int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int64_t& y, int64_t& m, int64_t& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = yoe + era * 400 + (m <= 2);
-}
 
 }  // namespace
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return false;
-    value = static_cast<double>(DaysFromCivil(year, month, day) + UnixEpochDay);
+    // Checked before the calendar types see them: they keep month and day in one byte.
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) return false;
+    const std::chrono::year_month_day date{std::chrono::year{year},
+                                           std::chrono::month{static_cast<unsigned>(month)},
+                                           std::chrono::day{static_cast<unsigned>(day)}};
+    if (!date.ok()) return false;
+    value = static_cast<double>(std::chrono::sys_days{date}.time_since_epoch().count() + UnixEpochDay);
     return true;
 }
 
@@ -80,17 +56,16 @@ bool DecodeDateTime(TDateTime value, DateTimeParts& parts) {
     int64_t ms = total % MSecsPerDay;
     if (ms < 0) ms = -ms;
     if (days < static_cast<int64_t>(MinDateTime) || days > static_cast<int64_t>(MaxDateTime)) return false;
-    int64_t y = 0, m = 0, d = 0;
-    CivilFromDays(days - UnixEpochDay, y, m, d);
-    parts.Year = static_cast<uint16_t>(y);
-    parts.Month = static_cast<uint16_t>(m);
-    parts.Day = static_cast<uint16_t>(d);
+    const std::chrono::sys_days date{std::chrono::days{days - UnixEpochDay}};
+    const std::chrono::year_month_day ymd{date};
+    parts.Year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+    parts.Month = static_cast<uint16_t>(static_cast<unsigned>(ymd.month()));
+    parts.Day = static_cast<uint16_t>(static_cast<unsigned>(ymd.day()));
     parts.Hour = static_cast<uint16_t>(ms / 3600000);
     parts.Minute = static_cast<uint16_t>(ms / 60000 % 60);
     parts.Second = static_cast<uint16_t>(ms / 1000 % 60);
     parts.MSec = static_cast<uint16_t>(ms % 1000);
-    // Day 0 (1899-12-30) was a Saturday.
-    parts.DayOfWeek = static_cast<uint16_t>(((days % 7) + 7 + 6) % 7 + 1);
+    parts.DayOfWeek = static_cast<uint16_t>(std::chrono::weekday{date}.c_encoding() + 1);
     return true;
 }
 

@@ -296,3 +296,25 @@ TEST(BPClassifier, ProgramInstanceStartsWithTheBuiltInState) {
     EXPECT_EQ(BPClassifier.Template()[0], "");
     EXPECT_EQ(BPClassifier.Template()[4], "%s %s SYS and DIA pressure (%%d/%%d mmHg)");
 }
+
+TEST(BPClassifier, TemplateLinesEndAtLfAndAtAFinalCr) {
+    TBPClassifier c;
+    struct Case {
+        const char* text;
+        std::vector<std::string> first;
+    } cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rx\nb\r", {"a\rx", "b"}},  // a CR inside a line stays; one that ends the text ends the line
+        {"a\n\nb\r\r", {"a", "", "b\r"}},
+    };
+    for (const auto& t : cases) {
+        c.SetTemplate(t.text);
+        ASSERT_EQ(c.Template().size(), static_cast<std::size_t>(TBPClassifier::TemplateLineCount)) << t.text;
+        EXPECT_EQ(
+            std::vector<std::string>(c.Template().begin(),
+                                     c.Template().begin() + static_cast<std::ptrdiff_t>(t.first.size())),
+            t.first)
+            << t.text;
+    }
+}

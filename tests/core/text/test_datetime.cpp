@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 
 using namespace quelvin;
@@ -67,6 +68,125 @@ TEST(DecodeDateTime, RefusesWhatIsNoDate) {
         uint16_t y = 1, m = 1, d = 1;
         EXPECT_FALSE(DecodeDate(bad, y, m, d)) << bad;
         EXPECT_EQ(y + m + d, 0);
+    }
+}
+
+TEST(EncodeDate, KnownDayNumbersAndWeekdaysAcrossTheCalendar) {
+    // Century and 400-year leap rules, the Gregorian switch dates (no gap: the calendar is proleptic), the
+    // first and last days of the range. Day numbers and weekdays (1 = Sunday) taken from an outside calendar.
+    struct Case {
+        int y, m, d, value, weekday;
+    } cases[] = {
+        {1, 1, 1, -693593, 2},     {1, 1, 2, -693592, 3},      {1, 2, 28, -693535, 4},
+        {1, 3, 1, -693534, 5},     {1, 12, 31, -693229, 2},    {4, 2, 29, -692439, 1},
+        {100, 2, 28, -657376, 1},  {100, 3, 1, -657375, 2},    {400, 2, 29, -547803, 3},
+        {1000, 6, 15, -328551, 1}, {1582, 10, 4, -115869, 2},  {1582, 10, 15, -115858, 6},
+        {1600, 2, 29, -109512, 3}, {1700, 2, 28, -72988, 1},   {1700, 3, 1, -72987, 2},
+        {1752, 9, 2, -53809, 7},   {1752, 9, 14, -53797, 5},   {1800, 12, 31, -36158, 4},
+        {1899, 12, 29, -1, 6},     {1899, 12, 31, 1, 1},       {1900, 2, 28, 60, 4},
+        {1900, 3, 1, 61, 5},       {1904, 2, 29, 1521, 2},     {1970, 1, 1, 25569, 5},
+        {1999, 12, 31, 36525, 6},  {2000, 2, 29, 36585, 3},    {2000, 3, 1, 36586, 4},
+        {2004, 2, 29, 38046, 1},   {2038, 1, 19, 50424, 3},    {2100, 2, 28, 73109, 1},
+        {2100, 3, 1, 73110, 2},    {2400, 2, 29, 182682, 3},   {2400, 12, 31, 182988, 1},
+        {5000, 7, 4, 1132438, 6},  {9000, 3, 1, 2593283, 7},   {9999, 1, 1, 2958101, 6},
+        {9999, 2, 28, 2958159, 1}, {9999, 12, 31, 2958465, 6},
+    };
+    for (const auto& c : cases) {
+        TDateTime v = 0;
+        ASSERT_TRUE(TryEncodeDate(c.y, c.m, c.d, v)) << c.y << "-" << c.m << "-" << c.d;
+        EXPECT_EQ(v, c.value) << c.y << "-" << c.m << "-" << c.d;
+        DateTimeParts p;
+        // Noon: before the epoch the fraction is subtracted (-1.5 is 12/29 12:00, -0.5 would be 12/30).
+        ASSERT_TRUE(DecodeDateTime(c.value < 0 ? c.value - 0.5 : c.value + 0.5, p));
+        EXPECT_EQ(std::tuple(p.Year, p.Month, p.Day, p.Hour, p.DayOfWeek),
+                  std::tuple(c.y, c.m, c.d, 12, c.weekday))
+            << c.value;
+    }
+    for (auto [y, m, d] : {std::tuple{100, 2, 29},
+                           {1700, 2, 29},
+                           {1900, 2, 29},
+                           {2100, 2, 29},
+                           {9999, 2, 29},
+                           {1, 2, 29},
+                           {2005, 6, 31},
+                           {2005, 1, 32},
+                           {2005, 0, 1},
+                           {-1, 1, 1},
+                           {2005, 1, -1},
+                           // Month and day numbers that wrap to a valid one in a byte.
+                           {2005, 257, 1},
+                           {2005, 1, 257},
+                           {2005, 1, 256 + 31}}) {
+        TDateTime v = 7;
+        EXPECT_FALSE(TryEncodeDate(y, m, d, v)) << y << "-" << m << "-" << d;
+        EXPECT_EQ(v, 7);
+    }
+}
+
+TEST(DecodeDateTime, EveryDayOfTheRangeFollowsTheOneBefore) {
+    // 3,652,059 days from 0001-01-01 to 9999-12-31: each decodes to the calendar day after the previous one,
+    // encodes back to its number, and is the next day of the week.
+    DateTimeParts previous;
+    ASSERT_TRUE(DecodeDateTime(MinDateTime, previous));
+    ASSERT_EQ(std::tuple(previous.Year, previous.Month, previous.Day, previous.DayOfWeek),
+              std::tuple(1, 1, 1, 2));
+    int leapDays = 0;
+    int64_t days = 1;
+    for (int n = static_cast<int>(MinDateTime) + 1; n <= static_cast<int>(MaxDateTime); ++n, ++days) {
+        DateTimeParts p;
+        ASSERT_TRUE(DecodeDateTime(n, p)) << n;
+        const bool newMonth = p.Day == 1;
+        const bool newYear = newMonth && p.Month == 1;
+        const bool ok =
+            newMonth ? (newYear ? p.Year == previous.Year + 1 && previous.Month == 12
+                                : p.Year == previous.Year && p.Month == previous.Month + 1) &&
+                           previous.Day >= 28
+                     : p.Year == previous.Year && p.Month == previous.Month && p.Day == previous.Day + 1;
+        ASSERT_TRUE(ok) << n << ": " << p.Year << "-" << p.Month << "-" << p.Day;
+        ASSERT_EQ(p.DayOfWeek, previous.DayOfWeek % 7 + 1) << n;
+        if (newMonth) {
+            static constexpr int kLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+            const int expected =
+                kLength[previous.Month] + (previous.Month == 2 && previous.Day == 29 ? 1 : 0);
+            ASSERT_EQ(previous.Day, expected) << n;
+        }
+        if (p.Month == 2 && p.Day == 29) ++leapDays;
+        TDateTime back = 0;
+        ASSERT_TRUE(TryEncodeDate(p.Year, p.Month, p.Day, back));
+        ASSERT_EQ(back, n);
+        previous = p;
+    }
+    EXPECT_EQ(days, 3652059);
+    EXPECT_EQ(leapDays, 2424);  // 2499 years divisible by 4, less 99 centuries, plus 24 divisible by 400
+    EXPECT_EQ(std::tuple(previous.Year, previous.Month, previous.Day), std::tuple(9999, 12, 31));
+}
+
+TEST(DecodeDateTime, NegativeValuesAndTheEdgesOfTheRange) {
+    // The day part is cut towards zero after rounding to whole milliseconds; the fraction counts forward.
+    struct Case {
+        double value;
+        bool ok;
+        int y, m, d, h, mi, s, ms, weekday;
+    } cases[] = {
+        {-0.5, true, 1899, 12, 30, 12, 0, 0, 0, 7},  // the same as +0.5
+        {0.5, true, 1899, 12, 30, 12, 0, 0, 0, 7},
+        {-2.75, true, 1899, 12, 28, 18, 0, 0, 0, 5},
+        {-0.999999999, true, 1899, 12, 29, 0, 0, 0, 0, 6},  // rounds to -1 whole day
+        {-36158.0 - 1.0 / 86400000.0, true, 1800, 12, 31, 0, 0, 0, 1, 4},
+        {-693593.5, true, 1, 1, 1, 12, 0, 0, 0, 2},
+        {-693593.0 - 86399999.0 / 86400000.0, true, 1, 1, 1, 23, 59, 59, 999, 2},
+        {-693593.9999999999, false, 0, 0, 0, 0, 0, 0, 0, 0},  // rounds to day -693594
+        {-693594.0, false, 0, 0, 0, 0, 0, 0, 0, 0},
+        {MaxDateTime, true, 9999, 12, 31, 23, 59, 59, 999, 6},
+        {2958465.9999999999, false, 0, 0, 0, 0, 0, 0, 0, 0},  // rounds to day 2958466
+        {1e-9, true, 1899, 12, 30, 0, 0, 0, 0, 7},
+    };
+    for (const auto& c : cases) {
+        DateTimeParts p;
+        EXPECT_EQ(DecodeDateTime(c.value, p), c.ok) << c.value;
+        EXPECT_EQ(std::tuple(p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second, p.MSec, p.DayOfWeek),
+                  std::tuple(c.y, c.m, c.d, c.h, c.mi, c.s, c.ms, c.weekday))
+            << std::setprecision(17) << c.value;
     }
 }
 
