@@ -141,8 +141,8 @@ TEST_F(HardeningTest, LongValuesFromOtherProgramsAreCutToTheirCaps) {
 }
 
 // A crafted count must not keep a counting export busy: "[TEST 1]" CR LF "Count=2147483647[0001]" CR LF, 34
-// bytes written by hand, once kept GetBPCount walking every slot up to the count for hours. The slots the file
-// lacks count nowhere, as a damaged reading does.
+// bytes written by hand, once kept GetBPCount walking every slot up to the count for hours. The slots the
+// file lacks count nowhere, as a damaged reading does.
 TEST_F(HardeningTest, AHugeCountInATinyFileCountsNothingAtOnce) {
     const std::string text = "[TEST 1]\r\nCount=2147483647[0001]\r\n";
     ASSERT_EQ(34u, text.size());

@@ -620,7 +620,8 @@ void ExpectSameRowsAndCounts(const TStatistics& once, const TStatistics& each, c
         EXPECT_EQ(a.Time, b.Time) << what << " row " << i;
     }
     for (int c = 0; c < StatCategoryCount; ++c)
-        EXPECT_EQ(once.GetCategoryReadingCount(c), each.GetCategoryReadingCount(c)) << what << " category " << c;
+        EXPECT_EQ(once.GetCategoryReadingCount(c), each.GetCategoryReadingCount(c))
+            << what << " category " << c;
 }
 
 }  // namespace
@@ -648,9 +649,11 @@ TEST_F(StatisticsTest, PeriodsReadOncePlaceEveryReadingAsTheStudysQueriesDo) {
              f.SetMerlo1Config(Merlo1(715, 2245));
              f.SetTestEndDate(At(17, 12, 0));
          }},
-        {"first generation start that is no time", [](TQuelvinProFile& f) { f.SetMerlo1Config(Merlo1(760, 2200)); }},
+        {"first generation start that is no time",
+         [](TQuelvinProFile& f) { f.SetMerlo1Config(Merlo1(760, 2200)); }},
         {"second generation", [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(8, 5, 21, 50)); }},
-        {"second generation, equal starts", [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(9, 0, 9, 0)); }},
+        {"second generation, equal starts",
+         [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(9, 0, 9, 0)); }},
         {"first reading with no date", [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(6, 30, 22, 0)); },
          true},
     };

@@ -235,8 +235,8 @@ TEST_F(Queries, AHugeCountInATinyFileCountsNothingAtOnce) {
     EXPECT_FALSE(tiny.IsFirstHourReading(2147483647));
 }
 
-// The walk takes every reading key the section holds up to the count, wherever it stands: the answers are those
-// of walking every number up to the count.
+// The walk takes every reading key the section holds up to the count, wherever it stands: the answers are
+// those of walking every number up to the count.
 TEST_F(Queries, ReadingsTheSectionHoldsCountAsBeforeWhateverTheCount) {
     MakeMixedTest();
     {
@@ -245,7 +245,8 @@ TEST_F(Queries, ReadingsTheSectionHoldsCountAsBeforeWhateverTheCount) {
         TNewINIFile& ini = *file.GetIniFile();
         // Keys that no reading number looks up stay out: a leading zero or sign, or a number past 32 bits.
         const std::string valid = ini.ReadTaggedString("TEST 1", "5", "");
-        for (const char* key : {"012", "+13", "-1", "4294967297", "0"}) ini.WriteTaggedString("TEST 1", key, valid);
+        for (const char* key : {"012", "+13", "-1", "4294967297", "0"})
+            ini.WriteTaggedString("TEST 1", key, valid);
         file.SetReadingCount(2147483647);
     }
     EXPECT_EQ(file.StoredReadingNumbers(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 1000000}));
