@@ -33,15 +33,6 @@ int MinuteOfDay(TDateTime value) {
     return hour * 60 + minute;
 }
 
-// The first hour of the current test; empty when it cannot be determined.
-FirstHourRule FirstHour(TQuelvinProFile& file) noexcept {
-    try {
-        return FirstHourRule(ToMSecs(file.GetFirstReadingTime()), ToMSecs(file.GetFirstHourEnd()));
-    } catch (...) {
-        return FirstHourRule();
-    }
-}
-
 // The number a reading key names: digits without a leading zero, as the readings are written; 0 for any
 // other key.
 int64_t ReadingKeyNumber(std::string_view key) {
@@ -208,7 +199,11 @@ TDateTime TQuelvinProFile::GetFirstHourEnd() {
 }
 
 FirstHourRule TQuelvinProFile::GetFirstHour() noexcept {
-    return FirstHour(*this);
+    try {
+        return FirstHourRule(ToMSecs(GetFirstReadingTime()), ToMSecs(GetFirstHourEnd()));
+    } catch (...) {
+        return FirstHourRule();
+    }
 }
 
 bool TQuelvinProFile::IsFirstHourReading(int32_t n) noexcept {
