@@ -1,8 +1,10 @@
 // The statistics work for one test of N readings against one plain pass over its readings, for N = 200, 800
 // and 1560 (readings every 20 minutes, some invalid, some event markers) in a study with two other tests and
-// ten calipers. Prints both medians, their ratio, the study-file lookups per reading and the file parses made
-// during the work. The work should grow like the pass: the ratio at 1560 at most 1.5 times the ratio at 200,
-// the same lookups per reading at every N and no parse after opening.
+// ten calipers; the sizes take turns in each of 15 repetitions. Prints both medians, the work per reading,
+// the ratio work/pass, the study-file lookups per reading and the file parses made during the work. The work
+// should grow like the readings: the work per reading at 1560 at most 1.5 times that at 200 (the median of
+// the ratios within each repetition), at most 20 lookups per reading at every N, and no parse after opening.
+// `--tiny` runs N = 20 and 156 once each, as a smoke run.
 #include "core/studyfile/Calipers.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,10 +28,17 @@ using namespace quelvin;
 
 namespace {
 
-constexpr int kRepetitions = 9;
-constexpr int kOtherReadings = 300;
 constexpr int kCalipers = 10;
-const int kSizes[] = {200, 800, 1560};
+constexpr double kLookupsGoal = 20;
+constexpr double kCostRatioGoal = 1.5;
+
+struct Run {
+    int repetitions;
+    int otherReadings;  // in each of the two other tests
+    std::vector<int> sizes;
+};
+const Run kFull{15, 300, {200, 800, 1560}};
+const Run kTiny{1, 30, {20, 156}};
 
 TBPRec Reading(int i) {
     TBPRec r;
@@ -78,103 +88,156 @@ void WriteTest(TQuelvinProFile& file, int test, int readings, bool calipers) {
 }
 
 // Test 2 is measured; tests 1 and 3 are other studies of the same patient.
-void BuildStudy(const std::string& path, int readings) {
+void BuildStudy(const std::string& path, int readings, int otherReadings) {
     TQuelvinProFile file;
     file.Open(path);
     auto batch = file.Batch();
     TQuelvinProPatientData patient;
     patient.Name = "Bench Patient";
     file.SetPatientData(patient);
-    WriteTest(file, 1, kOtherReadings, false);
+    WriteTest(file, 1, otherReadings, false);
     WriteTest(file, 2, readings, true);
-    WriteTest(file, 3, kOtherReadings, false);
+    WriteTest(file, 3, otherReadings, false);
     file.SetFormat2Signature();
     file.WriteFileCRC(0);
 }
 
 template <typename Work>
-double MedianSeconds(Work&& work) {
-    std::vector<double> times;
-    for (int r = 0; r < kRepetitions; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + kRepetitions / 2, times.end());
-    return times[kRepetitions / 2];
+double Seconds(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
+    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                     times.end());
+    return times[times.size() / 2];
+}
+
+// One measured study: test 2 open, its calipers' windows, and the times and counts taken.
+struct Measured {
+    int n = 0;
+    std::unique_ptr<TQuelvinProFile> study;
+    std::vector<TTimeWindow> windows;
+    std::vector<double> pass, work;
+    uint64_t lookups = 0, parses = 0;  // of the last work
+};
+
+void PrintGoal(const std::string& name, double value, double limit) {
+    std::printf("GOAL %s: %.2f (goal <= %g) %s\n", name.c_str(), value, limit,
+                value <= limit ? "met" : "missed");
 }
 
 volatile int64_t gSink = 0;  // keeps the work from being optimised away
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool tiny = argc > 1 && std::string(argv[1]) == "--tiny";
+    if (argc > 2 || (argc == 2 && !tiny)) {
+        std::fprintf(stderr, "usage: %s [--tiny]\n", argv[0]);
+        return 2;
+    }
+    const Run& run = tiny ? kTiny : kFull;
+
     std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) return 1;
     const std::string folder = templ;
+    std::vector<Measured> studies;  // closed before the folder is removed
 
     TConfigFile settings;
     settings.Open(folder + "/quelcfg32.ini");
 
-    std::printf("%6s %12s %12s %16s %18s %16s\n", "N", "pass ms", "work ms", "ratio work/pass",
-                "lookups/reading", "parses in work");
-    double firstRatio = 0, lastRatio = 0;
-    for (const int n : kSizes) {
+    for (const int n : run.sizes) {
         const std::string path = folder + "/study" + std::to_string(n) + ".qvp";
-        BuildStudy(path, n);
-        TQuelvinProFile study;
-        study.Open(path);
-        study.SetTestNumber(2);
+        BuildStudy(path, n, run.otherReadings);
+        Measured& m = studies.emplace_back();
+        m.n = n;
+        m.study = std::make_unique<TQuelvinProFile>();
+        m.study->Open(path);
+        m.study->SetTestNumber(2);
         TCalipersList calipers;
-        study.LoadCalipers(calipers);
-        std::vector<TTimeWindow> windows;
+        m.study->LoadCalipers(calipers);
         for (int c = 0; c < calipers.Count(); ++c) {
             TCalipersRec rec;
             calipers.GetItem(c, rec);
-            windows.push_back({rec.StartTime, rec.StopTime});
+            m.windows.push_back({rec.StartTime, rec.StopTime});
         }
-        const int32_t count = study.GetReadingCount();
+    }
 
-        const double pass = MedianSeconds([&] {
-            for (int32_t i = 1; i <= count; ++i) gSink = gSink + study.ReadReading(i).Sys;
-        });
-
-        uint64_t lookups = 0, parses = 0;
-        const double work = MedianSeconds([&] {
+    // The sizes take turns within each repetition, so that a change in the machine's load falls on all alike.
+    for (int r = 0; r < run.repetitions; ++r)
+        for (Measured& m : studies) {
+            TQuelvinProFile& study = *m.study;
+            const int32_t count = study.GetReadingCount();
+            m.pass.push_back(Seconds([&] {
+                for (int32_t i = 1; i <= count; ++i) gSink = gSink + study.ReadReading(i).Sys;
+            }));
             const uint64_t lookupsBefore = IniDocument::ProcessCounters().Lookups;
             const uint64_t parsesBefore = IniDocument::ProcessCounters().Parses;
-            TStatistics stats(&study, &settings);
-            stats.ComputeSummary();
-            stats.ComputeLoads();
-            THistogramData histograms;
-            stats.GetHistograms(5, histograms);
-            THourlyAverages hourly(study);
-            THourlyBin bin;
-            for (uint16_t h = 0; h < 24; ++h) hourly.GetAverage(h, 0, 60, bin);
-            for (const TTimeWindow& window : windows) {
-                std::array<TStatValues, StatVariableCount> values;
-                stats.GetWindowSummary(window, values);
-                std::array<TLoadRec, 2> loads;
-                stats.GetWindowLoads(window, loads);
-                int32_t readings = 0, valid = 0, percent = 0;
-                stats.GetWindowSuccess(window, &study, readings, valid, percent);
-                long double aasi = 0;
-                stats.GetAASI(window, aasi);
-                gSink = gSink + valid + static_cast<int64_t>(aasi * 1000);
-            }
-            gSink = gSink + histograms.Total + bin.Count;
-            lookups = IniDocument::ProcessCounters().Lookups - lookupsBefore;
-            parses = IniDocument::ProcessCounters().Parses - parsesBefore;
-        });
+            m.work.push_back(Seconds([&] {
+                TStatistics stats(&study, &settings);
+                stats.ComputeSummary();
+                stats.ComputeLoads();
+                THistogramData histograms;
+                stats.GetHistograms(5, histograms);
+                THourlyAverages hourly(study);
+                THourlyBin bin;
+                for (uint16_t h = 0; h < 24; ++h) hourly.GetAverage(h, 0, 60, bin);
+                for (const TTimeWindow& window : m.windows) {
+                    std::array<TStatValues, StatVariableCount> values;
+                    stats.GetWindowSummary(window, values);
+                    std::array<TLoadRec, 2> loads;
+                    stats.GetWindowLoads(window, loads);
+                    int32_t readings = 0, valid = 0, percent = 0;
+                    stats.GetWindowSuccess(window, &study, readings, valid, percent);
+                    long double aasi = 0;
+                    stats.GetAASI(window, aasi);
+                    gSink = gSink + valid + static_cast<int64_t>(aasi * 1000);
+                }
+                gSink = gSink + histograms.Total + bin.Count;
+            }));
+            m.lookups = IniDocument::ProcessCounters().Lookups - lookupsBefore;
+            m.parses += IniDocument::ProcessCounters().Parses - parsesBefore;
+        }
 
+    std::printf("%6s %12s %12s %16s %16s %18s %16s\n", "N", "pass ms", "work ms", "work us/reading",
+                "ratio work/pass", "lookups/reading", "parses in work");
+    double firstCost = 0, lastCost = 0, firstRatio = 0, lastRatio = 0, mostLookups = 0;
+    uint64_t allParses = 0;
+    for (const Measured& m : studies) {
+        const double pass = Median(m.pass);
+        const double work = Median(m.work);
+        const double cost = work / m.n;
         const double ratio = work / pass;
-        if (n == kSizes[0]) firstRatio = ratio;
+        const double lookupsPerReading = static_cast<double>(m.lookups) / m.n;
+        if (&m == &studies.front()) {
+            firstCost = cost;
+            firstRatio = ratio;
+        }
+        lastCost = cost;
         lastRatio = ratio;
-        std::printf("%6d %12.3f %12.3f %16.2f %18.2f %16llu\n", n, pass * 1e3, work * 1e3, ratio,
-                    static_cast<double>(lookups) / n, static_cast<unsigned long long>(parses));
+        mostLookups = std::max(mostLookups, lookupsPerReading);
+        allParses += m.parses;
+        std::printf("%6d %12.3f %12.3f %16.3f %16.2f %18.2f %16llu\n", m.n, pass * 1e3, work * 1e3,
+                    cost * 1e6, ratio, lookupsPerReading, static_cast<unsigned long long>(m.parses));
     }
-    std::printf("ratio at %d / ratio at %d: %.2f (goal: at most 1.5)\n", kSizes[2], kSizes[0],
-                lastRatio / firstRatio);
+    const int small = run.sizes.front(), large = run.sizes.back();
+    // The cost ratio is taken within each repetition, where both sizes ran moments apart, then its median.
+    std::vector<double> costRatios;
+    for (std::size_t r = 0; r < studies.front().work.size(); ++r)
+        costRatios.push_back((studies.back().work[r] / large) / (studies.front().work[r] / small));
+    const double costRatio = Median(costRatios);
+    std::printf("ratio work/pass at %d / at %d: %.2f\n", large, small, lastRatio / firstRatio);
+    std::printf(
+        "work per reading at %d / at %d: %.2f from the medians, %.2f as the median of each repetition's\n",
+        large, small, lastCost / firstCost, costRatio);
+    std::printf("parses during the work: %llu (expected 0)\n", static_cast<unsigned long long>(allParses));
+    studies.clear();
     std::filesystem::remove_all(folder);
+    PrintGoal("lookups_per_reading", mostLookups, kLookupsGoal);
+    PrintGoal("per_reading_cost_ratio_" + std::to_string(large) + "_vs_" + std::to_string(small), costRatio,
+              kCostRatioGoal);
     return 0;
 }

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quelvin {
 
 namespace {
 
 constexpr std::array<uint8_t, StatCategoryCount> kCategoryFlags = {sfAll, sfAwake, sfAsleep, sfFirstHour};
+// Room reserved for the rows at most: the readings a monitor stores.
+constexpr int32_t kReservedRows = 1560;
 
 bool ValidVariable(int variable) {
     return variable >= 0 && variable < StatVariableCount;
@@ -104,28 +107,46 @@ TStatistics::TStatistics(TQuelvinProFile* study, TConfigFile* settings, const Re
 }
 
 int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
-    if (study == nullptr) return 0;
-    return Calculate(study, settings, StudyReadingPeriods(*study));
+    if (study == nullptr || settings == nullptr) return 0;
+    // The test cannot change during the calculation: the first hour and the period starts are read once, at
+    // the first reading, where the study's own queries would read them first, and each reading is read once.
+    // The answers are those of IsFirstHourReading and IsReadingAwake, which read all of them per reading.
+    std::optional<FirstHourRule> firstHour;
+    std::optional<AwakeRule> awake;
+    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+        if (!firstHour) firstHour = study->GetFirstHour();
+        const TBPRec rec = study->ReadReading(n);
+        if (firstHour->Contains(rec)) flags |= sfFirstHour;
+        if (!awake) awake.emplace(study->GetPeriodStarts());
+        flags |= awake->IsAwake(rec) ? sfAwake : sfAsleep;
+        return rec;
+    });
 }
 
-int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings,
-                               const ReadingPeriods& periods) {
+int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods) {
     if (study == nullptr || settings == nullptr) return 0;
+    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+        if (periods.IsFirstHour && periods.IsFirstHour(n)) flags |= sfFirstHour;
+        flags |= (periods.IsAwake && periods.IsAwake(n)) ? sfAwake : sfAsleep;
+        return study->ReadReading(n);
+    });
+}
+
+int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, const ReadFlagged& read) {
     int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
-    const bool fromSettings = GetStudyThresholds(*study, *settings, awakeSys, awakeDia, asleepSys, asleepDia);
+    const bool fromSettings = GetStudyThresholds(study, settings, awakeSys, awakeDia, asleepSys, asleepDia);
 
     // Built aside, so that a reading that cannot be read leaves the object as it was.
     std::vector<TStatRow> rows;
     std::array<int32_t, StatCategoryCount> counts{};
-    const int32_t readingCount = std::max(study->GetReadingCount(), 0);
-    rows.reserve(static_cast<std::size_t>(readingCount));
+    const int32_t readingCount = std::max(study.GetReadingCount(), 0);
+    // A count is input: a damaged one raises at its first missing reading, not on reserving room for it.
+    rows.reserve(static_cast<std::size_t>(std::min(readingCount, kReservedRows)));
     for (int32_t n = 1; n <= readingCount; ++n) {
         uint8_t flags = sfAll;
-        if (periods.IsFirstHour && periods.IsFirstHour(n)) flags |= sfFirstHour;
-        flags |= (periods.IsAwake && periods.IsAwake(n)) ? sfAwake : sfAsleep;
+        const TBPRec rec = read(n, flags);
         for (int c = 0; c < StatCategoryCount; ++c)
             if (flags & kCategoryFlags[static_cast<std::size_t>(c)]) ++counts[static_cast<std::size_t>(c)];
-        const TBPRec rec = study->ReadReading(n);
         if (rec.Status != bpsValid) continue;
         TStatRow row;
         row.Sys = rec.Sys;

@@ -15,6 +15,7 @@ namespace quelvin {
 
 class TQuelvinProFile;
 class TConfigFile;
+struct TBPRec;
 
 // Variables, in this order everywhere.
 enum : int { svSys = 0, svDia = 1, svHR = 2, svMAP = 3, svPP = 4 };
@@ -68,7 +69,8 @@ struct ReadingPeriods {
     std::function<bool(int32_t n)> IsFirstHour;
 };
 
-// The study's own answers: IsReadingAwake and IsFirstHourReading of its current test.
+// The study's own answers: IsReadingAwake and IsFirstHourReading of its current test, asked afresh for each
+// reading. Calculate(study, settings) gives the same answers and reads the test's periods only once.
 ReadingPeriods StudyReadingPeriods(TQuelvinProFile& study);
 
 class TStatistics {
@@ -80,7 +82,8 @@ public:
 
     // Reads the current test of `study` again and returns the number of rows. Without a study or settings it
     // returns 0 and changes nothing. A reading that cannot be read raises, and the object stays as it was.
-    // The periods come from the study's queries unless given.
+    // The periods come from the study's queries unless given: its period starts and first hour, read once
+    // (the study must not change during the call), and each reading read once.
     int32_t Calculate(TQuelvinProFile* study, TConfigFile* settings);
     int32_t Calculate(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods);
 
@@ -126,6 +129,9 @@ public:
     void GetHistograms(int binWidth, THistogramData& data) const;
 
 private:
+    // Reads reading n and adds its period flags to `flags`.
+    using ReadFlagged = std::function<TBPRec(int32_t n, uint8_t& flags)>;
+    int32_t Calculate(TQuelvinProFile& study, TConfigFile& settings, const ReadFlagged& read);
     int32_t AwakeThreshold(int variable) const;
     int32_t AsleepThreshold(int variable) const;
     int32_t RowThreshold(const TStatRow& row, int variable) const;

@@ -154,9 +154,12 @@ public:
     void SetMerlo2Config(const TMerlo2ConfigRec& record);
     TMonitorKind GetMonitorKind();
     TAMUConfig GetAMUConfig();
-    // Starts of the awake and asleep periods as times of day; 06:00 and 23:00 without a usable record.
-    TDateTime GetWakeTime();
-    TDateTime GetSleepTime();
+    // Starts of the awake and asleep periods as times of day, both from one reading of the test's record;
+    // 06:00 and 23:00 without a usable record (none, equal starts, or a start that is no time). Raises what
+    // reading the record raises.
+    PeriodStarts GetPeriodStarts();
+    TDateTime GetWakeTime();   // GetPeriodStarts().Wake
+    TDateTime GetSleepTime();  // GetPeriodStarts().Sleep
     // Rewrite the test's record with the new start; nothing without a record.
     void SetWakeTime(TDateTime value);
     void SetSleepTime(TDateTime value);
@@ -183,10 +186,15 @@ public:
 
     // --- queries (QuelvinProFileQueries.cpp); a reading that cannot be read (not stored, wrong checksum,
     // another test's tag) is skipped by every counter and extreme ---
-    // Whether reading n lies in the awake period, by minutes of the day: with awake start w and asleep start s,
-    // w <= t < s when w < s, otherwise t < s or t >= w (equal starts: always awake). Raises what reading it
-    // raises.
+    // Whether reading n lies in the awake period: AwakeRule(GetPeriodStarts()). Raises what reading it raises
+    // (the reading first, then the record). A caller placing many readings of an unchanging test makes the
+    // rule once instead.
     bool IsReadingAwake(int32_t n);
+
+    // The numbers 1..Count that have a reading key in the current test's section, ascending: the walk of
+    // every counter and extreme, so that its cost follows the file and not a count that may be damaged. Empty
+    // while closed; raises what reading "Count" raises.
+    std::vector<int32_t> StoredReadingNumbers();
 
     // Readings of status 0 (invalid false) or of any other status (invalid true), counting 1 for each that is
     // awake when `awake` is set and 1 for each that is asleep when `asleep` is set.
@@ -211,8 +219,10 @@ public:
     // The first reading time + 1 hour, or the test's end date when that is earlier. An end date of 0 means the
     // test has none.
     TDateTime GetFirstHourEnd();
-    // Whether 1 <= n <= Count and first reading time <= the reading's time < first-hour end, in whole
-    // milliseconds. Never raises: any failure gives false.
+    // [first reading time, first-hour end) in whole milliseconds; empty when either cannot be made. Never
+    // raises.
+    FirstHourRule GetFirstHour() noexcept;
+    // Whether 1 <= n <= Count and GetFirstHour() contains the reading. Never raises: any failure gives false.
     bool IsFirstHourReading(int32_t n) noexcept;
 
     // End date - begin date when both are set, else 0.
@@ -246,6 +256,10 @@ private:
     void WriteConfig(const std::string& key, std::array<uint8_t, N> record);
     std::string JoinLines(const std::vector<std::string>& lines);
     void SetPeriodStart(bool awake, TDateTime value);
+    // The period starts one configuration record holds, the defaults standing in for a start it lacks.
+    PeriodStarts PeriodStartsOf(const TKestrelboxConfigRec& record) const;
+    PeriodStarts PeriodStartsOf(const TMerlo1ConfigRec& record) const;
+    PeriodStarts PeriodStartsOf(const TMerlo2ConfigRec& record) const;
 
     std::string fileName_;
     std::unique_ptr<TNewINIFile> ini_;

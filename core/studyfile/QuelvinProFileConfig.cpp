@@ -95,61 +95,54 @@ TMonitorKind TQuelvinProFile::GetMonitorKind() {
     return TMonitorKind::NoConfig;
 }
 
-TDateTime TQuelvinProFile::GetWakeTime() {
+PeriodStarts TQuelvinProFile::GetPeriodStarts() {
     switch (GetMonitorKind()) {
-        case TMonitorKind::Kestrelbox: {
-            const auto k = GetKestrelboxConfig();
-            return IsOlderStart(k[KO::ToHr], k[KO::ToMin]) ? EncodeTime(k[KO::ToHr], k[KO::ToMin], 0, 0)
-                                                           : defaultWake_;
-        }
-        case TMonitorKind::Merlo1: {
-            const auto m = GetMerlo1Config();
-            const uint16_t awake = GetRecordWord(m, M1::AwakeStart);
-            TDateTime time = 0;
-            // A value that is no hour * 100 + minute falls back to the default, as the older model's do.
-            if (awake == GetRecordWord(m, M1::AsleepStart) || !Merlo1Start(awake, time)) return defaultWake_;
-            return time;
-        }
-        case TMonitorKind::Merlo2: {
-            const auto t = GetMerlo2Config();
-            TDateTime time = 0;
-            if ((t[M2::AwakeHour] == t[M2::AsleepHour] && t[M2::AwakeMinute] == t[M2::AsleepMinute]) ||
-                !TryEncodeTime(t[M2::AwakeHour], t[M2::AwakeMinute], 0, 0, time))
-                return defaultWake_;
-            return time;
-        }
+        case TMonitorKind::Kestrelbox:
+            return PeriodStartsOf(GetKestrelboxConfig());
+        case TMonitorKind::Merlo1:
+            return PeriodStartsOf(GetMerlo1Config());
+        case TMonitorKind::Merlo2:
+            return PeriodStartsOf(GetMerlo2Config());
         default:
-            return defaultWake_;
+            return {defaultWake_, defaultSleep_};
     }
 }
 
+PeriodStarts TQuelvinProFile::PeriodStartsOf(const TKestrelboxConfigRec& k) const {
+    auto start = [&k](std::size_t hour, std::size_t minute, TDateTime fallback) {
+        return IsOlderStart(k[hour], k[minute]) ? EncodeTime(k[hour], k[minute], 0, 0) : fallback;
+    };
+    return {start(KO::ToHr, KO::ToMin, defaultWake_), start(KO::FromHr, KO::FromMin, defaultSleep_)};
+}
+
+PeriodStarts TQuelvinProFile::PeriodStartsOf(const TMerlo1ConfigRec& m) const {
+    const uint16_t awake = GetRecordWord(m, M1::AwakeStart);
+    const uint16_t asleep = GetRecordWord(m, M1::AsleepStart);
+    // Equal starts name no period; a value that is no hour * 100 + minute falls back to the default, as the
+    // older model's do.
+    auto start = [equal = awake == asleep](uint16_t value, TDateTime fallback) {
+        TDateTime time = 0;
+        return !equal && Merlo1Start(value, time) ? time : fallback;
+    };
+    return {start(awake, defaultWake_), start(asleep, defaultSleep_)};
+}
+
+PeriodStarts TQuelvinProFile::PeriodStartsOf(const TMerlo2ConfigRec& t) const {
+    const bool equal = t[M2::AwakeHour] == t[M2::AsleepHour] && t[M2::AwakeMinute] == t[M2::AsleepMinute];
+    auto start = [&t, equal](std::size_t hour, std::size_t minute, TDateTime fallback) {
+        TDateTime time = 0;
+        return !equal && TryEncodeTime(t[hour], t[minute], 0, 0, time) ? time : fallback;
+    };
+    return {start(M2::AwakeHour, M2::AwakeMinute, defaultWake_),
+            start(M2::AsleepHour, M2::AsleepMinute, defaultSleep_)};
+}
+
+TDateTime TQuelvinProFile::GetWakeTime() {
+    return GetPeriodStarts().Wake;
+}
+
 TDateTime TQuelvinProFile::GetSleepTime() {
-    switch (GetMonitorKind()) {
-        case TMonitorKind::Kestrelbox: {
-            const auto k = GetKestrelboxConfig();
-            return IsOlderStart(k[KO::FromHr], k[KO::FromMin])
-                       ? EncodeTime(k[KO::FromHr], k[KO::FromMin], 0, 0)
-                       : defaultSleep_;
-        }
-        case TMonitorKind::Merlo1: {
-            const auto m = GetMerlo1Config();
-            const uint16_t asleep = GetRecordWord(m, M1::AsleepStart);
-            TDateTime time = 0;
-            if (asleep == GetRecordWord(m, M1::AwakeStart) || !Merlo1Start(asleep, time))
-                return defaultSleep_;
-            return time;
-        }
-        case TMonitorKind::Merlo2: {
-            const auto t = GetMerlo2Config();
-            TDateTime time = 0;
-            if ((t[M2::AwakeHour] == t[M2::AsleepHour] && t[M2::AwakeMinute] == t[M2::AsleepMinute]) ||
-                !TryEncodeTime(t[M2::AsleepHour], t[M2::AsleepMinute], 0, 0, time))
-                return defaultSleep_;
-            return time;
-        }
-        default:
-            return defaultSleep_;
-    }
+    return GetPeriodStarts().Sleep;
 }
 
 void TQuelvinProFile::SetPeriodStart(bool awake, TDateTime value) {
@@ -194,9 +187,11 @@ void TQuelvinProFile::SetSleepTime(TDateTime value) {
 
 TAMUConfig TQuelvinProFile::GetAMUConfig() {
     TAMUConfig c;
+    PeriodStarts starts;
     switch (GetMonitorKind()) {
         case TMonitorKind::Kestrelbox: {
             const auto k = GetKestrelboxConfig();
+            starts = PeriodStartsOf(k);
             c.OlderTypeOne = k[KO::AmuType] == 1 && IsOlderStart(k[KO::FromHr], k[KO::FromMin]) &&
                              IsOlderStart(k[KO::ToHr], k[KO::ToMin]);
             c.OlderOther = !c.OlderTypeOne;
@@ -224,6 +219,7 @@ TAMUConfig TQuelvinProFile::GetAMUConfig() {
         }
         case TMonitorKind::Merlo1: {
             const auto m = GetMerlo1Config();
+            starts = PeriodStartsOf(m);
             c.IsMerlo1 = true;
             const uint16_t version = GetRecordWord(m, M1::FirmwareVersion);
             c.FirmwareVersion = std::to_string(version >> 8) + "." + std::to_string(version & 0xFF);
@@ -247,6 +243,7 @@ TAMUConfig TQuelvinProFile::GetAMUConfig() {
         }
         case TMonitorKind::Merlo2: {
             const auto t = GetMerlo2Config();
+            starts = PeriodStartsOf(t);
             c.IsMerlo2 = true;
             auto entry = [&t](std::size_t i) { return M2::Schedule + M2::ScheduleEntrySize * i; };
             std::size_t first = 0;
@@ -288,8 +285,8 @@ TAMUConfig TQuelvinProFile::GetAMUConfig() {
         default:
             return c;
     }
-    c.SleepTime = GetSleepTime();
-    c.WakeTime = GetWakeTime();
+    c.SleepTime = starts.Sleep;
+    c.WakeTime = starts.Wake;
     return c;
 }
 

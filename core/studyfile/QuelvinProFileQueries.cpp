@@ -3,7 +3,12 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 
+#include <algorithm>
+#include <charconv>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quelvin {
 
@@ -28,30 +33,13 @@ int MinuteOfDay(TDateTime value) {
     return hour * 60 + minute;
 }
 
-// The two period starts of the current test, read once per query.
-class PeriodRule {
-public:
-    explicit PeriodRule(TQuelvinProFile& file)
-        : awake_(MinuteOfDay(file.GetWakeTime())), asleep_(MinuteOfDay(file.GetSleepTime())) {}
-
-    bool IsAwake(const TBPRec& rec) const {
-        const int t = rec.Hour * 60 + rec.Minute;
-        if (awake_ < asleep_) return awake_ <= t && t < asleep_;
-        return t < asleep_ || t >= awake_;
-    }
-
-private:
-    int awake_;
-    int asleep_;
-};
-
-// The first hour of the current test as [begin, end) in milliseconds; none when it cannot be determined.
-std::optional<std::pair<int64_t, int64_t>> FirstHour(TQuelvinProFile& file) {
-    try {
-        return std::make_pair(ToMSecs(file.GetFirstReadingTime()), ToMSecs(file.GetFirstHourEnd()));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+// The number a reading key names: digits without a leading zero, as the readings are written; 0 for any
+// other key.
+int64_t ReadingKeyNumber(std::string_view key) {
+    if (key.empty() || key.size() > 10 || key.front() == '0') return 0;
+    int64_t number = 0;
+    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), number);
+    return ec == std::errc() && end == key.data() + key.size() ? number : 0;
 }
 
 TDateTime ReadingTime(const TBPRec& rec) {
@@ -59,21 +47,11 @@ TDateTime ReadingTime(const TBPRec& rec) {
            EncodeTime(rec.Hour, rec.Minute, 0, 0);
 }
 
-bool InFirstHour(const TBPRec& rec, const std::pair<int64_t, int64_t>& hour) {
-    TDateTime time = 0;
-    TDateTime clock = 0;
-    if (!TryEncodeDate(TQuelvinProFile::ExpandYear(rec.Year), rec.Month, rec.Day, time) ||
-        !TryEncodeTime(rec.Hour, rec.Minute, 0, 0, clock))
-        return false;
-    const int64_t t = ToMSecs(time + clock);
-    return hour.first <= t && t < hour.second;
-}
-
 // Calls `visit` with every reading of the current test that can be read, in order.
 template <typename Visit>
 void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
-    const int32_t count = file.GetReadingCount();
-    for (int32_t n = 1; n <= count; ++n) {
+    // Numbers up to the count without a key could only be skipped: they are not walked.
+    for (const int32_t n : file.StoredReadingNumbers()) {
         TBPRec rec;
         try {
             rec = file.ReadReading(n);
@@ -88,12 +66,12 @@ void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
 template <typename StatusTaken>
 int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
     if (kind < qkAll || kind > qkFirstHour) return 0;
-    std::optional<PeriodRule> period;
-    if (kind == qkAwake || kind == qkAsleep) period.emplace(file);
-    std::optional<std::pair<int64_t, int64_t>> hour;
+    std::optional<AwakeRule> period;
+    if (kind == qkAwake || kind == qkAsleep) period.emplace(file.GetPeriodStarts());
+    FirstHourRule hour;
     if (kind == qkFirstHour) {
-        hour = FirstHour(file);
-        if (!hour) return 0;
+        hour = file.GetFirstHour();
+        if (hour.Empty()) return 0;
     }
     int32_t count = 0;
     ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
@@ -109,7 +87,7 @@ int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
                 count += period->IsAwake(rec) ? 0 : 1;
                 break;
             case qkFirstHour:
-                count += InFirstHour(rec, *hour) ? 1 : 0;
+                count += hour.Contains(rec) ? 1 : 0;
                 break;
             default:
                 break;
@@ -130,14 +108,49 @@ int32_t ValidExtreme(TQuelvinProFile& file, uint16_t TBPRec::*field, Better bett
 
 }  // namespace
 
+AwakeRule::AwakeRule(const PeriodStarts& starts)
+    : awake_(MinuteOfDay(starts.Wake)), asleep_(MinuteOfDay(starts.Sleep)) {}
+
+bool AwakeRule::IsAwake(const TBPRec& rec) const {
+    const int t = rec.Hour * 60 + rec.Minute;
+    if (awake_ < asleep_) return awake_ <= t && t < asleep_;
+    return t < asleep_ || t >= awake_;
+}
+
+bool FirstHourRule::Contains(const TBPRec& rec) const {
+    if (!bounds_) return false;
+    TDateTime time = 0;
+    TDateTime clock = 0;
+    if (!TryEncodeDate(TQuelvinProFile::ExpandYear(rec.Year), rec.Month, rec.Day, time) ||
+        !TryEncodeTime(rec.Hour, rec.Minute, 0, 0, clock))
+        return false;
+    const int64_t t = ToMSecs(time + clock);
+    return bounds_->first <= t && t < bounds_->second;
+}
+
+std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
+    std::vector<int32_t> numbers;
+    if (!IsOpen()) return numbers;
+    const int32_t count = GetReadingCount();
+    if (count <= 0) return numbers;
+    std::vector<std::string> keys;
+    ini_->ReadSection(testSection_, keys);
+    for (const std::string& key : keys) {
+        const int64_t n = ReadingKeyNumber(key);
+        if (n >= 1 && n <= count) numbers.push_back(static_cast<int32_t>(n));
+    }
+    std::sort(numbers.begin(), numbers.end());  // each key is listed once
+    return numbers;
+}
+
 bool TQuelvinProFile::IsReadingAwake(int32_t n) {
     const TBPRec rec = ReadReading(n);
-    return PeriodRule(*this).IsAwake(rec);
+    return AwakeRule(GetPeriodStarts()).IsAwake(rec);
 }
 
 int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {
     if (!awake && !asleep) return 0;
-    const PeriodRule period(*this);
+    const AwakeRule period(GetPeriodStarts());
     int32_t count = 0;
     ForEachReadable(*this, [&](int32_t, const TBPRec& rec) {
         if ((rec.Status != bpsValid) != invalid) return;
@@ -185,11 +198,19 @@ TDateTime TQuelvinProFile::GetFirstHourEnd() {
     return FromMSecs(hourEnd);
 }
 
+FirstHourRule TQuelvinProFile::GetFirstHour() noexcept {
+    try {
+        return FirstHourRule(ToMSecs(GetFirstReadingTime()), ToMSecs(GetFirstHourEnd()));
+    } catch (...) {
+        return FirstHourRule();
+    }
+}
+
 bool TQuelvinProFile::IsFirstHourReading(int32_t n) noexcept {
     try {
         if (n < 1 || n > GetReadingCount()) return false;
-        const auto hour = FirstHour(*this);
-        return hour && InFirstHour(ReadReading(n), *hour);
+        const FirstHourRule hour = GetFirstHour();
+        return !hour.Empty() && hour.Contains(ReadReading(n));
     } catch (...) {
         return false;
     }

@@ -140,5 +140,37 @@ TEST_F(HardeningTest, LongValuesFromOtherProgramsAreCutToTheirCaps) {
     EXPECT_EQ("???", GetBP(0, 1, 2).comment);
 }
 
+// A crafted count must not keep a counting export busy: "[TEST 1]" CR LF "Count=2147483647[0001]" CR LF, 34
+// bytes written by hand, once kept GetBPCount walking every slot up to the count for hours. The slots the
+// file lacks count nowhere, as a damaged reading does.
+TEST_F(HardeningTest, AHugeCountInATinyFileCountsNothingAtOnce) {
+    const std::string text = "[TEST 1]\r\nCount=2147483647[0001]\r\n";
+    ASSERT_EQ(34u, text.size());
+    const std::string path = Write("tiny.qvp", text);
+    ASSERT_EQ(1, lib.OpenQVPFile(0, path.c_str()));
+    constexpr uint16_t kOffOn[] = {0, 1};
+    for (const uint16_t invalid : kOffOn)
+        for (const uint16_t awake : kOffOn)
+            for (const uint16_t asleep : kOffOn)
+                EXPECT_EQ(0, lib.GetBPCount(0, 1, invalid, awake, asleep)) << invalid << awake << asleep;
+    uint16_t isAwake = 7;
+    EXPECT_EQ(0, lib.BPIsAwake(0, 1, 1, &isAwake)) << "a slot the file lacks is damage";
+    EXPECT_EQ(0, GetBP(0, 1, 1).result);
+    EXPECT_EQ(text, Bytes(path));
+
+    // The readings the file does hold still count, past a count that claims more.
+    StudyText held;
+    held.Test(1, {At(10, 0), At(23, 30), At(12, 0, 1)});
+    std::string heldText = held.str();
+    const std::string count = "Count=" + Tagged("3", 1);
+    ASSERT_NE(std::string::npos, heldText.find(count));
+    heldText.replace(heldText.find(count), count.size(), "Count=" + Tagged("2147483647", 1));
+    const std::string heldPath = Write("held.qvp", heldText);
+    ASSERT_EQ(1, lib.OpenQVPFile(0, heldPath.c_str()));
+    EXPECT_EQ(2, lib.GetBPCount(0, 1, 0, 1, 1));
+    EXPECT_EQ(1, lib.GetBPCount(0, 1, 0, 1, 0));
+    EXPECT_EQ(1, lib.GetBPCount(0, 1, 1, 1, 1));
+}
+
 }  // namespace
 }  // namespace qvptest

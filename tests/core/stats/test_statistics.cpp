@@ -5,6 +5,8 @@
 #include "core/stats/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/StudyFileErrors.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/stats/StudyThresholds.h"
 #include "core/text/DateParse.h"
 
@@ -12,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 #include <optional>
+#include <string>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -558,4 +562,188 @@ TEST_F(StatisticsTest, TheStudysQueriesDecideThePeriods) {
     EXPECT_EQ(first.Max, 130);
     EXPECT_EQ(stats.Calculate(nullptr, &settings), 0);
     EXPECT_EQ(stats.RowCount(), 5);
+}
+
+namespace {
+
+// A reading every 37 minutes from 05:00 on June 15th, so that both periods, midnight and the first hour are
+// crossed at various minutes, with every status.
+std::vector<Reading> DayOfReadings(int count) {
+    std::vector<Reading> list;
+    for (int i = 0; i < count; ++i) {
+        const int minutes = 5 * 60 + i * 37;
+        Reading r;
+        r.sys = 110 + i % 45;
+        r.dia = 65 + i % 25;
+        r.hour = minutes / 60 % 24;
+        r.minute = minutes % 60;
+        r.day = 15 + minutes / 1440;
+        r.status = static_cast<uint8_t>(i % 7 == 3 ? i % 4 : bpsValid);
+        list.push_back(r);
+    }
+    return list;
+}
+
+// The first record of each kind, with the given starts.
+TKestrelboxConfigRec Kestrelbox(int wakeH, int wakeM, int sleepH, int sleepM) {
+    TKestrelboxConfigRec k{};
+    k[KestrelboxConfigOfs::ToHr] = static_cast<uint8_t>(wakeH);
+    k[KestrelboxConfigOfs::ToMin] = static_cast<uint8_t>(wakeM);
+    k[KestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
+    k[KestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
+    return k;
+}
+TMerlo1ConfigRec Merlo1(uint16_t wake, uint16_t sleep) {
+    TMerlo1ConfigRec m{};
+    PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, wake);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, sleep);
+    return m;
+}
+TMerlo2ConfigRec Merlo2(int wakeH, int wakeM, int sleepH, int sleepM) {
+    TMerlo2ConfigRec t{};
+    t[Merlo2ConfigOfs::AwakeHour] = static_cast<uint8_t>(wakeH);
+    t[Merlo2ConfigOfs::AwakeMinute] = static_cast<uint8_t>(wakeM);
+    t[Merlo2ConfigOfs::AsleepHour] = static_cast<uint8_t>(sleepH);
+    t[Merlo2ConfigOfs::AsleepMinute] = static_cast<uint8_t>(sleepM);
+    return t;
+}
+
+// Everything a calculation keeps that the periods decide.
+void ExpectSameRowsAndCounts(const TStatistics& once, const TStatistics& each, const std::string& what) {
+    ASSERT_EQ(once.RowCount(), each.RowCount()) << what;
+    for (int32_t i = 0; i < once.RowCount(); ++i) {
+        TStatRow a, b;
+        once.GetRow(i, a);
+        each.GetRow(i, b);
+        EXPECT_EQ(a.Flags, b.Flags) << what << " row " << i;
+        EXPECT_EQ(a.Sys, b.Sys) << what << " row " << i;
+        EXPECT_EQ(a.Time, b.Time) << what << " row " << i;
+    }
+    for (int c = 0; c < StatCategoryCount; ++c)
+        EXPECT_EQ(once.GetCategoryReadingCount(c), each.GetCategoryReadingCount(c))
+            << what << " category " << c;
+}
+
+}  // namespace
+
+// Calculate reads the study's period starts and first hour once; its answers must stay those of the study's
+// queries asked reading by reading, for every kind of record and first hour.
+TEST_F(StatisticsTest, PeriodsReadOncePlaceEveryReadingAsTheStudysQueriesDo) {
+    constexpr int kReadings = 60;
+    struct Case {
+        const char* what;
+        std::function<void(TQuelvinProFile&)> setup;
+        bool firstDateImpossible = false;
+    };
+    const std::vector<Case> cases = {
+        {"no record, no end date", [](TQuelvinProFile&) {}},
+        {"older model across midnight, end date inside the first hour",
+         [](TQuelvinProFile& f) {
+             f.SetKestrelboxConfig(Kestrelbox(22, 30, 6, 0));
+             f.SetTestEndDate(At(15, 5, 40));
+         }},
+        {"older model start that is no half hour",
+         [](TQuelvinProFile& f) { f.SetKestrelboxConfig(Kestrelbox(7, 15, 21, 0)); }},
+        {"first generation, end date after the hour",
+         [](TQuelvinProFile& f) {
+             f.SetMerlo1Config(Merlo1(715, 2245));
+             f.SetTestEndDate(At(17, 12, 0));
+         }},
+        {"first generation start that is no time",
+         [](TQuelvinProFile& f) { f.SetMerlo1Config(Merlo1(760, 2200)); }},
+        {"second generation", [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(8, 5, 21, 50)); }},
+        {"second generation, equal starts",
+         [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(9, 0, 9, 0)); }},
+        {"first reading with no date", [](TQuelvinProFile& f) { f.SetMerlo2Config(Merlo2(6, 30, 22, 0)); },
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<Reading> list = DayOfReadings(kReadings);
+        if (c.firstDateImpossible) list[0].day = 31;  // June 31st
+        Write(list);
+        c.setup(study);
+        TStatistics once, each;
+        const uint64_t before = IniDocument::ProcessCounters().Lookups;
+        once.Calculate(&study, &settings);
+        const uint64_t lookups = IniDocument::ProcessCounters().Lookups - before;
+        each.Calculate(&study, &settings, StudyReadingPeriods(study));
+        ExpectSameRowsAndCounts(once, each, c.what);
+        // One lookup per reading, and a few for the count, thresholds, first hour and record.
+        EXPECT_LE(lookups, static_cast<uint64_t>(kReadings + 30)) << c.what;
+    }
+}
+
+TEST_F(StatisticsTest, CalculateLooksUpEachReadingOnce) {
+    auto lookupsFor = [this](int n) {
+        Write(DayOfReadings(n));
+        study.SetMerlo2Config(Merlo2(7, 0, 22, 0));
+        study.SetTestEndDate(At(20, 0, 0));
+        const uint64_t before = IniDocument::ProcessCounters().Lookups;
+        TStatistics stats(&study, &settings);
+        return IniDocument::ProcessCounters().Lookups - before;
+    };
+    const uint64_t small = lookupsFor(50);
+    const uint64_t large = lookupsFor(250);
+    // The study's queries asked reading by reading took about 17 lookups for each.
+    EXPECT_LE(large - small, 200u) << small << " " << large;
+    EXPECT_LE(small, 50u + 30u);
+}
+
+// With the periods read once, a damaged record still raises only where the queries raised: at the first
+// reading, after that reading itself was read.
+TEST_F(StatisticsTest, ADamagedRecordRaisesWhereTheStudysQueriesRaised) {
+    auto damageRecord = [this] {
+        study.SetKestrelboxConfig(Kestrelbox(6, 0, 23, 0));
+        TNewINIFile& ini = *study.GetIniFile();
+        const std::string section = "TEST " + std::to_string(study.TestNumber());
+        std::string hex = ini.ReadTaggedString(section, studyfile::KeyKestrelboxConfig, "");
+        hex.back() = hex.back() == '0' ? '1' : '0';  // wrong checksum
+        ini.WriteTaggedString(section, studyfile::KeyKestrelboxConfig, hex);
+    };
+    Write(SysSeries({120, 130, 140}));
+    damageRecord();
+    TStatistics stats;
+    EXPECT_THROW(stats.Calculate(&study, &settings), EChecksumError);
+    EXPECT_THROW(stats.Calculate(&study, &settings, StudyReadingPeriods(study)), EChecksumError);
+    EXPECT_EQ(stats.RowCount(), 0);
+
+    // Without readings the record is never read.
+    Write({});
+    damageRecord();
+    EXPECT_EQ(stats.Calculate(&study, &settings), 0);
+    EXPECT_EQ(stats.Calculate(&study, &settings, StudyReadingPeriods(study)), 0);
+
+    // A missing first reading raises before the record is read.
+    Write(SysSeries({120, 130}));
+    damageRecord();
+    study.SetReadingCount(3);
+    study.GetIniFile()->DeleteKey("TEST " + std::to_string(study.TestNumber()), "1");
+    for (const bool once : {true, false}) {
+        try {
+            once ? stats.Calculate(&study, &settings)
+                 : stats.Calculate(&study, &settings, StudyReadingPeriods(study));
+            ADD_FAILURE() << "no exception";
+        } catch (const EChecksumError&) {
+            ADD_FAILURE() << "the record was read before the reading";
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), "Index error");
+        }
+    }
+}
+
+// "[TEST 1]" CR LF "Count=2147483647[0001]" CR LF, written by hand: a count that claims every slot.
+TEST_F(StatisticsTest, AHugeCountInATinyFileRaisesAtItsFirstMissingReading) {
+    const std::string text = "[TEST 1]\r\nCount=2147483647[0001]\r\n";
+    ASSERT_EQ(text.size(), 34u);
+    Write(SysSeries({120, 130}));
+    TStatistics stats(&study, &settings);
+    ASSERT_EQ(stats.RowCount(), 2);
+    TQuelvinProFile tiny;
+    tiny.Open(dir.write("tiny.qvp", text));
+    tiny.SetTestNumber(1);
+    ASSERT_EQ(tiny.GetReadingCount(), 2147483647);
+    // Not a failed reservation of room for every slot: the reading's own error.
+    EXPECT_THROW(stats.Calculate(&tiny, &settings), Exception);
+    EXPECT_THROW(stats.Calculate(&tiny, &settings, StudyReadingPeriods(tiny)), Exception);
+    EXPECT_EQ(stats.RowCount(), 2);
 }

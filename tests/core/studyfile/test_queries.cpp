@@ -209,4 +209,55 @@ TEST_F(Queries, AWriteThroughAnotherObjectIsSeenAtOnce) {
     EXPECT_FALSE(file.IsReadingAwake(5));
 }
 
+// "[TEST 1]" CR LF "Count=2147483647[0001]" CR LF, written by hand: 34 bytes whose count claims every slot.
+// Walking every number up to the count took hours; the walk now goes as far as the file does.
+TEST_F(Queries, AHugeCountInATinyFileCountsNothingAtOnce) {
+    const std::string text = "[TEST 1]\r\nCount=2147483647[0001]\r\n";
+    ASSERT_EQ(text.size(), 34u);
+    TQuelvinProFile tiny;
+    tiny.Open(dir.write("tiny.qvp", text));
+    tiny.SetTestNumber(1);
+    ASSERT_EQ(tiny.GetReadingCount(), 2147483647);
+    EXPECT_TRUE(tiny.StoredReadingNumbers().empty());
+    for (const bool invalid : {false, true})
+        for (const bool awake : {false, true})
+            for (const bool asleep : {false, true})
+                EXPECT_EQ(tiny.CountReadings(invalid, awake, asleep), 0) << invalid << awake << asleep;
+    for (int kind = qkAll; kind <= qkFirstHour; ++kind) {
+        EXPECT_EQ(tiny.CountMeasurements(kind), 0) << kind;
+        EXPECT_EQ(tiny.CountValidReadings(kind), 0) << kind;
+    }
+    EXPECT_EQ(tiny.GetMaxSys(), 0);
+    EXPECT_EQ(tiny.GetMinDia(), 0);
+    EXPECT_EQ(tiny.GetMinHR(), 0);
+    // Asked directly, a slot the count claims but the file lacks is damage, as before.
+    EXPECT_THROW(tiny.IsReadingAwake(1), Exception);
+    EXPECT_FALSE(tiny.IsFirstHourReading(2147483647));
+}
+
+// The walk takes every reading key the section holds up to the count, wherever it stands: the answers are
+// those of walking every number up to the count.
+TEST_F(Queries, ReadingsTheSectionHoldsCountAsBeforeWhateverTheCount) {
+    MakeMixedTest();
+    {
+        auto batch = file.Batch();
+        file.WriteReading(1000000, At(12, 30, 0));  // valid and awake, far past the readings
+        TNewINIFile& ini = *file.GetIniFile();
+        // Keys that no reading number looks up stay out: a leading zero or sign, or a number past 32 bits.
+        const std::string valid = ini.ReadTaggedString("TEST 1", "5", "");
+        for (const char* key : {"012", "+13", "-1", "4294967297", "0"})
+            ini.WriteTaggedString("TEST 1", key, valid);
+        file.SetReadingCount(2147483647);
+    }
+    EXPECT_EQ(file.StoredReadingNumbers(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8, 1000000}));
+    EXPECT_EQ(file.CountReadings(false, true, false), 3);
+    EXPECT_EQ(file.CountValidReadings(qkAll), 4);
+    EXPECT_EQ(file.CountMeasurements(qkAwake), 5);
+    EXPECT_EQ(file.CountValidReadings(qkFirstHour), 1);
+
+    file.SetReadingCount(999999);  // the far reading is past the count
+    EXPECT_EQ(file.StoredReadingNumbers(), (std::vector<int32_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    ExpectMixedCounts();
+}
+
 }  // namespace
