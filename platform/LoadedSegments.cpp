@@ -32,7 +32,8 @@ int Collect(dl_phdr_info* info, size_t /*size*/, void* data) {
 std::vector<ReadableRange> LoadedSegments(void* handle) {
     std::vector<ReadableRange> ranges;
     link_map* object = nullptr;
-    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || object == nullptr) return ranges;
+    if (handle == nullptr || ::dlinfo(handle, RTLD_DI_LINKMAP, &object) != 0 || object == nullptr)
+        return ranges;
     Search search{object, &ranges};
     ::dl_iterate_phdr(Collect, &search);
     return ranges;

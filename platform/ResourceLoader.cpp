@@ -2,8 +2,8 @@
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceTableCheck.h"
-#include "platform/LoadedSegments.h"
 #include "core/text/ProgramFolder.h"
+#include "platform/LoadedSegments.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

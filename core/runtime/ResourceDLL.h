@@ -21,8 +21,8 @@ using ResourceBytes = std::span<const unsigned char>;
 
 class TResourceDLL {
 public:
-    // `table` must have passed CheckResourceTable (ResourceTableCheck.h). `unload` runs when the object is destroyed.
-    // The new object becomes ResourceObject; destroying it clears ResourceObject.
+    // `table` must have passed CheckResourceTable (ResourceTableCheck.h). `unload` runs when the object is
+    // destroyed. The new object becomes ResourceObject; destroying it clears ResourceObject.
     TResourceDLL(const QrtTable* table, std::function<void()> unload);
     ~TResourceDLL();
     TResourceDLL(const TResourceDLL&) = delete;

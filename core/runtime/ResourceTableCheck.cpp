@@ -17,7 +17,8 @@ public:
     }
     void Number(uint32_t v) {
         const unsigned char le[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                     static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                                     static_cast<unsigned char>(v >> 16),
+                                     static_cast<unsigned char>(v >> 24)};
         Bytes(le, sizeof le);
     }
     uint64_t Value() const { return hash_; }
@@ -107,16 +108,16 @@ bool CheckResourceTable(const QrtTable* table, std::span<const ReadableRange> re
              ? table->strings == nullptr
              : IsAligned(table->strings, alignof(QrtString)) &&
                    IsReadable(readable, table->strings, table->string_count * sizeof(QrtString)));
-    const bool dataOk = table->data_count <= kMaxEntries &&
-                        (table->data_count == 0
-                             ? table->data == nullptr
-                             : IsAligned(table->data, alignof(QrtData)) &&
-                                   IsReadable(readable, table->data, table->data_count * sizeof(QrtData)));
+    const bool dataOk =
+        table->data_count <= kMaxEntries &&
+        (table->data_count == 0 ? table->data == nullptr
+                                : IsAligned(table->data, alignof(QrtData)) &&
+                                      IsReadable(readable, table->data, table->data_count * sizeof(QrtData)));
     if (!stringsOk || !dataOk) return Refuse(reason, "entry counts do not fit the table");
     for (uint32_t i = 0; i < table->string_count; ++i) {
         const QrtString& s = table->strings[i];
-        if (s.number == 0 || s.number > 65535 || s.size > kMaxDataSize || !IsReadable(readable, s.bytes, s.size) ||
-            s.bytes == nullptr)
+        if (s.number == 0 || s.number > 65535 || s.size > kMaxDataSize ||
+            !IsReadable(readable, s.bytes, s.size) || s.bytes == nullptr)
             return Refuse(reason, "text entry " + std::to_string(i) + " is malformed");
         if (i > 0 && table->strings[i - 1].number >= s.number)
             return Refuse(reason, "texts are not sorted by number");

@@ -19,8 +19,8 @@ bool IsReadable(std::span<const ReadableRange> readable, const void* p, std::siz
 
 // Checks a table that came from outside: the table, both arrays, every text, name and resource inside
 // `readable`; magic, ABI version, code page, entry sizes, upper-case names, order and checksum. Reads nothing
-// outside `readable`, so any bytes can be handed to it (a fuzzer: a buffer as the only range, the table at its
-// start). False with a reason when the table must not be used.
+// outside `readable`, so any bytes can be handed to it (a fuzzer: a buffer as the only range, the table at
+// its start). False with a reason when the table must not be used.
 bool CheckResourceTable(const QrtTable* table, std::span<const ReadableRange> readable, std::string& reason);
 
 // The table's checksum as ResourceTable.h defines it. Reads every text, name and resource: only for a table

@@ -1,5 +1,5 @@
-#include "platform/ResourceLoader.h"
 #include "platform/LoadedSegments.h"
+#include "platform/ResourceLoader.h"
 
 #include "core/runtime/Log.h"
 #include "support/TempDir.h"

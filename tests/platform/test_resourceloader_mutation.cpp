@@ -25,7 +25,8 @@ std::string Contents(const QrtTable& table) {
     std::string out;
     for (uint32_t i = 0; i < table.string_count; ++i)
         out += std::to_string(table.strings[i].number) + "=" +
-               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) + "\n";
+               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) +
+               "\n";
     for (uint32_t i = 0; i < table.data_count; ++i)
         out += std::to_string(table.data[i].kind) + ":" + table.data[i].name + "=" +
                std::string(reinterpret_cast<const char*>(table.data[i].bytes), table.data[i].size) + "\n";
@@ -35,7 +36,8 @@ std::string Contents(const QrtTable& table) {
 template <typename T>
 T At(const std::string& file, size_t offset) {
     T value{};
-    if (offset <= file.size() && sizeof(T) <= file.size() - offset) std::memcpy(&value, file.data() + offset, sizeof(T));
+    if (offset <= file.size() && sizeof(T) <= file.size() - offset)
+        std::memcpy(&value, file.data() + offset, sizeof(T));
     return value;
 }
 
@@ -65,7 +67,8 @@ std::vector<Span> TableRegion(const std::string& file) {
             const auto names = At<Elf64_Shdr>(file, eh.e_shoff + size_t{sh.sh_link} * sizeof(Elf64_Shdr));
             for (size_t s = 0; s + sizeof(Elf64_Sym) <= sh.sh_size; s += sizeof(Elf64_Sym)) {
                 const auto sym = At<Elf64_Sym>(file, sh.sh_offset + s);
-                if (std::strcmp(file.c_str() + names.sh_offset + sym.st_name, QRT_TABLE_SYMBOL) != 0) continue;
+                if (std::strcmp(file.c_str() + names.sh_offset + sym.st_name, QRT_TABLE_SYMBOL) != 0)
+                    continue;
                 region.push_back({sh.sh_offset + s + offsetof(Elf64_Sym, st_value), 8});
             }
         }

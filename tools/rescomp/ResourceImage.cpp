@@ -29,7 +29,9 @@ ResourceImage::ResourceImage(CompiledResources resources) : resources_(std::move
     Seal();
 }
 
-void ResourceImage::Seal() { table_.checksum = quelvin::ResourceTableChecksum(table_); }
+void ResourceImage::Seal() {
+    table_.checksum = quelvin::ResourceTableChecksum(table_);
+}
 
 std::vector<quelvin::ReadableRange> ResourceImage::Readable() const {
     auto bytes = [](const void* p, size_t size) {

@@ -35,7 +35,8 @@ public:
         block_ = std::make_unique<unsigned char[]>(size);
         auto* table = reinterpret_cast<QrtTable*>(block_.get());
         auto* strings = reinterpret_cast<QrtString*>(block_.get() + sizeof(QrtTable));
-        auto* data = reinterpret_cast<QrtData*>(block_.get() + sizeof(QrtTable) + texts.size() * sizeof(QrtString));
+        auto* data =
+            reinterpret_cast<QrtData*>(block_.get() + sizeof(QrtTable) + texts.size() * sizeof(QrtString));
         unsigned char* next = reinterpret_cast<unsigned char*>(data + named.size());
         auto put = [&next](const std::string& bytes, bool nul) {
             unsigned char* at = next;
@@ -45,10 +46,12 @@ public:
             return at;
         };
         for (size_t i = 0; i < texts.size(); ++i)
-            strings[i] = {texts[i].number, static_cast<uint32_t>(texts[i].bytes.size()), put(texts[i].bytes, false)};
+            strings[i] = {texts[i].number, static_cast<uint32_t>(texts[i].bytes.size()),
+                          put(texts[i].bytes, false)};
         for (size_t i = 0; i < named.size(); ++i) {
             const char* name = reinterpret_cast<const char*>(put(named[i].name, true));
-            data[i] = {named[i].kind, static_cast<uint32_t>(named[i].bytes.size()), name, put(named[i].bytes, false)};
+            data[i] = {named[i].kind, static_cast<uint32_t>(named[i].bytes.size()), name,
+                       put(named[i].bytes, false)};
         }
         *table = {QRT_MAGIC,
                   QRT_ABI_VERSION,
@@ -90,7 +93,8 @@ std::string Contents(const QrtTable& table) {
     std::string out;
     for (uint32_t i = 0; i < table.string_count; ++i)
         out += std::to_string(table.strings[i].number) + "=" +
-               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) + "\n";
+               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) +
+               "\n";
     for (uint32_t i = 0; i < table.data_count; ++i)
         out += std::to_string(table.data[i].kind) + ":" + table.data[i].name + "=" +
                std::string(reinterpret_cast<const char*>(table.data[i].bytes), table.data[i].size) + "\n";
@@ -116,7 +120,9 @@ uint64_t Fnv1a64(const std::string& bytes) {
 TEST(ReadableRanges, RangeCheckIsExactAndCannotOverflow) {
     static unsigned char memory[72];
     unsigned char* const buffer = memory + 8;
-    const auto top = [](std::uintptr_t fromTop) { return reinterpret_cast<const unsigned char*>(UINTPTR_MAX - fromTop); };
+    const auto top = [](std::uintptr_t fromTop) {
+        return reinterpret_cast<const unsigned char*>(UINTPTR_MAX - fromTop);
+    };
     // Two ranges with a gap between them, and one that ends at the top of the address space.
     const std::vector<ReadableRange> ranges = {ReadableRange(buffer, 32), ReadableRange(buffer + 40, 24),
                                                ReadableRange(top(15), 16)};
@@ -126,13 +132,26 @@ TEST(ReadableRanges, RangeCheckIsExactAndCannotOverflow) {
         bool readable;
     };
     const std::vector<Case> cases = {
-        {buffer, 32, true},         {buffer, 33, false},         {buffer + 31, 1, true},
-        {buffer + 31, 2, false},    {buffer + 32, 0, true},      {buffer + 33, 0, false},
-        {buffer + 36, 1, false},    {buffer + 30, 12, false},    {buffer + 40, 24, true},
-        {buffer + 40, SIZE_MAX, false}, {buffer + 63, SIZE_MAX - 62, false}, {buffer - 1, 2, false},
-        {nullptr, 0, false},        {nullptr, 8, false},         {top(15), 16, true},
-        {top(7), 8, true},          {top(7), 9, false},          {top(7), SIZE_MAX, false},
-        {top(0), 1, true},          {top(0), 2, false},
+        {buffer, 32, true},
+        {buffer, 33, false},
+        {buffer + 31, 1, true},
+        {buffer + 31, 2, false},
+        {buffer + 32, 0, true},
+        {buffer + 33, 0, false},
+        {buffer + 36, 1, false},
+        {buffer + 30, 12, false},
+        {buffer + 40, 24, true},
+        {buffer + 40, SIZE_MAX, false},
+        {buffer + 63, SIZE_MAX - 62, false},
+        {buffer - 1, 2, false},
+        {nullptr, 0, false},
+        {nullptr, 8, false},
+        {top(15), 16, true},
+        {top(7), 8, true},
+        {top(7), 9, false},
+        {top(7), SIZE_MAX, false},
+        {top(0), 1, true},
+        {top(0), 2, false},
     };
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(IsReadable(ranges, cases[i].p, cases[i].size), cases[i].readable) << "case " << i;
@@ -177,8 +196,10 @@ TEST(ResourceTableCheck, EveryPointerAndLengthMustStayInsideTheRanges) {
         const char* says;
     };
     const std::vector<Case> cases = {
-        {"text longer than the block", [](Image& m) { m.Strings()[2].size = static_cast<uint32_t>(m.Size()); }, "text entry 2"},
-        {"text far away", [](Image& m) { m.Strings()[0].bytes = Moved(m.Strings()[0].bytes, -4096); }, "text entry 0"},
+        {"text longer than the block",
+         [](Image& m) { m.Strings()[2].size = static_cast<uint32_t>(m.Size()); }, "text entry 2"},
+        {"text far away", [](Image& m) { m.Strings()[0].bytes = Moved(m.Strings()[0].bytes, -4096); },
+         "text entry 0"},
         {"text size huge", [](Image& m) { m.Strings()[1].size = UINT32_MAX; }, "text entry 1"},
         {"resource past the end", [](Image& m) { m.Data()[3].size += 1; }, "resource entry 3"},
         {"resource null", [](Image& m) { m.Data()[2].bytes = nullptr; }, "resource entry 2"},
@@ -187,12 +208,16 @@ TEST(ResourceTableCheck, EveryPointerAndLengthMustStayInsideTheRanges) {
          [](Image& m) { m.Data()[3].name = reinterpret_cast<const char*>(m.Bytes() + m.Size() - 1); },
          "resource entry 3"},
         {"more texts than the array",
-         [](Image& m) { m.Table().string_count = static_cast<uint32_t>(m.Size() / sizeof(QrtString)); }, "counts"},
+         [](Image& m) { m.Table().string_count = static_cast<uint32_t>(m.Size() / sizeof(QrtString)); },
+         "counts"},
         {"count of a billion", [](Image& m) { m.Table().data_count = 1000000000u; }, "counts"},
         {"array misaligned",
          [](Image& m) { m.Table().strings = reinterpret_cast<const QrtString*>(m.Bytes() + 49); }, "counts"},
         {"array before the block",
-         [](Image& m) { m.Table().data = Moved(m.Table().data, -64 - static_cast<std::intptr_t>(sizeof(QrtTable))); }, "counts"},
+         [](Image& m) {
+             m.Table().data = Moved(m.Table().data, -64 - static_cast<std::intptr_t>(sizeof(QrtTable)));
+         },
+         "counts"},
         {"empty array with an address", [](Image& m) { m.Table().string_count = 0; }, "counts"},
         {"array without its count", [](Image& m) { m.Table().data = nullptr; }, "counts"},
     };
