@@ -6,6 +6,7 @@
 
 #include "core/text/Exceptions.h"
 #include "core/runtime/ResourceTable.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "core/runtime/TextRec.h"
 
 #include <cstdint>

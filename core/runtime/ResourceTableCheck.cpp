@@ -71,20 +71,20 @@ uint64_t ResourceTableChecksum(const QrtTable& table) {
     for (uint32_t v : {table.magic, table.abi_version, table.code_page, table.string_count, table.data_count,
                        table.reserved})
         sum.Number(v);
-    for (uint32_t i = 0; i < table.string_count; ++i) {
+    for (uint32_t i = 0; table.strings != nullptr && i < table.string_count; ++i) {
         const QrtString& s = table.strings[i];
         sum.Number(s.number);
         sum.Number(s.size);
-        sum.Bytes(s.bytes, s.size);
+        if (s.bytes != nullptr) sum.Bytes(s.bytes, s.size);
     }
-    for (uint32_t i = 0; i < table.data_count; ++i) {
+    for (uint32_t i = 0; table.data != nullptr && i < table.data_count; ++i) {
         const QrtData& d = table.data[i];
-        const std::size_t nameLength = std::strlen(d.name);
+        const std::size_t nameLength = d.name == nullptr ? 0 : std::strlen(d.name);
         sum.Number(d.kind);
         sum.Number(d.size);
         sum.Number(static_cast<uint32_t>(nameLength));
         sum.Bytes(d.name, nameLength);
-        sum.Bytes(d.bytes, d.size);
+        if (d.bytes != nullptr) sum.Bytes(d.bytes, d.size);
     }
     return sum.Value();
 }

@@ -24,7 +24,8 @@ bool IsReadable(std::span<const ReadableRange> readable, const void* p, std::siz
 bool CheckResourceTable(const QrtTable* table, std::span<const ReadableRange> readable, std::string& reason);
 
 // The table's checksum as ResourceTable.h defines it. Reads every text, name and resource: only for a table
-// whose pointers are known to be good (the compiler's own, or one that passed the range part of the check).
+// whose pointers are good or null (the compiler's own, a test's or fuzzer's in memory, or one that passed
+// the range part of the check); a null pointer sums as no bytes (the check refuses it anyway).
 uint64_t ResourceTableChecksum(const QrtTable& table);
 
 }  // namespace quelvin
