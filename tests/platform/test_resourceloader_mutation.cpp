@@ -110,9 +110,10 @@ void Mutate(std::string& file, const std::vector<Span>& region, std::mt19937& ra
     }
 }
 
-enum class Outcome { Refused, Unchanged, Altered, Crashed };
+enum class Outcome { Refused, Unchanged, Altered, Crashed, BadRefusal };
 
-// Loads the library in a child process, which answers by its exit status.
+// Loads the library in a child process, which answers by its exit status. A refusal must be the loader's
+// usual one, naming the file.
 Outcome LoadInChild(const std::string& path, const std::string& expected) {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -121,8 +122,8 @@ Outcome LoadInChild(const std::string& path, const std::string& expected) {
         try {
             auto dll = LoadResourceDLL(path);
             status = Contents(dll->Table()) == expected ? 1 : 2;
-        } catch (const Exception&) {
-            status = 0;
+        } catch (const Exception& e) {
+            status = e.Message() == "Failed to load resource DLL: " + path + " error 0" ? 0 : 4;
         } catch (...) {
             status = 3;
         }
@@ -138,6 +139,8 @@ Outcome LoadInChild(const std::string& path, const std::string& expected) {
             return Outcome::Unchanged;
         case 2:
             return Outcome::Altered;
+        case 4:
+            return Outcome::BadRefusal;
         default:
             return Outcome::Crashed;
     }
@@ -159,7 +162,7 @@ TEST(ResourceLoaderMutation, DamagedLibrariesAreRefusedOrUnchanged) {
     const std::string path = dir.file("uitext.dll");
     std::mt19937 random(20261212);
     constexpr int kMutations = 500;
-    int counts[4] = {};
+    int counts[5] = {};
     std::vector<std::string> failures;
     for (int i = 0; i < kMutations; ++i) {
         std::string copy = good;
@@ -167,17 +170,21 @@ TEST(ResourceLoaderMutation, DamagedLibrariesAreRefusedOrUnchanged) {
         dir.write("uitext.dll", copy);
         const Outcome outcome = LoadInChild(path, expected);
         ++counts[static_cast<int>(outcome)];
-        if (outcome == Outcome::Altered || outcome == Outcome::Crashed) {
+        if (outcome == Outcome::Altered || outcome == Outcome::Crashed || outcome == Outcome::BadRefusal) {
             size_t first = 0;
-            while (copy[first] == good[first]) ++first;
+            while (first < copy.size() && copy[first] == good[first]) ++first;
+            const char* what = outcome == Outcome::Altered   ? ": loaded with altered texts"
+                               : outcome == Outcome::Crashed ? ": crashed"
+                                                             : ": refused with another message";
             failures.push_back("mutation " + std::to_string(i) + " at offset " + std::to_string(first) +
-                               (outcome == Outcome::Altered ? ": loaded with altered texts" : ": crashed"));
+                               what);
         }
     }
     std::cout << "mutations " << kMutations << ": refused " << counts[0] << ", loaded unchanged " << counts[1]
               << ", loaded altered " << counts[2] << ", crashed " << counts[3] << "\n";
     EXPECT_EQ(counts[static_cast<int>(Outcome::Altered)], 0);
     EXPECT_EQ(counts[static_cast<int>(Outcome::Crashed)], 0);
+    EXPECT_EQ(counts[static_cast<int>(Outcome::BadRefusal)], 0);
     for (size_t i = 0; i < failures.size() && i < 20; ++i) ADD_FAILURE() << failures[i];
     // The damage reached the table: most copies must have been refused, not merely loaded unchanged.
     EXPECT_GT(counts[static_cast<int>(Outcome::Refused)], kMutations / 2);
