@@ -1,7 +1,9 @@
 #include "platform/ResourceLoader.h"
 
 #include "core/runtime/Log.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "core/text/ProgramFolder.h"
+#include "platform/LoadedSegments.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>
@@ -44,7 +46,7 @@ std::unique_ptr<TResourceDLL> LoadResourceDLL(const std::string& fileName) {
     std::string reason;
     if (table == nullptr) {
         reason = std::string("no resource table: ") + QRT_TABLE_SYMBOL + " is missing";
-    } else if (!CheckResourceTable(table, reason)) {
+    } else if (!CheckResourceTable(table, LoadedSegments(handle), reason)) {
         reason = path + ": " + reason;
     }
     if (!reason.empty()) {

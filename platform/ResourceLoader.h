@@ -14,7 +14,9 @@ namespace quelvin {
 std::string ResolveResourceLibrary(const std::string& fileName);
 
 // Loads the library (which becomes ResourceObject). Raises Exception
-// "Failed to load resource DLL: <name> error <n>" (n 2 when the file is missing, else 0) and logs the reason.
+// "Failed to load resource DLL: <name> error <n>" (n 2 when the file is missing, else 0) and logs the reason;
+// a damaged library (its table pointing outside its own loaded segments, or not matching its checksum) is
+// refused the same way, never used.
 std::unique_ptr<TResourceDLL> LoadResourceDLL(const std::string& fileName);
 
 }  // namespace quelvin

@@ -13,8 +13,6 @@ TResourceDLL* ResourceObject = nullptr;
 namespace {
 
 constexpr size_t kMaxName = 200;
-constexpr uint32_t kMaxEntries = 1u << 20;
-constexpr uint32_t kMaxDataSize = 64u * 1024u * 1024u;
 
 std::string UpperAscii(std::string_view s) {
     std::string out(s);
@@ -217,63 +215,6 @@ std::string GetResourceString(int number) {
 Exception ResException(int number) {
     if (ResourceObject == nullptr) return Exception("ResourceObject is nil.  ResException failed.");
     return Exception(ResourceObject->GetString(number));
-}
-
-bool CheckResourceTable(const QrtTable* table, std::string& reason) {
-    if (table == nullptr) {
-        reason = "no resource table";
-        return false;
-    }
-    if (table->magic != QRT_MAGIC) {
-        reason = "not a resource table (wrong magic number)";
-        return false;
-    }
-    if (table->abi_version != QRT_ABI_VERSION) {
-        reason = "resource table version " + std::to_string(table->abi_version) + ", expected " +
-                 std::to_string(QRT_ABI_VERSION);
-        return false;
-    }
-    if (table->code_page != QRT_CODE_PAGE_1252) {
-        reason = "code page " + std::to_string(table->code_page) + " is not supported";
-        return false;
-    }
-    if (table->string_count > kMaxEntries || table->data_count > kMaxEntries ||
-        (table->string_count > 0 && table->strings == nullptr) || (table->data_count > 0 && table->data == nullptr)) {
-        reason = "entry counts do not fit the table";
-        return false;
-    }
-    for (uint32_t i = 0; i < table->string_count; ++i) {
-        const QrtString& s = table->strings[i];
-        if (s.number == 0 || s.number > 65535 || s.size > kMaxDataSize || (s.size > 0 && s.bytes == nullptr)) {
-            reason = "text entry " + std::to_string(i) + " is malformed";
-            return false;
-        }
-        if (i > 0 && table->strings[i - 1].number >= s.number) {
-            reason = "texts are not sorted by number";
-            return false;
-        }
-    }
-    for (uint32_t i = 0; i < table->data_count; ++i) {
-        const QrtData& d = table->data[i];
-        const bool kindOk = d.kind == QRT_KIND_DATA || d.kind == QRT_KIND_BITMAP || d.kind == QRT_KIND_ICON;
-        const size_t nameLength = d.name == nullptr ? 0 : strnlen(d.name, kMaxName + 1);
-        if (!kindOk || nameLength == 0 || nameLength > kMaxName || d.size > kMaxDataSize ||
-            (d.size > 0 && d.bytes == nullptr)) {
-            reason = "resource entry " + std::to_string(i) + " is malformed";
-            return false;
-        }
-        for (size_t k = 0; k < nameLength; ++k) {
-            if (d.name[k] >= 'a' && d.name[k] <= 'z') {
-                reason = "resource name " + std::string(d.name) + " is not upper case";
-                return false;
-            }
-        }
-        if (i > 0 && CompareData(table->data[i - 1].kind, table->data[i - 1].name, d.kind, d.name) >= 0) {
-            reason = "resources are not sorted by kind and name";
-            return false;
-        }
-    }
-    return true;
 }
 
 }  // namespace quelvin

@@ -6,6 +6,7 @@
 
 #include "core/text/Exceptions.h"
 #include "core/runtime/ResourceTable.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "core/runtime/TextRec.h"
 
 #include <cstdint>
@@ -21,8 +22,8 @@ using ResourceBytes = std::span<const unsigned char>;
 
 class TResourceDLL {
 public:
-    // `table` must have passed CheckResourceTable. `unload` runs when the object is destroyed.
-    // The new object becomes ResourceObject; destroying it clears ResourceObject.
+    // `table` must have passed CheckResourceTable (ResourceTableCheck.h). `unload` runs when the object is
+    // destroyed. The new object becomes ResourceObject; destroying it clears ResourceObject.
     TResourceDLL(const QrtTable* table, std::function<void()> unload);
     ~TResourceDLL();
     TResourceDLL(const TResourceDLL&) = delete;
@@ -86,9 +87,5 @@ std::string GetResourceString(int number);
 // The exception whose message is text `number`: `throw ResException(15);`. Without a library the message
 // is "ResourceObject is nil.  ResException failed.".
 Exception ResException(int number);
-
-// Checks a table that came from outside (magic, ABI version, code page, entry sizes and order).
-// False with a reason when the table must not be used.
-bool CheckResourceTable(const QrtTable* table, std::string& reason);
 
 }  // namespace quelvin

@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 #define QRT_MAGIC 0x31545251u /* "QRT1" read as little-endian bytes */
-#define QRT_ABI_VERSION 1u
+#define QRT_ABI_VERSION 2u
 #define QRT_CODE_PAGE_1252 1252u
 #define QRT_TABLE_SYMBOL "quelvin_resource_table"
 #define QRT_MAX_TEXT_BYTES 1023u
@@ -38,14 +38,25 @@ typedef struct QrtData {
     const unsigned char* bytes;
 } QrtData;
 
-/* `strings` is sorted by number, `data` by kind and then by name (byte order); no key appears twice. */
+/* `strings` is sorted by number, `data` by kind and then by name (byte order); no key appears twice.
+   No padding anywhere: every byte is a checked field, a pointer or under the checksum.
+
+   `checksum` is 64-bit FNV-1a (offset basis 0xcbf29ce484222325, prime 0x100000001b3) over this byte stream,
+   every number a little-endian uint32:
+     magic, abi_version, code_page, string_count, data_count, reserved;
+     for each text in order: number, size, then its `size` bytes;
+     for each named resource in order: kind, size, the name's length, the name's bytes (no NUL), then its
+     `size` bytes.
+   Pointers are not part of it: they change with the load address. */
 typedef struct QrtTable {
     uint32_t magic;
     uint32_t abi_version;
     uint32_t code_page;
     uint32_t string_count;
-    const QrtString* strings;
     uint32_t data_count;
+    uint32_t reserved; /* 0 */
+    uint64_t checksum;
+    const QrtString* strings;
     const QrtData* data;
 } QrtTable;
 

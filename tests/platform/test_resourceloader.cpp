@@ -1,9 +1,12 @@
+#include "platform/LoadedSegments.h"
 #include "platform/ResourceLoader.h"
 
 #include "core/runtime/Log.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <array>
 #include <cstdio>
@@ -55,6 +58,39 @@ TEST(ResourceLoader, RefusalsNameTheFileAndTheError) {
     EXPECT_NE(logged.find("version 99"), std::string::npos);
     EXPECT_NE(logged.find("file not found"), std::string::npos);
     EXPECT_EQ(ResourceObject, nullptr);
+}
+
+TEST(ResourceLoader, AlteredTextIsRefusedNamingTheFile) {
+    // The fault this guards against: a library whose bytes changed on disk loaded with the changed text.
+    testsupport::TempDir dir;
+    std::string bytes = testsupport::readBytes(kGood);
+    const size_t at = bytes.find("3.4.2");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.find("3.4.2", at + 1), std::string::npos);
+    bytes[at + 4] = '3';
+    const std::string damaged = dir.write("uitext.dll", bytes);
+    TLog log(dir.file("log.txt"));
+    LogFile = &log;
+    EXPECT_EQ(LoadError(damaged), "Failed to load resource DLL: " + damaged + " error 0");
+    LogFile = nullptr;
+    const std::string logged = testsupport::readBytes(dir.file("log.txt"));
+    EXPECT_NE(logged.find(damaged + ": checksum does not match"), std::string::npos) << logged;
+    EXPECT_EQ(ResourceObject, nullptr);
+}
+
+TEST(LoadedSegments, CoverTheTableAndNothingOfOtherObjects) {
+    void* handle = ::dlopen(kGood.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << ::dlerror();
+    const auto* table = static_cast<const QrtTable*>(::dlsym(handle, QRT_TABLE_SYMBOL));
+    const std::vector<ReadableRange> ranges = LoadedSegments(handle);
+    EXPECT_FALSE(ranges.empty());
+    EXPECT_TRUE(IsReadable(ranges, table, sizeof(QrtTable)));
+    EXPECT_TRUE(IsReadable(ranges, table->strings, table->string_count * sizeof(QrtString)));
+    EXPECT_FALSE(IsReadable(ranges, &kGood, 1));  // this program's own memory is not the library's
+    std::string reason;
+    EXPECT_TRUE(CheckResourceTable(table, ranges, reason)) << reason;
+    ::dlclose(handle);
+    EXPECT_TRUE(LoadedSegments(nullptr).empty());
 }
 
 TEST(ResourceLoader, BareNameIsLookedForBesideTheProgramThenInTheCurrentFolder) {

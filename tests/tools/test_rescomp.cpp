@@ -1,5 +1,6 @@
 // The resource compiler's refusals and its output read back through the real reader.
 #include "core/runtime/ResourceDLL.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "tools/rescomp/CSourceWriter.h"
 #include "tools/rescomp/ResourceImage.h"
 #include "tools/rescomp/ResourceSource.h"
@@ -9,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 using namespace quelvin;
+using quelvin::ReadableRange;
 using rescomp::ParseResourceSource;
 using rescomp::ResourceImage;
 using rescomp::SourceError;
@@ -100,6 +103,10 @@ TEST(Rescomp, NamesAreUpperCasedAndBothArraysSorted) {
     EXPECT_EQ(res.Data[1].Name, "ZETA");
     const std::string c = rescomp::WriteCSource(res, {QRT_MAGIC, QRT_ABI_VERSION});
     EXPECT_NE(c.find("quelvin_resource_table"), std::string::npos);
+    char checksum[40];
+    std::snprintf(checksum, sizeof checksum, ".checksum = 0x%016llxull,",
+                  static_cast<unsigned long long>(ResourceTableChecksum(*ResourceImage(res).Table())));
+    EXPECT_NE(c.find(checksum), std::string::npos) << c;
     EXPECT_LT(c.find("\"ALPHA\""), c.find("\"ZETA\""));
 }
 
@@ -218,30 +225,49 @@ TEST(ResourceRoundTrip, PicturesByKind) {
 TEST(ResourceTableCheck, RefusesDamagedTables) {
     ResourceImage image(Parse("text 1 a\ntext 2 b\nlist A\n| a\nend\nlist B\n| b\nend\n"));
     std::string reason;
-    EXPECT_TRUE(CheckResourceTable(image.Table(), reason)) << reason;
+    const std::vector<ReadableRange> readable = image.Readable();
+    EXPECT_TRUE(CheckResourceTable(image.Table(), readable, reason)) << reason;
     const QrtTable good = *image.Table();
-    auto expectRefused = [&](const char* what) {
-        EXPECT_FALSE(CheckResourceTable(image.Table(), reason)) << what;
+    auto expectRefused = [&](const char* what, const char* says) {
+        EXPECT_FALSE(CheckResourceTable(image.Table(), readable, reason)) << what;
+        EXPECT_NE(reason.find(says), std::string::npos) << what << ": " << reason;
         image.MutableTable() = good;
     };
     image.MutableTable().magic = 0x12345678;
-    expectRefused("magic");
-    image.MutableTable().abi_version = 2;
-    expectRefused("abi");
+    expectRefused("magic", "magic");
+    image.MutableTable().abi_version = 1;
+    expectRefused("abi", "version 1, expected 2");
     image.MutableTable().code_page = 65001;
-    expectRefused("code page");
+    expectRefused("code page", "code page");
+    image.MutableTable().reserved = 1;
+    expectRefused("reserved", "reserved");
     image.MutableTable().strings = nullptr;
-    expectRefused("null strings");
+    expectRefused("null strings", "counts");
+    image.MutableTable().data_count = 0;
+    expectRefused("count without its array", "counts");
     std::swap(image.Strings()[0], image.Strings()[1]);
-    expectRefused("string order");
+    expectRefused("string order", "sorted by number");
     std::swap(image.Strings()[0], image.Strings()[1]);
     std::swap(image.Data()[0], image.Data()[1]);
-    expectRefused("data order");
+    expectRefused("data order", "sorted by kind");
     std::swap(image.Data()[0], image.Data()[1]);
-    image.Data()[0].name = "a";
-    expectRefused("lower-case name");
-    image.Data()[0].name = "A";
-    EXPECT_FALSE(CheckResourceTable(nullptr, reason));
+    const char* const name = image.Data()[0].name;
+    const std::string lower = "a";
+    std::vector<ReadableRange> withLower = readable;
+    withLower.emplace_back(reinterpret_cast<const unsigned char*>(lower.c_str()), 2);
+    image.Data()[0].name = lower.c_str();
+    EXPECT_FALSE(CheckResourceTable(image.Table(), withLower, reason));
+    EXPECT_NE(reason.find("upper case"), std::string::npos) << reason;
+    image.Data()[0].name = "A";  // a name outside the table's memory
+    expectRefused("name elsewhere", "resource entry 0");
+    image.Data()[0].name = name;
+    // Readable, well-formed, but other bytes than the compiler summed: only the checksum tells.
+    const unsigned char* first = image.Strings()[0].bytes;
+    image.Strings()[0].bytes = image.Strings()[1].bytes;
+    expectRefused("text swapped for another", "checksum");
+    image.Strings()[0].bytes = first;
+    EXPECT_FALSE(CheckResourceTable(nullptr, readable, reason));
+    EXPECT_TRUE(CheckResourceTable(image.Table(), readable, reason)) << reason;
 }
 
 TEST(ResourceObjectLookups, WorkWithoutAndWithALibrary) {

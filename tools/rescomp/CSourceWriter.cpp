@@ -1,6 +1,7 @@
 #include "tools/rescomp/CSourceWriter.h"
 
 #include "core/runtime/ResourceTable.h"
+#include "tools/rescomp/ResourceImage.h"
 
 #include <cstdio>
 
@@ -42,12 +43,25 @@ std::string WriteCSource(const CompiledResources& resources, const TableHeader& 
                    std::to_string(i) + "},\n";
         out += "};\n";
     }
+    // The checksum comes from the same reader-side routine the loader verifies with, over the table as built
+    // in memory, so compiler and loader cannot drift apart.
+    ResourceImage image(resources);
+    image.MutableTable().magic = header.Magic;
+    image.MutableTable().abi_version = header.AbiVersion;
+    image.Seal();
+    const QrtTable& table = *image.Table();
+    char checksum[32];
+    std::snprintf(checksum, sizeof checksum, "0x%016llxull", static_cast<unsigned long long>(table.checksum));
     out += "\n__attribute__((visibility(\"default\"))) const QrtTable quelvin_resource_table = {\n";
-    out += "  " + std::to_string(header.Magic) + "u, " + std::to_string(header.AbiVersion) + "u, " +
-           std::to_string(QRT_CODE_PAGE_1252) + "u,\n";
-    out += "  " + std::to_string(resources.Strings.size()) + "u, " +
-           (resources.Strings.empty() ? "0" : "strings") + ",\n";
-    out += "  " + std::to_string(resources.Data.size()) + "u, " + (resources.Data.empty() ? "0" : "data") + "\n};\n";
+    out += "  .magic = " + std::to_string(table.magic) + "u,\n";
+    out += "  .abi_version = " + std::to_string(table.abi_version) + "u,\n";
+    out += "  .code_page = " + std::to_string(table.code_page) + "u,\n";
+    out += "  .string_count = " + std::to_string(table.string_count) + "u,\n";
+    out += "  .data_count = " + std::to_string(table.data_count) + "u,\n";
+    out += "  .reserved = 0u,\n";
+    out += std::string("  .checksum = ") + checksum + ",\n";
+    out += std::string("  .strings = ") + (resources.Strings.empty() ? "0" : "strings") + ",\n";
+    out += std::string("  .data = ") + (resources.Data.empty() ? "0" : "data") + "\n};\n";
     return out;
 }
 

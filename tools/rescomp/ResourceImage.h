@@ -3,6 +3,7 @@
 // tests use it to hand the reader a table without building a library.
 
 #include "core/runtime/ResourceTable.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "tools/rescomp/ResourceSource.h"
 
 #include <memory>
@@ -19,6 +20,10 @@ public:
     const QrtTable* Table() const { return &table_; }
     // For tests that damage a header field or an entry.
     QrtTable& MutableTable() { return table_; }
+    // Stores the checksum of the table as it now is.
+    void Seal();
+    // The memory the table, its arrays, names and resources occupy: what the check may read.
+    std::vector<quelvin::ReadableRange> Readable() const;
     std::vector<QrtString>& Strings() { return strings_; }
     std::vector<QrtData>& Data() { return data_; }
 
