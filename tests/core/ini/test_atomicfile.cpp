@@ -81,3 +81,74 @@ TEST(AtomicFile, IdentityOfTheWrittenFileMatchesWhatReadersSee) {
         EXPECT_EQ(e.Errno, EISDIR);
     }
 }
+
+namespace {
+
+std::string gHookPath;
+std::string gHookSaw;
+
+void RecordBeforeReplace(const std::string& path) {
+    gHookPath = path;
+    gHookSaw = testsupport::readBytes(path);
+}
+
+}  // namespace
+
+TEST(AtomicFile, TheTestHookRunsJustBeforeTheRename) {
+    TempDir dir;
+    const std::string path = dir.write("h.ini", "old");
+    SetBeforeReplaceHook(RecordBeforeReplace);
+    WriteFileAtomically(path, "new");
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(gHookPath, path);
+    EXPECT_EQ(gHookSaw, "old") << "the target is still the old file when the hook runs";
+    EXPECT_EQ(testsupport::readBytes(path), "new");
+}
+
+// Renaming needs only a writable folder: the writer itself must refuse files without write permission. The
+// tests run as root, for whom only the missing write bits tell.
+TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndKept) {
+    struct Case {
+        mode_t mode;
+        bool refused;
+    };
+    for (const Case c : {Case{0444, true}, Case{0400, true}, Case{0555, true}, Case{0644, false},
+                         Case{0200, false}}) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        const std::string path = dir.write("r.ini", "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (c.refused) {
+            try {
+                WriteFileAtomically(path, "new");
+                ADD_FAILURE() << "written";
+            } catch (const EFileWriteError& e) {
+                EXPECT_EQ(e.Errno, EACCES);
+                EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+            }
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ(testsupport::readBytes(path), "old");
+        } else {
+            WriteFileAtomically(path, "new");
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ(testsupport::readBytes(path), "new");
+        }
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.exists() ? 1 : 0;
+        EXPECT_EQ(entries, 1) << "no temporary file is left";
+    }
+}
+
+// A target whose name is as long as the file system allows still gets a temporary name within the limit.
+TEST(AtomicFile, NamesUpToTheLimitCanBeReplaced) {
+    TempDir dir;
+    for (const std::size_t length : {247u, 248u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".qvp";
+        const std::string path = dir.write(name, "old");
+        WriteFileAtomically(path, "new");
+        EXPECT_EQ(testsupport::readBytes(path), "new");
+        WriteFileAtomically(dir.file(std::string(length, 'm')), "created");
+        EXPECT_EQ(testsupport::readBytes(dir.file(std::string(length, 'm'))), "created");
+    }
+}
