@@ -7,7 +7,6 @@
 #include <ctime>
 #include <mutex>
 
-
 namespace m2link {
 
 std::atomic<uint16_t> DebugFlags{0};

@@ -179,6 +179,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* id
     return true;
 }
 
-void SetBeforeReplaceHook(BeforeReplaceHook hook) { gBeforeReplace.store(hook); }
+void SetBeforeReplaceHook(BeforeReplaceHook hook) {
+    gBeforeReplace.store(hook);
+}
 
 }  // namespace quelvin

@@ -4,8 +4,8 @@
 
 #include "core/ini/AtomicFile.h"
 #include "core/ini/CommitLock.h"
-#include "core/text/Paths.h"
 #include "core/text/Exceptions.h"
+#include "core/text/Paths.h"
 
 #include <cstdint>
 #include <list>
@@ -29,11 +29,11 @@ public:
     std::string Detail;
 };
 
-// Across processes, a write on its own holds the file's CommitLock from its re-read of the file to its rename,
-// and an outermost batch from its start to its end, so that no other writer's commit falls in between.
-// Lookups go through hash indexes and never scan the lines. Every public operation takes the document's own
-// mutex, so single calls from several threads are safe; a batch, however, belongs to the document and not to
-// a thread, so writes from another thread while a batch is open join that batch.
+// Across processes, a write on its own holds the file's CommitLock from its re-read of the file to its
+// rename, and an outermost batch from its start to its end, so that no other writer's commit falls in
+// between. Lookups go through hash indexes and never scan the lines. Every public operation takes the
+// document's own mutex, so single calls from several threads are safe; a batch, however, belongs to the
+// document and not to a thread, so writes from another thread while a batch is open join that batch.
 // `shownName` is the file name as the calling object knows it; messages use it.
 class IniDocument {
 public:

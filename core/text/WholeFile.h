@@ -1,8 +1,8 @@
 #pragma once
-// Whole-file reads, whole-buffer writes and one-line appends over POSIX descriptors, retried on EINTR and short
-// transfers. They raise nothing and report the C library's error number, so that each caller keeps its own
-// error behaviour. Built on its own (the static library quelvin_fileio), since the monitor link library, which
-// carries no other core code, uses them too.
+// Whole-file reads, whole-buffer writes and one-line appends over POSIX descriptors, retried on EINTR and
+// short transfers. They raise nothing and report the C library's error number, so that each caller keeps its
+// own error behaviour. Built on its own (the static library quelvin_fileio), since the monitor link library,
+// which carries no other core code, uses them too.
 
 #include <string>
 #include <string_view>
@@ -15,9 +15,10 @@ namespace quelvin {
 // that failed (the bytes read before it stay appended).
 int ReadAllFromDescriptor(int fd, std::string& bytes);
 
-// Reads the whole file at `path` into `bytes` (replaced only on success). Returns 0 or the error number of the
-// open, fstat or read that failed (ENOENT for a missing file). `info`, when given, receives the fstat of the
-// descriptor read, so it belongs to exactly those bytes; without it a failed fstat only costs the size hint.
+// Reads the whole file at `path` into `bytes` (replaced only on success). Returns 0 or the error number of
+// the open, fstat or read that failed (ENOENT for a missing file). `info`, when given, receives the fstat of
+// the descriptor read, so it belongs to exactly those bytes; without it a failed fstat only costs the size
+// hint.
 int ReadWholeFileAt(const std::string& path, std::string& bytes, struct stat* info = nullptr);
 
 // Writes all of `bytes` to `fd`. Returns 0 or the error number of the write that failed.

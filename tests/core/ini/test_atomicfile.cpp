@@ -112,8 +112,8 @@ TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndKept) {
         mode_t mode;
         bool refused;
     };
-    for (const Case c : {Case{0444, true}, Case{0400, true}, Case{0555, true}, Case{0644, false},
-                         Case{0200, false}}) {
+    for (const Case c :
+         {Case{0444, true}, Case{0400, true}, Case{0555, true}, Case{0644, false}, Case{0200, false}}) {
         SCOPED_TRACE(c.mode);
         TempDir dir;
         const std::string path = dir.write("r.ini", "old");
@@ -134,7 +134,8 @@ TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndKept) {
             EXPECT_EQ(testsupport::readBytes(path), "new");
         }
         int entries = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) entries += entry.exists() ? 1 : 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            entries += entry.exists() ? 1 : 0;
         EXPECT_EQ(entries, 1) << "no temporary file is left";
     }
 }

@@ -31,8 +31,8 @@ std::string ExpectedBytes(char fill) {
     return bytes;
 }
 
-// Set in the child before it commits: the pipe on which it announces each commit, and whether it then waits in
-// the commit (just before the rename) until it is killed.
+// Set in the child before it commits: the pipe on which it announces each commit, and whether it then waits
+// in the commit (just before the rename) until it is killed.
 int gAnnounceFd = -1;
 int gHoldFd = -1;
 bool gHoldInCommit = false;
@@ -132,13 +132,15 @@ TEST(IniCrashSafety, AKilledWriterLeavesOneVersionOrTheOther) {
         if (leftovers > 0) ++killedInCommit;
         if (hold) {
             ++heldRounds;
-            EXPECT_EQ(now, before) << "round " << round << ": killed before its rename, the old version stays";
+            EXPECT_EQ(now, before) << "round " << round
+                                   << ": killed before its rename, the old version stays";
             EXPECT_EQ(leftovers, 1) << "round " << round;
         }
     }
     EXPECT_GE(killedInCommit, heldRounds);
     EXPECT_GT(heldRounds, 0);
-    std::printf("file held version a %d times, version b %d times; %d of 25 kills hit a commit in progress (%d "
-                "of them held there)\n",
-                sawA, sawB, killedInCommit, heldRounds);
+    std::printf(
+        "file held version a %d times, version b %d times; %d of 25 kills hit a commit in progress (%d "
+        "of them held there)\n",
+        sawA, sawB, killedInCommit, heldRounds);
 }

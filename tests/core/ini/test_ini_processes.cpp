@@ -19,7 +19,9 @@ namespace {
 
 constexpr int kKeysPerWriter = 500;
 
-std::string KeyOf(int writer, int k) { return "w" + std::to_string(writer) + "_" + std::to_string(k); }
+std::string KeyOf(int writer, int k) {
+    return "w" + std::to_string(writer) + "_" + std::to_string(k);
+}
 
 // Waits for the start signal (the pipe's end), then writes its keys one commit each.
 [[noreturn]] void AddKeys(const std::string& path, int writer, int startFd, bool batches) {
@@ -73,7 +75,8 @@ TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
             for (int k = 0; k < kKeysPerWriter; ++k)
                 if (ini.ReadString("Keys", KeyOf(writer, k), "") != "v" + std::to_string(k)) ++lost;
         EXPECT_EQ(lost, 0);
-        std::printf("%s: %d of %d keys lost\n", batches ? "batches" : "single writes", lost, 2 * kKeysPerWriter);
+        std::printf("%s: %d of %d keys lost\n", batches ? "batches" : "single writes", lost,
+                    2 * kKeysPerWriter);
         int temporaries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             temporaries += entry.path().filename() != "shared.ini" ? 1 : 0;
