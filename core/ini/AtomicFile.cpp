@@ -47,7 +47,12 @@ std::string TemporaryNameBeside(const std::string& folder, const std::string& na
     for (char& c : part)
         if (c == '.') c = '_';
     const std::size_t fixed = 1 + kSuffix.size();
-    if (limit > fixed && part.size() + fixed > limit) part.resize(limit - fixed);
+    if (limit > fixed && part.size() + fixed > limit) {
+        // Not inside a UTF-8 sequence, which file systems that check names would refuse.
+        std::size_t keep = limit - fixed;
+        while (keep > 0 && (static_cast<unsigned char>(part[keep]) & 0xC0) == 0x80) --keep;
+        part.resize(keep);
+    }
     return folder + "/." + part + std::string(kSuffix);
 }
 

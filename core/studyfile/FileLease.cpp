@@ -56,9 +56,9 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     }
     char digits[18];
     std::snprintf(digits, sizeof digits, "~%016llx", static_cast<unsigned long long>(hash));
-    const std::size_t keep = limit - std::min(limit, (sizeof digits - 1) + kExtension.size());
-    return canonical.substr(0, canonical.size() - name.size()) + name.substr(0, keep) + digits +
-           std::string(kExtension);
+    std::size_t keep = limit - std::min(limit, (sizeof digits - 1) + kExtension.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside UTF-8
+    return folder + name.substr(0, keep) + digits + std::string(kExtension);
 }
 
 std::string ErrorText(const char* step, int error) {

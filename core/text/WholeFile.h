@@ -1,8 +1,8 @@
 #pragma once
 // Whole-file reads, whole-buffer writes and one-line appends over POSIX descriptors, retried on EINTR and
 // short transfers. They raise nothing and report the C library's error number, so that each caller keeps its
-// own error behaviour. Built on its own (the static library quelvin_fileio), since the monitor link library,
-// which carries no other core code, uses them too.
+// own error behaviour. Built as a small static library of its own (quelvin_fileio), so that code outside the
+// core, such as the monitor link library's log, uses them without taking the core.
 
 #include <string>
 #include <string_view>

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -152,4 +154,40 @@ TEST(AtomicFile, NamesUpToTheLimitCanBeReplaced) {
         WriteFileAtomically(dir.file(std::string(length, 'm')), "created");
         EXPECT_EQ(testsupport::readBytes(dir.file(std::string(length, 'm'))), "created");
     }
+}
+
+// Another user, in a folder everyone may write: a file only its owner may write is refused, one open to all
+// is written. Needs root to become that user.
+TEST(AtomicFile, OtherUsersAreRefusedWhatTheyMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string owners = dir.write("owners.ini", "old");
+    const std::string everyones = dir.write("everyones.ini", "old");
+    ASSERT_EQ(::chmod(owners.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(everyones.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        int result = 0;
+        try {
+            WriteFileAtomically(owners, "new");
+            result |= 1;
+        } catch (const EFileWriteError& e) {
+            if (e.Errno != EACCES) result |= 2;
+        }
+        try {
+            WriteFileAtomically(everyones, "new");
+        } catch (const EFileWriteError&) {
+            result |= 4;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 4: the open file refused, 10: no switch";
+    EXPECT_EQ(testsupport::readBytes(owners), "old");
+    EXPECT_EQ(testsupport::readBytes(everyones), "new");
 }
