@@ -1,13 +1,11 @@
 #include "monitor_link/LinkLog.h"
 
-#include <cerrno>
+#include "core/text/WholeFile.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace m2link {
 
@@ -32,25 +30,6 @@ std::string TimeOfDay() {
     char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
     return text;
-}
-
-// One write with O_APPEND, so a line lands whole even when another process appends too.
-int AppendLine(const std::string& line) {
-    const int fd = ::open("log.txt", O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    int error = 0;
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0 && error == 0) error = errno;
-    return error;
 }
 
 }  // namespace
@@ -78,7 +57,7 @@ void WriteLogLine(std::string_view text, std::string_view tag) {
     int error = 0;
     {
         std::lock_guard<std::mutex> lock(LogMutex());
-        error = AppendLine(line);
+        error = quelvin::AppendLineToFile("log.txt", line);
     }
     if (error != 0) DebugOut(FormatText("Logfile - IOResult = %d", error));
 }

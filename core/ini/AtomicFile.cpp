@@ -1,9 +1,13 @@
 #include "core/ini/AtomicFile.h"
 
+#include "core/text/WholeFile.h"
+
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,12 +29,51 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::atomic<BeforeReplaceHook> gBeforeReplace{nullptr};
+
+// The longest name the folder's file system takes.
+std::size_t NameLimitOf(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+// The mkstemp pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's extension, so
+// "*.qvp" scans never match it; it is cut short where the whole would pass the name limit, since the target's
+// own name may already be as long as the file system allows.
+std::string TemporaryNameBeside(const std::string& folder, const std::string& name) {
+    constexpr std::string_view kSuffix = "-XXXXXX";
+    const std::size_t limit = NameLimitOf(folder);
+    std::string part = name;
+    for (char& c : part)
+        if (c == '.') c = '_';
+    const std::size_t fixed = 1 + kSuffix.size();
+    if (limit > fixed && part.size() + fixed > limit) {
+        // Not inside a UTF-8 sequence, which file systems that check names would refuse.
+        std::size_t keep = limit - fixed;
+        while (keep > 0 && (static_cast<unsigned char>(part[keep]) & 0xC0) == 0x80) --keep;
+        part.resize(keep);
+    }
+    return folder + "/." + part + std::string(kSuffix);
+}
+
 [[noreturn]] void FailRead(const std::string& path, int errorNumber) {
     throw EFileReadError("Unable to read " + path, errorNumber);
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int errorNumber) {
     throw EFileWriteError(what + " " + path + ": " + std::strerror(errorNumber), errorNumber);
+}
+
+// Renaming over a file needs only a writable folder, so the file's own permission must be asked: a file made
+// read-only is refused, with no write bit at all (what "chmod a-w" leaves) also for root, whom the access
+// check always lets through. A missing file is simply created; a file that cannot be examined is left to
+// the steps that follow.
+void RefuseReadOnlyTarget(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return;
+    if ((st.st_mode & 0222) == 0) Fail("Refusing to replace the read-only file", path, EACCES);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        Fail("Refusing to replace the read-only file", path, errno);
 }
 
 class Fd {
@@ -80,11 +123,8 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {
     const std::string folder = FolderOf(path);
-    // The name keeps no part of the target's extension: "*.qvp" scans must not match it.
-    std::string hiddenName = NameOf(path);
-    for (char& c : hiddenName)
-        if (c == '.') c = '_';
-    std::string temp = folder + "/." + hiddenName + "-XXXXXX";
+    RefuseReadOnlyTarget(path);
+    std::string temp = TemporaryNameBeside(folder, NameOf(path));
 
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) Fail("Cannot create a temporary file beside", path, errno);
@@ -106,16 +146,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     }
     if (::fchmod(fd.get(), mode) != 0) discard("Cannot set the permissions for");
 
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd.get(), data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            discard("Cannot write");
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
+    if (const int error = WriteAllToDescriptor(fd.get(), bytes); error != 0) {
+        errno = error;
+        discard("Cannot write");
     }
     if (::fsync(fd.get()) != 0) discard("Cannot flush");
     // The inode and modification time survive the rename, so this is the identity the target will have.
@@ -126,6 +159,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         newIdentity = IdentityOf(st);
     }
     if (::close(fd.release()) != 0) discard("Cannot close");
+    if (const BeforeReplaceHook hook = gBeforeReplace.load()) hook(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
     if (identity != nullptr) *identity = newIdentity;
 
@@ -138,32 +172,20 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
-    const int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw < 0) {
-        if (errno == ENOENT) {
-            if (identity != nullptr) *identity = FileIdentity{};
-            return false;
-        }
-        FailRead(path, errno);
-    }
-    Fd fd(raw);
-    // Taken from the open file, so it belongs to exactly the bytes read even if the path is replaced meanwhile.
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) FailRead(path, errno);
     std::string content;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            FailRead(path, errno);
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+    struct stat st {};
+    if (const int error = ReadWholeFileAt(path, content, &st); error != 0) {
+        if (error != ENOENT) FailRead(path, error);
+        if (identity != nullptr) *identity = FileIdentity{};
+        return false;
     }
     bytes = std::move(content);
     if (identity != nullptr) *identity = IdentityOf(st);
     return true;
+}
+
+void SetBeforeReplaceHook(BeforeReplaceHook hook) {
+    gBeforeReplace.store(hook);
 }
 
 }  // namespace quelvin

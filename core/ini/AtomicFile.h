@@ -42,9 +42,16 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 
 // Writes `bytes` as the new content of `path`. An existing file keeps its permission bits; a new one gets
 // 0666 less the umask. The temporary file's name starts with "." and carries no extension of the target,
-// so folder scans for study files never see it. Raises EFileWriteError; the target is then untouched.
+// so folder scans for study files never see it; its copy of the target's name is cut short where needed to
+// stay within the file system's name limit. Raises EFileWriteError; the target is then untouched. A target
+// without any write bit, or one the caller may not write, is refused with EACCES (also for root).
 // `identity`, when given, receives the identity of the new file as it stands after the rename.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr);
+
+// Tests only: called with the target's path just before each rename over it (after the temporary file is
+// written, flushed and closed), in the process that commits. None by default.
+using BeforeReplaceHook = void (*)(const std::string& path);
+void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
 // Reads a whole file. Returns false when it does not exist; raises EFileReadError
 // "Unable to read %s" when it exists but cannot be read (a folder, an I/O error). `identity`, when given,

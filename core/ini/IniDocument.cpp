@@ -262,6 +262,12 @@ void IniDocument::CommitLocked(const std::string& shownName) {
     gBytesWritten += bytes.size();
 }
 
+std::optional<CommitLock> IniDocument::LockForWriteLocked() {
+    std::optional<CommitLock> commitLock;
+    if (batchDepth_ == 0) commitLock.emplace(path_);  // a batch holds its own from its start
+    return commitLock;
+}
+
 void IniDocument::ChangedLocked(const std::string& shownName) {
     pending_ = true;
     if (batchDepth_ == 0) CommitLocked(shownName);
@@ -356,6 +362,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (HasAny(value, kLineBreaksAndNul))
         RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
 
+    const std::optional<CommitLock> commitLock = LockForWriteLocked();
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(sectionName);
     if (s == nullptr) {
@@ -382,6 +389,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
 
 void IniDocument::DeleteKey(const std::string& shownName, std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
+    const std::optional<CommitLock> commitLock = LockForWriteLocked();
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
@@ -395,6 +403,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
 
 void IniDocument::EraseSection(const std::string& shownName, std::string_view section) {
     std::lock_guard lock(mutex_);
+    const std::optional<CommitLock> commitLock = LockForWriteLocked();
     CheckWritableLocked(shownName);
     const auto found = sectionIndex_.find(Lower(Trim(section)));
     if (found == sectionIndex_.end()) return;
@@ -405,7 +414,10 @@ void IniDocument::EraseSection(const std::string& shownName, std::string_view se
 
 void IniDocument::Flush(const std::string& shownName) {
     std::lock_guard lock(mutex_);
-    if (batchDepth_ == 0 && pending_) CommitLocked(shownName);
+    if (batchDepth_ == 0 && pending_) {
+        const CommitLock commitLock(path_);
+        CommitLocked(shownName);
+    }
 }
 
 // --- batches -------------------------------------------------------------------------------------------
@@ -413,8 +425,10 @@ void IniDocument::Flush(const std::string& shownName) {
 void IniDocument::BeginBatch(const std::string& shownName) {
     std::lock_guard lock(mutex_);
     if (batchDepth_ == 0) {
+        auto commitLock = std::make_unique<CommitLock>(path_);
         RefreshLocked(shownName);
         batchDiscarded_ = false;
+        batchLock_ = std::move(commitLock);
     }
     ++batchDepth_;
 }
@@ -426,6 +440,7 @@ void IniDocument::EndBatch(const std::string& shownName, bool normal) {
         batchDiscarded_ = true;
     }
     if (--batchDepth_ > 0) return;
+    const std::unique_ptr<CommitLock> commitLock = std::move(batchLock_);  // let go when the batch is done
     if (batchDiscarded_) {
         batchDiscarded_ = false;
         return;

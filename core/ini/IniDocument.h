@@ -3,8 +3,9 @@
 // kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
 #include "core/ini/AtomicFile.h"
-#include "core/text/Paths.h"
+#include "core/ini/CommitLock.h"
 #include "core/text/Exceptions.h"
+#include "core/text/Paths.h"
 
 #include <cstdint>
 #include <list>
@@ -28,9 +29,11 @@ public:
     std::string Detail;
 };
 
-// Lookups go through hash indexes and never scan the lines. Every public operation takes the document's own
-// mutex, so single calls from several threads are safe; a batch, however, belongs to the document and not to
-// a thread, so writes from another thread while a batch is open join that batch.
+// Across processes, a write on its own holds the file's CommitLock from its re-read of the file to its
+// rename, and an outermost batch from its start to its end, so that no other writer's commit falls in
+// between. Lookups go through hash indexes and never scan the lines. Every public operation takes the
+// document's own mutex, so single calls from several threads are safe; a batch, however, belongs to the
+// document and not to a thread, so writes from another thread while a batch is open join that batch.
 // `shownName` is the file name as the calling object knows it; messages use it.
 class IniDocument {
 public:
@@ -101,6 +104,7 @@ private:
     void EnsureLoadedLocked(const std::string& shownName);
     void RefreshLocked(const std::string& shownName);
     void CheckWritableLocked(const std::string& shownName);
+    std::optional<CommitLock> LockForWriteLocked();
     void ChangedLocked(const std::string& shownName);
     void CommitLocked(const std::string& shownName);
     void RestoreLocked();
@@ -119,6 +123,7 @@ private:
     bool pending_ = false;
     int batchDepth_ = 0;
     bool batchDiscarded_ = false;
+    std::unique_ptr<CommitLock> batchLock_;  // held from the outermost batch's start to its end
     Counters counters_;
 };
 

@@ -1,11 +1,11 @@
 #include "core/runtime/Log.h"
 
 #include "core/text/Format.h"
+#include "core/text/WholeFile.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -62,23 +62,7 @@ std::string TLog::Stamp() const {
 }
 
 void TLog::Append(const std::string& line) {
-    int error = 0;
-    const int fd = ::open(fileName_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        size_t done = 0;
-        while (done < line.size()) {
-            const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error = errno;
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-    }
+    const int error = AppendLineToFile(fileName_, line);
     if (error != 0 && !reported_) {
         reported_ = true;
         std::fprintf(stderr, "Logfile - IOResult = %d\n", error);

@@ -7,7 +7,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -33,6 +36,31 @@ std::unique_ptr<TFileLease>& CurrentSlot() {
     return current;
 }
 
+// The lock file's name: the study's canonical path + ".lease"; where that name would pass the file system's
+// name limit (the study's own name may be as long as it allows), the name is cut and a hash of the whole name
+// added instead, so that every process derives the same, still distinct, name.
+std::string LeaseNameOf(const std::string& studyFileName) {
+    constexpr std::string_view kExtension = ".lease";
+    const std::string canonical = CanonicalPathOf(studyFileName);
+    const auto slash = canonical.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : canonical.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? canonical : canonical.substr(slash + 1);
+    const long reported = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{NAME_MAX};
+    if (name.size() + kExtension.size() <= limit) return canonical + std::string(kExtension);
+
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char digits[18];
+    std::snprintf(digits, sizeof digits, "~%016llx", static_cast<unsigned long long>(hash));
+    std::size_t keep = limit - std::min(limit, (sizeof digits - 1) + kExtension.size());
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside UTF-8
+    return folder + name.substr(0, keep) + digits + std::string(kExtension);
+}
+
 std::string ErrorText(const char* step, int error) {
     return std::string(step) + ": " + std::strerror(error);
 }
@@ -46,7 +74,7 @@ TFileLease::TFileLease(const std::string& studyFileName) : fileName_(studyFileNa
         } else {
             // Beside the real file, so that every name of the study file (a symbolic link, "./") takes one
             // lock.
-            leaseFileName_ = CanonicalPathOf(studyFileName) + ".lease";
+            leaseFileName_ = LeaseNameOf(studyFileName);
             Acquire();
         }
     } catch (...) {

@@ -2,7 +2,9 @@
 // `TFileLease`: the lock that keeps a second running program, on this or another computer sharing the folder,
 // away from a study file that is open. The lock is a file beside the study file (its whole name + ".lease",
 // after symbolic links are resolved) held with an open-file-description write lock over the whole file. This
-// is the one place in the core that locks files.
+// and the ini engine's commit lock (core/ini/CommitLock.h) are the only places in the core that lock files. A
+// study name too long for ".lease" to be added within the file system's name limit gets a shorter lock name,
+// derived the same way in every process (the name cut, a hash of the whole name added).
 //
 // A lease is valid while it holds the lock. Freeing a valid lease deletes its lock file and then drops the
 // lock; freeing an invalid one leaves the file alone. One lease of the program is the current one.

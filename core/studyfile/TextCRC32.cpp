@@ -3,12 +3,9 @@
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
 #include "core/text/Lines.h"
+#include "core/text/WholeFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
-#include <cerrno>
 
 namespace quelvin {
 
@@ -49,25 +46,8 @@ uint32_t CalcTextCRC32(const std::string& fileName) {
     auto fail = [](int error) -> uint32_t {
         throw Exception(Format("CalcTextCRC32 - IOResult = %d", {error}));
     };
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
     std::string content;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        content.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            return fail(error);
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
+    if (const int error = ReadWholeFileAt(fileName, content); error != 0) return fail(error);
     return CalcTextCRC32Bytes(content);
 }
 

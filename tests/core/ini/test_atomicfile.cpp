@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -80,4 +82,112 @@ TEST(AtomicFile, IdentityOfTheWrittenFileMatchesWhatReadersSee) {
     } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Errno, EISDIR);
     }
+}
+
+namespace {
+
+std::string gHookPath;
+std::string gHookSaw;
+
+void RecordBeforeReplace(const std::string& path) {
+    gHookPath = path;
+    gHookSaw = testsupport::readBytes(path);
+}
+
+}  // namespace
+
+TEST(AtomicFile, TheTestHookRunsJustBeforeTheRename) {
+    TempDir dir;
+    const std::string path = dir.write("h.ini", "old");
+    SetBeforeReplaceHook(RecordBeforeReplace);
+    WriteFileAtomically(path, "new");
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(gHookPath, path);
+    EXPECT_EQ(gHookSaw, "old") << "the target is still the old file when the hook runs";
+    EXPECT_EQ(testsupport::readBytes(path), "new");
+}
+
+// Renaming needs only a writable folder: the writer itself must refuse files without write permission. The
+// tests run as root, for whom only the missing write bits tell.
+TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndKept) {
+    struct Case {
+        mode_t mode;
+        bool refused;
+    };
+    for (const Case c :
+         {Case{0444, true}, Case{0400, true}, Case{0555, true}, Case{0644, false}, Case{0200, false}}) {
+        SCOPED_TRACE(c.mode);
+        TempDir dir;
+        const std::string path = dir.write("r.ini", "old");
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        if (c.refused) {
+            try {
+                WriteFileAtomically(path, "new");
+                ADD_FAILURE() << "written";
+            } catch (const EFileWriteError& e) {
+                EXPECT_EQ(e.Errno, EACCES);
+                EXPECT_NE(e.Message().find(path), std::string::npos) << e.Message();
+            }
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ(testsupport::readBytes(path), "old");
+        } else {
+            WriteFileAtomically(path, "new");
+            ::chmod(path.c_str(), 0644);
+            EXPECT_EQ(testsupport::readBytes(path), "new");
+        }
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            entries += entry.exists() ? 1 : 0;
+        EXPECT_EQ(entries, 1) << "no temporary file is left";
+    }
+}
+
+// A target whose name is as long as the file system allows still gets a temporary name within the limit.
+TEST(AtomicFile, NamesUpToTheLimitCanBeReplaced) {
+    TempDir dir;
+    for (const std::size_t length : {247u, 248u, 250u, 255u}) {
+        SCOPED_TRACE(length);
+        const std::string name = std::string(length - 4, 'n') + ".qvp";
+        const std::string path = dir.write(name, "old");
+        WriteFileAtomically(path, "new");
+        EXPECT_EQ(testsupport::readBytes(path), "new");
+        WriteFileAtomically(dir.file(std::string(length, 'm')), "created");
+        EXPECT_EQ(testsupport::readBytes(dir.file(std::string(length, 'm'))), "created");
+    }
+}
+
+// Another user, in a folder everyone may write: a file only its owner may write is refused, one open to all
+// is written. Needs root to become that user.
+TEST(AtomicFile, OtherUsersAreRefusedWhatTheyMayNotWrite) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch users";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string owners = dir.write("owners.ini", "old");
+    const std::string everyones = dir.write("everyones.ini", "old");
+    ASSERT_EQ(::chmod(owners.c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(everyones.c_str(), 0666), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+        int result = 0;
+        try {
+            WriteFileAtomically(owners, "new");
+            result |= 1;
+        } catch (const EFileWriteError& e) {
+            if (e.Errno != EACCES) result |= 2;
+        }
+        try {
+            WriteFileAtomically(everyones, "new");
+        } catch (const EFileWriteError&) {
+            result |= 4;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 4: the open file refused, 10: no switch";
+    EXPECT_EQ(testsupport::readBytes(owners), "old");
+    EXPECT_EQ(testsupport::readBytes(everyones), "new");
 }

@@ -1,0 +1,85 @@
+// Writers in separate processes on one file: each commit re-reads and replaces the file under the file's own
+// lock, so neither loses the other's keys.
+#include "core/ini/IniFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quelvin;
+using testsupport::TempDir;
+
+namespace {
+
+constexpr int kKeysPerWriter = 500;
+
+std::string KeyOf(int writer, int k) {
+    return "w" + std::to_string(writer) + "_" + std::to_string(k);
+}
+
+// Waits for the start signal (the pipe's end), then writes its keys one commit each.
+[[noreturn]] void AddKeys(const std::string& path, int writer, int startFd, bool batches) {
+    try {
+        char none = 0;
+        (void)!::read(startFd, &none, 1);
+        TIniFile ini(path);
+        for (int k = 0; k < kKeysPerWriter; ++k) {
+            if (batches) {
+                IniBatch batch(ini);
+                ini.WriteString("Keys", KeyOf(writer, k), "v" + std::to_string(k));
+            } else {
+                ini.WriteString("Keys", KeyOf(writer, k), "v" + std::to_string(k));
+            }
+        }
+    } catch (...) {
+        ::_exit(2);
+    }
+    ::_exit(0);
+}
+
+}  // namespace
+
+TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
+    for (const bool batches : {false, true}) {
+        SCOPED_TRACE(batches ? "each key in a batch" : "single writes");
+        TempDir dir;
+        const std::string path = dir.write("shared.ini", "[Keys]\r\n");
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        pid_t children[2];
+        for (int writer = 0; writer < 2; ++writer) {
+            children[writer] = ::fork();
+            ASSERT_GE(children[writer], 0);
+            if (children[writer] == 0) {
+                ::close(start[1]);
+                AddKeys(path, writer, start[0], batches);
+            }
+        }
+        ::close(start[0]);
+        ::close(start[1]);  // both start now
+        for (const pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+
+        TIniFile ini(path);
+        int lost = 0;
+        for (int writer = 0; writer < 2; ++writer)
+            for (int k = 0; k < kKeysPerWriter; ++k)
+                if (ini.ReadString("Keys", KeyOf(writer, k), "") != "v" + std::to_string(k)) ++lost;
+        EXPECT_EQ(lost, 0);
+        std::printf("%s: %d of %d keys lost\n", batches ? "batches" : "single writes", lost,
+                    2 * kKeysPerWriter);
+        int temporaries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            temporaries += entry.path().filename() != "shared.ini" ? 1 : 0;
+        EXPECT_EQ(temporaries, 0) << "no file appears beside the written one";
+    }
+}

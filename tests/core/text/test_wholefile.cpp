@@ -1,0 +1,83 @@
+#include "core/text/WholeFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+using namespace quelvin;
+using testsupport::TempDir;
+
+namespace {
+
+// Bytes of every value, longer than one read buffer and than a pipe's capacity.
+std::string LargeContent() {
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>(i * 7 % 256));
+    return bytes;
+}
+
+extern "C" void Interrupted(int) {}
+
+}  // namespace
+
+TEST(WholeFile, ReadsEveryByteAndTellsWhyItCouldNot) {
+    TempDir dir;
+    const std::string large = LargeContent();
+    const std::string path = dir.write("large.bin", large);
+    std::string bytes = "old";
+    struct stat info {};
+    ASSERT_EQ(ReadWholeFileAt(path, bytes, &info), 0);
+    EXPECT_EQ(bytes, large);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(large.size()));
+
+    bytes = "kept";
+    EXPECT_EQ(ReadWholeFileAt(dir.file("missing"), bytes), ENOENT);
+    EXPECT_EQ(ReadWholeFileAt(dir.path().string(), bytes), EISDIR);
+    EXPECT_EQ(bytes, "kept") << "a failed read leaves the caller's bytes alone";
+}
+
+TEST(WholeFile, DescriptorTransfersSurviveShortWritesAndSignals) {
+    // A pipe takes less than the buffer at once and its reader is interrupted by a signal without SA_RESTART,
+    // so both loops meet short transfers and, most runs, EINTR.
+    struct sigaction action {};
+    struct sigaction previous {};
+    action.sa_handler = Interrupted;
+    ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const std::string large = LargeContent();
+    std::string received;
+    int readError = -1;
+    std::thread reader([&] { readError = ReadAllFromDescriptor(pipeFds[0], received); });
+    for (int i = 0; i < 20; ++i) {
+        ::pthread_kill(reader.native_handle(), SIGUSR1);
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(WriteAllToDescriptor(pipeFds[1], large), 0);
+    ::close(pipeFds[1]);
+    reader.join();
+    ::close(pipeFds[0]);
+    ::sigaction(SIGUSR1, &previous, nullptr);
+    EXPECT_EQ(readError, 0);
+    EXPECT_EQ(received, large);
+
+    EXPECT_EQ(WriteAllToDescriptor(-1, "x"), EBADF);
+}
+
+TEST(WholeFile, AppendsLinesToANewOrExistingFile) {
+    TempDir dir;
+    const std::string path = dir.file("log.txt");
+    ASSERT_EQ(AppendLineToFile(path, "one\r\n"), 0);
+    ASSERT_EQ(AppendLineToFile(path, "two\r\n"), 0);
+    EXPECT_EQ(testsupport::readBytes(path), "one\r\ntwo\r\n");
+    EXPECT_EQ(AppendLineToFile(dir.path().string(), "x\r\n"), EISDIR);
+    EXPECT_EQ(AppendLineToFile(dir.file("no/such/folder"), "x\r\n"), ENOENT);
+}
