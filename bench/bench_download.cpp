@@ -7,6 +7,8 @@
 #include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
 
+#include "support/TempDir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -102,11 +104,8 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
 
 int main(int argc, char** argv) {
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
-    std::string folder = (std::filesystem::temp_directory_path() / "bench-download-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const testsupport::TempDir scratch;
+    const std::string folder = scratch.path().string();
     const std::string map = folder + "/portmap.txt";
     ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);
     // The library's log goes to the current folder.
@@ -120,7 +119,5 @@ int main(int argc, char** argv) {
         ok = false;
     }
     Cleanup();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return ok ? 0 : 1;
 }

@@ -9,6 +9,8 @@
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "BenchSupport.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -65,17 +67,7 @@ std::string StudyWith(int readings) {
     auto batch = file.Batch();
     file.SelectNewTest();
     for (int i = 1; i <= readings; ++i) {
-        quelvin::TBPRec r;
-        r.Sys = static_cast<uint16_t>(110 + i % 40);
-        r.Dia = static_cast<uint16_t>(70 + i % 25);
-        r.HR = static_cast<uint16_t>(60 + i % 30);
-        const int minutes = 8 * 60 + i * 5;
-        r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
-        r.Minute = static_cast<uint8_t>(minutes % 60);
-        r.Month = 6;
-        r.Day = static_cast<uint8_t>(1 + minutes / (24 * 60));
-        r.Year = 5;
-        file.WriteReading(i, r);
+        file.WriteReading(i, testsupport::VariedReading(i, 1, 5));
         if (i % 10 == 0) file.SetReadingComment(i, "comment " + std::to_string(i));
     }
     file.SetReadingCount(readings);
@@ -141,8 +133,8 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 }  // namespace
 
 int main(int argc, char** argv) {
-    gFolder = benchsupport::MakeScratchFolder();
-    if (gFolder.empty()) return 1;
+    const testsupport::TempDir scratch;
+    gFolder = scratch.path().string();
     if (Lib().Open == nullptr || Lib().GetBP == nullptr || Lib().Clone == nullptr) {
         std::fprintf(stderr, "cannot load %s\n", QVP_LIBRARY_FILE);
         return 1;
@@ -167,6 +159,5 @@ int main(int argc, char** argv) {
         std::printf("%6d %20.2f %28.2f\n", n, core > 0 ? getbp / core : 0.0,
                     core + once > 0 ? clone / (core + once) : 0.0);
     }
-    std::filesystem::remove_all(gFolder);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/TMerlo2.h"
+#include "support/RecordingHost.h"
 #include "tests/support/TempDir.h"
 #include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
@@ -30,43 +31,8 @@ using m2link::Bytes;
 using m2link::Nanos;
 using namespace std::chrono_literals;
 
-struct LinkNotification {
-    uint32_t Code = 0;
-    int32_t Value = 0;
-    Nanos Time{};
-    std::thread::id Thread;
-};
-
-class RecordingHost final : public m2link::LinkHost {
-public:
-    RecordingHost(m2sim::VirtualClock& clock, m2sim::Transcript& transcript)
-        : clock_(clock), transcript_(transcript) {}
-
-    int32_t Notify(uintptr_t, uint32_t, uint32_t code, int32_t value) override {
-        Notifications.push_back({code, value, clock_.Now(), std::this_thread::get_id()});
-        transcript_.AddNotification(clock_.Now(), code, value);
-        return Answer ? Answer(code, value) : 0;
-    }
-    void Pump() override { PumpTimes.push_back(clock_.Now()); }
-
-    std::vector<uint32_t> Codes() const {
-        std::vector<uint32_t> codes;
-        for (const auto& n : Notifications) codes.push_back(n.Code);
-        return codes;
-    }
-    size_t Count(uint32_t code) const {
-        return static_cast<size_t>(std::count_if(Notifications.begin(), Notifications.end(),
-                                                 [code](const LinkNotification& n) { return n.Code == code; }));
-    }
-    // The host's answer to each notification; 0 when unset.
-    std::function<int32_t(uint32_t code, int32_t value)> Answer;
-    std::vector<LinkNotification> Notifications;
-    std::vector<Nanos> PumpTimes;
-
-private:
-    m2sim::VirtualClock& clock_;
-    m2sim::Transcript& transcript_;
-};
+using testsupport::LinkNotification;
+using testsupport::RecordingHost;
 
 struct LinkBench {
     explicit LinkBench(uint32_t baud = 9600) {

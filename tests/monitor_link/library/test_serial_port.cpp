@@ -3,6 +3,8 @@
 
 #include "tests/monitor_link/LinkBench.h"
 
+#include "support/RecordingHost.h"
+
 #include "monitor_link/exports/LinkLibrary.h"
 #include "platform/ports/SerialPort.h"
 #include "tools/m2sim/PtyLink.h"
@@ -98,22 +100,15 @@ TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
 
 // ---- SetComPort through the port map ----
 
-std::vector<LinkNotification>* gNotes = nullptr;
-
-int32_t Record(uintptr_t, uint32_t, uint32_t code, int32_t value) {
-    if (gNotes != nullptr) gNotes->push_back({code, value, {}, std::this_thread::get_id()});
-    return 0;
-}
-
 class SetComPortOverPty : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
         map_ = Dir().file("portmap.txt");
         ::setenv("QUELVIN_PORT_MAP", map_.c_str(), 1);
-        gNotes = &notes_;
+        testsupport::gHost = &host_;
         Cleanup();
-        ASSERT_EQ(SetHostCallbacks(&Record, nullptr), 1);
+        ASSERT_EQ(SetHostCallbacks(&testsupport::NotifyHook, nullptr), 1);
         ASSERT_EQ(Init(1, 1025), 535);
         ASSERT_EQ(Debug(0x0004), 1);
     }
@@ -121,7 +116,7 @@ protected:
         Cleanup();
         m2link::LinkLibrary::Instance().UseClock(nullptr);
         SetHostCallbacks(nullptr, nullptr);
-        gNotes = nullptr;
+        testsupport::gHost = nullptr;
         ::unsetenv("QUELVIN_PORT_MAP");
         LinkTest::TearDown();
     }
@@ -133,7 +128,7 @@ protected:
     }
 
     std::string map_;
-    std::vector<LinkNotification> notes_;
+    testsupport::CallbackHost host_;
 };
 
 TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrder) {
