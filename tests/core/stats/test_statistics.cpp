@@ -1,6 +1,5 @@
 #include "core/stats/Statistics.h"
 
-#include "core/stats/BPFormulas.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
@@ -8,6 +7,7 @@
 #include "core/stats/StudyThresholds.h"
 #include "core/text/DateParse.h"
 
+#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -56,22 +56,12 @@ protected:
             study.SetPatientData(data);
         }
         study.SelectNewTest();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Reading& r = list[i];
-            TBPRec rec;
-            rec.Sys = static_cast<uint16_t>(r.sys);
-            rec.Dia = static_cast<uint16_t>(r.dia);
-            rec.HR = static_cast<uint16_t>(r.hr);
-            rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
-            rec.Hour = static_cast<uint8_t>(r.hour);
-            rec.Minute = static_cast<uint8_t>(r.minute);
-            rec.Month = 6;
-            rec.Day = static_cast<uint8_t>(r.day);
-            rec.Year = 5;
-            rec.Status = r.status;
-            study.WriteReading(static_cast<int32_t>(i + 1), rec);
-        }
-        study.SetReadingCount(static_cast<int32_t>(list.size()));
+        std::vector<TBPRec> records;
+        for (const Reading& r : list)
+            records.push_back(testsupport::JuneReading(r.day, r.hour, r.minute, static_cast<uint16_t>(r.sys),
+                                                       static_cast<uint16_t>(r.dia),
+                                                       static_cast<uint16_t>(r.hr), r.status));
+        testsupport::WriteReadings(study, records);
     }
 
     ReadingPeriods Periods() {
@@ -175,7 +165,7 @@ TEST_F(StatisticsTest, SummaryValuesExtremesAndTheirTimes) {
     EXPECT_EQ(pp.Min, 32);
     TStatValues map;
     stats.GetSummary(svMAP, scAll, map);
-    EXPECT_EQ(map.Max, CalcMAP(122, 90));
+    EXPECT_EQ(map.Max, 101);  // 122/90: (122 + 2 * 90) / 3 = 100.67
 
     Write(SysSeries({118, 120, 122}));
     stats = Calculated();
