@@ -52,93 +52,85 @@ TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entri
 
 // --- the object's behaviour on its own cases ---------------------------------------------------------------
 
-TEST_F(StudyFileObject, EdgeCasesOfTheObject) {
-    struct Case {
-        const char* name;
-        std::function<void()> run;
-    };
-    const std::vector<Case> cases = {
-        {"tests 1, 2 and 4",
-         [&] {
-             for (int n : {1, 2, 4}) {
-                 file.SetTestNumber(n);
-                 file.SetReadingCount(0);
-             }
-             EXPECT_EQ(file.GetTestCount(), 2);
-             EXPECT_TRUE(file.TestExists(4));
-             file.SelectNewTest();
-             EXPECT_EQ(file.TestNumber(), 3);
-             file.SetReadingCount(0);
-             file.SelectNewTest();
-             EXPECT_EQ(file.TestNumber(), 5);
-         }},
-        {"a new, empty file",
-         [&] {
-             file.SetTestNumber(1);
-             EXPECT_EQ(file.GetReadingCount(), -1);
-             EXPECT_EQ(file.GetTestCount(), 0);
-             EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::NoConfig);
-             TQuelvinProFile closed;
-             EXPECT_EQ(closed.GetMonitorKind(), TMonitorKind::NoFile);
-             EXPECT_EQ(closed.GetReadingCount(), 0);
-         }},
-        {"the patient record signs a new file Format 1 and keeps Format 2",
-         [&] {
-             file.SetPatientData(TQuelvinProPatientData{});
-             EXPECT_EQ(file.GetSignature(), "Format 1");
-             file.SetFormat2Signature();
-             file.SetPatientData(TQuelvinProPatientData{});
-             EXPECT_EQ(file.GetSignature(), "Format 2");
-         }},
-        {"reading 0 is all zero and touches nothing",
-         [&] {
-             const std::string before = readBytes(path);
-             const uint64_t commits = Commits();
-             EXPECT_EQ(file.ReadReading(0), TBPRec{});
-             EXPECT_EQ(Commits(), commits);
-             EXPECT_EQ(readBytes(path), before);
-         }},
-        {"first-generation starts both 2200 give the defaults",
-         [&] {
-             TMerlo1ConfigRec m{};
-             PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2200);
-             PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2200);
-             file.SetMerlo1Config(m);
-             EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
-             EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
-         }},
-        {"a caliper item without its second bar stops the loading",
-         [&] {
-             file.SetTestBeginDate(EncodeDate(2005, 6, 15));
-             file.SetTestEndDate(EncodeDate(2005, 6, 16));
-             Ini().WriteTaggedList("TEST 1", "Calipers rec",
-                                   {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00",
-                                    "C|06/15/2005 "
-                                    "11:00|06/15/"
-                                    "2005 12:00|1"});
-             TCalipersList list;
-             EXPECT_FALSE(file.LoadCalipers(list));
-             EXPECT_EQ(list.Count(), 1);
-             EXPECT_EQ(list.ItemIndex, 0);
-             EXPECT_EQ(list.StudyBegin, 0);
-             EXPECT_EQ(list.StudyEnd, 0);
-         }},
-        {"a wrong CRC raises and the file stays readable",
-         [&] {
-             file.SetFormat2Signature();
-             file.WriteFileCRC(0x12345678);
-             TQuelvinProFile other;
-             EXPECT_THROW(other.Open(path), ECRCError);
-             EXPECT_TRUE(other.IsOpen());
-             EXPECT_EQ(other.GetSignature(), "Format 2");
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenNew(std::string(c.name).substr(0, 8) + ".qvp");
+// Each of these starts on test 1 of a new file.
+class StudyFileEdge : public StudyFileObject {
+protected:
+    void SetUp() override {
+        StudyFileObject::SetUp();
+        OpenNew();
         file.SetTestNumber(1);
-        c.run();
     }
+};
+
+TEST_F(StudyFileEdge, Tests1_2And4CountTwoAndNewTestsFillTheGapThenFollowTheLast) {
+    for (int n : {1, 2, 4}) {
+        file.SetTestNumber(n);
+        file.SetReadingCount(0);
+    }
+    EXPECT_EQ(file.GetTestCount(), 2);
+    EXPECT_TRUE(file.TestExists(4));
+    file.SelectNewTest();
+    EXPECT_EQ(file.TestNumber(), 3);
+    file.SetReadingCount(0);
+    file.SelectNewTest();
+    EXPECT_EQ(file.TestNumber(), 5);
+}
+
+TEST_F(StudyFileEdge, ANewEmptyFileHasNoReadingsTestsOrConfiguration) {
+    EXPECT_EQ(file.GetReadingCount(), -1);
+    EXPECT_EQ(file.GetTestCount(), 0);
+    EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::NoConfig);
+    TQuelvinProFile closed;
+    EXPECT_EQ(closed.GetMonitorKind(), TMonitorKind::NoFile);
+    EXPECT_EQ(closed.GetReadingCount(), 0);
+}
+
+TEST_F(StudyFileEdge, ThePatientRecordSignsANewFileFormat1AndKeepsFormat2) {
+    file.SetPatientData(TQuelvinProPatientData{});
+    EXPECT_EQ(file.GetSignature(), "Format 1");
+    file.SetFormat2Signature();
+    file.SetPatientData(TQuelvinProPatientData{});
+    EXPECT_EQ(file.GetSignature(), "Format 2");
+}
+
+TEST_F(StudyFileEdge, Reading0IsAllZeroAndTouchesNothing) {
+    const std::string before = readBytes(path);
+    const uint64_t commits = Commits();
+    EXPECT_EQ(file.ReadReading(0), TBPRec{});
+    EXPECT_EQ(Commits(), commits);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(StudyFileEdge, FirstGenerationStartsBoth2200GiveTheDefaults) {
+    TMerlo1ConfigRec m{};
+    PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2200);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2200);
+    file.SetMerlo1Config(m);
+    EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
+    EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
+}
+
+TEST_F(StudyFileEdge, ACaliperItemWithoutItsSecondBarStopsTheLoading) {
+    file.SetTestBeginDate(EncodeDate(2005, 6, 15));
+    file.SetTestEndDate(EncodeDate(2005, 6, 16));
+    Ini().WriteTaggedList("TEST 1", "Calipers rec",
+                          {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00",
+                           "C|06/15/2005 11:00|06/15/2005 12:00|1"});
+    TCalipersList list;
+    EXPECT_FALSE(file.LoadCalipers(list));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ItemIndex, 0);
+    EXPECT_EQ(list.StudyBegin, 0);
+    EXPECT_EQ(list.StudyEnd, 0);
+}
+
+TEST_F(StudyFileEdge, AWrongCrcRaisesAndTheFileStaysReadable) {
+    file.SetFormat2Signature();
+    file.WriteFileCRC(0x12345678);
+    TQuelvinProFile other;
+    EXPECT_THROW(other.Open(path), ECRCError);
+    EXPECT_TRUE(other.IsOpen());
+    EXPECT_EQ(other.GetSignature(), "Format 2");
 }
 
 TEST_F(StudyFileObject, ClosedObjectsAnswerDefaultsAndRefuseTheOpenOnlyOperations) {
@@ -178,11 +170,9 @@ TEST_F(StudyFileObject, ReadingsAndTheirErrors) {
     r.MAP = 200;  // never used: the reader computes it
     r.Status = bpsExcluded;
     file.WriteReading(1, r);
-    EXPECT_EQ(Ini().ReadTaggedString("TEST 1", "1", ""), RecordToHex([&] {
-                  auto s = PackBPRec(r);
-                  SetRecordChecksum(s);
-                  return s;
-              }()));
+    // Flags 00, Sys 79, Dia 50, HR 46, MAP C8 as given, 08:05, 06/15/05, error bits, condition and code 00,
+    // status 01; the bytes sum to 0x1FF, so the checksum NOT(sum) is 00.
+    EXPECT_EQ(Ini().ReadTaggedString("TEST 1", "1", ""), "00795046C80805060F050000000100");
     const TBPRec back = file.ReadReading(1);
     EXPECT_EQ(back.Sys, 121);
     EXPECT_EQ(back.MAP, 94);
