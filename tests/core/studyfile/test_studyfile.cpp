@@ -6,6 +6,7 @@
 #include "core/studyfile/TextCRC32.h"
 #include "core/crypto/Twofish.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -725,7 +726,6 @@ TEST_F(StudyFileObject, ProgramWideObjectsStartClosedOnTestOne) {
     EXPECT_EQ(&study, &quelvin::StudyFile());
     EXPECT_FALSE(study.IsOpen());
     EXPECT_EQ(comparison.TestNumber(), 1);
-    // Left open on purpose: the objects must let go of their document cleanly at exit.
     OpenNew();
     SaveTest(file, 2, path);
     SaveTest(file, 2, path);
@@ -734,4 +734,22 @@ TEST_F(StudyFileObject, ProgramWideObjectsStartClosedOnTestOne) {
     comparison.SetTestNumber(2);
     EXPECT_EQ(study.GetReadingCount(), 2);
     EXPECT_EQ(&study.GetIniFile()->Document(), &comparison.GetIniFile()->Document());
+    // They live as long as the program: put them back as they started, for the tests that run after this one.
+    study.Open("");
+    comparison.Open("");
+    comparison.SetTestNumber(1);
+}
+
+TEST_F(StudyFileObject, ProgramWideObjectsLeftOpenLetGoOfTheirDocumentAtExit) {
+    OpenNew();
+    SaveTest(file, 2, path);
+    // In a child process, so that this program's objects stay closed for the tests after this one.
+    EXPECT_EXIT(
+        {
+            quelvin::StudyFile().Open(path);
+            ComparisonStudyFile().Open(path);
+            ComparisonStudyFile().SetTestNumber(1);
+            std::exit(quelvin::StudyFile().GetReadingCount() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
