@@ -33,6 +33,17 @@ protected:
     TQuelvinProFile file;
 };
 
+// The object on test 1 of a new file, for the tests of one behaviour each.
+class OnTestOneOfANewFile : public StudyFileObject {
+protected:
+    void SetUp() override {
+        StudyFileObject::SetUp();
+        OpenNew();
+        file.SetTestNumber(1);
+    }
+};
+using StudyFileEdge = OnTestOneOfANewFile;
+
 TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entries) {
     TMerlo2ConfigRec t{};
     for (std::size_t i = 0; i < Merlo2ConfigOfs::ScheduleCount; ++i) {
@@ -52,16 +63,6 @@ TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entri
 }  // namespace
 
 // --- the object's behaviour on its own cases ---------------------------------------------------------------
-
-// Each of these starts on test 1 of a new file.
-class StudyFileEdge : public StudyFileObject {
-protected:
-    void SetUp() override {
-        StudyFileObject::SetUp();
-        OpenNew();
-        file.SetTestNumber(1);
-    }
-};
 
 TEST_F(StudyFileEdge, Tests1_2And4CountTwoAndNewTestsFillTheGapThenFollowTheLast) {
     for (int n : {1, 2, 4}) {
@@ -432,151 +433,137 @@ TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
 }
 
-TEST_F(StudyFileObject, DecodingConfigurations) {
-    OpenNew();
-    struct Case {
-        const char* name;
-        std::function<void()> store;
-        std::function<void(const TAMUConfig&)> check;
-    };
-    const std::vector<Case> cases = {
-        {"older model with 255 periods",
-         [&] {
-             TKestrelboxConfigRec k{};
-             k[KestrelboxConfigOfs::NumPeriods] = 255;
-             for (std::size_t q = 0; q < 6; ++q) {
-                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
-                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
-                 k[KestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
-             }
-             k[KestrelboxConfigOfs::AmuHwVer] = 0x12;
-             k[KestrelboxConfigOfs::AmuSwVer] = 0x3A;
-             k[KestrelboxConfigOfs::MaxPrs] = 250;
-             k[KestrelboxConfigOfs::MinPrs] = 40;
-             k[KestrelboxConfigOfs::AmuType] = 1;
-             k[KestrelboxConfigOfs::FromHr] = 22;
-             k[KestrelboxConfigOfs::ToHr] = 7;
-             k[KestrelboxConfigOfs::Limits + 8] = 99;
-             file.SetKestrelboxConfig(k);
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 6);
-             EXPECT_EQ(c.StartHour[0], 2);
-             EXPECT_EQ(c.EndHour[0], 6);
-             EXPECT_EQ(c.EndHour[5], 2);  // cyclic
-             EXPECT_EQ(c.Interval[5], 20);
-             EXPECT_EQ(c.Retries[5], 5);
-             EXPECT_EQ(c.HardwareVersion, "01.02");
-             EXPECT_EQ(c.FirmwareVersion, "03.10");
-             EXPECT_EQ(c.MaxPressure, 250);
-             EXPECT_EQ(c.MinPressure, 40);
-             EXPECT_TRUE(c.OlderTypeOne);
-             EXPECT_FALSE(c.OlderOther);
-             EXPECT_EQ(c.Limits[8], 99);
-             EXPECT_EQ(c.SleepTime, EncodeTime(22, 0, 0, 0));
-             EXPECT_EQ(c.WakeTime, EncodeTime(7, 0, 0, 0));
-         }},
-        {"first generation",
-         [&] {
-             TMerlo1ConfigRec m{};
-             PutRecordWord(m, Merlo1ConfigOfs::FirmwareVersion, 0x0210);
-             PutRecordWord(m, Merlo1ConfigOfs::MaxPressure, 280);
-             PutRecordWord(m, Merlo1ConfigOfs::SwitchWord, 1);
-             const uint8_t periods[12] = {7, 0, 20, 22, 30, 60, 12, 0, 15, 13, 30, 0};
-             std::copy(std::begin(periods), std::end(periods), m.begin() + Merlo1ConfigOfs::Periods);
-             file.SetMerlo1Config(m);
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_TRUE(c.IsMerlo1);
-             EXPECT_EQ(c.FirmwareVersion, "2.16");
-             EXPECT_EQ(c.MaxPressure, 280);
-             EXPECT_TRUE(c.Display);
-             EXPECT_EQ(c.PeriodCount, 3);
-             EXPECT_EQ(c.EndHour[0], 22);
-             EXPECT_EQ(c.EndMinute[0], 30);
-             EXPECT_EQ(c.EndHour[1], 7);
-             EXPECT_EQ(c.EndHour[2], 13);
-             EXPECT_EQ(c.EndMinute[2], 30);
-             EXPECT_EQ(c.Interval[2], 15);
-         }},
-        {"second generation with 8 entries",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0},
-                                                  {0x04, 0, 1},
-                                                  {0x07, 0x30, 2},
-                                                  {0x10, 0, 3},
-                                                  {0x13, 0, 4},
-                                                  {0x16, 0, 5},
-                                                  {0x19, 0, 6},
-                                                  {0x22, 0x45, 7}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 8);
-             EXPECT_EQ(c.EndHour[7], 22);
-             EXPECT_EQ(c.EndMinute[7], 45);
-             EXPECT_EQ(c.Interval[7], 90);
-             EXPECT_EQ(c.StartHour[0], 22);  // cyclic
-             EXPECT_EQ(c.StartHour[2], 4);
-         }},
-        {"second generation with 8 entries, first and last alike",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4},
-                                                  {0x04, 0, 1},
-                                                  {0x07, 0x30, 2},
-                                                  {0x10, 0, 3},
-                                                  {0x13, 0, 8},
-                                                  {0x16, 0, 5},
-                                                  {0x19, 0, 6},
-                                                  {0x22, 0x45, 4}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 7);
-             EXPECT_EQ(c.StartHour[0], 19);  // the last period's start
-             EXPECT_EQ(c.EndHour[0], 1);
-             EXPECT_EQ(c.Interval[0], 30);
-             EXPECT_EQ(c.Interval[4], 120);
-             EXPECT_EQ(c.EndHour[7], 0);
-         }},
-        {"second generation with 1 entry",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 1);
-             EXPECT_EQ(c.StartHour[0], 6);
-             EXPECT_EQ(c.StartMinute[0], 30);
-             EXPECT_EQ(c.EndHour[0], 6);
-             EXPECT_EQ(c.Interval[0], 15);
-         }},
-        {"second generation, skipped first entry, code 12",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0, 0, 0xFF}, {0x07, 0, 12}, {0x22, 0, 2}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 2);
-             EXPECT_EQ(c.EndHour[0], 7);
-             EXPECT_EQ(c.Interval[0], 0);
-             EXPECT_EQ(c.Interval[1], 15);
-         }},
-        {"second generation, no entry", [&] { file.SetMerlo2Config(Merlo2Schedule({})); },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 0);
-             EXPECT_EQ(c.StartHour, (std::array<uint8_t, 8>{}));
-         }},
-        {"no record", [] {}, [](const TAMUConfig& c) { EXPECT_EQ(c, TAMUConfig{}); }},
-    };
-    int test = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        file.SetTestNumber(test++);
-        c.store();
-        c.check(file.GetAMUConfig());
-    }
+// Each on test 1 of a new file: the configuration stored, and what GetAMUConfig makes of it.
+using ConfigurationDecoding = OnTestOneOfANewFile;
 
-    file.SetTestNumber(test);
+TEST_F(ConfigurationDecoding, OlderModelWith255Periods) {
+    TKestrelboxConfigRec k{};
+    k[KestrelboxConfigOfs::NumPeriods] = 255;
+    for (std::size_t q = 0; q < 6; ++q) {
+        k[KestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
+        k[KestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
+        k[KestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
+    }
+    k[KestrelboxConfigOfs::AmuHwVer] = 0x12;
+    k[KestrelboxConfigOfs::AmuSwVer] = 0x3A;
+    k[KestrelboxConfigOfs::MaxPrs] = 250;
+    k[KestrelboxConfigOfs::MinPrs] = 40;
+    k[KestrelboxConfigOfs::AmuType] = 1;
+    k[KestrelboxConfigOfs::FromHr] = 22;
+    k[KestrelboxConfigOfs::ToHr] = 7;
+    k[KestrelboxConfigOfs::Limits + 8] = 99;
+    file.SetKestrelboxConfig(k);
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 6);
+    EXPECT_EQ(c.StartHour[0], 2);
+    EXPECT_EQ(c.EndHour[0], 6);
+    EXPECT_EQ(c.EndHour[5], 2);  // cyclic
+    EXPECT_EQ(c.Interval[5], 20);
+    EXPECT_EQ(c.Retries[5], 5);
+    EXPECT_EQ(c.HardwareVersion, "01.02");
+    EXPECT_EQ(c.FirmwareVersion, "03.10");
+    EXPECT_EQ(c.MaxPressure, 250);
+    EXPECT_EQ(c.MinPressure, 40);
+    EXPECT_TRUE(c.OlderTypeOne);
+    EXPECT_FALSE(c.OlderOther);
+    EXPECT_EQ(c.Limits[8], 99);
+    EXPECT_EQ(c.SleepTime, EncodeTime(22, 0, 0, 0));
+    EXPECT_EQ(c.WakeTime, EncodeTime(7, 0, 0, 0));
+}
+
+TEST_F(ConfigurationDecoding, FirstGeneration) {
+    TMerlo1ConfigRec m{};
+    PutRecordWord(m, Merlo1ConfigOfs::FirmwareVersion, 0x0210);
+    PutRecordWord(m, Merlo1ConfigOfs::MaxPressure, 280);
+    PutRecordWord(m, Merlo1ConfigOfs::SwitchWord, 1);
+    const uint8_t periods[12] = {7, 0, 20, 22, 30, 60, 12, 0, 15, 13, 30, 0};
+    std::copy(std::begin(periods), std::end(periods), m.begin() + Merlo1ConfigOfs::Periods);
+    file.SetMerlo1Config(m);
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_TRUE(c.IsMerlo1);
+    EXPECT_EQ(c.FirmwareVersion, "2.16");
+    EXPECT_EQ(c.MaxPressure, 280);
+    EXPECT_TRUE(c.Display);
+    EXPECT_EQ(c.PeriodCount, 3);
+    EXPECT_EQ(c.EndHour[0], 22);
+    EXPECT_EQ(c.EndMinute[0], 30);
+    EXPECT_EQ(c.EndHour[1], 7);
+    EXPECT_EQ(c.EndHour[2], 13);
+    EXPECT_EQ(c.EndMinute[2], 30);
+    EXPECT_EQ(c.Interval[2], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith8Entries) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0},
+                                         {0x04, 0, 1},
+                                         {0x07, 0x30, 2},
+                                         {0x10, 0, 3},
+                                         {0x13, 0, 4},
+                                         {0x16, 0, 5},
+                                         {0x19, 0, 6},
+                                         {0x22, 0x45, 7}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 8);
+    EXPECT_EQ(c.EndHour[7], 22);
+    EXPECT_EQ(c.EndMinute[7], 45);
+    EXPECT_EQ(c.Interval[7], 90);
+    EXPECT_EQ(c.StartHour[0], 22);  // cyclic
+    EXPECT_EQ(c.StartHour[2], 4);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith8EntriesFirstAndLastAlike) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4},
+                                         {0x04, 0, 1},
+                                         {0x07, 0x30, 2},
+                                         {0x10, 0, 3},
+                                         {0x13, 0, 8},
+                                         {0x16, 0, 5},
+                                         {0x19, 0, 6},
+                                         {0x22, 0x45, 4}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 7);
+    EXPECT_EQ(c.StartHour[0], 19);  // the last period's start
+    EXPECT_EQ(c.EndHour[0], 1);
+    EXPECT_EQ(c.Interval[0], 30);
+    EXPECT_EQ(c.Interval[4], 120);
+    EXPECT_EQ(c.EndHour[7], 0);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith1Entry) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 1);
+    EXPECT_EQ(c.StartHour[0], 6);
+    EXPECT_EQ(c.StartMinute[0], 30);
+    EXPECT_EQ(c.EndHour[0], 6);
+    EXPECT_EQ(c.Interval[0], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationSkippedFirstEntryCode12) {
+    file.SetMerlo2Config(Merlo2Schedule({{0, 0, 0xFF}, {0x07, 0, 12}, {0x22, 0, 2}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 2);
+    EXPECT_EQ(c.EndHour[0], 7);
+    EXPECT_EQ(c.Interval[0], 0);
+    EXPECT_EQ(c.Interval[1], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationNoEntry) {
+    file.SetMerlo2Config(Merlo2Schedule({}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 0);
+    EXPECT_EQ(c.StartHour, (std::array<uint8_t, 8>{}));
+}
+
+TEST_F(ConfigurationDecoding, NoRecord) {
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c, TAMUConfig{});
+}
+
+TEST_F(ConfigurationDecoding, ABrokenChecksumRaisesWithTheStoredAndComputedValues) {
     TMerlo2ConfigRec broken{};
     broken[Merlo2ConfigOfs::Checksum] = 0x12;
-    Ini().WriteTaggedString("TEST " + std::to_string(test), "Merlo2Config", RecordToHex(broken));
+    Ini().WriteTaggedString("TEST 1", "Merlo2Config", RecordToHex(broken));
     try {
         file.GetAMUConfig();
         ADD_FAILURE() << "no exception";
