@@ -7,6 +7,7 @@
 #include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
 
+#include "support/SimReadings.h"
 #include "support/TempDir.h"
 
 #include <chrono>
@@ -37,12 +38,6 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
-    return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic && got.MAP == want.MAP &&
-           got.HeartRate == want.HeartRate && got.Hour * 60 + got.Minute == want.MinuteOfDay &&
-           got.Flags == want.Flags && got.Code == want.Code && got.Valid == 1;
-}
-
 bool Run(const std::string& simulator, const std::string& map, int readings) {
     m2sim::MonitorSimProcess sim(simulator, {"--port", "1", "--map", map, "--readings",
                                              std::to_string(readings), "--seed", "1", "--pacing", "on"});
@@ -65,7 +60,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
     const auto expected = m2sim::GenerateReadings(static_cast<size_t>(readings), 1);
     for (uint16_t i = 0; readingsRight && i < record.ReadingCount; ++i) {
         TM2DllBPRec r{};
-        readingsRight = GetBP(i, &r) == 1 && SameReading(r, expected[i]);
+        readingsRight = GetBP(i, &r) == 1 && testsupport::SameReading(r, expected[i]);
     }
     SetComPort(0);
     sim.Stop();

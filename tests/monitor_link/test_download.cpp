@@ -5,9 +5,12 @@
 
 #include "monitor_link/RecordDecoders.h"
 
+#include "support/SimReadings.h"
+
 namespace {
 
 using namespace linktest;
+using testsupport::SameReading;
 
 class DownloadSequence : public LinkTest {
 protected:
@@ -30,12 +33,6 @@ protected:
         state.MaxPressure = 240;
         bench.Device.Clock().Set({2024, 6, 16, 11, 45, 30}, bench.Clock.Now());
         return bench;
-    }
-    static bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
-        return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic &&
-               got.MAP == want.MAP && got.HeartRate == want.HeartRate &&
-               got.Hour * 60 + got.Minute == want.MinuteOfDay && got.Flags == want.Flags &&
-               got.Code == want.Code && got.Valid == 1;
     }
 };
 

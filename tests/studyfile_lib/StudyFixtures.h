@@ -3,6 +3,7 @@
 // the core). Study files carry no "FileCRC", so the library does not check them.
 
 #include "support/Hex.h"
+#include "support/StudyTags.h"
 
 #include <array>
 #include <cstdint>
@@ -14,15 +15,8 @@
 
 namespace qvptest {
 
-inline std::string Tag(int test) {
-    char text[16];
-    std::snprintf(text, sizeof text, "[%04d]", test);
-    return text;
-}
-
-inline std::string Tagged(std::string_view value, int test) {
-    return std::string(value) + Tag(test);
-}
+using testsupport::Tag;
+using testsupport::Tagged;
 
 // NOT(sum of bytes 1..N-2) in byte N-1; byte 0 is never stored.
 template <std::size_t N>

@@ -2,9 +2,10 @@
 // of commits its operations make.
 #include "StudyFileTesting.h"
 
-#include "core/text/Format.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/TextCRC32.h"
+
+#include "support/StudyTags.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,7 @@ protected:
     TQuelvinProFile file;
 };
 
-std::string Tag(int n) {
-    return Format("[%4.4d]", {n});
-}
+using testsupport::Tag;
 
 }  // namespace
 
