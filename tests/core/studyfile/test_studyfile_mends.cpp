@@ -188,6 +188,9 @@ TEST_F(StudyFileMends, M12_TheCrcOfAFileWithoutHeaderSectionStaysValid) {
     path = dir.write("study.qvp", "[TEST 1]\r\nCount=0[0001]\r\n");
     file.Open(path);
     file.WriteFileCRC(0);
+    // The header section and its "FileCRC" line follow; the CRC-32 of "[TEST 1]", "Count=0[0001]" and
+    // "[QUELVIN PRO]" joined without line ends is 7F5F999E.
+    EXPECT_EQ(file.ReadStoredCRC(), 0x7F5F999Eu);
     EXPECT_EQ(file.ReadStoredCRC(), CalcTextCRC32(path));
     TQuelvinProFile again;
     EXPECT_NO_THROW(again.Open(path));
