@@ -417,6 +417,10 @@ TEST_F(StatisticsTest, EveryRowIsCountedOnceInEachHistogram) {
         THistogramData data;
         stats.GetHistograms(width, data);
         EXPECT_EQ(data.Total, stats.RowCount());
+        // 200 of the first 300 awake and 100 asleep; of the last three, the second asleep.
+        EXPECT_EQ(data.Total, 303);
+        EXPECT_EQ(data.AwakeCount, 202);
+        EXPECT_EQ(data.AsleepCount, 101);
         for (int h = 0; h < THistogramData::HistogramCount; ++h) {
             const auto& bins = data.Histograms[static_cast<std::size_t>(h)];
             const int64_t sum = std::accumulate(bins.begin(), bins.end(), int64_t{0});
