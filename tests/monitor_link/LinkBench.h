@@ -7,12 +7,13 @@
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/TMerlo2.h"
-#include "support/RecordingHost.h"
-#include "tests/support/TempDir.h"
 #include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/Transcript.h"
 #include "tools/m2sim/VirtualClock.h"
+
+#include "support/RecordingHost.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
