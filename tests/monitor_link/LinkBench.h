@@ -13,6 +13,7 @@
 #include "tools/m2sim/VirtualClock.h"
 
 #include "support/RecordingHost.h"
+#include "support/Scoped.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -67,14 +69,13 @@ struct LinkBench {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        folder_.emplace(dir_.path());
         m2link::DebugFlags.store(0);
     }
     void TearDown() override {
         if (HasFailure() && bench_) std::cerr << "Transcript:\n" << bench_->Transcript.Dump();
         m2link::DebugFlags.store(0);
-        std::filesystem::current_path(previous_);
+        folder_.reset();
     }
     LinkBench& Bench(uint32_t baud = 9600) {
         if (!bench_) bench_ = std::make_unique<LinkBench>(baud);
@@ -85,7 +86,7 @@ protected:
 
 private:
     testsupport::TempDir dir_;
-    std::filesystem::path previous_;
+    std::optional<testsupport::CurrentFolder> folder_;
     std::unique_ptr<LinkBench> bench_;
 };
 

@@ -4,6 +4,7 @@
 #include "tests/monitor_link/LinkBench.h"
 
 #include "support/RecordingHost.h"
+#include "support/Scoped.h"
 
 #include "monitor_link/exports/LinkLibrary.h"
 #include "platform/ports/SerialPort.h"
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -105,7 +107,7 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         map_ = Dir().file("portmap.txt");
-        ::setenv("QUELVIN_PORT_MAP", map_.c_str(), 1);
+        portMap_.emplace("QUELVIN_PORT_MAP", map_);
         testsupport::gHost = &host_;
         Cleanup();
         ASSERT_EQ(SetHostCallbacks(&testsupport::NotifyHook, nullptr), 1);
@@ -117,7 +119,7 @@ protected:
         m2link::LinkLibrary::Instance().UseClock(nullptr);
         SetHostCallbacks(nullptr, nullptr);
         testsupport::gHost = nullptr;
-        ::unsetenv("QUELVIN_PORT_MAP");
+        portMap_.reset();
         LinkTest::TearDown();
     }
     size_t LogCount(const std::string& text) const {
@@ -128,6 +130,7 @@ protected:
     }
 
     std::string map_;
+    std::optional<testsupport::EnvVar> portMap_;
     testsupport::CallbackHost host_;
 };
 
