@@ -9,14 +9,14 @@
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "BenchSupport.h"
+#include "support/QvpLibrary.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -32,30 +32,8 @@ constexpr int kRepetitions = 7;
 
 std::string gFolder;
 
-// The exports the benchmark calls, from the built library.
-struct Library {
-    decltype(&::OpenQVPFile) Open = nullptr;
-    decltype(&::GetBP) GetBP = nullptr;
-    decltype(&::CloneStudy) Clone = nullptr;
-
-    template <class F>
-    static F Find(void* handle, const char* name) {
-        void* symbol = ::dlsym(handle, name);
-        F function = nullptr;
-        std::memcpy(&function, &symbol, sizeof function);
-        return function;
-    }
-    Library() {
-        void* handle = ::dlopen(QVP_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return;
-        Open = Find<decltype(Open)>(handle, "OpenQVPFile");
-        GetBP = Find<decltype(GetBP)>(handle, "GetBP");
-        Clone = Find<decltype(Clone)>(handle, "CloneStudy");
-    }
-};
-
-Library& Lib() {
-    static Library library;
+qvptest::QvpLibrary& Lib() {
+    static qvptest::QvpLibrary library;
     return library;
 }
 
@@ -95,8 +73,8 @@ void BM_CoreReadAll(benchmark::State& state, int n) {
 }
 
 void BM_GetBPAll(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
     std::vector<char> comment(QVP_TEXT_CAP);
     ::TBPRec rec{};
     for (auto _ : state)
@@ -105,23 +83,23 @@ void BM_GetBPAll(benchmark::State& state, int n) {
 }
 
 void BM_CloneStudy(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
     for (auto _ : state) {
         state.PauseTiming();
-        lib.Open(1, EmptyDestination().c_str());
+        lib.OpenQVPFile(1, EmptyDestination().c_str());
         state.ResumeTiming();
-        if (lib.Clone(0, 1, 0, 0) != 1) state.SkipWithError("CloneStudy failed");
+        if (lib.CloneStudy(0, 1, 0, 0) != 1) state.SkipWithError("CloneStudy failed");
     }
 }
 
 // The floor for any save of the copy: the destination's final bytes written once, through the same atomic
 // write and rename a commit uses.
 void BM_WriteOnce(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
-    lib.Open(1, EmptyDestination().c_str());
-    lib.Clone(0, 1, 0, 0);
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
+    lib.OpenQVPFile(1, EmptyDestination().c_str());
+    lib.CloneStudy(0, 1, 0, 0);
     std::string bytes;
     ReadWholeFile(gFolder + "/destination.qvp", bytes);
     const std::string path = gFolder + "/once.qvp";
@@ -135,8 +113,10 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 int main(int argc, char** argv) {
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
-    if (Lib().Open == nullptr || Lib().GetBP == nullptr || Lib().Clone == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", QVP_LIBRARY_FILE);
+    try {
+        Lib();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot load %s: %s\n", QVP_LIBRARY_FILE, e.what());
         return 1;
     }
 

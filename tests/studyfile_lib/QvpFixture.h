@@ -2,7 +2,7 @@
 // The fixture of the library's tests: the loaded library with both slots closed and test 1 current, a
 // temporary folder, and short forms of the calls the tests repeat.
 
-#include "QvpLibrary.h"
+#include "support/QvpLibrary.h"
 #include "StudyFixtures.h"
 #include "support/TempDir.h"
 
