@@ -1,11 +1,10 @@
 #pragma once
 // Pieces every benchmark here shares: the console reporter that also keeps each benchmark's median, and the
-// scratch folder the benchmark's files go into.
+// registration of each benchmark for each count. Scratch folders are the tests' TempDir
+// ("support/TempDir.h").
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <span>
 #include <string>
@@ -46,13 +45,6 @@ inline std::vector<benchmark::internal::Benchmark*> RegisterCounted(
                                      ->ReportAggregatesOnly(true)
                                      ->Unit(unit));
     return registered;
-}
-
-// A new folder under the system's temporary folder; empty when it cannot be made.
-inline std::string MakeScratchFolder() {
-    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return {};
-    return templ;
 }
 
 }  // namespace benchsupport

@@ -7,6 +7,9 @@
 #include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
 
+#include "support/SimReadings.h"
+#include "support/TempDir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +38,6 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
-    return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic && got.MAP == want.MAP &&
-           got.HeartRate == want.HeartRate && got.Hour * 60 + got.Minute == want.MinuteOfDay &&
-           got.Flags == want.Flags && got.Code == want.Code && got.Valid == 1;
-}
-
 bool Run(const std::string& simulator, const std::string& map, int readings) {
     m2sim::MonitorSimProcess sim(simulator, {"--port", "1", "--map", map, "--readings",
                                              std::to_string(readings), "--seed", "1", "--pacing", "on"});
@@ -63,7 +60,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
     const auto expected = m2sim::GenerateReadings(static_cast<size_t>(readings), 1);
     for (uint16_t i = 0; readingsRight && i < record.ReadingCount; ++i) {
         TM2DllBPRec r{};
-        readingsRight = GetBP(i, &r) == 1 && SameReading(r, expected[i]);
+        readingsRight = GetBP(i, &r) == 1 && testsupport::SameReading(r, expected[i]);
     }
     SetComPort(0);
     sim.Stop();
@@ -102,11 +99,8 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
 
 int main(int argc, char** argv) {
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
-    std::string folder = (std::filesystem::temp_directory_path() / "bench-download-XXXXXX").string();
-    if (::mkdtemp(folder.data()) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
+    const testsupport::TempDir scratch;
+    const std::string folder = scratch.path().string();
     const std::string map = folder + "/portmap.txt";
     ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);
     // The library's log goes to the current folder.
@@ -120,7 +114,5 @@ int main(int argc, char** argv) {
         ok = false;
     }
     Cleanup();
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return ok ? 0 : 1;
 }

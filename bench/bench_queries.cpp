@@ -6,6 +6,8 @@
 #include "core/studyfile/QuelvinProFileQueries.h"
 
 #include "BenchSupport.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,25 +36,14 @@ TQuelvinProFile& FileWith(int readings) {
     file.Open(gFolder + "/study" + std::to_string(readings) + ".qvp");
     auto batch = file.Batch();
     file.SelectNewTest();
-    TKestrelboxConfigRec k{};
-    k[KestrelboxConfigOfs::ToHr] = 6;
-    k[KestrelboxConfigOfs::FromHr] = 23;
-    file.SetKestrelboxConfig(k);
-    for (int i = 1; i <= readings; ++i) {
-        TBPRec r;
-        r.Sys = static_cast<uint16_t>(110 + i % 40);
-        r.Dia = static_cast<uint16_t>(70 + i % 25);
-        r.HR = static_cast<uint16_t>(60 + i % 30);
-        const int minutes = 8 * 60 + i * 5;  // a reading every 5 minutes from 08:00 on
-        r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
-        r.Minute = static_cast<uint8_t>(minutes % 60);
-        r.Month = 6;
-        r.Day = static_cast<uint8_t>(1 + minutes / (24 * 60));
-        r.Year = 5;
+    file.SetKestrelboxConfig(testsupport::KestrelboxConfig(6, 0, 23, 0));
+    std::vector<TBPRec> list;
+    for (int i = 1; i <= readings; ++i) {  // a reading every 5 minutes from 08:05 on
+        TBPRec r = testsupport::VariedReading(i, 1, 5);
         r.Status = i % 9 == 0 ? 1 : 0;
-        file.WriteReading(i, r);
+        list.push_back(r);
     }
-    file.SetReadingCount(readings);
+    testsupport::WriteReadings(file, list);
     file.SetTestBeginDate(TQuelvinProFile::EncodeReadingTime(5, 6, 1, 8, 5));
     file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(5, 6, 6, 10, 0));
     return file;
@@ -86,8 +77,8 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 }  // namespace
 
 int main(int argc, char** argv) {
-    gFolder = benchsupport::MakeScratchFolder();
-    if (gFolder.empty()) return 1;
+    const testsupport::TempDir scratch;
+    gFolder = scratch.path().string();
 
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"read_all", &BM_ReadAll},
                                                   {"count_readings", &BM_CountReadings},
@@ -112,6 +103,5 @@ int main(int argc, char** argv) {
         }
     }
     gFiles.clear();
-    std::filesystem::remove_all(gFolder);
     return 0;
 }

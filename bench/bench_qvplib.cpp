@@ -9,12 +9,14 @@
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "BenchSupport.h"
+#include "support/QvpLibrary.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdio>
-#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -30,30 +32,8 @@ constexpr int kRepetitions = 7;
 
 std::string gFolder;
 
-// The exports the benchmark calls, from the built library.
-struct Library {
-    decltype(&::OpenQVPFile) Open = nullptr;
-    decltype(&::GetBP) GetBP = nullptr;
-    decltype(&::CloneStudy) Clone = nullptr;
-
-    template <class F>
-    static F Find(void* handle, const char* name) {
-        void* symbol = ::dlsym(handle, name);
-        F function = nullptr;
-        std::memcpy(&function, &symbol, sizeof function);
-        return function;
-    }
-    Library() {
-        void* handle = ::dlopen(QVP_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr) return;
-        Open = Find<decltype(Open)>(handle, "OpenQVPFile");
-        GetBP = Find<decltype(GetBP)>(handle, "GetBP");
-        Clone = Find<decltype(Clone)>(handle, "CloneStudy");
-    }
-};
-
-Library& Lib() {
-    static Library library;
+qvptest::QvpLibrary& Lib() {
+    static qvptest::QvpLibrary library;
     return library;
 }
 
@@ -65,17 +45,7 @@ std::string StudyWith(int readings) {
     auto batch = file.Batch();
     file.SelectNewTest();
     for (int i = 1; i <= readings; ++i) {
-        quelvin::TBPRec r;
-        r.Sys = static_cast<uint16_t>(110 + i % 40);
-        r.Dia = static_cast<uint16_t>(70 + i % 25);
-        r.HR = static_cast<uint16_t>(60 + i % 30);
-        const int minutes = 8 * 60 + i * 5;
-        r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
-        r.Minute = static_cast<uint8_t>(minutes % 60);
-        r.Month = 6;
-        r.Day = static_cast<uint8_t>(1 + minutes / (24 * 60));
-        r.Year = 5;
-        file.WriteReading(i, r);
+        file.WriteReading(i, testsupport::VariedReading(i, 1, 5));
         if (i % 10 == 0) file.SetReadingComment(i, "comment " + std::to_string(i));
     }
     file.SetReadingCount(readings);
@@ -103,8 +73,8 @@ void BM_CoreReadAll(benchmark::State& state, int n) {
 }
 
 void BM_GetBPAll(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
     std::vector<char> comment(QVP_TEXT_CAP);
     ::TBPRec rec{};
     for (auto _ : state)
@@ -113,23 +83,23 @@ void BM_GetBPAll(benchmark::State& state, int n) {
 }
 
 void BM_CloneStudy(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
     for (auto _ : state) {
         state.PauseTiming();
-        lib.Open(1, EmptyDestination().c_str());
+        lib.OpenQVPFile(1, EmptyDestination().c_str());
         state.ResumeTiming();
-        if (lib.Clone(0, 1, 0, 0) != 1) state.SkipWithError("CloneStudy failed");
+        if (lib.CloneStudy(0, 1, 0, 0) != 1) state.SkipWithError("CloneStudy failed");
     }
 }
 
 // The floor for any save of the copy: the destination's final bytes written once, through the same atomic
 // write and rename a commit uses.
 void BM_WriteOnce(benchmark::State& state, int n) {
-    Library& lib = Lib();
-    lib.Open(0, StudyWith(n).c_str());
-    lib.Open(1, EmptyDestination().c_str());
-    lib.Clone(0, 1, 0, 0);
+    qvptest::QvpLibrary& lib = Lib();
+    lib.OpenQVPFile(0, StudyWith(n).c_str());
+    lib.OpenQVPFile(1, EmptyDestination().c_str());
+    lib.CloneStudy(0, 1, 0, 0);
     std::string bytes;
     ReadWholeFile(gFolder + "/destination.qvp", bytes);
     const std::string path = gFolder + "/once.qvp";
@@ -141,10 +111,12 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 }  // namespace
 
 int main(int argc, char** argv) {
-    gFolder = benchsupport::MakeScratchFolder();
-    if (gFolder.empty()) return 1;
-    if (Lib().Open == nullptr || Lib().GetBP == nullptr || Lib().Clone == nullptr) {
-        std::fprintf(stderr, "cannot load %s\n", QVP_LIBRARY_FILE);
+    const testsupport::TempDir scratch;
+    gFolder = scratch.path().string();
+    try {
+        Lib();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot load %s: %s\n", QVP_LIBRARY_FILE, e.what());
         return 1;
     }
 
@@ -167,6 +139,5 @@ int main(int argc, char** argv) {
         std::printf("%6d %20.2f %28.2f\n", n, core > 0 ? getbp / core : 0.0,
                     core + once > 0 ? clone / (core + once) : 0.0);
     }
-    std::filesystem::remove_all(gFolder);
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/stats/Statistics.h"
 
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
 
 #include <algorithm>
 #include <array>
@@ -40,38 +42,27 @@ struct Run {
 const Run kFull{15, 300, {200, 800, 1560}};
 const Run kTiny{1, 30, {20, 156}};
 
+// Readings 20 minutes apart from 08:00 on 06/01/05, some invalid, some event markers.
 TBPRec Reading(int i) {
-    TBPRec r;
-    r.Sys = static_cast<uint16_t>(105 + (i * 7) % 50);
-    r.Dia = static_cast<uint16_t>(62 + (i * 5) % 30);
-    r.HR = static_cast<uint16_t>(55 + (i * 3) % 40);
-    r.MAP = ReadingMAP(r.Sys, r.Dia);
-    const int minutes = 8 * 60 + (i - 1) * 20;
-    r.Hour = static_cast<uint8_t>(minutes / 60 % 24);
-    r.Minute = static_cast<uint8_t>(minutes % 60);
-    r.Month = 6;
-    r.Day = static_cast<uint8_t>(1 + minutes / 1440);
-    r.Year = 5;
-    r.Status = i % 11 == 0   ? bpsNoBloodPressure
-               : i % 17 == 0 ? bpsEventMarker
-               : i % 23 == 0 ? bpsExcluded
-                             : bpsValid;
-    return r;
+    return testsupport::ReadingAfterEight(1, (i - 1) * 20, static_cast<uint16_t>(105 + (i * 7) % 50),
+                                          static_cast<uint16_t>(62 + (i * 5) % 30),
+                                          static_cast<uint16_t>(55 + (i * 3) % 40),
+                                          i % 11 == 0   ? bpsNoBloodPressure
+                                          : i % 17 == 0 ? bpsEventMarker
+                                          : i % 23 == 0 ? bpsExcluded
+                                                        : bpsValid);
 }
 
 TDateTime ReadingTime(int i) {
-    const TBPRec r = Reading(i);
-    return TQuelvinProFile::EncodeReadingTime(r.Year, r.Month, r.Day, r.Hour, r.Minute);
+    return testsupport::TimeOf(Reading(i));
 }
 
 void WriteTest(TQuelvinProFile& file, int test, int readings, bool calipers) {
     file.SetTestNumber(test);
-    TMerlo2ConfigRec config{};
-    config[Merlo2ConfigOfs::AwakeHour] = 7;
-    config[Merlo2ConfigOfs::AsleepHour] = 22;
-    file.SetMerlo2Config(config);
-    for (int i = 1; i <= readings; ++i) file.WriteReading(i, Reading(i));
-    file.SetReadingCount(readings);
+    file.SetMerlo2Config(testsupport::Merlo2Config(7, 22));
+    std::vector<TBPRec> written;
+    for (int i = 1; i <= readings; ++i) written.push_back(Reading(i));
+    testsupport::WriteReadings(file, written);
     file.SetTestBeginDate(ReadingTime(1));
     file.SetTestEndDate(ReadingTime(readings));
     if (!calipers) return;
@@ -141,9 +132,8 @@ int main(int argc, char** argv) {
     }
     const Run& run = tiny ? kTiny : kFull;
 
-    std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
-    if (::mkdtemp(templ.data()) == nullptr) return 1;
-    const std::string folder = templ;
+    const testsupport::TempDir scratch;
+    const std::string folder = scratch.path().string();
     std::vector<Measured> studies;  // closed before the folder is removed
 
     TConfigFile settings;
@@ -235,7 +225,6 @@ int main(int argc, char** argv) {
         large, small, lastCost / firstCost, costRatio);
     std::printf("parses during the work: %llu (expected 0)\n", static_cast<unsigned long long>(allParses));
     studies.clear();
-    std::filesystem::remove_all(folder);
     PrintGoal("lookups_per_reading", mostLookups, kLookupsGoal);
     PrintGoal("per_reading_cost_ratio_" + std::to_string(large) + "_vs_" + std::to_string(small), costRatio,
               kCostRatioGoal);

@@ -9,6 +9,8 @@
 #include "core/runtime/ResourceDLL.h"
 
 #include "BenchSupport.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,16 +31,9 @@ constexpr int kReadings = 300;
 constexpr int kRepetitions = 5;
 const int kTestCounts[] = {0, 10, 50, 200};
 
+// Readings 15 minutes apart from 08:00 on 06/15/05.
 TBPRec Reading(int i) {
-    TBPRec r;
-    r.Sys = static_cast<uint16_t>(110 + i % 40);
-    r.Dia = static_cast<uint16_t>(70 + i % 25);
-    r.HR = static_cast<uint16_t>(60 + i % 30);
-    r.Hour = static_cast<uint8_t>((8 + i / 4) % 24);
-    r.Minute = static_cast<uint8_t>((i % 4) * 15);
-    r.Month = 6;
-    r.Day = static_cast<uint8_t>(15 + (8 + i / 4) / 24);
-    r.Year = 5;
+    TBPRec r = testsupport::VariedReading(i, 15, 15);
     r.Code = i % 7 == 0 ? 88 : 0;  // every seventh reading carries a monitor code, and so a comment
     r.Status = r.Code != 0 ? 1 : 0;
     return r;
@@ -46,26 +41,7 @@ TBPRec Reading(int i) {
 
 // The second-generation saver's sequence on an open object, inside one batch.
 void SaveDownload(TQuelvinProFile& file, const std::string& path) {
-    auto batch = file.Batch();
-    file.Open(path);
-    file.SelectNewTest();
-    TMerlo2ConfigRec config{};
-    config[Merlo2ConfigOfs::AsleepHour] = 22;
-    config[Merlo2ConfigOfs::AwakeHour] = 7;
-    file.SetMerlo2Config(config);
-    for (int i = 1; i <= kReadings; ++i) {
-        file.WriteReading(i, Reading(i));
-        file.SetReadingComment(i, file.GetReadingText(i).Comment);
-    }
-    file.SetReadingCount(kReadings);
-    const TBPRec first = file.ReadReading(1);
-    const TBPRec last = file.ReadReading(kReadings);
-    file.SetTestBeginDate(
-        TQuelvinProFile::EncodeReadingTime(first.Year, first.Month, first.Day, first.Hour, first.Minute));
-    file.SetTestEndDate(
-        TQuelvinProFile::EncodeReadingTime(last.Year, last.Month, last.Day, last.Hour, last.Minute));
-    file.SetFormat2Signature();
-    file.WriteFileCRC(0);
+    testsupport::SaveDownload(file, path, kReadings, Reading);
 }
 
 // A study file of `tests` tests of 300 readings with comments, made in one commit.
@@ -166,8 +142,8 @@ std::string Name(const char* what, int tests) { return benchsupport::CountedName
 }  // namespace
 
 int main(int argc, char** argv) {
-    gFolder = benchsupport::MakeScratchFolder();
-    if (gFolder.empty()) return 1;
+    const testsupport::TempDir scratch;
+    gFolder = scratch.path().string();
     SetResourceTextSource(
         [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
 
@@ -195,6 +171,5 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(it->second.counters.BytesWritten),
                     it->second.result.size(), save * 1e3, once * 1e3, save / once, cold * 1e3, cold / once);
     }
-    std::filesystem::remove_all(gFolder);
     return 0;
 }

@@ -7,11 +7,14 @@
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/TMerlo2.h"
-#include "tests/support/TempDir.h"
 #include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/Transcript.h"
 #include "tools/m2sim/VirtualClock.h"
+
+#include "support/RecordingHost.h"
+#include "support/Scoped.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -30,43 +34,8 @@ using m2link::Bytes;
 using m2link::Nanos;
 using namespace std::chrono_literals;
 
-struct LinkNotification {
-    uint32_t Code = 0;
-    int32_t Value = 0;
-    Nanos Time{};
-    std::thread::id Thread;
-};
-
-class RecordingHost final : public m2link::LinkHost {
-public:
-    RecordingHost(m2sim::VirtualClock& clock, m2sim::Transcript& transcript)
-        : clock_(clock), transcript_(transcript) {}
-
-    int32_t Notify(uintptr_t, uint32_t, uint32_t code, int32_t value) override {
-        Notifications.push_back({code, value, clock_.Now(), std::this_thread::get_id()});
-        transcript_.AddNotification(clock_.Now(), code, value);
-        return Answer ? Answer(code, value) : 0;
-    }
-    void Pump() override { PumpTimes.push_back(clock_.Now()); }
-
-    std::vector<uint32_t> Codes() const {
-        std::vector<uint32_t> codes;
-        for (const auto& n : Notifications) codes.push_back(n.Code);
-        return codes;
-    }
-    size_t Count(uint32_t code) const {
-        return static_cast<size_t>(std::count_if(Notifications.begin(), Notifications.end(),
-                                                 [code](const LinkNotification& n) { return n.Code == code; }));
-    }
-    // The host's answer to each notification; 0 when unset.
-    std::function<int32_t(uint32_t code, int32_t value)> Answer;
-    std::vector<LinkNotification> Notifications;
-    std::vector<Nanos> PumpTimes;
-
-private:
-    m2sim::VirtualClock& clock_;
-    m2sim::Transcript& transcript_;
-};
+using testsupport::LinkNotification;
+using testsupport::RecordingHost;
 
 struct LinkBench {
     explicit LinkBench(uint32_t baud = 9600) {
@@ -99,14 +68,13 @@ struct LinkBench {
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        folder_.emplace(dir_.path());
         m2link::DebugFlags.store(0);
     }
     void TearDown() override {
         if (HasFailure() && bench_) std::cerr << "Transcript:\n" << bench_->Transcript.Dump();
         m2link::DebugFlags.store(0);
-        std::filesystem::current_path(previous_);
+        folder_.reset();
     }
     LinkBench& Bench(uint32_t baud = 9600) {
         if (!bench_) bench_ = std::make_unique<LinkBench>(baud);
@@ -117,7 +85,7 @@ protected:
 
 private:
     testsupport::TempDir dir_;
-    std::filesystem::path previous_;
+    std::optional<testsupport::CurrentFolder> folder_;
     std::unique_ptr<LinkBench> bench_;
 };
 

@@ -9,6 +9,8 @@
 #include "monitor_link/RecordDecoders.h"
 #include "monitor_link/WireFrame.h"
 
+#include "support/Hex.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -19,14 +21,10 @@ namespace {
 
 using m2link::Bytes;
 
-Bytes Hex(const std::string& text) {
-    Bytes out;
-    for (size_t i = 0; i < text.size(); i += 3) out.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using testsupport::HexBytes;
 
 std::array<uint8_t, 7> Seven(const std::string& text) {
-    const Bytes b = Hex(text);
+    const Bytes b = HexBytes(text);
     std::array<uint8_t, 7> out{};
     std::copy(b.begin(), b.end(), out.begin());
     return out;
@@ -52,24 +50,27 @@ TEST(Codec, KnownAnswerVectors) {
         EXPECT_TRUE(m2link::RecordCrcGood(sealed)) << c.body;
     }
 
-    struct FrameCase { Bytes frame; const char* expected; } frames[] = {
-        {m2link::EncodeHostFrame(Hex("00")), "3A 00 C6"},
-        {m2link::EncodeHostFrame(Hex("34 04 00")), "3A 34 04 00 8E"},
-        {m2link::EncodeHostFrame(Hex("34 05 00")), "3A 34 05 00 8D"},
-        {m2link::EncodeHostFrame(Hex("34 06 00")), "3A 34 06 00 8C"},
-        {m2link::EncodeHostFrame(Hex("79 02 07")), "3A 79 02 07 44"},
-        {m2link::EncodeHostFrame(Hex("10 44 07")), "3A 10 44 07 6B"},
-        {m2link::EncodeHostFrame(Hex("7E 21 00 00")), "3A 7E 21 00 00 27"},
-        {m2link::EncodeHostFrame(Hex("34 45 45")), "3A 34 45 45 08"},
-        {m2link::EncodeMonitorFrame(Hex("4B")), "3E 04 4B 73"},
-        {m2link::EncodeMonitorFrame(Hex("4F")), "3E 04 4F 6F"},
-        {m2link::EncodeMonitorFrame(Hex("42")), "3E 04 42 7C"},
-        {m2link::EncodeMonitorFrame(Hex("3F")), "3E 04 3F 7F"},
-        {m2link::EncodeMonitorFrame(Hex("2C 01")), "3E 05 2C 01 90"},
-        {m2link::EncodeMonitorFrame(Hex("4D 32 20 32 2E 35 32")), "3E 0A 4D 32 20 32 2E 35 32 52"},
-        {m2link::EncodeMonitorFrame(Hex("78 50 5D 48 9F 05 00 07")), "3E 0B 78 50 5D 48 9F 05 00 07 9F"},
+    struct FrameCase {
+        Bytes frame;
+        const char* expected;
+    } frames[] = {
+        {m2link::EncodeHostFrame(HexBytes("00")), "3A 00 C6"},
+        {m2link::EncodeHostFrame(HexBytes("34 04 00")), "3A 34 04 00 8E"},
+        {m2link::EncodeHostFrame(HexBytes("34 05 00")), "3A 34 05 00 8D"},
+        {m2link::EncodeHostFrame(HexBytes("34 06 00")), "3A 34 06 00 8C"},
+        {m2link::EncodeHostFrame(HexBytes("79 02 07")), "3A 79 02 07 44"},
+        {m2link::EncodeHostFrame(HexBytes("10 44 07")), "3A 10 44 07 6B"},
+        {m2link::EncodeHostFrame(HexBytes("7E 21 00 00")), "3A 7E 21 00 00 27"},
+        {m2link::EncodeHostFrame(HexBytes("34 45 45")), "3A 34 45 45 08"},
+        {m2link::EncodeMonitorFrame(HexBytes("4B")), "3E 04 4B 73"},
+        {m2link::EncodeMonitorFrame(HexBytes("4F")), "3E 04 4F 6F"},
+        {m2link::EncodeMonitorFrame(HexBytes("42")), "3E 04 42 7C"},
+        {m2link::EncodeMonitorFrame(HexBytes("3F")), "3E 04 3F 7F"},
+        {m2link::EncodeMonitorFrame(HexBytes("2C 01")), "3E 05 2C 01 90"},
+        {m2link::EncodeMonitorFrame(HexBytes("4D 32 20 32 2E 35 32")), "3E 0A 4D 32 20 32 2E 35 32 52"},
+        {m2link::EncodeMonitorFrame(HexBytes("78 50 5D 48 9F 05 00 07")), "3E 0B 78 50 5D 48 9F 05 00 07 9F"},
     };
-    for (const auto& c : frames) EXPECT_EQ(c.frame, Hex(c.expected)) << c.expected;
+    for (const auto& c : frames) EXPECT_EQ(c.frame, HexBytes(c.expected)) << c.expected;
 
     // The engine's reading side of the same monitor frames, from literal bytes to literal payloads.
     struct ParseCase {
@@ -83,10 +84,10 @@ TEST(Codec, KnownAnswerVectors) {
         {"3E 03 4B 74", "4B"},  // LEN below 4 carries one byte
     };
     for (const auto& c : parsed) {
-        Bytes buffer = Hex(c.frame);
+        Bytes buffer = HexBytes(c.frame);
         Bytes payload;
         EXPECT_EQ(m2link::ParseFrame(buffer, payload), m2link::FrameResult::Good) << c.frame;
-        EXPECT_EQ(payload, Hex(c.payload)) << c.frame;
+        EXPECT_EQ(payload, HexBytes(c.payload)) << c.frame;
         EXPECT_TRUE(buffer.empty()) << c.frame;
     }
 }

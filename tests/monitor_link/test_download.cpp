@@ -5,9 +5,12 @@
 
 #include "monitor_link/RecordDecoders.h"
 
+#include "support/SimReadings.h"
+
 namespace {
 
 using namespace linktest;
+using testsupport::SameReading;
 
 class DownloadSequence : public LinkTest {
 protected:
@@ -31,18 +34,6 @@ protected:
         bench.Device.Clock().Set({2024, 6, 16, 11, 45, 30}, bench.Clock.Now());
         return bench;
     }
-    static std::vector<int32_t> Values(const RecordingHost& host, uint32_t code) {
-        std::vector<int32_t> values;
-        for (const auto& n : host.Notifications)
-            if (n.Code == code) values.push_back(n.Value);
-        return values;
-    }
-    static bool SameReading(const TM2DllBPRec& got, const m2sim::SimReading& want) {
-        return got.Systolic == (want.Systolic & 0xFF) && got.Diastolic == want.Diastolic &&
-               got.MAP == want.MAP && got.HeartRate == want.HeartRate &&
-               got.Hour * 60 + got.Minute == want.MinuteOfDay && got.Flags == want.Flags &&
-               got.Code == want.Code && got.Valid == 1;
-    }
 };
 
 std::vector<int32_t> Range(int32_t from, int32_t to) {
@@ -64,8 +55,8 @@ TEST_F(DownloadSequence, AFullDownloadFillsTheRecordAndTheStore) {
     }
     EXPECT_EQ(bench.Link.StoredReading(300).Valid, 0);
 
-    EXPECT_EQ(Values(bench.Host, mnParamStep), Range(1, 26));
-    EXPECT_EQ(Values(bench.Host, mnReading), Range(0, 299));
+    EXPECT_EQ(bench.Host.Values(mnParamStep), Range(1, 26));
+    EXPECT_EQ(bench.Host.Values(mnReading), Range(0, 299));
     EXPECT_EQ(bench.Host.Codes().back(), mnDownloadDone);
     EXPECT_EQ(bench.Link.GetStepCounter(), 0);
 
@@ -178,8 +169,8 @@ TEST_F(DownloadSequence, AnAbortToAReadingEndsTheDownloadAtOnce) {
     TM2UploadRecord r{};
     const Nanos start = bench.Clock.Now();
     EXPECT_FALSE(bench.Link.Download(r));
-    EXPECT_EQ(Values(bench.Host, mnReading), Range(0, 5));
-    EXPECT_EQ(Values(bench.Host, mnAborted), std::vector<int32_t>{5});
+    EXPECT_EQ(bench.Host.Values(mnReading), Range(0, 5));
+    EXPECT_EQ(bench.Host.Values(mnAborted), std::vector<int32_t>{5});
     EXPECT_EQ(bench.Host.Count(mnDownloadDone), 0u);
     EXPECT_EQ(bench.Link.StoredReadingCount(), 0u);
     EXPECT_LT(bench.Clock.Now() - start, 5s) << "the dump's own deadline is 300 s";
@@ -192,7 +183,7 @@ TEST_F(DownloadSequence, AnAbortToAParameterStepEndsTheDownload) {
     };
     TM2UploadRecord r{};
     EXPECT_FALSE(bench.Link.Download(r));
-    EXPECT_EQ(Values(bench.Host, mnParamStep), Range(1, 22));
+    EXPECT_EQ(bench.Host.Values(mnParamStep), Range(1, 22));
     EXPECT_EQ(bench.Host.Count(mnReading), 0u);
     EXPECT_EQ(bench.Host.Count(mnDownloadDone), 0u);
     EXPECT_EQ(bench.Link.GetStepCounter(), 0);

@@ -244,13 +244,6 @@ TEST_F(SimulatorRules, TheClockIsWrittenAndReadThroughTheSecondaryController) {
     EXPECT_EQ(m1.second, m0.second + 1);
 }
 
-// One scenario per rule: what the engine sees, and the rule in the transcript.
-struct RuleCase {
-    const char* text;
-    std::function<void(LinkBench&)> check;
-    uint32_t baud = 9600;  // 0 where the test looks at how bytes are chunked
-};
-
 std::vector<Bytes> RunDump(LinkBench& bench, uint8_t kind) {
     std::vector<Bytes> payloads;
     // Every frame of the dump is kept; only its statuses reach the engine, which waits for the last one.
@@ -272,137 +265,183 @@ std::vector<int32_t> ReceivedChunkLengths(const LinkBench& bench) {
     return lengths;
 }
 
-TEST_F(SimulatorRules, EveryRuleActsAndShowsInTheTranscript) {
-    const RuleCase cases[] = {
-        {"cmd 3701 : drop", [](LinkBench& b) { EXPECT_FALSE(b.Link.LatchTimestamp(1)); }},
-        {"cmd 3701 : badsum",
-         [](LinkBench& b) {
-             EXPECT_FALSE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
-         }},
-        {"cmd 3701 : busy 2",
-         [](LinkBench& b) {
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(b.HostFrames(), 3u);
-         }},
-        {"cmd 3701 : status N",
-         [](LinkBench& b) {
-             EXPECT_FALSE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(b.Host.Codes(), std::vector<uint32_t>{mnStatusN});
-         }},
-        {"cmd 3701 : silent",
-         [](LinkBench& b) {
-             EXPECT_FALSE(b.Link.LatchTimestamp(1));
-             EXPECT_FALSE(b.Device.State().Timestamps[1].Valid);
-         }},
-        {"cmd 3701 : late 2s",
-         [](LinkBench& b) {
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_GE(b.Clock.Now(), 2s);
-         }},
-        {"cmd 3701 : keepalive 5s every 1s",
-         [](LinkBench& b) {
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(b.MonitorFrames().size(), 5u);
-         }},
-        {"cmd 3701 : split 1,2",
-         [](LinkBench& b) {
-             m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{1, 1, 2}));
-         },
-         0},
-        {"cmd 3701 : garbage 0102",
-         [](LinkBench& b) {
-             m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{6}));
-         },
-         0},
-        {"cmd 3701 : hangup",
-         [](LinkBench& b) {
-             EXPECT_TRUE(b.Link.LatchTimestamp(1));
-             EXPECT_TRUE(b.Port->IsGone());
-         }},
-        {"cmd 790207 : short 1",
-         [](LinkBench& b) {
-             std::string text;
-             EXPECT_FALSE(b.Link.ReadFirmwareText(text));
-         }},
-        {"cmd 790207 : long 2",
-         [](LinkBench& b) {
-             std::string text;
-             EXPECT_FALSE(b.Link.ReadFirmwareText(text));
-             EXPECT_EQ(b.Link.GetReplyData().size(), 9u);
-         }},
-        {"cmd 3B02 : corrupt",
-         [](LinkBench& b) {
-             std::array<uint8_t, 8> page{};
-             EXPECT_TRUE(b.Link.ReadScratchpadPage(2, page));
-             EXPECT_EQ(page[0], ' ' ^ 0x01);
-         }},
-        {"frame 1 : drop", [](LinkBench& b) { EXPECT_FALSE(b.Link.LatchTimestamp(1)); }},
-        {"record 2 : badcrc",
-         [](LinkBench& b) {
-             const auto p = RunDump(b, 0x05);
-             ASSERT_EQ(p.size(), 7u);
-             std::array<uint8_t, 8> r{};
-             std::copy(p[3].begin(), p[3].end(), r.begin());
-             EXPECT_FALSE(m2link::RecordCrcGood(r));
-         }},
-        {"record 2 : drop", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 6u); }},
-        {"record 2 : badsum",
-         [](LinkBench& b) {
-             EXPECT_EQ(RunDump(b, 0x05).size(), 6u);
-             EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
-         }},
-        {"param 3 : badcrc",
-         [](LinkBench& b) {
-             const auto p = RunDump(b, 0x06);
-             ASSERT_EQ(p.size(), 22u);
-             std::array<uint8_t, 8> r{};
-             std::copy(p[4].begin(), p[4].end(), r.begin());
-             EXPECT_FALSE(m2link::RecordCrcGood(r));
-         }},
-        {"cmd 3405 : noO",
-         [](LinkBench& b) {
-             const auto p = RunDump(b, 0x05);
-             ASSERT_EQ(p.size(), 6u);
-             EXPECT_EQ(p[0].size(), 8u);
-         }},
-        {"cmd 3405 : records -2", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 5u); }},
-        {"cmd 3405 : records +2", [](LinkBench& b) { EXPECT_EQ(RunDump(b, 0x05).size(), 9u); }},
-        {"cmd 7E40 : ignoreclock",
-         [](LinkBench& b) {
-             uint32_t r = 0;
-             const auto before = b.Device.Clock().At(b.Clock.Now());
-             b.Link.ToshibaRequest(0x40, 0, 0, 3, r);
-             b.Link.ToshibaRequest(0x41, 0x01, 0x02, 3, r);
-             b.Link.ToshibaRequest(0x42, 0x00, 0x00, 3, r);
-             b.Link.ToshibaRequest(0x40, 0x30, 0x00, 3, r);
-             EXPECT_EQ(b.Device.Clock().At(b.Clock.Now()).Year, before.Year);
-         }},
-        {"cmd 7E48 * : rollminute",
-         [](LinkBench& b) {
-             uint32_t r = 0;
-             for (int i = 0; i < 4; ++i) {
-                 b.Link.ToshibaRequest(0x48, 0, 0, 3, r);
-                 EXPECT_EQ((r >> 16) & 0xFF, i % 2 == 0 ? 0x59u : 0x00u) << i;
-             }
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        LinkBench bench(c.baud);
+// One test per rule: what the engine sees, and, checked after it, the rule in the transcript as written.
+class SimulatorRule : public LinkTest {
+protected:
+    // The bench with five readings on the monitor and the rule in force; baud 0 where the test looks at how
+    // bytes are chunked. The rule's text must read back as it was written.
+    LinkBench& WithRule(const char* text, uint32_t baud = 9600) {
+        text_ = text;
+        LinkBench& bench = Bench(baud);
         bench.Device.State().Readings = m2sim::GenerateReadings(5);
-        const FaultRule rule = m2sim::ParseFaultRule(c.text);
-        EXPECT_EQ(rule.ToText(), c.text);
+        const FaultRule rule = m2sim::ParseFaultRule(text);
+        EXPECT_EQ(rule.ToText(), text);
         bench.Device.Faults().Add(rule);
-        c.check(bench);
-        const auto faults = bench.Transcript.Of(m2sim::EntryKind::Fault);
-        ASSERT_FALSE(faults.empty());
-        EXPECT_EQ(faults[0].Text, c.text);
-        if (HasFailure()) std::cerr << bench.Transcript.Dump();
+        return bench;
+    }
+    void TearDown() override {
+        const auto faults = Bench().Transcript.Of(m2sim::EntryKind::Fault);
+        if (faults.empty()) {
+            ADD_FAILURE() << "the rule never acted";
+        } else {
+            EXPECT_EQ(faults[0].Text, text_);
+        }
+        LinkTest::TearDown();
+    }
+
+private:
+    std::string text_;
+};
+
+TEST_F(SimulatorRule, Cmd3701Drop) {
+    LinkBench& b = WithRule("cmd 3701 : drop");
+    EXPECT_FALSE(b.Link.LatchTimestamp(1));
+}
+
+TEST_F(SimulatorRule, Cmd3701Badsum) {
+    LinkBench& b = WithRule("cmd 3701 : badsum");
+    EXPECT_FALSE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
+}
+
+TEST_F(SimulatorRule, Cmd3701Busy2) {
+    LinkBench& b = WithRule("cmd 3701 : busy 2");
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(b.HostFrames(), 3u);
+}
+
+TEST_F(SimulatorRule, Cmd3701StatusN) {
+    LinkBench& b = WithRule("cmd 3701 : status N");
+    EXPECT_FALSE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(b.Host.Codes(), std::vector<uint32_t>{mnStatusN});
+}
+
+TEST_F(SimulatorRule, Cmd3701Silent) {
+    LinkBench& b = WithRule("cmd 3701 : silent");
+    EXPECT_FALSE(b.Link.LatchTimestamp(1));
+    EXPECT_FALSE(b.Device.State().Timestamps[1].Valid);
+}
+
+TEST_F(SimulatorRule, Cmd3701Late2s) {
+    LinkBench& b = WithRule("cmd 3701 : late 2s");
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_GE(b.Clock.Now(), 2s);
+}
+
+TEST_F(SimulatorRule, Cmd3701Keepalive5sEvery1s) {
+    LinkBench& b = WithRule("cmd 3701 : keepalive 5s every 1s");
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(b.MonitorFrames().size(), 5u);
+}
+
+TEST_F(SimulatorRule, Cmd3701Split12) {
+    LinkBench& b = WithRule("cmd 3701 : split 1,2", 0);
+    m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{1, 1, 2}));
+}
+
+TEST_F(SimulatorRule, Cmd3701Garbage0102) {
+    LinkBench& b = WithRule("cmd 3701 : garbage 0102", 0);
+    m2link::SetDebugMode(m2link::kDebugStream, &b.Link);
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_EQ(ReceivedChunkLengths(b), (std::vector<int32_t>{6}));
+}
+
+TEST_F(SimulatorRule, Cmd3701Hangup) {
+    LinkBench& b = WithRule("cmd 3701 : hangup");
+    EXPECT_TRUE(b.Link.LatchTimestamp(1));
+    EXPECT_TRUE(b.Port->IsGone());
+}
+
+TEST_F(SimulatorRule, Cmd790207Short1) {
+    LinkBench& b = WithRule("cmd 790207 : short 1");
+    std::string text;
+    EXPECT_FALSE(b.Link.ReadFirmwareText(text));
+}
+
+TEST_F(SimulatorRule, Cmd790207Long2) {
+    LinkBench& b = WithRule("cmd 790207 : long 2");
+    std::string text;
+    EXPECT_FALSE(b.Link.ReadFirmwareText(text));
+    EXPECT_EQ(b.Link.GetReplyData().size(), 9u);
+}
+
+TEST_F(SimulatorRule, Cmd3B02Corrupt) {
+    LinkBench& b = WithRule("cmd 3B02 : corrupt");
+    std::array<uint8_t, 8> page{};
+    EXPECT_TRUE(b.Link.ReadScratchpadPage(2, page));
+    EXPECT_EQ(page[0], ' ' ^ 0x01);
+}
+
+TEST_F(SimulatorRule, Frame1Drop) {
+    LinkBench& b = WithRule("frame 1 : drop");
+    EXPECT_FALSE(b.Link.LatchTimestamp(1));
+}
+
+TEST_F(SimulatorRule, Record2Badcrc) {
+    LinkBench& b = WithRule("record 2 : badcrc");
+    const auto p = RunDump(b, 0x05);
+    ASSERT_EQ(p.size(), 7u);
+    std::array<uint8_t, 8> r{};
+    std::copy(p[3].begin(), p[3].end(), r.begin());
+    EXPECT_FALSE(m2link::RecordCrcGood(r));
+}
+
+TEST_F(SimulatorRule, Record2Drop) {
+    LinkBench& b = WithRule("record 2 : drop");
+    EXPECT_EQ(RunDump(b, 0x05).size(), 6u);
+}
+
+TEST_F(SimulatorRule, Record2Badsum) {
+    LinkBench& b = WithRule("record 2 : badsum");
+    EXPECT_EQ(RunDump(b, 0x05).size(), 6u);
+    EXPECT_EQ(b.Host.Count(mnBadChecksum), 1u);
+}
+
+TEST_F(SimulatorRule, Param3Badcrc) {
+    LinkBench& b = WithRule("param 3 : badcrc");
+    const auto p = RunDump(b, 0x06);
+    ASSERT_EQ(p.size(), 22u);
+    std::array<uint8_t, 8> r{};
+    std::copy(p[4].begin(), p[4].end(), r.begin());
+    EXPECT_FALSE(m2link::RecordCrcGood(r));
+}
+
+TEST_F(SimulatorRule, Cmd3405NoO) {
+    LinkBench& b = WithRule("cmd 3405 : noO");
+    const auto p = RunDump(b, 0x05);
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_EQ(p[0].size(), 8u);
+}
+
+TEST_F(SimulatorRule, Cmd3405RecordsMinus2) {
+    LinkBench& b = WithRule("cmd 3405 : records -2");
+    EXPECT_EQ(RunDump(b, 0x05).size(), 5u);
+}
+
+TEST_F(SimulatorRule, Cmd3405RecordsPlus2) {
+    LinkBench& b = WithRule("cmd 3405 : records +2");
+    EXPECT_EQ(RunDump(b, 0x05).size(), 9u);
+}
+
+TEST_F(SimulatorRule, Cmd7E40Ignoreclock) {
+    LinkBench& b = WithRule("cmd 7E40 : ignoreclock");
+    uint32_t r = 0;
+    const auto before = b.Device.Clock().At(b.Clock.Now());
+    b.Link.ToshibaRequest(0x40, 0, 0, 3, r);
+    b.Link.ToshibaRequest(0x41, 0x01, 0x02, 3, r);
+    b.Link.ToshibaRequest(0x42, 0x00, 0x00, 3, r);
+    b.Link.ToshibaRequest(0x40, 0x30, 0x00, 3, r);
+    EXPECT_EQ(b.Device.Clock().At(b.Clock.Now()).Year, before.Year);
+}
+
+TEST_F(SimulatorRule, Cmd7E48AnyRollminute) {
+    LinkBench& b = WithRule("cmd 7E48 * : rollminute");
+    uint32_t r = 0;
+    for (int i = 0; i < 4; ++i) {
+        b.Link.ToshibaRequest(0x48, 0, 0, 3, r);
+        EXPECT_EQ((r >> 16) & 0xFF, i % 2 == 0 ? 0x59u : 0x00u) << i;
     }
 }
 

@@ -16,12 +16,6 @@ protected:
         bench.Device.State().Readings = m2sim::GenerateReadings(42);
         return bench;
     }
-    static std::vector<int32_t> Values(const RecordingHost& host, uint32_t code) {
-        std::vector<int32_t> values;
-        for (const auto& n : host.Notifications)
-            if (n.Code == code) values.push_back(n.Value);
-        return values;
-    }
 };
 
 TEST_F(Wake, WakesInTheThirdAttemptAfterFivePulsesEach) {
@@ -30,7 +24,7 @@ TEST_F(Wake, WakesInTheThirdAttemptAfterFivePulsesEach) {
     int16_t count = 0;
     EXPECT_TRUE(bench.Link.WakeUp(count));
     EXPECT_EQ(count, 42);
-    EXPECT_EQ(Values(bench.Host, mnWakeAttempt), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(bench.Host.Values(mnWakeAttempt), (std::vector<int32_t>{1, 2, 3}));
     EXPECT_EQ(bench.Host.Count(mnTimeout), 0u);
     EXPECT_FALSE(bench.Link.GetReportTimeouts());
     EXPECT_EQ(bench.Link.GetToshVersion(), 0x0140);
@@ -58,7 +52,7 @@ TEST_F(Wake, AMonitorThatNeverWakesGetsFiveAttemptsAndOneTimeOut) {
     bench.Device.State().WakePulses = {-1};
     int16_t count = 7;
     EXPECT_FALSE(bench.Link.WakeUp(count));
-    EXPECT_EQ(Values(bench.Host, mnWakeAttempt), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(bench.Host.Values(mnWakeAttempt), (std::vector<int32_t>{1, 2, 3, 4, 5}));
     const auto codes = bench.Host.Codes();
     ASSERT_EQ(bench.Host.Count(mnTimeout), 1u);
     // The time-out is reported only in the fifth attempt, and reporting stays on afterwards.

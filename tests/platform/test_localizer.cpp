@@ -4,6 +4,8 @@
 #include "platform/RadioGroup.h"
 #include "platform/ResourceLoader.h"
 
+#include "support/QtApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -28,13 +30,6 @@ using namespace quelvin;
 
 namespace {
 
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-}
-
 template <class W>
 W* Make(QWidget* parent, const char* name, const char* kind = nullptr) {
     auto* w = new W(parent);
@@ -44,11 +39,7 @@ W* Make(QWidget* parent, const char* name, const char* kind = nullptr) {
 }
 
 // A form with one component of each kind the table below looks at.
-struct AppFirst {
-    AppFirst() { EnsureApp(); }
-};
-
-struct TestForm : AppFirst {
+struct TestForm : testsupport::QtAppFirst {
     TestForm() {
         dll = LoadResourceDLL(std::string(TEST_LANG_DIR) + "/lang-good/uitext.dll");
         form.setObjectName("frmTest");

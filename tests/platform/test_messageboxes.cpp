@@ -2,6 +2,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 
+#include "support/QtApp.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -15,13 +17,6 @@
 using namespace quelvin;
 
 namespace {
-
-void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = {name, nullptr};
-    if (QApplication::instance() == nullptr) new QApplication(argc, argv);
-}
 
 // Runs `act` on the box once it is shown modally.
 void WhenShown(std::function<void(TdlgYesNo*)> act) {
@@ -39,7 +34,7 @@ void WhenShown(std::function<void(TdlgYesNo*)> act) {
 
 struct Boxes : ::testing::Test {
     void SetUp() override {
-        EnsureApp();
+        testsupport::EnsureQtApp();
         hooks = 0;
         SetAfterMessageHook([this] { ++hooks; });
     }

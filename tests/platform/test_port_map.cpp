@@ -2,7 +2,8 @@
 // rename with CR LF, and stable numbers for USB serial adapters.
 
 #include "platform/ports/PortMap.h"
-#include "tests/support/TempDir.h"
+#include "support/Scoped.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -127,16 +128,13 @@ TEST_F(PortMapTest, AnAdapterKeepsItsNumber) {
 }
 
 TEST(PortMapFile, TheEnvironmentNamesTheMapElseItSitsBesideTheProgram) {
-    const char* saved = std::getenv("QUELVIN_PORT_MAP");
-    const std::string keep = saved != nullptr ? saved : "";
-    ::setenv("QUELVIN_PORT_MAP", "/tmp/elsewhere/map.txt", 1);
+    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", "/tmp/elsewhere/map.txt");
     EXPECT_EQ(PortMap::DefaultFile(), "/tmp/elsewhere/map.txt");
-    ::setenv("QUELVIN_PORT_MAP", "", 1);
+    portMap.Set("");
     const auto beside = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "portmap.txt";
     EXPECT_EQ(PortMap::DefaultFile(), beside.string());
-    ::unsetenv("QUELVIN_PORT_MAP");
+    portMap.Set(std::nullopt);
     EXPECT_EQ(PortMap::DefaultFile(), beside.string());
-    if (saved != nullptr) ::setenv("QUELVIN_PORT_MAP", keep.c_str(), 1);
 }
 
 }  // namespace

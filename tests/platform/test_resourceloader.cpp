@@ -2,6 +2,7 @@
 #include "platform/ResourceLoader.h"
 
 #include "core/runtime/Log.h"
+#include "support/Scoped.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -95,11 +96,11 @@ TEST(LoadedSegments, CoverTheTableAndNothingOfOtherObjects) {
 
 TEST(ResourceLoader, BareNameIsLookedForBesideTheProgramThenInTheCurrentFolder) {
     // The test program's folder has no uitext.dll, so the current folder's is taken.
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(std::string(TEST_LANG_DIR) + "/lang-good");
-    EXPECT_EQ(ResolveResourceLibrary("uitext.dll"), "./uitext.dll");
-    EXPECT_NO_THROW(LoadResourceDLL("uitext.dll"));
-    std::filesystem::current_path(old);
+    {
+        const testsupport::CurrentFolder folder(std::string(TEST_LANG_DIR) + "/lang-good");
+        EXPECT_EQ(ResolveResourceLibrary("uitext.dll"), "./uitext.dll");
+        EXPECT_NO_THROW(LoadResourceDLL("uitext.dll"));
+    }
     EXPECT_NE(ResolveResourceLibrary("libc.so.6").find('/'), std::string::npos);  // never the system path
     EXPECT_EQ(LoadError("libc.so.6"), "Failed to load resource DLL: libc.so.6 error 2");
 }

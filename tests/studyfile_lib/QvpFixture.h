@@ -2,8 +2,9 @@
 // The fixture of the library's tests: the loaded library with both slots closed and test 1 current, a
 // temporary folder, and short forms of the calls the tests repeat.
 
-#include "QvpLibrary.h"
 #include "StudyFixtures.h"
+
+#include "support/QvpLibrary.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,34 +2,21 @@
 // Small study files and older-product files written as text by the tests themselves (the tests do not link
 // the core). Study files carry no "FileCRC", so the library does not check them.
 
+#include "support/Hex.h"
+#include "support/StudyTags.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qvptest {
 
-inline std::string Tag(int test) {
-    char text[16];
-    std::snprintf(text, sizeof text, "[%04d]", test);
-    return text;
-}
-
-inline std::string Tagged(std::string_view value, int test) {
-    return std::string(value) + Tag(test);
-}
-
-inline std::string Hex(const uint8_t* bytes, std::size_t count) {
-    std::string text;
-    char pair[3];
-    for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", bytes[i]);
-        text += pair;
-    }
-    return text;
-}
+using testsupport::Tag;
+using testsupport::Tagged;
 
 // NOT(sum of bytes 1..N-2) in byte N-1; byte 0 is never stored.
 template <std::size_t N>
@@ -37,7 +24,7 @@ std::string RecordHex(std::array<uint8_t, N> record, int spoil = 0) {
     unsigned sum = 0;
     for (std::size_t i = 1; i + 1 < N; ++i) sum += record[i];
     record[N - 1] = static_cast<uint8_t>(~sum + static_cast<unsigned>(spoil));
-    return Hex(record.data() + 1, N - 1);
+    return testsupport::ToHex(std::span<const uint8_t>(record).subspan(1));
 }
 
 // One stored reading; the defaults are 120/80, HR 70, MAP 93 at 10:30 on 06/15/05, valid.

@@ -1,6 +1,8 @@
 // The optional failure log named by the environment.
 #include "QvpFixture.h"
 
+#include "support/Scoped.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -14,14 +16,14 @@ TEST_F(SetupTest, FailuresGoToTheLogNamedByTheEnvironment) {
     const std::string bad = Write("bad.qvp", StudyText().Key("FileCRC", "12345678").Test(1, {}));
     const std::string good = Write("good.qvp", StudyText().Test(1, {}));
 
-    ASSERT_EQ(0, ::setenv("QVP_DLL_LOG", log.c_str(), 1));
+    const testsupport::EnvVar logName("QVP_DLL_LOG", log);
     EXPECT_EQ(1, lib.OpenQVPFile(0, good.c_str()));
     EXPECT_FALSE(Exists(log)) << "success logs nothing";
     EXPECT_EQ(QVP_OPEN_FAILED, lib.OpenQVPFile(0, bad.c_str()));
     EXPECT_EQ(0, lib.GetBP(0, 1, 5, nullptr, nullptr));  // a null record is a result, not a failure to log
     TBPRec rec{};
     EXPECT_EQ(0, lib.GetBP(0, 1, 5, &rec, nullptr));
-    ::unsetenv("QVP_DLL_LOG");
+    logName.Set(std::nullopt);
     EXPECT_EQ(QVP_OPEN_FAILED, lib.OpenQVPFile(0, bad.c_str()));
 
     const std::string text = Bytes(log);

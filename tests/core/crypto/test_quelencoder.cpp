@@ -3,7 +3,9 @@
 #include "core/crypto/QuelEncoder.h"
 #include "core/crypto/StringEncoder.h"
 
+#include "support/Hex.h"
 #include "support/TempDir.h"
+#include "support/TestKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +19,9 @@
 using namespace quelvin;
 using testsupport::readBytes;
 using testsupport::TempDir;
+using testsupport::ToHex;
 
 namespace {
-
-std::string ToHex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
 
 const std::string kHeaderABC = "ABP Data File\r\n[16]\r\n";
 const std::string kStudy = "[QUELVIN PRO]\r\nSignature=Format 2\r\n";
@@ -37,7 +29,7 @@ const std::string kStudy = "[QUELVIN PRO]\r\nSignature=Format 2\r\n";
 // Every test installs its own keys and puts the defaults back afterwards.
 class Encoders : public ::testing::Test {
 protected:
-    void SetUp() override { SetBuiltInKeys({"abcde", "wxyz", "abcdefghijklm01"}); }
+    void SetUp() override { testsupport::InstallTestKeys(); }
     void TearDown() override { SetBuiltInKeys({}); }
 
     std::string EncryptCopy(const std::string& name, const std::string& content, const std::string& key,
@@ -165,7 +157,7 @@ TEST_F(Encoders, TrailerWithoutKeyLeavesTheTypedKeyInForce) {
     EXPECT_EQ(readBytes(dir.file("s1.qvp")), kStudy);
     EXPECT_EQ(enc.Key, "right key");
 
-    SetBuiltInKeys({"abcde", "wxyz", "abcdefghijklm01"});
+    testsupport::InstallTestKeys();
     // Line ends a mail program added after the trailer.
     dir.write("crlf.enc", original + "\r\n \r\n");
     EXPECT_TRUE(enc.HasEmbeddedKey(dir.file("crlf.enc")));

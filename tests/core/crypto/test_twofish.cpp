@@ -1,5 +1,7 @@
 #include "core/crypto/Twofish.h"
 
+#include "support/Hex.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,22 +11,8 @@ using namespace quelvin;
 
 namespace {
 
-std::string FromHex(std::string_view hex) {
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-    return out;
-}
-
-std::string ToHex(std::string_view bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
+using testsupport::FromHex;
+using testsupport::ToHex;
 
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');

@@ -2,12 +2,14 @@
 
 #include "core/text/Format.h"
 
+#include "support/Scoped.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <unistd.h>
 
 using namespace quelvin;
@@ -68,12 +70,12 @@ TEST(Log, UnwritableLogIsReportedOnceAndNeverRaises) {
 TEST(Log, DefaultNameIsFixedInTheFolderCurrentAtStart) {
     TempDir a;
     TempDir b;
-    const auto old = std::filesystem::current_path();
-    std::filesystem::current_path(a.path());
+    std::optional<testsupport::CurrentFolder> folder(a.path());
     TLog log("", Fixed());
-    std::filesystem::current_path(b.path());
+    folder.reset();
+    folder.emplace(b.path());
     log.WriteLine("x", "INFO ");
-    std::filesystem::current_path(old);
+    folder.reset();
     EXPECT_EQ(log.FileName(), (std::filesystem::canonical(a.path()) / "quellog.txt").string());
     EXPECT_EQ(readBytes(a.file("quellog.txt")), "12:00:01 INFO  x\r\n");
     EXPECT_FALSE(std::filesystem::exists(b.path() / "quellog.txt"));

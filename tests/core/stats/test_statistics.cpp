@@ -1,6 +1,5 @@
 #include "core/stats/Statistics.h"
 
-#include "core/stats/BPFormulas.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
 #include "core/ini/IniDocument.h"
@@ -10,6 +9,7 @@
 #include "core/stats/StudyThresholds.h"
 #include "core/text/DateParse.h"
 
+#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -60,22 +60,12 @@ protected:
             study.SetPatientData(data);
         }
         study.SelectNewTest();
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const Reading& r = list[i];
-            TBPRec rec;
-            rec.Sys = static_cast<uint16_t>(r.sys);
-            rec.Dia = static_cast<uint16_t>(r.dia);
-            rec.HR = static_cast<uint16_t>(r.hr);
-            rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
-            rec.Hour = static_cast<uint8_t>(r.hour);
-            rec.Minute = static_cast<uint8_t>(r.minute);
-            rec.Month = 6;
-            rec.Day = static_cast<uint8_t>(r.day);
-            rec.Year = 5;
-            rec.Status = r.status;
-            study.WriteReading(static_cast<int32_t>(i + 1), rec);
-        }
-        study.SetReadingCount(static_cast<int32_t>(list.size()));
+        std::vector<TBPRec> records;
+        for (const Reading& r : list)
+            records.push_back(testsupport::JuneReading(r.day, r.hour, r.minute, static_cast<uint16_t>(r.sys),
+                                                       static_cast<uint16_t>(r.dia),
+                                                       static_cast<uint16_t>(r.hr), r.status));
+        testsupport::WriteReadings(study, records);
     }
 
     ReadingPeriods Periods() {
@@ -179,7 +169,7 @@ TEST_F(StatisticsTest, SummaryValuesExtremesAndTheirTimes) {
     EXPECT_EQ(pp.Min, 32);
     TStatValues map;
     stats.GetSummary(svMAP, scAll, map);
-    EXPECT_EQ(map.Max, CalcMAP(122, 90));
+    EXPECT_EQ(map.Max, 101);  // 122/90: (122 + 2 * 90) / 3 = 100.67
 
     Write(SysSeries({118, 120, 122}));
     stats = Calculated();
@@ -431,6 +421,10 @@ TEST_F(StatisticsTest, EveryRowIsCountedOnceInEachHistogram) {
         THistogramData data;
         stats.GetHistograms(width, data);
         EXPECT_EQ(data.Total, stats.RowCount());
+        // 200 of the first 300 awake and 100 asleep; of the last three, the second asleep.
+        EXPECT_EQ(data.Total, 303);
+        EXPECT_EQ(data.AwakeCount, 202);
+        EXPECT_EQ(data.AsleepCount, 101);
         for (int h = 0; h < THistogramData::HistogramCount; ++h) {
             const auto& bins = data.Histograms[static_cast<std::size_t>(h)];
             const int64_t sum = std::accumulate(bins.begin(), bins.end(), int64_t{0});

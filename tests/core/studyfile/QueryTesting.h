@@ -6,7 +6,9 @@
 #include "core/settings/ConfigRecords.h"
 #include "core/studyfile/QuelvinProFile.h"
 
+#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
+#include "support/TestKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +21,7 @@ using namespace quelvin;
 class StudyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetBuiltInKeys({"abcde", "wxyz", "abcdefghijklm01"});
+        testsupport::InstallTestKeys();
         path = dir.file("study.qvp");
         file.Open(path);
     }
@@ -27,18 +29,7 @@ protected:
 
     // A reading at hh:mm on 06/15/2005 (or another day of June).
     static TBPRec At(int hour, int minute, uint8_t status = bpsValid, int day = 15) {
-        TBPRec r;
-        r.Sys = 120;
-        r.Dia = 80;
-        r.HR = 70;
-        r.MAP = ReadingMAP(r.Sys, r.Dia);
-        r.Hour = static_cast<uint8_t>(hour);
-        r.Minute = static_cast<uint8_t>(minute);
-        r.Month = 6;
-        r.Day = static_cast<uint8_t>(day);
-        r.Year = 5;
-        r.Status = status;
-        return r;
+        return testsupport::JuneReading(day, hour, minute, 120, 80, 70, status);
     }
     static TDateTime Time(int hour, int minute, int day = 15) {
         return TQuelvinProFile::EncodeReadingTime(5, 6, day, hour, minute);
@@ -50,15 +41,8 @@ protected:
                   TDateTime begin, TDateTime end) {
         auto batch = file.Batch();
         file.SelectNewTest();
-        TKestrelboxConfigRec k{};
-        k[KestrelboxConfigOfs::ToHr] = static_cast<uint8_t>(wakeH);
-        k[KestrelboxConfigOfs::ToMin] = static_cast<uint8_t>(wakeM);
-        k[KestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
-        k[KestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
-        file.SetKestrelboxConfig(k);
-        for (std::size_t i = 0; i < readings.size(); ++i)
-            file.WriteReading(static_cast<int32_t>(i + 1), readings[i]);
-        file.SetReadingCount(static_cast<int32_t>(readings.size()));
+        file.SetKestrelboxConfig(testsupport::KestrelboxConfig(wakeH, wakeM, sleepH, sleepM));
+        testsupport::WriteReadings(file, readings);
         file.SetTestBeginDate(begin);
         file.SetTestEndDate(end);
     }

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,92 +32,85 @@ protected:
     std::string bytesOfStudy() const { return testsupport::readBytes(path); }
 };
 
-TEST_F(Import, TheOlderProductsCases) {
-    struct Case {
-        const char* what;
-        std::function<void(oldfile::Content&)> prepare;  // of a two-reading older file
-        std::function<void(TQuelvinProFile&)> check;
-    };
-    const std::vector<Case> cases = {
-        {"December into January moves the year on",
-         [](oldfile::Content& s) {
-             s.set(F::StYear, 4);
-             s.records = {oldfile::reading(1, 120, 80, 70, 23, 0, 12, 31),
-                          oldfile::reading(2, 121, 81, 70, 1, 0, 1, 1)};
-         },
-         [](TQuelvinProFile& f) {
-             EXPECT_EQ(f.ReadReading(1).Year, 4);
-             EXPECT_EQ(f.ReadReading(2).Year, 5);
-             EXPECT_DOUBLE_EQ(f.GetTestBeginDate(), TQuelvinProFile::EncodeReadingTime(4, 12, 31, 23, 0));
-             EXPECT_DOUBLE_EQ(f.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(5, 1, 1, 1, 0));
-         }},
-        {"statuses from the pressures and the condition",
-         [](oldfile::Content& s) {
-             s.records = {oldfile::reading(1, 120, 0, 70, 8, 0, 6, 1),
-                          oldfile::reading(2, 0, 80, 70, 8, 5, 6, 1),
-                          oldfile::reading(3, 120, 80, 70, 8, 10, 6, 1, nullptr, "0", "3"),
-                          oldfile::reading(4, 120, 80, 70, 8, 15, 6, 1, nullptr, "0", "1"),
-                          oldfile::reading(5, 120, 80, 70, 8, 20, 6, 1, nullptr, "0", "B")};
-         },
-         [](TQuelvinProFile& f) {
-             const uint8_t expected[] = {2, 2, 1, 0, 1};
-             for (int n = 1; n <= 5; ++n) EXPECT_EQ(f.ReadReading(n).Status, expected[n - 1]) << n;
-         }},
-        {"values, MAP, flags, codes and comments are carried over",
-         [](oldfile::Content& s) {
-             s.set(F::StYear, 5);
-             s.records = {oldfile::reading(1, 131, 80, 66, 9, 45, 7, 4, "sleeping", "1F", "0", 6, 12),
-                          oldfile::reading(2, 120, 80, 70, 10, 0, 7, 4)};
-         },
-         [](TQuelvinProFile& f) {
-             const TBPRec r = f.ReadReading(1);
-             EXPECT_EQ(r.Sys, 131);
-             EXPECT_EQ(r.Dia, 80);
-             EXPECT_EQ(r.HR, 66);
-             EXPECT_EQ(r.MAP, 97);  // 97 exactly
-             EXPECT_EQ(r.Flags, 6);
-             EXPECT_EQ(r.ErrorBits, 0x1F);
-             EXPECT_EQ(r.Code, 12);
-             EXPECT_EQ(r.Hour, 9);
-             EXPECT_EQ(r.Minute, 45);
-             EXPECT_EQ(r.Month, 7);
-             EXPECT_EQ(r.Day, 4);
-             EXPECT_EQ(f.GetReadingComment(1), "sleeping");
-             EXPECT_EQ(f.GetIniFile()->ValueExists("TEST 1", "C2"), false);
-         }},
-        {"an empty file takes the patient from the older file", [](oldfile::Content&) {},
-         [](TQuelvinProFile& f) {
-             const TQuelvinProPatientData p = f.GetPatientData();
-             EXPECT_EQ(p.Name, "Doe, Jane");
-             EXPECT_EQ(p.ID, "ID-42");
-             EXPECT_EQ(p.Phone, "555-0100");
-             EXPECT_EQ(f.GetSignature(), "Format 1");
-         }},
-        {"impossible dates give no begin and end",
-         [](oldfile::Content& s) {
-             s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 2, 30),
-                          oldfile::reading(2, 120, 80, 70, 9, 0, 13, 1)};
-         },
-         [](TQuelvinProFile& f) {
-             EXPECT_EQ(f.GetTestBeginDate(), 0);
-             EXPECT_EQ(f.GetTestEndDate(), 0);
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        file.Open("");
-        std::remove(path.c_str());
-        file.Open(path);
-        oldfile::Content s;
-        s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1),
-                     oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1)};
-        c.prepare(s);
+// An older file of two readings, to change before importing it into the new study.
+oldfile::Content TwoReadings() {
+    oldfile::Content s;
+    s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 6, 1), oldfile::reading(2, 121, 81, 71, 9, 0, 6, 1)};
+    return s;
+}
+
+class ImportIntoNewStudy : public Import {
+protected:
+    // Imports the file into the new study: it becomes test 1 with every reading.
+    void importAll(oldfile::Content s) {
         s.countRecords();
         import(s);
         EXPECT_EQ(file.TestNumber(), 1);
         EXPECT_EQ(file.GetReadingCount(), static_cast<int32_t>(s.records.size()));
-        c.check(file);
     }
+};
+
+TEST_F(ImportIntoNewStudy, DecemberIntoJanuaryMovesTheYearOn) {
+    oldfile::Content s = TwoReadings();
+    s.set(F::StYear, 4);
+    s.records = {oldfile::reading(1, 120, 80, 70, 23, 0, 12, 31),
+                 oldfile::reading(2, 121, 81, 70, 1, 0, 1, 1)};
+    importAll(s);
+    EXPECT_EQ(file.ReadReading(1).Year, 4);
+    EXPECT_EQ(file.ReadReading(2).Year, 5);
+    EXPECT_DOUBLE_EQ(file.GetTestBeginDate(), TQuelvinProFile::EncodeReadingTime(4, 12, 31, 23, 0));
+    EXPECT_DOUBLE_EQ(file.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(5, 1, 1, 1, 0));
+}
+
+TEST_F(ImportIntoNewStudy, StatusesComeFromThePressuresAndTheCondition) {
+    oldfile::Content s = TwoReadings();
+    s.records = {oldfile::reading(1, 120, 0, 70, 8, 0, 6, 1), oldfile::reading(2, 0, 80, 70, 8, 5, 6, 1),
+                 oldfile::reading(3, 120, 80, 70, 8, 10, 6, 1, nullptr, "0", "3"),
+                 oldfile::reading(4, 120, 80, 70, 8, 15, 6, 1, nullptr, "0", "1"),
+                 oldfile::reading(5, 120, 80, 70, 8, 20, 6, 1, nullptr, "0", "B")};
+    importAll(s);
+    const uint8_t expected[] = {2, 2, 1, 0, 1};
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(file.ReadReading(n).Status, expected[n - 1]) << n;
+}
+
+TEST_F(ImportIntoNewStudy, ValuesMapFlagsCodesAndCommentsAreCarriedOver) {
+    oldfile::Content s = TwoReadings();
+    s.set(F::StYear, 5);
+    s.records = {oldfile::reading(1, 131, 80, 66, 9, 45, 7, 4, "sleeping", "1F", "0", 6, 12),
+                 oldfile::reading(2, 120, 80, 70, 10, 0, 7, 4)};
+    importAll(s);
+    const TBPRec r = file.ReadReading(1);
+    EXPECT_EQ(r.Sys, 131);
+    EXPECT_EQ(r.Dia, 80);
+    EXPECT_EQ(r.HR, 66);
+    EXPECT_EQ(r.MAP, 97);  // 97 exactly
+    EXPECT_EQ(r.Flags, 6);
+    EXPECT_EQ(r.ErrorBits, 0x1F);
+    EXPECT_EQ(r.Code, 12);
+    EXPECT_EQ(r.Hour, 9);
+    EXPECT_EQ(r.Minute, 45);
+    EXPECT_EQ(r.Month, 7);
+    EXPECT_EQ(r.Day, 4);
+    EXPECT_EQ(file.GetReadingComment(1), "sleeping");
+    EXPECT_EQ(file.GetIniFile()->ValueExists("TEST 1", "C2"), false);
+}
+
+TEST_F(ImportIntoNewStudy, AnEmptyFileTakesThePatientFromTheOlderFile) {
+    importAll(TwoReadings());
+    const TQuelvinProPatientData p = file.GetPatientData();
+    EXPECT_EQ(p.Name, "Doe, Jane");
+    EXPECT_EQ(p.ID, "ID-42");
+    EXPECT_EQ(p.Phone, "555-0100");
+    EXPECT_EQ(file.GetSignature(), "Format 1");
+}
+
+TEST_F(ImportIntoNewStudy, ImpossibleDatesGiveNoBeginAndEnd) {
+    oldfile::Content s = TwoReadings();
+    s.records = {oldfile::reading(1, 120, 80, 70, 8, 0, 2, 30),
+                 oldfile::reading(2, 120, 80, 70, 9, 0, 13, 1)};
+    importAll(s);
+    EXPECT_EQ(file.GetTestBeginDate(), 0);
+    EXPECT_EQ(file.GetTestEndDate(), 0);
 }
 
 TEST_F(Import, AFileWithAPatientKeepsItsRecordAndGetsANewTest) {

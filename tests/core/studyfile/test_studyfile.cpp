@@ -6,6 +6,7 @@
 #include "core/studyfile/TextCRC32.h"
 #include "core/crypto/Twofish.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +33,17 @@ protected:
     TQuelvinProFile file;
 };
 
+// The object on test 1 of a new file, for the tests of one behaviour each.
+class OnTestOneOfANewFile : public StudyFileObject {
+protected:
+    void SetUp() override {
+        StudyFileObject::SetUp();
+        OpenNew();
+        file.SetTestNumber(1);
+    }
+};
+using StudyFileEdge = OnTestOneOfANewFile;
+
 TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entries) {
     TMerlo2ConfigRec t{};
     for (std::size_t i = 0; i < Merlo2ConfigOfs::ScheduleCount; ++i) {
@@ -52,93 +64,75 @@ TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entri
 
 // --- the object's behaviour on its own cases ---------------------------------------------------------------
 
-TEST_F(StudyFileObject, EdgeCasesOfTheObject) {
-    struct Case {
-        const char* name;
-        std::function<void()> run;
-    };
-    const std::vector<Case> cases = {
-        {"tests 1, 2 and 4",
-         [&] {
-             for (int n : {1, 2, 4}) {
-                 file.SetTestNumber(n);
-                 file.SetReadingCount(0);
-             }
-             EXPECT_EQ(file.GetTestCount(), 2);
-             EXPECT_TRUE(file.TestExists(4));
-             file.SelectNewTest();
-             EXPECT_EQ(file.TestNumber(), 3);
-             file.SetReadingCount(0);
-             file.SelectNewTest();
-             EXPECT_EQ(file.TestNumber(), 5);
-         }},
-        {"a new, empty file",
-         [&] {
-             file.SetTestNumber(1);
-             EXPECT_EQ(file.GetReadingCount(), -1);
-             EXPECT_EQ(file.GetTestCount(), 0);
-             EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::NoConfig);
-             TQuelvinProFile closed;
-             EXPECT_EQ(closed.GetMonitorKind(), TMonitorKind::NoFile);
-             EXPECT_EQ(closed.GetReadingCount(), 0);
-         }},
-        {"the patient record signs a new file Format 1 and keeps Format 2",
-         [&] {
-             file.SetPatientData(TQuelvinProPatientData{});
-             EXPECT_EQ(file.GetSignature(), "Format 1");
-             file.SetFormat2Signature();
-             file.SetPatientData(TQuelvinProPatientData{});
-             EXPECT_EQ(file.GetSignature(), "Format 2");
-         }},
-        {"reading 0 is all zero and touches nothing",
-         [&] {
-             const std::string before = readBytes(path);
-             const uint64_t commits = Commits();
-             EXPECT_EQ(file.ReadReading(0), TBPRec{});
-             EXPECT_EQ(Commits(), commits);
-             EXPECT_EQ(readBytes(path), before);
-         }},
-        {"first-generation starts both 2200 give the defaults",
-         [&] {
-             TMerlo1ConfigRec m{};
-             PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2200);
-             PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2200);
-             file.SetMerlo1Config(m);
-             EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
-             EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
-         }},
-        {"a caliper item without its second bar stops the loading",
-         [&] {
-             file.SetTestBeginDate(EncodeDate(2005, 6, 15));
-             file.SetTestEndDate(EncodeDate(2005, 6, 16));
-             Ini().WriteTaggedList("TEST 1", "Calipers rec",
-                                   {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00",
-                                    "C|06/15/2005 "
-                                    "11:00|06/15/"
-                                    "2005 12:00|1"});
-             TCalipersList list;
-             EXPECT_FALSE(file.LoadCalipers(list));
-             EXPECT_EQ(list.Count(), 1);
-             EXPECT_EQ(list.ItemIndex, 0);
-             EXPECT_EQ(list.StudyBegin, 0);
-             EXPECT_EQ(list.StudyEnd, 0);
-         }},
-        {"a wrong CRC raises and the file stays readable",
-         [&] {
-             file.SetFormat2Signature();
-             file.WriteFileCRC(0x12345678);
-             TQuelvinProFile other;
-             EXPECT_THROW(other.Open(path), ECRCError);
-             EXPECT_TRUE(other.IsOpen());
-             EXPECT_EQ(other.GetSignature(), "Format 2");
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        OpenNew(std::string(c.name).substr(0, 8) + ".qvp");
-        file.SetTestNumber(1);
-        c.run();
+TEST_F(StudyFileEdge, Tests1_2And4CountTwoAndNewTestsFillTheGapThenFollowTheLast) {
+    for (int n : {1, 2, 4}) {
+        file.SetTestNumber(n);
+        file.SetReadingCount(0);
     }
+    EXPECT_EQ(file.GetTestCount(), 2);
+    EXPECT_TRUE(file.TestExists(4));
+    file.SelectNewTest();
+    EXPECT_EQ(file.TestNumber(), 3);
+    file.SetReadingCount(0);
+    file.SelectNewTest();
+    EXPECT_EQ(file.TestNumber(), 5);
+}
+
+TEST_F(StudyFileEdge, ANewEmptyFileHasNoReadingsTestsOrConfiguration) {
+    EXPECT_EQ(file.GetReadingCount(), -1);
+    EXPECT_EQ(file.GetTestCount(), 0);
+    EXPECT_EQ(file.GetMonitorKind(), TMonitorKind::NoConfig);
+    TQuelvinProFile closed;
+    EXPECT_EQ(closed.GetMonitorKind(), TMonitorKind::NoFile);
+    EXPECT_EQ(closed.GetReadingCount(), 0);
+}
+
+TEST_F(StudyFileEdge, ThePatientRecordSignsANewFileFormat1AndKeepsFormat2) {
+    file.SetPatientData(TQuelvinProPatientData{});
+    EXPECT_EQ(file.GetSignature(), "Format 1");
+    file.SetFormat2Signature();
+    file.SetPatientData(TQuelvinProPatientData{});
+    EXPECT_EQ(file.GetSignature(), "Format 2");
+}
+
+TEST_F(StudyFileEdge, Reading0IsAllZeroAndTouchesNothing) {
+    const std::string before = readBytes(path);
+    const uint64_t commits = Commits();
+    EXPECT_EQ(file.ReadReading(0), TBPRec{});
+    EXPECT_EQ(Commits(), commits);
+    EXPECT_EQ(readBytes(path), before);
+}
+
+TEST_F(StudyFileEdge, FirstGenerationStartsBoth2200GiveTheDefaults) {
+    TMerlo1ConfigRec m{};
+    PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, 2200);
+    PutRecordWord(m, Merlo1ConfigOfs::AsleepStart, 2200);
+    file.SetMerlo1Config(m);
+    EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
+    EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 0, 0, 0));
+}
+
+TEST_F(StudyFileEdge, ACaliperItemWithoutItsSecondBarStopsTheLoading) {
+    file.SetTestBeginDate(EncodeDate(2005, 6, 15));
+    file.SetTestEndDate(EncodeDate(2005, 6, 16));
+    Ini().WriteTaggedList("TEST 1", "Calipers rec",
+                          {"A|06/15/2005 08:00|06/15/2005 09:00|1", "B|06/15/2005 10:00",
+                           "C|06/15/2005 11:00|06/15/2005 12:00|1"});
+    TCalipersList list;
+    EXPECT_FALSE(file.LoadCalipers(list));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.ItemIndex, 0);
+    EXPECT_EQ(list.StudyBegin, 0);
+    EXPECT_EQ(list.StudyEnd, 0);
+}
+
+TEST_F(StudyFileEdge, AWrongCrcRaisesAndTheFileStaysReadable) {
+    file.SetFormat2Signature();
+    file.WriteFileCRC(0x12345678);
+    TQuelvinProFile other;
+    EXPECT_THROW(other.Open(path), ECRCError);
+    EXPECT_TRUE(other.IsOpen());
+    EXPECT_EQ(other.GetSignature(), "Format 2");
 }
 
 TEST_F(StudyFileObject, ClosedObjectsAnswerDefaultsAndRefuseTheOpenOnlyOperations) {
@@ -178,11 +172,9 @@ TEST_F(StudyFileObject, ReadingsAndTheirErrors) {
     r.MAP = 200;  // never used: the reader computes it
     r.Status = bpsExcluded;
     file.WriteReading(1, r);
-    EXPECT_EQ(Ini().ReadTaggedString("TEST 1", "1", ""), RecordToHex([&] {
-                  auto s = PackBPRec(r);
-                  SetRecordChecksum(s);
-                  return s;
-              }()));
+    // Flags 00, Sys 79, Dia 50, HR 46, MAP C8 as given, 08:05, 06/15/05, error bits, condition and code 00,
+    // status 01; the bytes sum to 0x1FF, so the checksum NOT(sum) is 00.
+    EXPECT_EQ(Ini().ReadTaggedString("TEST 1", "1", ""), "00795046C80805060F050000000100");
     const TBPRec back = file.ReadReading(1);
     EXPECT_EQ(back.Sys, 121);
     EXPECT_EQ(back.MAP, 94);
@@ -441,151 +433,137 @@ TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
 }
 
-TEST_F(StudyFileObject, DecodingConfigurations) {
-    OpenNew();
-    struct Case {
-        const char* name;
-        std::function<void()> store;
-        std::function<void(const TAMUConfig&)> check;
-    };
-    const std::vector<Case> cases = {
-        {"older model with 255 periods",
-         [&] {
-             TKestrelboxConfigRec k{};
-             k[KestrelboxConfigOfs::NumPeriods] = 255;
-             for (std::size_t q = 0; q < 6; ++q) {
-                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
-                 k[KestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
-                 k[KestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
-             }
-             k[KestrelboxConfigOfs::AmuHwVer] = 0x12;
-             k[KestrelboxConfigOfs::AmuSwVer] = 0x3A;
-             k[KestrelboxConfigOfs::MaxPrs] = 250;
-             k[KestrelboxConfigOfs::MinPrs] = 40;
-             k[KestrelboxConfigOfs::AmuType] = 1;
-             k[KestrelboxConfigOfs::FromHr] = 22;
-             k[KestrelboxConfigOfs::ToHr] = 7;
-             k[KestrelboxConfigOfs::Limits + 8] = 99;
-             file.SetKestrelboxConfig(k);
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 6);
-             EXPECT_EQ(c.StartHour[0], 2);
-             EXPECT_EQ(c.EndHour[0], 6);
-             EXPECT_EQ(c.EndHour[5], 2);  // cyclic
-             EXPECT_EQ(c.Interval[5], 20);
-             EXPECT_EQ(c.Retries[5], 5);
-             EXPECT_EQ(c.HardwareVersion, "01.02");
-             EXPECT_EQ(c.FirmwareVersion, "03.10");
-             EXPECT_EQ(c.MaxPressure, 250);
-             EXPECT_EQ(c.MinPressure, 40);
-             EXPECT_TRUE(c.OlderTypeOne);
-             EXPECT_FALSE(c.OlderOther);
-             EXPECT_EQ(c.Limits[8], 99);
-             EXPECT_EQ(c.SleepTime, EncodeTime(22, 0, 0, 0));
-             EXPECT_EQ(c.WakeTime, EncodeTime(7, 0, 0, 0));
-         }},
-        {"first generation",
-         [&] {
-             TMerlo1ConfigRec m{};
-             PutRecordWord(m, Merlo1ConfigOfs::FirmwareVersion, 0x0210);
-             PutRecordWord(m, Merlo1ConfigOfs::MaxPressure, 280);
-             PutRecordWord(m, Merlo1ConfigOfs::SwitchWord, 1);
-             const uint8_t periods[12] = {7, 0, 20, 22, 30, 60, 12, 0, 15, 13, 30, 0};
-             std::copy(std::begin(periods), std::end(periods), m.begin() + Merlo1ConfigOfs::Periods);
-             file.SetMerlo1Config(m);
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_TRUE(c.IsMerlo1);
-             EXPECT_EQ(c.FirmwareVersion, "2.16");
-             EXPECT_EQ(c.MaxPressure, 280);
-             EXPECT_TRUE(c.Display);
-             EXPECT_EQ(c.PeriodCount, 3);
-             EXPECT_EQ(c.EndHour[0], 22);
-             EXPECT_EQ(c.EndMinute[0], 30);
-             EXPECT_EQ(c.EndHour[1], 7);
-             EXPECT_EQ(c.EndHour[2], 13);
-             EXPECT_EQ(c.EndMinute[2], 30);
-             EXPECT_EQ(c.Interval[2], 15);
-         }},
-        {"second generation with 8 entries",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0},
-                                                  {0x04, 0, 1},
-                                                  {0x07, 0x30, 2},
-                                                  {0x10, 0, 3},
-                                                  {0x13, 0, 4},
-                                                  {0x16, 0, 5},
-                                                  {0x19, 0, 6},
-                                                  {0x22, 0x45, 7}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 8);
-             EXPECT_EQ(c.EndHour[7], 22);
-             EXPECT_EQ(c.EndMinute[7], 45);
-             EXPECT_EQ(c.Interval[7], 90);
-             EXPECT_EQ(c.StartHour[0], 22);  // cyclic
-             EXPECT_EQ(c.StartHour[2], 4);
-         }},
-        {"second generation with 8 entries, first and last alike",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4},
-                                                  {0x04, 0, 1},
-                                                  {0x07, 0x30, 2},
-                                                  {0x10, 0, 3},
-                                                  {0x13, 0, 8},
-                                                  {0x16, 0, 5},
-                                                  {0x19, 0, 6},
-                                                  {0x22, 0x45, 4}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 7);
-             EXPECT_EQ(c.StartHour[0], 19);  // the last period's start
-             EXPECT_EQ(c.EndHour[0], 1);
-             EXPECT_EQ(c.Interval[0], 30);
-             EXPECT_EQ(c.Interval[4], 120);
-             EXPECT_EQ(c.EndHour[7], 0);
-         }},
-        {"second generation with 1 entry",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 1);
-             EXPECT_EQ(c.StartHour[0], 6);
-             EXPECT_EQ(c.StartMinute[0], 30);
-             EXPECT_EQ(c.EndHour[0], 6);
-             EXPECT_EQ(c.Interval[0], 15);
-         }},
-        {"second generation, skipped first entry, code 12",
-         [&] {
-             file.SetMerlo2Config(Merlo2Schedule({{0, 0, 0xFF}, {0x07, 0, 12}, {0x22, 0, 2}}));
-         },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 2);
-             EXPECT_EQ(c.EndHour[0], 7);
-             EXPECT_EQ(c.Interval[0], 0);
-             EXPECT_EQ(c.Interval[1], 15);
-         }},
-        {"second generation, no entry", [&] { file.SetMerlo2Config(Merlo2Schedule({})); },
-         [](const TAMUConfig& c) {
-             EXPECT_EQ(c.PeriodCount, 0);
-             EXPECT_EQ(c.StartHour, (std::array<uint8_t, 8>{}));
-         }},
-        {"no record", [] {}, [](const TAMUConfig& c) { EXPECT_EQ(c, TAMUConfig{}); }},
-    };
-    int test = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        file.SetTestNumber(test++);
-        c.store();
-        c.check(file.GetAMUConfig());
-    }
+// Each on test 1 of a new file: the configuration stored, and what GetAMUConfig makes of it.
+using ConfigurationDecoding = OnTestOneOfANewFile;
 
-    file.SetTestNumber(test);
+TEST_F(ConfigurationDecoding, OlderModelWith255Periods) {
+    TKestrelboxConfigRec k{};
+    k[KestrelboxConfigOfs::NumPeriods] = 255;
+    for (std::size_t q = 0; q < 6; ++q) {
+        k[KestrelboxConfigOfs::PeriodPairs + 2 * q] = static_cast<uint8_t>(2 + 4 * q);
+        k[KestrelboxConfigOfs::PeriodPairs + 2 * q + 1] = static_cast<uint8_t>(15 + q);
+        k[KestrelboxConfigOfs::NumRetry + q] = static_cast<uint8_t>(q);
+    }
+    k[KestrelboxConfigOfs::AmuHwVer] = 0x12;
+    k[KestrelboxConfigOfs::AmuSwVer] = 0x3A;
+    k[KestrelboxConfigOfs::MaxPrs] = 250;
+    k[KestrelboxConfigOfs::MinPrs] = 40;
+    k[KestrelboxConfigOfs::AmuType] = 1;
+    k[KestrelboxConfigOfs::FromHr] = 22;
+    k[KestrelboxConfigOfs::ToHr] = 7;
+    k[KestrelboxConfigOfs::Limits + 8] = 99;
+    file.SetKestrelboxConfig(k);
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 6);
+    EXPECT_EQ(c.StartHour[0], 2);
+    EXPECT_EQ(c.EndHour[0], 6);
+    EXPECT_EQ(c.EndHour[5], 2);  // cyclic
+    EXPECT_EQ(c.Interval[5], 20);
+    EXPECT_EQ(c.Retries[5], 5);
+    EXPECT_EQ(c.HardwareVersion, "01.02");
+    EXPECT_EQ(c.FirmwareVersion, "03.10");
+    EXPECT_EQ(c.MaxPressure, 250);
+    EXPECT_EQ(c.MinPressure, 40);
+    EXPECT_TRUE(c.OlderTypeOne);
+    EXPECT_FALSE(c.OlderOther);
+    EXPECT_EQ(c.Limits[8], 99);
+    EXPECT_EQ(c.SleepTime, EncodeTime(22, 0, 0, 0));
+    EXPECT_EQ(c.WakeTime, EncodeTime(7, 0, 0, 0));
+}
+
+TEST_F(ConfigurationDecoding, FirstGeneration) {
+    TMerlo1ConfigRec m{};
+    PutRecordWord(m, Merlo1ConfigOfs::FirmwareVersion, 0x0210);
+    PutRecordWord(m, Merlo1ConfigOfs::MaxPressure, 280);
+    PutRecordWord(m, Merlo1ConfigOfs::SwitchWord, 1);
+    const uint8_t periods[12] = {7, 0, 20, 22, 30, 60, 12, 0, 15, 13, 30, 0};
+    std::copy(std::begin(periods), std::end(periods), m.begin() + Merlo1ConfigOfs::Periods);
+    file.SetMerlo1Config(m);
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_TRUE(c.IsMerlo1);
+    EXPECT_EQ(c.FirmwareVersion, "2.16");
+    EXPECT_EQ(c.MaxPressure, 280);
+    EXPECT_TRUE(c.Display);
+    EXPECT_EQ(c.PeriodCount, 3);
+    EXPECT_EQ(c.EndHour[0], 22);
+    EXPECT_EQ(c.EndMinute[0], 30);
+    EXPECT_EQ(c.EndHour[1], 7);
+    EXPECT_EQ(c.EndHour[2], 13);
+    EXPECT_EQ(c.EndMinute[2], 30);
+    EXPECT_EQ(c.Interval[2], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith8Entries) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 0},
+                                         {0x04, 0, 1},
+                                         {0x07, 0x30, 2},
+                                         {0x10, 0, 3},
+                                         {0x13, 0, 4},
+                                         {0x16, 0, 5},
+                                         {0x19, 0, 6},
+                                         {0x22, 0x45, 7}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 8);
+    EXPECT_EQ(c.EndHour[7], 22);
+    EXPECT_EQ(c.EndMinute[7], 45);
+    EXPECT_EQ(c.Interval[7], 90);
+    EXPECT_EQ(c.StartHour[0], 22);  // cyclic
+    EXPECT_EQ(c.StartHour[2], 4);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith8EntriesFirstAndLastAlike) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x01, 0, 4},
+                                         {0x04, 0, 1},
+                                         {0x07, 0x30, 2},
+                                         {0x10, 0, 3},
+                                         {0x13, 0, 8},
+                                         {0x16, 0, 5},
+                                         {0x19, 0, 6},
+                                         {0x22, 0x45, 4}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 7);
+    EXPECT_EQ(c.StartHour[0], 19);  // the last period's start
+    EXPECT_EQ(c.EndHour[0], 1);
+    EXPECT_EQ(c.Interval[0], 30);
+    EXPECT_EQ(c.Interval[4], 120);
+    EXPECT_EQ(c.EndHour[7], 0);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationWith1Entry) {
+    file.SetMerlo2Config(Merlo2Schedule({{0x06, 0x30, 2}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 1);
+    EXPECT_EQ(c.StartHour[0], 6);
+    EXPECT_EQ(c.StartMinute[0], 30);
+    EXPECT_EQ(c.EndHour[0], 6);
+    EXPECT_EQ(c.Interval[0], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationSkippedFirstEntryCode12) {
+    file.SetMerlo2Config(Merlo2Schedule({{0, 0, 0xFF}, {0x07, 0, 12}, {0x22, 0, 2}}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 2);
+    EXPECT_EQ(c.EndHour[0], 7);
+    EXPECT_EQ(c.Interval[0], 0);
+    EXPECT_EQ(c.Interval[1], 15);
+}
+
+TEST_F(ConfigurationDecoding, SecondGenerationNoEntry) {
+    file.SetMerlo2Config(Merlo2Schedule({}));
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c.PeriodCount, 0);
+    EXPECT_EQ(c.StartHour, (std::array<uint8_t, 8>{}));
+}
+
+TEST_F(ConfigurationDecoding, NoRecord) {
+    const TAMUConfig c = file.GetAMUConfig();
+    EXPECT_EQ(c, TAMUConfig{});
+}
+
+TEST_F(ConfigurationDecoding, ABrokenChecksumRaisesWithTheStoredAndComputedValues) {
     TMerlo2ConfigRec broken{};
     broken[Merlo2ConfigOfs::Checksum] = 0x12;
-    Ini().WriteTaggedString("TEST " + std::to_string(test), "Merlo2Config", RecordToHex(broken));
+    Ini().WriteTaggedString("TEST 1", "Merlo2Config", RecordToHex(broken));
     try {
         file.GetAMUConfig();
         ADD_FAILURE() << "no exception";
@@ -735,7 +713,6 @@ TEST_F(StudyFileObject, ProgramWideObjectsStartClosedOnTestOne) {
     EXPECT_EQ(&study, &quelvin::StudyFile());
     EXPECT_FALSE(study.IsOpen());
     EXPECT_EQ(comparison.TestNumber(), 1);
-    // Left open on purpose: the objects must let go of their document cleanly at exit.
     OpenNew();
     SaveTest(file, 2, path);
     SaveTest(file, 2, path);
@@ -744,4 +721,22 @@ TEST_F(StudyFileObject, ProgramWideObjectsStartClosedOnTestOne) {
     comparison.SetTestNumber(2);
     EXPECT_EQ(study.GetReadingCount(), 2);
     EXPECT_EQ(&study.GetIniFile()->Document(), &comparison.GetIniFile()->Document());
+    // They live as long as the program: put them back as they started, for the tests that run after this one.
+    study.Open("");
+    comparison.Open("");
+    comparison.SetTestNumber(1);
+}
+
+TEST_F(StudyFileObject, ProgramWideObjectsLeftOpenLetGoOfTheirDocumentAtExit) {
+    OpenNew();
+    SaveTest(file, 2, path);
+    // In a child process, so that this program's objects stay closed for the tests after this one.
+    EXPECT_EXIT(
+        {
+            quelvin::StudyFile().Open(path);
+            ComparisonStudyFile().Open(path);
+            ComparisonStudyFile().SetTestNumber(1);
+            std::exit(quelvin::StudyFile().GetReadingCount() == 2 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -2,9 +2,10 @@
 // of commits its operations make.
 #include "StudyFileTesting.h"
 
-#include "core/text/Format.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/TextCRC32.h"
+
+#include "support/StudyTags.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,7 @@ protected:
     TQuelvinProFile file;
 };
 
-std::string Tag(int n) {
-    return Format("[%4.4d]", {n});
-}
+using testsupport::Tag;
 
 }  // namespace
 
@@ -189,6 +188,9 @@ TEST_F(StudyFileMends, M12_TheCrcOfAFileWithoutHeaderSectionStaysValid) {
     path = dir.write("study.qvp", "[TEST 1]\r\nCount=0[0001]\r\n");
     file.Open(path);
     file.WriteFileCRC(0);
+    // The header section and its "FileCRC" line follow; the CRC-32 of "[TEST 1]", "Count=0[0001]" and
+    // "[QUELVIN PRO]" joined without line ends is 7F5F999E.
+    EXPECT_EQ(file.ReadStoredCRC(), 0x7F5F999Eu);
     EXPECT_EQ(file.ReadStoredCRC(), CalcTextCRC32(path));
     TQuelvinProFile again;
     EXPECT_NO_THROW(again.Open(path));

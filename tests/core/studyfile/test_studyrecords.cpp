@@ -1,9 +1,8 @@
 #include "core/studyfile/BPRec.h"
 #include "core/studyfile/MonitorConfigRecords.h"
-#include "core/text/Exceptions.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/RecordHex.h"
-#include "core/text/SysUtils.h"
+#include "core/text/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +130,17 @@ TEST(BPRec, ByteLayoutIsLittleEndianInFieldOrder) {
 }
 
 TEST(BPRec, MapIsComputedHalfToEven) {
-    EXPECT_EQ(ReadingMAP(120, 80), 93);
-    EXPECT_EQ(ReadingMAP(121, 80), 94);
+    struct Case {
+        uint16_t sys, dia, map;
+    };
+    // (Sys + 2 Dia) / 3 is never a tie: its fraction is 0, 1/3 or 2/3.
+    for (const Case c : {Case{120, 80, 93}, Case{121, 80, 94}, Case{122, 80, 94}, Case{0, 0, 0},
+                         Case{1, 0, 0}, Case{2, 0, 1}, Case{260, 100, 153}, Case{399, 299, 332}})
+        EXPECT_EQ(ReadingMAP(c.sys, c.dia), c.map) << c.sys << "/" << c.dia;
+    // Nearest in whole numbers: adding 1 before dividing by 3 rounds 2/3 up and 1/3 down.
     for (uint16_t sys = 0; sys < 400; sys += 7)
         for (uint16_t dia = 0; dia < 300; dia += 11)
-            EXPECT_EQ(ReadingMAP(sys, dia), RoundHalfEven((sys + 2.0 * dia) / 3.0)) << sys << "/" << dia;
+            EXPECT_EQ(ReadingMAP(sys, dia), (sys + 2 * dia + 1) / 3) << sys << "/" << dia;
 }
 
 TEST(BPRec, YearsFlagsAndErrorBits) {
@@ -195,8 +200,8 @@ TEST(BPRec, FirstGenerationRecordsBecomeReadingsAndEvents) {
 }
 
 TEST(BPRec, ReadingTimesAreZeroWhenImpossible) {
-    EXPECT_DOUBLE_EQ(TQuelvinProFile::EncodeReadingTime(5, 6, 15, 10, 30),
-                     EncodeDate(2005, 6, 15) + EncodeTime(10, 30, 0, 0));
+    // 06/15/2005 is day 38518 after 12/30/1899; 10:30 is 0.4375 of a day.
+    EXPECT_DOUBLE_EQ(TQuelvinProFile::EncodeReadingTime(5, 6, 15, 10, 30), 38518.4375);
     EXPECT_EQ(TQuelvinProFile::EncodeReadingTime(5, 0, 15, 10, 30), 0);
     EXPECT_EQ(TQuelvinProFile::EncodeReadingTime(5, 2, 30, 10, 30), 0);
     EXPECT_EQ(TQuelvinProFile::EncodeReadingTime(5, 6, 15, 24, 0), 0);

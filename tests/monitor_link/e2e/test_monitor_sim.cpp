@@ -4,10 +4,12 @@
 
 #include "m2dllprj.h"
 #include "monitor_link/TMerlo2.h"
-#include "tests/support/TempDir.h"
 #include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimSetup.h"
+
+#include "support/Scoped.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -70,16 +72,15 @@ bool SameReading(const TM2DllBPRec& a, const TM2DllBPRec& b) {
 class MonitorSim : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
+        folder_.emplace(dir_.path());
         map_ = dir_.file("portmap.txt");
-        ::setenv("QUELVIN_PORT_MAP", map_.c_str(), 1);
+        portMap_.emplace("QUELVIN_PORT_MAP", map_);
         ASSERT_EQ(Init(0, 0), 535);
     }
     void TearDown() override {
         Cleanup();
-        ::unsetenv("QUELVIN_PORT_MAP");
-        std::filesystem::current_path(previous_);
+        portMap_.reset();
+        folder_.reset();
     }
     std::unique_ptr<MonitorSimProcess> Start(int port, std::vector<std::string> args) {
         args.insert(args.end(), {"--port", std::to_string(port), "--map", map_});
@@ -87,7 +88,8 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    std::filesystem::path previous_;
+    std::optional<testsupport::CurrentFolder> folder_;
+    std::optional<testsupport::EnvVar> portMap_;
     std::string map_;
 };
 

@@ -1,8 +1,8 @@
 // The C exports in-process, on the library's own objects: a port opener joins the fake transport to the
 // simulated monitor in virtual time, and C callbacks stand for the host's window and message pump.
 
+#include "support/RecordingHost.h"
 #include "tests/monitor_link/LinkBench.h"
-#include "tests/monitor_link/library/CallbackHost.h"
 
 #include "monitor_link/LinkSettings.h"
 #include "monitor_link/exports/LinkLibrary.h"
@@ -12,6 +12,10 @@
 namespace {
 
 using namespace linktest;
+using testsupport::CallbackHost;
+using testsupport::gHost;
+using testsupport::NotifyHook;
+using testsupport::PumpHook;
 
 bool AllZero(const void* p, size_t n) {
     const auto* b = static_cast<const uint8_t*>(p);
@@ -97,7 +101,7 @@ TEST_F(Exports, InitWithWindowZeroSendsNothing) {
     int16_t count = -5;
     EXPECT_EQ(WakeUp(&count), 1);
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(host.Notes.empty());
+    EXPECT_TRUE(host.Notifications.empty());
     EXPECT_GT(host.Pumps, 0u) << "the pump still runs";
 }
 
@@ -352,7 +356,7 @@ TEST_F(Exports, NullPointersGiveZeroAndTouchNothing) {
     };
     for (const auto& row : table) EXPECT_EQ(row.call(), 0) << row.name;
     EXPECT_EQ(HostFrames(), frames);
-    EXPECT_TRUE(host.Notes.empty());
+    EXPECT_TRUE(host.Notifications.empty());
 }
 
 TEST_F(Exports, InsideANotificationOnlyTheHarmlessExportsRun) {
@@ -420,7 +424,7 @@ TEST_F(Exports, ProcessEventsDeliversOnTheCallingThread) {
     EXPECT_EQ(host.Count(mnUSBArrived), 0u);
     EXPECT_EQ(ProcessEvents(), 1);
     ASSERT_EQ(host.Count(mnUSBArrived), 1u);
-    EXPECT_EQ(host.Notes.back().Thread, std::this_thread::get_id());
+    EXPECT_EQ(host.Notifications.back().Thread, std::this_thread::get_id());
     EXPECT_FALSE(readable());
 
     // Inside an export it does nothing: the export's own wait delivers the event.
@@ -437,7 +441,7 @@ TEST_F(Exports, ProcessEventsDeliversOnTheCallingThread) {
     EXPECT_EQ(WakeUp(&count), 1);
     EXPECT_EQ(deliveredInside, 1u) << "not delivered by the nested ProcessEvents";
     EXPECT_EQ(host.Count(mnUSBArrived), 2u);
-    EXPECT_EQ(host.Notes.back().Thread, std::this_thread::get_id());
+    EXPECT_EQ(host.Notifications.back().Thread, std::this_thread::get_id());
 }
 
 TEST_F(Exports, DownloadAndReadingsThroughTheExports) {

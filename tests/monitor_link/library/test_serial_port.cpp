@@ -3,12 +3,16 @@
 
 #include "tests/monitor_link/LinkBench.h"
 
+#include "support/RecordingHost.h"
+#include "support/Scoped.h"
+
 #include "monitor_link/exports/LinkLibrary.h"
 #include "platform/ports/SerialPort.h"
 #include "tools/m2sim/PtyLink.h"
 
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -98,22 +102,15 @@ TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
 
 // ---- SetComPort through the port map ----
 
-std::vector<LinkNotification>* gNotes = nullptr;
-
-int32_t Record(uintptr_t, uint32_t, uint32_t code, int32_t value) {
-    if (gNotes != nullptr) gNotes->push_back({code, value, {}, std::this_thread::get_id()});
-    return 0;
-}
-
 class SetComPortOverPty : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
         map_ = Dir().file("portmap.txt");
-        ::setenv("QUELVIN_PORT_MAP", map_.c_str(), 1);
-        gNotes = &notes_;
+        portMap_.emplace("QUELVIN_PORT_MAP", map_);
+        testsupport::gHost = &host_;
         Cleanup();
-        ASSERT_EQ(SetHostCallbacks(&Record, nullptr), 1);
+        ASSERT_EQ(SetHostCallbacks(&testsupport::NotifyHook, nullptr), 1);
         ASSERT_EQ(Init(1, 1025), 535);
         ASSERT_EQ(Debug(0x0004), 1);
     }
@@ -121,8 +118,8 @@ protected:
         Cleanup();
         m2link::LinkLibrary::Instance().UseClock(nullptr);
         SetHostCallbacks(nullptr, nullptr);
-        gNotes = nullptr;
-        ::unsetenv("QUELVIN_PORT_MAP");
+        testsupport::gHost = nullptr;
+        portMap_.reset();
         LinkTest::TearDown();
     }
     size_t LogCount(const std::string& text) const {
@@ -133,7 +130,8 @@ protected:
     }
 
     std::string map_;
-    std::vector<LinkNotification> notes_;
+    std::optional<testsupport::EnvVar> portMap_;
+    testsupport::CallbackHost host_;
 };
 
 TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrder) {

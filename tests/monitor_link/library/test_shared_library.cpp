@@ -1,7 +1,8 @@
 // The built libm2dllprj.so: exactly its 72 export names leave it, in one version node; it needs no Qt;
 // its own calls bind inside it; loaded by a host, it answers without a monitor.
 
-#include "tests/support/TempDir.h"
+#include "support/Scoped.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,14 +150,11 @@ TEST(SharedLibrary, NeedsNoQtAndBindsItsOwnCallsInside) {
 class LoadedLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.path());
         handle_ = ::dlopen(M2DLLPRJ_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(handle_, nullptr) << ::dlerror();
     }
     void TearDown() override {
         if (handle_ != nullptr) ::dlclose(handle_);
-        std::filesystem::current_path(previous_);
     }
     template <class F>
     F* Fn(const char* name) {
@@ -165,7 +164,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    std::filesystem::path previous_;
+    testsupport::CurrentFolder folder_{dir_.path()};  // the library's log goes there
     void* handle_ = nullptr;
 };
 
@@ -184,14 +183,14 @@ TEST_F(LoadedLibrary, AnswersWithoutAMonitor) {
 
     // Port 1 is mapped to a device that does not exist: nothing opens.
     const std::string map = dir_.write("portmap.txt", "1=" + dir_.file("no-such-port") + "\r\n");
-    ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);
+    testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
     EXPECT_EQ(getVersion(), 535);
     EXPECT_EQ(init(0, 0), 535);
     EXPECT_EQ(setComPort(0), 1);
     EXPECT_EQ(setComPort(255), 0);
     EXPECT_EQ(setComPort(1), 0);
     EXPECT_EQ(getComPort(), 0);
-    ::unsetenv("QUELVIN_PORT_MAP");
+    portMap.Set(std::nullopt);
     int32_t fd = -1;
     EXPECT_EQ(getEventFd(&fd), 1);
     EXPECT_GE(fd, 0);

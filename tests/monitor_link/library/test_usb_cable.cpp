@@ -2,8 +2,8 @@
 // cable's bytes to the simulated monitor in virtual time; cables and other devices come and go at chosen
 // dump records or between calls.
 
+#include "support/RecordingHost.h"
 #include "tests/monitor_link/LinkBench.h"
-#include "tests/monitor_link/library/CallbackHost.h"
 
 #include "monitor_link/exports/LinkLibrary.h"
 #include "tools/m2sim/FakeUsbBackend.h"
@@ -14,6 +14,9 @@ namespace {
 
 using namespace linktest;
 using m2sim::FakeUsbDevice;
+using testsupport::CallbackHost;
+using testsupport::gHost;
+using testsupport::NotifyHook;
 
 constexpr uint32_t kOtherFtdi = 0x01100000;  // bus 1, port 1
 constexpr uint32_t kCable = 0x01200000;      // bus 1, port 2
@@ -278,17 +281,17 @@ TEST_F(UsbCable, PullingTheCableDuringADownloadEndsItAtOnceAndPluggingItBackReop
     Backend->ReportLostToo = true;  // the channel's read error and the hot-plug departure both report it
     Backend->UnplugAtRecord(100, kCable);
     host.Answer = [](uint32_t code, int32_t) { return code == mnUSBRemoved ? 65535 : 0; };
-    host.Notes.clear();
+    host.Notifications.clear();
 
     TM2UploadRecord r{};
     EXPECT_EQ(Download(&r), 0);
     const Nanos returned = Clock.Now();
 
     ASSERT_EQ(host.Count(mnUSBRemoved), 1u);
-    const auto removed = std::find_if(host.Notes.begin(), host.Notes.end(),
+    const auto removed = std::find_if(host.Notifications.begin(), host.Notifications.end(),
                                       [](const LinkNotification& n) { return n.Code == mnUSBRemoved; });
     EXPECT_LT(returned - removed->Time, 5ms) << "the wait ended at once, not at the dump's deadline";
-    ASSERT_NE(std::next(removed), host.Notes.end());
+    ASSERT_NE(std::next(removed), host.Notifications.end());
     EXPECT_EQ(std::next(removed)->Code, mnAborted);
     const auto readings = host.Values(mnReading);
     ASSERT_FALSE(readings.empty());
@@ -298,7 +301,7 @@ TEST_F(UsbCable, PullingTheCableDuringADownloadEndsItAtOnceAndPluggingItBackReop
     EXPECT_EQ(WakeUp(&count), 0) << "nothing to send on";
 
     // Plugged back while no export runs: the host's event descriptor tells, ProcessEvents delivers.
-    host.Notes.clear();
+    host.Notifications.clear();
     host.Answer = nullptr;
     const int opens = Backend->Opens();
     Backend->Plug(Cable());
@@ -323,7 +326,7 @@ TEST_F(UsbCable, AFailedReopenIsReportedAndTheNextArrivalTriesAgain) {
     EXPECT_EQ(ProcessEvents(), 1);
     EXPECT_EQ(host.UsbNotes(), (std::vector<std::pair<uint32_t, int32_t>>{{mnUSBRemoved, 0}}));
 
-    host.Notes.clear();
+    host.Notifications.clear();
     FakeUsbDevice locked = Cable();
     locked.FailOpen = true;  // as while udev has not yet given us the device
     Backend->Plug(locked);
@@ -335,7 +338,7 @@ TEST_F(UsbCable, AFailedReopenIsReportedAndTheNextArrivalTriesAgain) {
     EXPECT_GE(Clock.Now() - start, 2s) << "retried for two seconds";
     EXPECT_EQ(GetComPort(), 0);
 
-    host.Notes.clear();
+    host.Notifications.clear();
     Backend->Unplug(kCable);
     Backend->Plug(Cable());
     EXPECT_EQ(ProcessEvents(), 1);
@@ -352,7 +355,7 @@ TEST_F(UsbCable, OtherDevicesDuringADownloadAreIgnored) {
     Backend->UnplugAtRecord(150, kMouse);
     Backend->PlugAtRecord(200, OtherFtdi());  // a second FTDI device, at a new place
     host.Answer = [](uint32_t code, int32_t) { return code == mnUSBRemoved ? 65535 : 0; };
-    host.Notes.clear();
+    host.Notifications.clear();
     const int opens = Backend->Opens();
 
     TM2UploadRecord r{};

@@ -1,6 +1,7 @@
 #pragma once
 // The built libqvp_dll_proj.so loaded with dlopen, as an outside program loads it, with its exports typed
 // from the public header; and heap buffers of exactly a given size, so that a write past a cap is caught.
+// For the library's tests and its benchmark; the includer defines QVP_LIBRARY_FILE.
 
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
