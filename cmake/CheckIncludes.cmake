@@ -1,11 +1,12 @@
 # Fails the build when a source includes what its folder may not: a Qt header in a Qt-free folder, or a room of
 # a layered folder that is higher than its own (core/text may not include core/ini, and so on).
 #
-# quelvin_check_includes(<target> FOLDER <dir> [NO_QT] [ROOMS <lowest> ... <highest>] [PEERS <a>:<b> ...])
+# quelvin_check_includes(<target> FOLDER <dir> [NO_QT] [ROOMS <lowest> ... <highest>])
 #   FOLDER  the folder whose sources are checked, relative to the project (core, monitor, ...)
 #   NO_QT   no source may include a Qt header
 #   ROOMS   sub-folders from the lowest layer up; a room may include its own and lower rooms only. Rooms joined
-#           with "+" share a layer and may not include each other ("stats+commandfile").
+#           with "+" share a layer and may not include each other ("stats+commandfile"). With ROOMS, every
+#           source must sit in one of them: a file beside the rooms or in another sub-folder is refused too.
 # The check runs before <target> is compiled and again whenever one of its sources changes.
 function(quelvin_check_includes target)
   cmake_parse_arguments(C "NO_QT" "FOLDER" "ROOMS" ${ARGN})

@@ -1,14 +1,13 @@
 #include "studyfile_lib/LibSetup.h"
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/settings/ConfigKeysSection.h"
 #include "core/ini/IniFile.h"
+#include "core/settings/ConfigKeysSection.h"
 #include "core/text/Paths.h"
+#include "core/text/WholeFile.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -75,17 +74,8 @@ void LogFailure(std::string_view exportName, std::string_view message) noexcept 
         for (char& c : line)
             if (c == '\r' || c == '\n') c = ' ';
         line += "\r\n";
-        const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-        if (fd < 0) return;
-        const char* data = line.data();
-        std::size_t left = line.size();
-        while (left > 0) {
-            const ssize_t written = ::write(fd, data, left);
-            if (written <= 0) break;
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
-        ::close(fd);
+        // Only the owner may read what the library reports about the host's files.
+        (void)AppendLineToFile(path, line, 0600);
     } catch (...) {
         // A log that cannot be written never disturbs the host.
     }

@@ -1,12 +1,47 @@
 #include "core/ini/CommitLock.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace quelvin {
+
+namespace {
+
+// The locks this process holds: which file, and which thread took it. Open-file-description locks of one
+// process conflict with each other, so a thread that asked again for a file it holds would wait for itself.
+struct HeldLock {
+    int fd;
+    dev_t device;
+    ino_t inode;
+    std::thread::id owner;
+};
+
+std::mutex& HeldMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::vector<HeldLock>& HeldLocks() {
+    static std::vector<HeldLock> held;
+    return held;
+}
+
+bool HeldByThisThread(const struct stat& file) {
+    const std::lock_guard lock(HeldMutex());
+    const auto self = std::this_thread::get_id();
+    return std::any_of(HeldLocks().begin(), HeldLocks().end(), [&](const HeldLock& h) {
+        return h.device == file.st_dev && h.inode == file.st_ino && h.owner == self;
+    });
+}
+
+}  // namespace
 
 CommitLock::CommitLock(const std::string& path) {
     // Each pass that finds the file replaced follows another writer's finished commit, so this ends.
@@ -15,7 +50,7 @@ CommitLock::CommitLock(const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) return;
         struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || HeldByThisThread(held)) {
             ::close(fd);
             return;
         }
@@ -38,6 +73,13 @@ CommitLock::CommitLock(const std::string& path) {
             return;
         }
         if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+            try {
+                const std::lock_guard lock(HeldMutex());
+                HeldLocks().push_back(HeldLock{fd, held.st_dev, held.st_ino, std::this_thread::get_id()});
+            } catch (...) {
+                ::close(fd);  // cannot be listed: hold nothing rather than risk waiting for ourselves
+                return;
+            }
             fd_ = fd;
             return;
         }
@@ -46,7 +88,15 @@ CommitLock::CommitLock(const std::string& path) {
 }
 
 CommitLock::~CommitLock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    {
+        const std::lock_guard lock(HeldMutex());
+        auto& held = HeldLocks();
+        held.erase(
+            std::remove_if(held.begin(), held.end(), [this](const HeldLock& h) { return h.fd == fd_; }),
+            held.end());
+    }
+    ::close(fd_);
 }
 
 }  // namespace quelvin

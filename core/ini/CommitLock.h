@@ -14,7 +14,9 @@ class CommitLock {
 public:
     // Waits until the file now at `path` is locked. Holds nothing (`Held()` false) when the file is missing
     // or no regular file, cannot be opened for writing or its file system takes no locks: the commit then
-    // goes ahead unserialised, and the writer reports whatever stops it. Never raises.
+    // goes ahead unserialised, and the writer reports whatever stops it. Also when the calling thread already
+    // holds the lock of that file through another name (a hard link gives one file two documents): waiting
+    // would never end, and the outer lock already keeps other processes out. Never raises.
     explicit CommitLock(const std::string& path);
     ~CommitLock();
     CommitLock(const CommitLock&) = delete;
@@ -25,7 +27,7 @@ public:
     bool Held() const { return fd_ >= 0; }
 
 private:
-    int fd_ = -1;
+    int fd_ = -1;  // also the key of this lock in the process's list of held locks
 };
 
 }  // namespace quelvin

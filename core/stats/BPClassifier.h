@@ -15,13 +15,13 @@ namespace quelvin {
 class TBPClassifier {
 public:
     // Mean index: 0 24-hour Sys, 1 24-hour Dia, 2 awake Sys, 3 awake Dia, 4 asleep Sys, 5 asleep Dia.
-    using TGetMeanEvent = std::function<double(TBPClassifier& sender, int meanIndex)>;
+    using GetMeanEvent = std::function<double(TBPClassifier& sender, int meanIndex)>;
     // Valid awake (true) or asleep (false) readings.
-    using TGetCountEvent = std::function<int32_t(TBPClassifier& sender, bool awake)>;
+    using GetCountEvent = std::function<int32_t(TBPClassifier& sender, bool awake)>;
     // Highest systolic (true) or diastolic (false) value of the first hour.
-    using TGetFirstHourMaxEvent = std::function<int32_t(TBPClassifier& sender, bool systolic)>;
+    using GetFirstHourMaxEvent = std::function<int32_t(TBPClassifier& sender, bool systolic)>;
 
-    enum TClass : int { clNone = 0, clOptimal = 1, clNormal = 2, clHypertension = 3 };
+    enum BPClass : int { clNone = 0, clOptimal = 1, clNormal = 2, clHypertension = 3 };
 
     static constexpr int TemplateLineCount = 12;
     // The built-in template, lines separated by CR LF (line 0 is empty).
@@ -49,9 +49,9 @@ public:
     TDateTime AwakeStart = 0;
     TDateTime AsleepStart = 0;
 
-    TGetMeanEvent OnGetMean;
-    TGetCountEvent OnGetCount;
-    TGetFirstHourMaxEvent OnGetFirstHourMax;
+    GetMeanEvent OnGetMean;
+    GetCountEvent OnGetCount;
+    GetFirstHourMaxEvent OnGetFirstHourMax;
 
     // The event values; 0 when the event is not assigned or raises.
     double GetMean(int meanIndex);

@@ -46,7 +46,7 @@ class TQuelvinFile {
 public:
     // Receives load failures (the 1-based number of the line being read, the stage message) instead of the
     // exception when assigned.
-    using TErrorEvent = std::function<void(int line, const std::string& message)>;
+    using ErrorEvent = std::function<void(int line, const std::string& message)>;
 
     static constexpr int NumericFieldCount = 60;
     static constexpr int MaxRecords = 1560;
@@ -85,7 +85,7 @@ public:
 
     std::string FileName;                 // set by the owner before Load
     std::vector<std::string> Signatures;  // accepted first lines, filled by the owner
-    TErrorEvent OnError;
+    ErrorEvent OnError;
 
     // Reads FileName. A file that cannot be read raises at once (EFileReadError). Format failures raise
     // Exception ("Invalid signature", "Invalid patient name", ..., "Invalid record") or EConvertError, or go

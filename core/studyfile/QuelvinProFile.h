@@ -37,7 +37,7 @@ enum class TMonitorKind : uint8_t {
 class TQuelvinProFile {
 public:
     // Receives checksum failures instead of the exception when assigned; the reading is still unpacked.
-    using TChecksumErrorEvent =
+    using ChecksumErrorEvent =
         std::function<void(TQuelvinProFile& sender, int record, uint8_t stored, uint8_t computed)>;
 
     TQuelvinProFile();
@@ -45,7 +45,7 @@ public:
     TQuelvinProFile(const TQuelvinProFile&) = delete;
     TQuelvinProFile& operator=(const TQuelvinProFile&) = delete;
 
-    TChecksumErrorEvent OnChecksumError;
+    ChecksumErrorEvent OnChecksumError;
 
     // --- life cycle ---
     bool IsOpen() const { return ini_ != nullptr && !fileName_.empty(); }

@@ -133,8 +133,8 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-const TFormatSettings& DefaultFormatSettings() {
-    static const TFormatSettings settings;
+const FormatSettings& DefaultFormatSettings() {
+    static const FormatSettings settings;
     return settings;
 }
 
@@ -147,11 +147,13 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
     return Format(pattern, std::span<const FormatArg>(args.begin(), args.size()), DefaultFormatSettings());
 }
 
-std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args, const TFormatSettings& settings) {
+std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args,
+                   const FormatSettings& settings) {
     return Format(pattern, std::span<const FormatArg>(args.begin(), args.size()), settings);
 }
 
-std::string Format(std::string_view pattern, std::span<const FormatArg> args, const TFormatSettings& settings) {
+std::string Format(std::string_view pattern, std::span<const FormatArg> args,
+                   const FormatSettings& settings) {
     std::string out;
     out.reserve(pattern.size() + 16);
     std::size_t next = 0;  // the argument the next directive without an index takes
@@ -327,7 +329,7 @@ bool TwelveHourClock(std::string_view pattern, std::size_t from) {
 
 }  // namespace
 
-std::string FormatDateTime(std::string_view pattern, TDateTime value, const TFormatSettings& settings) {
+std::string FormatDateTime(std::string_view pattern, TDateTime value, const FormatSettings& settings) {
     DateTimeParts p;
     if (!DecodeDateTime(value, p)) return {};
     std::string out;

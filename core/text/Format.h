@@ -18,7 +18,7 @@ namespace quelvin {
 
 // Separators and names for Format's "f" and for FormatDateTime. The defaults are "/", ":", "." and English
 // names; the UI may fill a copy from the user's locale. The core never reads a locale itself.
-struct TFormatSettings {
+struct FormatSettings {
     std::string DateSeparator = "/";
     std::string TimeSeparator = ":";
     std::string DecimalSeparator = ".";
@@ -34,7 +34,7 @@ struct TFormatSettings {
 };
 
 // The built-in defaults above.
-const TFormatSettings& DefaultFormatSettings();
+const FormatSettings& DefaultFormatSettings();
 
 // One argument of Format. Holds a view of string arguments: build the list in the call itself
 // (Format("%s", {name})) so that every temporary outlives the formatting.
@@ -87,8 +87,9 @@ private:
 // (zero-filled), on s a maximum length, on f the number of decimals. Width pads with blanks on the left, or on
 // the right after "-". "%n:" takes argument n (from 0) and the next directives take the ones after it.
 std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args);
-std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args, const TFormatSettings& settings);
-std::string Format(std::string_view pattern, std::span<const FormatArg> args, const TFormatSettings& settings);
+std::string Format(std::string_view pattern, std::initializer_list<FormatArg> args,
+                   const FormatSettings& settings);
+std::string Format(std::string_view pattern, std::span<const FormatArg> args, const FormatSettings& settings);
 
 // Called with one line of text for every mismatch Format meets (the pattern, the directive and why).
 // Process-wide; the log installs itself here when it starts. An empty function (the default) drops the reports.
@@ -99,6 +100,6 @@ void SetFormatMismatchHandler(FormatMismatchHandler handler);
 // '..' and ".." literals, "/" and ":" as the settings' separators, "m"/"mm" after "h"/"hh" as minutes. Letters
 // match without regard to case; any other character is copied. A value that cannot be decoded gives "".
 std::string FormatDateTime(std::string_view pattern, TDateTime value,
-                           const TFormatSettings& settings = DefaultFormatSettings());
+                           const FormatSettings& settings = DefaultFormatSettings());
 
 }  // namespace quelvin

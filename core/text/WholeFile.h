@@ -24,9 +24,9 @@ int ReadWholeFileAt(const std::string& path, std::string& bytes, struct stat* in
 // Writes all of `bytes` to `fd`. Returns 0 or the error number of the write that failed.
 int WriteAllToDescriptor(int fd, std::string_view bytes);
 
-// Appends `line` (line end included by the caller) to `path`, created 0666 less the umask when missing. One
-// write with O_APPEND, so a line lands whole even when another process appends to the file too. Returns 0 or
-// the error number of the open, write or close that failed (EINTR from close counts as closed).
-int AppendLineToFile(const std::string& path, std::string_view line);
+// Appends `line` (line end included by the caller) to `path`, created with `mode` less the umask when
+// missing. One write with O_APPEND, so a line lands whole even when another process appends to the file too.
+// Returns 0 or the error number of the open, write or close that failed (EINTR from close counts as closed).
+int AppendLineToFile(const std::string& path, std::string_view line, mode_t mode = 0666);
 
 }  // namespace quelvin

@@ -12,7 +12,7 @@ namespace {
 
 using ConcurrentTest = QvpTest;
 
-constexpr uint16_t kTestsPerWriter = 200;
+constexpr uint16_t kTestsPerWriter = 500;
 
 // The record a writer stores for a test: the writer and the test number in bytes the checksum does not cover
 // alone.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <sys/stat.h>
+
 namespace qvptest {
 namespace {
 
@@ -30,6 +32,9 @@ TEST_F(SetupTest, FailuresGoToTheLogNamedByTheEnvironment) {
     EXPECT_NE(std::string::npos, text.find(" OpenQVPFile: CRC Error: 12345678 ")) << text;
     EXPECT_NE(std::string::npos, text.find(" GetBP: Index error\r\n")) << text;
     EXPECT_EQ(2, std::count(text.begin(), text.end(), '\n')) << text;
+    struct stat st {};
+    ASSERT_EQ(0, ::stat(log.c_str(), &st));
+    EXPECT_EQ(0u, st.st_mode & 077) << "only the owner reads the log";
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,5 +84,43 @@ TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             temporaries += entry.path().filename() != "shared.ini" ? 1 : 0;
         EXPECT_EQ(temporaries, 0) << "no file appears beside the written one";
+    }
+}
+
+// A hard link gives one file two names and so two documents, whose locks conflict with each other even in one
+// process. A thread that holds the file's lock through one name and writes through the other must not wait
+// for itself; another thread that writes through the other name waits until the lock is let go. (Each commit
+// renames a new file over its own name, so afterwards the two names are two files.)
+TEST(IniCommitLock, TwoNamesOfOneFile) {
+    TempDir dir;
+    {
+        const std::string first = dir.write("first.ini", "[Keys]\r\n");
+        const std::string second = dir.file("second.ini");
+        std::filesystem::create_hard_link(first, second);
+        TIniFile one(first);
+        TIniFile other(second);
+        IniBatch batch(one);
+        one.WriteString("Keys", "one", "1");
+        other.WriteString("Keys", "same thread", "2");  // returns: this thread holds the file's lock already
+        EXPECT_NE(testsupport::readBytes(second).find("same thread=2"), std::string::npos);
+    }
+    {
+        const std::string first = dir.write("third.ini", "[Keys]\r\n");
+        const std::string second = dir.file("fourth.ini");
+        std::filesystem::create_hard_link(first, second);
+        TIniFile one(first);
+        TIniFile other(second);
+        std::thread writer;
+        {
+            IniBatch batch(one);
+            one.WriteString("Keys", "batch", "3");
+            writer = std::thread([&other] { other.WriteString("Keys", "other thread", "4"); });
+            // However long the writer has had, it has not written while the batch holds the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_EQ(testsupport::readBytes(second).find("other thread"), std::string::npos);
+        }
+        writer.join();
+        EXPECT_NE(testsupport::readBytes(second).find("other thread=4"), std::string::npos);
+        EXPECT_NE(testsupport::readBytes(first).find("batch=3"), std::string::npos);
     }
 }

@@ -97,6 +97,7 @@ TEST_F(StudyFileTest, ReadOnlyFilesOpenForReadingAndRefuseEveryWrite) {
         kind.make(locked);
         kind.make(open);
         ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+        ASSERT_EQ(::chmod(open.c_str(), 0644), 0);
         const std::string before = readBytes(locked);
         const std::string value = kind.read(locked);
         EXPECT_FALSE(value.empty()) << "a read-only file still reads";
@@ -114,7 +115,7 @@ TEST_F(StudyFileTest, ReadOnlyFilesOpenForReadingAndRefuseEveryWrite) {
 
         kind.change(open);
         EXPECT_NE(kind.read(open), value) << "a writable file beside it is written";
-        EXPECT_EQ(ModeOf(open) & 0200, 0200u);
+        EXPECT_EQ(ModeOf(open), 0644u);
     }
 }
 

@@ -61,7 +61,7 @@ TEST(Format, FollowsTheRuntimeLibraryRules) {
 }
 
 TEST(Format, UsesTheDecimalSeparatorOfTheSettings) {
-    TFormatSettings settings;
+    FormatSettings settings;
     settings.DecimalSeparator = ",";
     EXPECT_EQ(Format("%.1f", {2.75}, settings), "2,8");
 }
@@ -145,7 +145,7 @@ TEST(FormatDateTime, RendersEveryDirective) {
 
 TEST(FormatDateTime, UsesTheSeparatorsAndNamesOfTheSettings) {
     const TDateTime v = EncodeDate(2005, 12, 31) + EncodeTime(23, 59, 0, 0);
-    TFormatSettings settings;
+    FormatSettings settings;
     settings.DateSeparator = ".";
     settings.TimeSeparator = "h";
     settings.LongDayNames[6] = "Samstag";

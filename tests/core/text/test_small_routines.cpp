@@ -204,3 +204,29 @@ TEST(Paths, SplitAndJoinWithSlashes) {
     EXPECT_FALSE(MatchesFileExt("/d.qvp/a", ".qvp"));
     EXPECT_TRUE(MatchesFileExt("/d/a", ""));
 }
+
+// The key of shared ini documents and of lock files: every name of one file, relative or through a link, must
+// give the same text, also for a file that does not exist yet.
+TEST(Paths, EveryNameOfOneFileGivesOneCanonicalPath) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    fs::create_directory(dir.path() / "sub");
+    const std::string study = dir.write("sub/study.qvp", "x");
+    fs::create_directory_symlink(dir.path() / "sub", dir.path() / "link");
+    fs::create_symlink(dir.path() / "sub" / "study.qvp", dir.path() / "alias.qvp");
+    const fs::path real = fs::canonical(dir.path()) / "sub";
+    const std::string root = dir.path().string();
+    for (const std::string& name : {study, root + "/sub/./study.qvp", root + "/sub/../sub/study.qvp",
+                                    root + "//sub//study.qvp", root + "/link/study.qvp", root + "/alias.qvp"})
+        EXPECT_EQ(CanonicalPathOf(name), (real / "study.qvp").string()) << name;
+    for (const std::string& name : {root + "/sub/new.qvp", root + "/link/./new.qvp"})
+        EXPECT_EQ(CanonicalPathOf(name), (real / "new.qvp").string()) << name;
+
+    const fs::path before = fs::current_path();
+    fs::current_path(dir.path() / "link");
+    const std::string relative = CanonicalPathOf("study.qvp");
+    const std::string dotted = CanonicalPathOf("./../sub/study.qvp");
+    fs::current_path(before);
+    EXPECT_EQ(relative, (real / "study.qvp").string());
+    EXPECT_EQ(dotted, (real / "study.qvp").string());
+}

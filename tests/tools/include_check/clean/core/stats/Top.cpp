@@ -1,0 +1,2 @@
+#include "core/ini/Middle.h"
+#include "core/text/Low.h"

@@ -1,0 +1,1 @@
+#include "core/commandfile/Action.h"
