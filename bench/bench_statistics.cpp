@@ -11,6 +11,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/stats/Statistics.h"
 
+#include "BenchSupport.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@ constexpr int kRepetitions = 9;
 constexpr int kOtherReadings = 300;
 constexpr int kCalipers = 10;
 const int kSizes[] = {200, 800, 1560};
+const int kTinySizes[] = {20, 40, 60};
+int gRepetitions = kRepetitions;
 
 TBPRec Reading(int i) {
     TBPRec r;
@@ -95,20 +99,23 @@ void BuildStudy(const std::string& path, int readings) {
 template <typename Work>
 double MedianSeconds(Work&& work) {
     std::vector<double> times;
-    for (int r = 0; r < kRepetitions; ++r) {
+    for (int r = 0; r < gRepetitions; ++r) {
         const auto start = std::chrono::steady_clock::now();
         work();
         times.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    std::nth_element(times.begin(), times.begin() + kRepetitions / 2, times.end());
-    return times[kRepetitions / 2];
+    std::nth_element(times.begin(), times.begin() + gRepetitions / 2, times.end());
+    return times[static_cast<std::size_t>(gRepetitions / 2)];
 }
 
 volatile int64_t gSink = 0;  // keeps the work from being optimised away
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::span<const int> sizes = tiny ? std::span<const int>(kTinySizes) : kSizes;
+    if (tiny) gRepetitions = 1;
     std::string templ = (std::filesystem::temp_directory_path() / "quelvin-bench-XXXXXX").string();
     if (::mkdtemp(templ.data()) == nullptr) return 1;
     const std::string folder = templ;
@@ -119,7 +126,7 @@ int main() {
     std::printf("%6s %12s %12s %16s %18s %16s\n", "N", "pass ms", "work ms", "ratio work/pass",
                 "lookups/reading", "parses in work");
     double firstRatio = 0, lastRatio = 0;
-    for (const int n : kSizes) {
+    for (const int n : sizes) {
         const std::string path = folder + "/study" + std::to_string(n) + ".qvp";
         BuildStudy(path, n);
         TQuelvinProFile study;
@@ -168,13 +175,15 @@ int main() {
         });
 
         const double ratio = work / pass;
-        if (n == kSizes[0]) firstRatio = ratio;
+        if (n == sizes[0]) firstRatio = ratio;
         lastRatio = ratio;
         std::printf("%6d %12.3f %12.3f %16.2f %18.2f %16llu\n", n, pass * 1e3, work * 1e3, ratio,
                     static_cast<double>(lookups) / n, static_cast<unsigned long long>(parses));
     }
-    std::printf("ratio at %d / ratio at %d: %.2f (goal: at most 1.5)\n", kSizes[2], kSizes[0],
-                lastRatio / firstRatio);
+    const benchsupport::Goal goals[] = {
+        {"ratio at " + std::to_string(sizes[2]) + " / ratio at " + std::to_string(sizes[0]),
+         lastRatio / firstRatio, 1.5}};
+    benchsupport::PrintGoals(goals);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ namespace {
 constexpr int kReadings = 300;
 constexpr int kRepetitions = 5;
 const int kTestCounts[] = {0, 10, 50, 200};
+const int kTinyTestCounts[] = {0, 2};
 
 TBPRec Reading(int i) {
     TBPRec r;
@@ -166,6 +168,8 @@ std::string Name(const char* what, int tests) { return benchsupport::CountedName
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::span<const int> counts = tiny ? std::span<const int>(kTinyTestCounts) : kTestCounts;
     gFolder = benchsupport::MakeScratchFolder();
     if (gFolder.empty()) return 1;
     SetResourceTextSource(
@@ -174,7 +178,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
         {"save_warm", &BM_SaveWarm}, {"write_once", &BM_WriteOnce}, {"save_cold", &BM_SaveCold}};
     for (auto* bench :
-         benchsupport::RegisterCounted(benches, kTestCounts, "T", kRepetitions, benchmark::kMillisecond))
+         benchsupport::RegisterCounted(benches, counts, "T", tiny ? 2 : kRepetitions, benchmark::kMillisecond))
         bench->UseManualTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
@@ -183,7 +187,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written",
                 "file size", "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
-    for (const int t : kTestCounts) {
+    for (const int t : counts) {
         const auto it = gScenarios.find(t);
         if (it == gScenarios.end()) continue;
         const double save = reporter.medians[Name("save_warm", t)];
