@@ -1,10 +1,12 @@
 #pragma once
-// Pieces every benchmark here shares: the console reporter that also keeps each benchmark's median, and the
-// registration of each benchmark for each count. Scratch folders are the tests' TempDir
-// ("support/TempDir.h").
+// Pieces every benchmark here shares: the smoke-test switch --tiny, the goal lines that end the output, the
+// console reporter that also keeps each benchmark's median, and the registration of each benchmark for each
+// count. Scratch folders are the tests' TempDir ("support/TempDir.h").
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <span>
 #include <string>
@@ -12,6 +14,40 @@
 #include <vector>
 
 namespace benchsupport {
+
+// Removes "--tiny" from the arguments and says whether it was there. With it a benchmark runs every case
+// once on tiny sizes: the test suite's smoke test, whose figures mean nothing.
+inline bool TakeTinyFlag(int& argc, char** argv) {
+    bool tiny = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--tiny") == 0)
+            tiny = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
+    return tiny;
+}
+
+// One performance goal, met when the measured value is at most the limit.
+struct Goal {
+    std::string name;
+    double value = 0;
+    double limit = 0;
+    bool Met() const { return value <= limit; }
+};
+
+// The lines that end a benchmark's output, one per goal: "GOAL <name>: <value> (goal <= <limit>) met",
+// or "missed". Whoever reads the results looks for these lines.
+inline void PrintGoals(std::span<const Goal> goals) {
+    std::fflush(stdout);
+    for (const Goal& goal : goals)
+        std::printf("GOAL %s: %.3f (goal <= %g) %s\n", goal.name.c_str(), goal.value, goal.limit,
+                    goal.Met() ? "met" : "missed");
+    std::fflush(stdout);
+}
 
 // Keeps the console output and remembers each benchmark's median, in seconds per iteration.
 class MedianReporter : public benchmark::ConsoleReporter {

@@ -2,11 +2,13 @@
 // monitor-sim on a pseudo-terminal paced at 9600 8N1 with no turnaround latency, for 100 and 300 readings.
 // The time T is set against what the line itself needs: W, the bytes both ways at 10 bits each, and P, the
 // break pulses of the wake-up. Prints ratios; fails only when a download fails or its readings are wrong.
+// With --tiny, one download of 10 readings.
 
 #include "m2dllprj.h"
 #include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
 
+#include "BenchSupport.h"
 #include "support/SimReadings.h"
 #include "support/TempDir.h"
 
@@ -18,6 +20,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -38,7 +41,8 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-bool Run(const std::string& simulator, const std::string& map, int readings) {
+bool Run(const std::string& simulator, const std::string& map, int readings,
+         std::vector<benchsupport::Goal>& goals) {
     m2sim::MonitorSimProcess sim(simulator, {"--port", "1", "--map", map, "--readings",
                                              std::to_string(readings), "--seed", "1", "--pacing", "on"});
     if (SetComPort(1) != 1) {
@@ -84,8 +88,8 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
     std::printf("  P = break time             %.3f s (%zu pulses)\n", p, stats.Pulses.size());
     std::printf("  W + P                      %.3f s\n", w + p);
     std::printf("  T measured                 %.3f s\n", t);
-    std::printf("  T / (W + P)                %.3f (goal <= %.2f: %s)\n", t / (w + p), kGoal,
-                t / (w + p) <= kGoal ? "met" : "missed");
+    std::printf("  T / (W + P)                %.3f\n", t / (w + p));
+    goals.push_back({"T/(W+P) at N=" + std::to_string(readings), t / (w + p), kGoal});
     std::printf("  overhead per turnaround    %.2f ms over %llu turnarounds\n", overhead * 1e3,
                 static_cast<unsigned long long>(stats.HostFrames));
     std::printf("  host CPU time / T          %.1f %% (%.3f s)\n", 100.0 * cpu / t, cpu);
@@ -98,6 +102,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
     const testsupport::TempDir scratch;
     const std::string folder = scratch.path().string();
@@ -107,12 +112,15 @@ int main(int argc, char** argv) {
     std::filesystem::current_path(folder);
 
     bool ok = Init(0, 0) == M2_INTERFACE_VERSION;
+    std::vector<benchsupport::Goal> goals;
     try {
-        for (const int n : {100, 300}) ok = Run(simulator, map, n) && ok;
+        for (const int n : tiny ? std::vector<int>{10} : std::vector<int>{100, 300})
+            ok = Run(simulator, map, n, goals) && ok;
     } catch (const std::exception& e) {
         std::printf("FAILED: %s\n", e.what());
         ok = false;
     }
     Cleanup();
+    benchsupport::PrintGoals(goals);
     return ok ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@ using namespace quelvin;
 namespace {
 
 const int kReadingCounts[] = {195, 390, 780, 1560};
+const int kTinyReadingCounts[] = {10, 20};
 constexpr int kRepetitions = 7;
 
 std::string gFolder;
@@ -77,6 +79,8 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::span<const int> counts = tiny ? std::span<const int>(kTinyReadingCounts) : kReadingCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
 
@@ -84,22 +88,24 @@ int main(int argc, char** argv) {
                                                   {"count_readings", &BM_CountReadings},
                                                   {"count_first_hour", &BM_CountFirstHour},
                                                   {"awake_each", &BM_AwakeEach}};
-    benchsupport::RegisterCounted(benches, kReadingCounts, "N", kRepetitions, benchmark::kMicrosecond);
+    for (auto* bench :
+         benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions, benchmark::kMicrosecond))
+        if (tiny) bench->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n%6s %-18s %12s %14s %22s\n", "N", "query", "median us", "ratio/read_all",
-                "per-reading vs N=195");
-    for (const int n : kReadingCounts) {
+                ("per-reading vs N=" + std::to_string(counts[0])).c_str());
+    for (const int n : counts) {
         const double base = reporter.medians[Name("read_all", n)];
         for (const auto& [what, fn] : benches) {
             const double t = reporter.medians[Name(what, n)];
-            const double first = reporter.medians[Name(what, kReadingCounts[0])];
+            const double first = reporter.medians[Name(what, counts[0])];
             if (base <= 0 || first <= 0) continue;
             std::printf("%6d %-18s %12.1f %14.2f %22.2f\n", n, what, t * 1e6, t / base,
-                        (t / n) / (first / kReadingCounts[0]));
+                        (t / n) / (first / counts[0]));
         }
     }
     gFiles.clear();

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ using namespace quelvin;
 namespace {
 
 const int kReadingCounts[] = {195, 390, 780, 1560};
+const int kTinyReadingCounts[] = {10, 20};
 constexpr int kRepetitions = 7;
 
 std::string gFolder;
@@ -111,6 +113,8 @@ std::string Name(const char* what, int n) { return benchsupport::CountedName(wha
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::span<const int> counts = tiny ? std::span<const int>(kTinyReadingCounts) : kReadingCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
     try {
@@ -124,14 +128,16 @@ int main(int argc, char** argv) {
                                                   {"getbp_all", &BM_GetBPAll},
                                                   {"write_once", &BM_WriteOnce},
                                                   {"clone_study", &BM_CloneStudy}};
-    benchsupport::RegisterCounted(benches, kReadingCounts, "N", kRepetitions, benchmark::kMicrosecond);
+    for (auto* bench :
+         benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions, benchmark::kMicrosecond))
+        if (tiny) bench->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
     std::printf("\n%6s %20s %28s\n", "N", "getbp/core_read", "clone/(core_read+write_once)");
-    for (const int n : kReadingCounts) {
+    for (const int n : counts) {
         const double core = reporter.medians[Name("core_read_all", n)];
         const double getbp = reporter.medians[Name("getbp_all", n)];
         const double once = reporter.medians[Name("write_once", n)];

@@ -13,6 +13,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/stats/Statistics.h"
 
+#include "BenchSupport.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -115,18 +116,13 @@ struct Measured {
     uint64_t lookups = 0, parses = 0;  // of the last work
 };
 
-void PrintGoal(const std::string& name, double value, double limit) {
-    std::printf("GOAL %s: %.2f (goal <= %g) %s\n", name.c_str(), value, limit,
-                value <= limit ? "met" : "missed");
-}
-
 volatile int64_t gSink = 0;  // keeps the work from being optimised away
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool tiny = argc > 1 && std::string(argv[1]) == "--tiny";
-    if (argc > 2 || (argc == 2 && !tiny)) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    if (argc > 1) {
         std::fprintf(stderr, "usage: %s [--tiny]\n", argv[0]);
         return 2;
     }
@@ -225,8 +221,10 @@ int main(int argc, char** argv) {
         large, small, lastCost / firstCost, costRatio);
     std::printf("parses during the work: %llu (expected 0)\n", static_cast<unsigned long long>(allParses));
     studies.clear();
-    PrintGoal("lookups_per_reading", mostLookups, kLookupsGoal);
-    PrintGoal("per_reading_cost_ratio_" + std::to_string(large) + "_vs_" + std::to_string(small), costRatio,
-              kCostRatioGoal);
+    const benchsupport::Goal goals[] = {
+        {"lookups_per_reading", mostLookups, kLookupsGoal},
+        {"per_reading_cost_ratio_" + std::to_string(large) + "_vs_" + std::to_string(small), costRatio,
+         kCostRatioGoal}};
+    benchsupport::PrintGoals(goals);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace {
 constexpr int kReadings = 300;
 constexpr int kRepetitions = 5;
 const int kTestCounts[] = {0, 10, 50, 200};
+const int kTinyTestCounts[] = {0, 2};
 
 // Readings 15 minutes apart from 08:00 on 06/15/05.
 TBPRec Reading(int i) {
@@ -142,6 +144,8 @@ std::string Name(const char* what, int tests) { return benchsupport::CountedName
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::span<const int> counts = tiny ? std::span<const int>(kTinyTestCounts) : kTestCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
     SetResourceTextSource(
@@ -150,7 +154,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
         {"save_warm", &BM_SaveWarm}, {"write_once", &BM_WriteOnce}, {"save_cold", &BM_SaveCold}};
     for (auto* bench :
-         benchsupport::RegisterCounted(benches, kTestCounts, "T", kRepetitions, benchmark::kMillisecond))
+         benchsupport::RegisterCounted(benches, counts, "T", tiny ? 2 : kRepetitions, benchmark::kMillisecond))
         bench->UseManualTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;
@@ -159,7 +163,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written",
                 "file size", "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
-    for (const int t : kTestCounts) {
+    for (const int t : counts) {
         const auto it = gScenarios.find(t);
         if (it == gScenarios.end()) continue;
         const double save = reporter.medians[Name("save_warm", t)];

@@ -45,7 +45,7 @@ std::unique_ptr<TResourceDLL> LoadResourceDLL(const std::string& fileName) {
     const auto* table = static_cast<const QrtTable*>(::dlsym(handle, QRT_TABLE_SYMBOL));
     std::string reason;
     if (table == nullptr) {
-        reason = std::string("no resource table: ") + QRT_TABLE_SYMBOL + " is missing";
+        reason = "no resource table: " QRT_TABLE_SYMBOL " is missing";
     } else if (!CheckResourceTable(table, LoadedSegments(handle), reason)) {
         reason = path + ": " + reason;
     }

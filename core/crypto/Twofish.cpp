@@ -5,6 +5,7 @@
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 
 #include <string.h>  // explicit_bzero
 
@@ -35,9 +36,12 @@ std::string ReadFromStart(std::istream& source) {
     source.clear();
     source.seekg(0);
     if (!source) throw Exception("Unable to read the source stream");
-    std::string bytes{std::istreambuf_iterator<char>(source), std::istreambuf_iterator<char>()};
+    // Copied through the stream buffer: GCC 12 warns of a null dereference that cannot happen inside
+    // std::string's constructor from istreambuf_iterator.
+    std::ostringstream bytes;
+    bytes << source.rdbuf();
     if (source.bad()) throw Exception("Unable to read the source stream");
-    return bytes;
+    return std::move(bytes).str();
 }
 
 void WriteFromStart(std::ostream& destination, const std::string& bytes) {

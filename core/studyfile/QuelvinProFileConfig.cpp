@@ -245,7 +245,7 @@ TAMUConfig TQuelvinProFile::GetAMUConfig() {
             const auto t = GetMerlo2Config();
             starts = PeriodStartsOf(t);
             c.IsMerlo2 = true;
-            auto entry = [&t](std::size_t i) { return M2::Schedule + M2::ScheduleEntrySize * i; };
+            auto entry = [](std::size_t i) { return M2::Schedule + M2::ScheduleEntrySize * i; };
             std::size_t first = 0;
             if (t[entry(0)] == 0 && t[entry(0) + 1] == 0 && t[entry(0) + 2] == 0xFF) first = 1;
             std::size_t n = 0;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -47,7 +47,9 @@ private:
 // The whole content of a file as bytes; empty when it does not exist.
 inline std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;  // not istreambuf_iterator, of which GCC 12 warns a false null dereference
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
 }
 
 }  // namespace testsupport

@@ -12,9 +12,18 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <sstream>
 
 namespace rescomp {
 namespace {
+
+// The rest of an open file. Through the stream buffer, not istreambuf_iterator, of which GCC 12 warns a
+// null dereference that cannot happen.
+std::string ReadRest(std::ifstream& in) {
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
 
 constexpr size_t kMaxNameLength = 200;
 constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
@@ -287,7 +296,7 @@ private:
         const std::filesystem::path path = std::filesystem::path(base_) / fileName;
         std::ifstream in(path, std::ios::binary);
         if (!in) Fail("cannot read picture \"" + path.string() + "\"");
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string bytes = ReadRest(in);
         static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
         const bool png = bytes.size() > 24 &&
                          std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin(),
@@ -325,7 +334,7 @@ CompiledResources ParseResourceSource(std::string_view text, const std::string& 
 CompiledResources ParseResourceFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw SourceError(path, 0, "cannot read the source file");
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = ReadRest(in);
     const std::string base = std::filesystem::path(path).parent_path().string();
     return ParseResourceSource(text, path, base.empty() ? "." : base);
 }
