@@ -17,6 +17,9 @@ namespace {
 
 constexpr int32_t kMaxTests = 3;          // tests read through besides the last of the count
 constexpr int32_t kMaxReadingsEach = 40;  // readings read one by one (the counters read them all)
+// The counters walk 1..Count whatever the file stores, so a huge Count takes hours (an open finding, see the
+// README, reproducer in open/studyfile/); above this the target leaves them out and fuzzes the rest.
+constexpr int32_t kMaxCountWalked = 100000;
 
 void ReadTest(TQuelvinProFile& file) {
     std::vector<std::string> list;
@@ -70,6 +73,7 @@ void ReadTest(TQuelvinProFile& file) {
         Try([&] { file.GetReadingTime(n); });
         file.IsFirstHourReading(n);
     }
+    if (count > kMaxCountWalked) return;
     for (int mask = 0; mask < 8; ++mask)
         Try([&] { file.CountReadings((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0); });
     for (int kind = -1; kind <= 4; ++kind) {
