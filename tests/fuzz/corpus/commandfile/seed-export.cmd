@@ -1,0 +1,8 @@
+[action]
+ACTION=export
+output file=out.csv
+result file=result.ini
+[DATA]
+report format=pdf
+override all=1
+export quote strings=0
