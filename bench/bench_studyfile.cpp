@@ -1,7 +1,7 @@
 // Saving a 300-reading second-generation download into study files of T tests, as the saver does it (one
 // batch, the document already loaded by the open study), against writing the resulting file once. Prints the
 // commits, the bytes written and the ratio of the medians; the cold ratio (document not yet loaded) is shown
-// for information.
+// for information. Ends with the goals: one commit per save and a ratio of at most 3 at T = 50.
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
@@ -32,6 +32,7 @@ constexpr int kReadings = 300;
 constexpr int kRepetitions = 5;
 const int kTestCounts[] = {0, 10, 50, 200};
 const int kTinyTestCounts[] = {0, 2};
+constexpr int kGoalTests = 50;
 
 // Readings 15 minutes apart from 08:00 on 06/15/05.
 TBPRec Reading(int i) {
@@ -175,5 +176,19 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(it->second.counters.BytesWritten),
                     it->second.result.size(), save * 1e3, once * 1e3, save / once, cold * 1e3, cold / once);
     }
+
+    // The goals hold at 50 tests; the smoke run prints them for its largest count.
+    const int goalTests = tiny ? counts.back() : kGoalTests;
+    const auto it = gScenarios.find(goalTests);
+    const double once = reporter.medians[Name("write_once", goalTests)];
+    if (it == gScenarios.end() || once <= 0) {
+        std::fprintf(stderr, "no measurement at T = %d\n", goalTests);
+        return 1;
+    }
+    const std::string at = "_T" + std::to_string(goalTests);
+    const benchsupport::Goal goals[] = {
+        {"commits_per_save" + at, static_cast<double>(it->second.counters.Commits), 1},
+        {"save_vs_write_once" + at, reporter.medians[Name("save_warm", goalTests)] / once, 3.0}};
+    benchsupport::PrintGoals(goals);
     return 0;
 }

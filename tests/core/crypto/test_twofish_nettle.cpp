@@ -2,6 +2,8 @@
 // random blocks: a slip in the key schedule, the S-boxes or the round function shows on almost every case.
 #include "core/crypto/TwofishBlock.h"
 
+#include "support/Hex.h"
+
 #include <nettle/twofish.h>
 
 #include <gtest/gtest.h>
@@ -9,24 +11,16 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 using namespace quelvin;
+using testsupport::ToHex;
 
 namespace {
 
 using Block = std::array<uint8_t, 16>;
-
-std::string Hex(const uint8_t* bytes, std::size_t length) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < length; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -51,15 +45,15 @@ TEST(TwofishBlockAgainstNettle, RandomKeysAndBlocksEncryptAndDecryptAlike) {
                 Block ourCipher{}, theirCipher{}, ourPlain{}, theirPlain{};
                 ours.EncryptBlock(plain.data(), ourCipher.data());
                 twofish_encrypt(&theirs, plain.size(), theirCipher.data(), plain.data());
-                ASSERT_EQ(ourCipher, theirCipher)
-                    << "encrypt, key " << Hex(key.data(), keyLength) << ", block " << Hex(plain.data(), 16);
+                ASSERT_EQ(ourCipher, theirCipher) << "encrypt, key " << ToHex(std::span(key).first(keyLength))
+                                                  << ", block " << ToHex(plain);
                 // Decrypt a random block too, so that decryption is checked on more than its own output.
                 ours.DecryptBlock(plain.data(), ourPlain.data());
                 twofish_decrypt(&theirs, plain.size(), theirPlain.data(), plain.data());
-                ASSERT_EQ(ourPlain, theirPlain)
-                    << "decrypt, key " << Hex(key.data(), keyLength) << ", block " << Hex(plain.data(), 16);
+                ASSERT_EQ(ourPlain, theirPlain) << "decrypt, key " << ToHex(std::span(key).first(keyLength))
+                                                << ", block " << ToHex(plain);
                 ours.DecryptBlock(ourCipher.data(), ourPlain.data());
-                ASSERT_EQ(ourPlain, plain) << "round trip, key " << Hex(key.data(), keyLength);
+                ASSERT_EQ(ourPlain, plain) << "round trip, key " << ToHex(std::span(key).first(keyLength));
             }
         }
     }
@@ -88,12 +82,10 @@ TEST(TwofishBlockAgainstNettle, KeysAndBlocksOfOneBitOrAllBitsAgree) {
                 Block ourOut{}, theirOut{};
                 ours.EncryptBlock(block.data(), ourOut.data());
                 twofish_encrypt(&theirs, 16, theirOut.data(), block.data());
-                ASSERT_EQ(ourOut, theirOut)
-                    << "encrypt, key " << Hex(key.data(), keyLength) << ", block " << Hex(block.data(), 16);
+                ASSERT_EQ(ourOut, theirOut) << "encrypt, key " << ToHex(key) << ", block " << ToHex(block);
                 ours.DecryptBlock(block.data(), ourOut.data());
                 twofish_decrypt(&theirs, 16, theirOut.data(), block.data());
-                ASSERT_EQ(ourOut, theirOut)
-                    << "decrypt, key " << Hex(key.data(), keyLength) << ", block " << Hex(block.data(), 16);
+                ASSERT_EQ(ourOut, theirOut) << "decrypt, key " << ToHex(key) << ", block " << ToHex(block);
             }
         }
     }

@@ -20,6 +20,7 @@
 #include <string>
 
 using namespace quelvin;
+using testsupport::KestrelboxConfig;
 using testsupport::TempDir;
 
 namespace {
@@ -578,15 +579,7 @@ std::vector<Reading> DayOfReadings(int count) {
     return list;
 }
 
-// The first record of each kind, with the given starts.
-TKestrelboxConfigRec Kestrelbox(int wakeH, int wakeM, int sleepH, int sleepM) {
-    TKestrelboxConfigRec k{};
-    k[KestrelboxConfigOfs::ToHr] = static_cast<uint8_t>(wakeH);
-    k[KestrelboxConfigOfs::ToMin] = static_cast<uint8_t>(wakeM);
-    k[KestrelboxConfigOfs::FromHr] = static_cast<uint8_t>(sleepH);
-    k[KestrelboxConfigOfs::FromMin] = static_cast<uint8_t>(sleepM);
-    return k;
-}
+// The first record of each kind, with the given starts (the older model's is the shared KestrelboxConfig).
 TMerlo1ConfigRec Merlo1(uint16_t wake, uint16_t sleep) {
     TMerlo1ConfigRec m{};
     PutRecordWord(m, Merlo1ConfigOfs::AwakeStart, wake);
@@ -633,11 +626,11 @@ TEST_F(StatisticsTest, PeriodsReadOncePlaceEveryReadingAsTheStudysQueriesDo) {
         {"no record, no end date", [](TQuelvinProFile&) {}},
         {"older model across midnight, end date inside the first hour",
          [](TQuelvinProFile& f) {
-             f.SetKestrelboxConfig(Kestrelbox(22, 30, 6, 0));
+             f.SetKestrelboxConfig(KestrelboxConfig(22, 30, 6, 0));
              f.SetTestEndDate(At(15, 5, 40));
          }},
         {"older model start that is no half hour",
-         [](TQuelvinProFile& f) { f.SetKestrelboxConfig(Kestrelbox(7, 15, 21, 0)); }},
+         [](TQuelvinProFile& f) { f.SetKestrelboxConfig(KestrelboxConfig(7, 15, 21, 0)); }},
         {"first generation, end date after the hour",
          [](TQuelvinProFile& f) {
              f.SetMerlo1Config(Merlo1(715, 2245));
@@ -687,7 +680,7 @@ TEST_F(StatisticsTest, CalculateLooksUpEachReadingOnce) {
 // reading, after that reading itself was read.
 TEST_F(StatisticsTest, ADamagedRecordRaisesWhereTheStudysQueriesRaised) {
     auto damageRecord = [this] {
-        study.SetKestrelboxConfig(Kestrelbox(6, 0, 23, 0));
+        study.SetKestrelboxConfig(KestrelboxConfig(6, 0, 23, 0));
         TNewINIFile& ini = *study.GetIniFile();
         const std::string section = "TEST " + std::to_string(study.TestNumber());
         std::string hex = ini.ReadTaggedString(section, studyfile::KeyKestrelboxConfig, "");
