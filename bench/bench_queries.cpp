@@ -74,7 +74,9 @@ void BM_AwakeEach(benchmark::State& state, int n) {
         for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
 
-std::string Name(const char* what, int n) { return benchsupport::CountedName(what, "N", n); }
+std::string Name(const char* what, int n) {
+    return benchsupport::CountedName(what, "N", n);
+}
 
 }  // namespace
 
@@ -84,12 +86,13 @@ int main(int argc, char** argv) {
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"read_all", &BM_ReadAll},
-                                                  {"count_readings", &BM_CountReadings},
-                                                  {"count_first_hour", &BM_CountFirstHour},
-                                                  {"awake_each", &BM_AwakeEach}};
-    for (auto* bench :
-         benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions, benchmark::kMicrosecond))
+    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
+        {"read_all", &BM_ReadAll},
+        {"count_readings", &BM_CountReadings},
+        {"count_first_hour", &BM_CountFirstHour},
+        {"awake_each", &BM_AwakeEach}};
+    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
+                                                     benchmark::kMicrosecond))
         if (tiny) bench->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;

@@ -108,7 +108,9 @@ void BM_WriteOnce(benchmark::State& state, int n) {
     for (auto _ : state) WriteFileAtomically(path, bytes);
 }
 
-std::string Name(const char* what, int n) { return benchsupport::CountedName(what, "N", n); }
+std::string Name(const char* what, int n) {
+    return benchsupport::CountedName(what, "N", n);
+}
 
 }  // namespace
 
@@ -124,12 +126,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"core_read_all", &BM_CoreReadAll},
-                                                  {"getbp_all", &BM_GetBPAll},
-                                                  {"write_once", &BM_WriteOnce},
-                                                  {"clone_study", &BM_CloneStudy}};
-    for (auto* bench :
-         benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions, benchmark::kMicrosecond))
+    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
+        {"core_read_all", &BM_CoreReadAll},
+        {"getbp_all", &BM_GetBPAll},
+        {"write_once", &BM_WriteOnce},
+        {"clone_study", &BM_CloneStudy}};
+    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
+                                                     benchmark::kMicrosecond))
         if (tiny) bench->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;

@@ -5,13 +5,13 @@
 // should grow like the readings: the work per reading at 1560 at most 1.5 times that at 200 (the median of
 // the ratios within each repetition), at most 20 lookups per reading at every N, and no parse after opening.
 // `--tiny` runs N = 20 and 156 once each, as a smoke run.
-#include "core/studyfile/Calipers.h"
+#include "core/ini/IniDocument.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
-#include "core/ini/IniDocument.h"
+#include "core/stats/Statistics.h"
+#include "core/studyfile/Calipers.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "core/stats/Statistics.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"

@@ -5,8 +5,8 @@
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
-#include "core/studyfile/QuelvinProFile.h"
 #include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"
@@ -140,7 +140,9 @@ void BM_WriteOnce(benchmark::State& state, int tests) {
     }
 }
 
-std::string Name(const char* what, int tests) { return benchsupport::CountedName(what, "T", tests); }
+std::string Name(const char* what, int tests) {
+    return benchsupport::CountedName(what, "T", tests);
+}
 
 }  // namespace
 
@@ -154,8 +156,8 @@ int main(int argc, char** argv) {
 
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
         {"save_warm", &BM_SaveWarm}, {"write_once", &BM_WriteOnce}, {"save_cold", &BM_SaveCold}};
-    for (auto* bench :
-         benchsupport::RegisterCounted(benches, counts, "T", tiny ? 2 : kRepetitions, benchmark::kMillisecond))
+    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "T", tiny ? 2 : kRepetitions,
+                                                     benchmark::kMillisecond))
         bench->UseManualTime()->Iterations(1);
     benchmark::Initialize(&argc, argv);
     benchsupport::MedianReporter reporter;

@@ -38,9 +38,15 @@ void PrepareLog() {
     LogMutex();
 }
 
-bool RawLinesOn() { return FlagOn(kDebugRaw); }
-bool PacketLinesOn() { return FlagOn(kDebugPackets); }
-bool InfoLinesOn() { return FlagOn(kDebugInfo); }
+bool RawLinesOn() {
+    return FlagOn(kDebugRaw);
+}
+bool PacketLinesOn() {
+    return FlagOn(kDebugPackets);
+}
+bool InfoLinesOn() {
+    return FlagOn(kDebugInfo);
+}
 
 bool OutLinesOn() {
     const uint16_t flags = DebugFlags.load();

@@ -12,12 +12,12 @@
 namespace m2link {
 
 // Bits of DebugFlags.
-inline constexpr uint16_t kDebugRaw = 0x01;       // received chunks as "RAW" lines
-inline constexpr uint16_t kDebugPackets = 0x02;   // good frame payloads as "PKT" lines
-inline constexpr uint16_t kDebugInfo = 0x04;      // information lines "INF"
-inline constexpr uint16_t kDebugNotify = 0x08;    // notifications with codes 100 and above
-inline constexpr uint16_t kDebugStream = 0x10;    // traffic streamed to the host (codes 97-99)
-inline constexpr uint16_t kDebugQuiet = 0x20;     // no RAW, PKT, INF or OUT line
+inline constexpr uint16_t kDebugRaw = 0x01;      // received chunks as "RAW" lines
+inline constexpr uint16_t kDebugPackets = 0x02;  // good frame payloads as "PKT" lines
+inline constexpr uint16_t kDebugInfo = 0x04;     // information lines "INF"
+inline constexpr uint16_t kDebugNotify = 0x08;   // notifications with codes 100 and above
+inline constexpr uint16_t kDebugStream = 0x10;   // traffic streamed to the host (codes 97-99)
+inline constexpr uint16_t kDebugQuiet = 0x20;    // no RAW, PKT, INF or OUT line
 
 // Library-wide, 0 at load. Read by the USB thread's logging too, hence atomic.
 extern std::atomic<uint16_t> DebugFlags;

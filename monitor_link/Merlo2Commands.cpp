@@ -14,10 +14,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kShortWait = 3;   // seconds
+constexpr int kShortWait = 3;  // seconds
 constexpr int kPageWait = 5;
 constexpr int kEraseWait = 25;
-constexpr int kSends = 5;       // sends while the monitor answers busy
+constexpr int kSends = 5;  // sends while the monitor answers busy
 
 uint16_t Le16(const Bytes& b, size_t at) {
     return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
@@ -177,7 +177,8 @@ bool TMerlo2::MarkStudyStart() {
 }
 
 bool TMerlo2::WriteScheduleEntry(const TM2ScheduleEntry& entry) {
-    const uint8_t cmd[] = {'5', entry.Index, ToBcd(entry.Hour), ToBcd(entry.Minute), entry.Interval, entry.Kind};
+    const uint8_t cmd[] = {'5',       entry.Index, ToBcd(entry.Hour), ToBcd(entry.Minute), entry.Interval,
+                           entry.Kind};
     return SimpleCommand(cmd, kShortWait);
 }
 

@@ -104,7 +104,7 @@ void TMerlo2::UsbEvent(const UsbHotplugEvent& event) {
     } else if (event.Kind == UsbHotplugEventKind::Left) {
         LogInfo("USB device " + DeviceText(event) +
                 (match == UsbMatch::Handled ? " left; the cable's removal was already taken"
-                                             : " left; not the cable, ignored"));
+                                            : " left; not the cable, ignored"));
     }
 }
 

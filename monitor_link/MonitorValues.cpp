@@ -18,8 +18,8 @@ uint16_t FirmwareVersionFromText(std::string_view text) {
         if (!std::isdigit(static_cast<unsigned char>(c)) && c != '.') return 0;
     }
     double value = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                           std::chars_format::fixed);
+    const auto [end, ec] =
+        std::from_chars(number.data(), number.data() + number.size(), value, std::chars_format::fixed);
     if (ec != std::errc() || end != number.data() + number.size()) return 0;
     // 2.52 * 100 is 251.99... in binary: round, never truncate.
     const double scaled = std::nearbyint(value * 100.0);
@@ -46,9 +46,12 @@ SwitchStates SwitchesFromStatusByte(uint8_t bits) {
 std::optional<ConfigBytes> ConfigBytesFromReply(ByteView reply) {
     if (reply.size() < 18) return std::nullopt;
     size_t first = 0;
-    if (reply[0] == 1) first = 1;
-    else if (reply[9] == 1) first = 10;
-    else return std::nullopt;
+    if (reply[0] == 1)
+        first = 1;
+    else if (reply[9] == 1)
+        first = 10;
+    else
+        return std::nullopt;
     ConfigBytes bytes{};
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = reply[first + i];
     return bytes;

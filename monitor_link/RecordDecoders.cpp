@@ -31,7 +31,8 @@ TM2ScheduleEntry DecodeScheduleRecord(const StoredRecord& record, uint8_t index)
     return e;
 }
 
-TM2DateTime DecodeTimestampRecord(const StoredRecord& record, uint8_t index, const DateCorrectionFn& correction) {
+TM2DateTime DecodeTimestampRecord(const StoredRecord& record, uint8_t index,
+                                  const DateCorrectionFn& correction) {
     TM2DateTime t{};
     t.Index = index;
     t.Hour = FromBcd(record[0]);

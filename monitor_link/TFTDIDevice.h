@@ -15,18 +15,18 @@
 namespace m2link {
 
 // The USB driver's side lives in platform/usb.
+using quelvin::EepromStrings;
 using quelvin::kEepromDescription;
 using quelvin::kEepromManufacturer;
 using quelvin::kEepromManufacturerId;
 using quelvin::kEepromSerial;
 using quelvin::kFtdiTypeFT232R;
 using quelvin::kUsbFlagOpened;
-using quelvin::EepromStrings;
+using quelvin::UsbBackend;
+using quelvin::UsbChannel;
 using quelvin::UsbDeviceEntry;
 using quelvin::UsbHotplugEvent;
 using quelvin::UsbHotplugEventKind;
-using quelvin::UsbBackend;
-using quelvin::UsbChannel;
 
 // The cable masks of the USB device list; kept with the link object, so a new cable object starts from these.
 struct UsbEventMasks {

@@ -70,8 +70,8 @@ int32_t TMerlo2::SendNotification(uint32_t code, int32_t value) {
         answer = 0;
     }
     LogInfo(FormatText("WHND: %llu  Msg: %u  wParam: %u lParam: %d  Result: %d",
-                       static_cast<unsigned long long>(HostWindow), static_cast<unsigned>(HostMessage), code, value,
-                       answer));
+                       static_cast<unsigned long long>(HostWindow), static_cast<unsigned>(HostMessage), code,
+                       value, answer));
     return answer;
 }
 
@@ -90,7 +90,8 @@ void TMerlo2::StreamBytesToHost(uint32_t code, ByteView bytes) {
     Notify(mnStreamLength, static_cast<int32_t>(bytes.size()));
     for (size_t i = 0; i < bytes.size(); i += 4) {
         uint32_t group = 0;
-        for (size_t k = 0; k < 4 && i + k < bytes.size(); ++k) group |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
+        for (size_t k = 0; k < 4 && i + k < bytes.size(); ++k)
+            group |= static_cast<uint32_t>(bytes[i + k]) << (8 * k);
         Notify(code, static_cast<int32_t>(group));
     }
 }
@@ -207,8 +208,10 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
         return;
     }
     ReplyData = payload;
-    if (payload.size() == 2) Notify(mnShortReply, payload[0] | (payload[1] << 8));
-    else Notify(mnLongReply, static_cast<int32_t>(payload.size()));
+    if (payload.size() == 2)
+        Notify(mnShortReply, payload[0] | (payload[1] << 8));
+    else
+        Notify(mnLongReply, static_cast<int32_t>(payload.size()));
 }
 
 // ---- Waiting ----
@@ -222,7 +225,8 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         if (done && done()) return WaitEnd::Done;
         if (watched != nullptr) {
             // A transport closed meanwhile is as good as gone.
-            if ((watched != serial_.get() && watched != usb_.get()) || watched->IsGone()) return WaitEnd::Gone;
+            if ((watched != serial_.get() && watched != usb_.get()) || watched->IsGone())
+                return WaitEnd::Gone;
         }
         Nanos now = clock_.Now();
         if (now >= deadline) return WaitEnd::Deadline;
@@ -231,8 +235,10 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         if (now >= deadline) continue;
         const Nanos slice = std::min(kWaitSlice, deadline - now);
         Transport* t = ActiveTransport();
-        if (t != nullptr && !t->IsGone()) t->WaitReadable(slice);
-        else clock_.Sleep(slice);
+        if (t != nullptr && !t->IsGone())
+            t->WaitReadable(slice);
+        else
+            clock_.Sleep(slice);
     }
 }
 
@@ -262,42 +268,42 @@ bool TMerlo2::CommandOnce(ByteView payload, int waitSeconds) {
         },
         watched);
     switch (end) {
-    case WaitEnd::Aborted:
-        throw EAbort();
-    case WaitEnd::Gone:
-        return false;
-    case WaitEnd::Deadline:
-        if (ReportTimeouts) {
-            Notify(mnTimeout, StepCounter);
-            throw ETimeout();
-        }
-        return false;
-    case WaitEnd::Done:
-        break;
+        case WaitEnd::Aborted:
+            throw EAbort();
+        case WaitEnd::Gone:
+            return false;
+        case WaitEnd::Deadline:
+            if (ReportTimeouts) {
+                Notify(mnTimeout, StepCounter);
+                throw ETimeout();
+            }
+            return false;
+        case WaitEnd::Done:
+            break;
     }
     switch (LastStatus) {
-    case 'K':
-        return true;
-    case '?':
-        Notify(mnWakeupDetected, 0);
-        return false;
-    case 'B':
-        Notify(mnBusy, 0);
-        return false;
-    case 'E':
-        Notify(mnStatusE, 0);
-        return false;
-    case 'N':
-        Notify(mnStatusN, 0);
-        return false;
-    case 'T':
-        Notify(mnStatusT, 0);
-        return false;
-    case 'S':
-        return false;
-    default:
-        Notify(mnUnexpectedStatus, static_cast<uint8_t>(LastStatus));
-        return false;
+        case 'K':
+            return true;
+        case '?':
+            Notify(mnWakeupDetected, 0);
+            return false;
+        case 'B':
+            Notify(mnBusy, 0);
+            return false;
+        case 'E':
+            Notify(mnStatusE, 0);
+            return false;
+        case 'N':
+            Notify(mnStatusN, 0);
+            return false;
+        case 'T':
+            Notify(mnStatusT, 0);
+            return false;
+        case 'S':
+            return false;
+        default:
+            Notify(mnUnexpectedStatus, static_cast<uint8_t>(LastStatus));
+            return false;
     }
 }
 
@@ -322,7 +328,8 @@ bool TMerlo2::FetchReply(uint8_t n, Bytes& reply) {
         SendFrame(fetch);
         Transport* watched = ActiveTransport();
         Nanos deadline = clock_.Now() + 5s;
-        const WaitEnd end = WaitLoop(deadline, [&] { return ReplyData.size() >= n; }, watched);
+        const WaitEnd end = WaitLoop(
+            deadline, [&] { return ReplyData.size() >= n; }, watched);
         if (end == WaitEnd::Done) {
             reply = ReplyData;
             return true;

@@ -28,23 +28,46 @@
 namespace quelvin {
 namespace {
 
-enum class Rule { None, CaptionHint, Label, Lines, Group, SpeedBar, SpeedItem, Grid, Header, ListHeader, Frame };
+enum class Rule {
+    None,
+    CaptionHint,
+    Label,
+    Lines,
+    Group,
+    SpeedBar,
+    SpeedItem,
+    Grid,
+    Header,
+    ListHeader,
+    Frame
+};
 
 Rule RuleOfKind(const QString& kind) {
-    static const std::unordered_map<std::string, Rule> kRules = {
-        {"TButton", Rule::CaptionHint},       {"TLMDSpeedButton", Rule::CaptionHint},
-        {"TBitBtnWithColor", Rule::CaptionHint}, {"TRadioButton", Rule::CaptionHint},
-        {"TCheckBox", Rule::CaptionHint},     {"TLMDCheckBox", Rule::CaptionHint},
-        {"TMenuItem", Rule::CaptionHint},     {"TGroupBox", Rule::CaptionHint},
-        {"TEdit", Rule::CaptionHint},         {"TMemo", Rule::Lines},
-        {"TLabel", Rule::Label},              {"TTabSheet", Rule::CaptionHint},
-        {"TPanel", Rule::CaptionHint},        {"TSpeedBar", Rule::SpeedBar},
-        {"TSpeedItem", Rule::SpeedItem},      {"TListBox", Rule::Lines},
-        {"TComboBox", Rule::Lines},           {"TRadioGroup", Rule::Group},
-        {"TAdvStringGrid", Rule::Grid},       {"THeaderControl", Rule::Header},
-        {"TLMDCheckGroup", Rule::Group},      {"TLMDRadioGroup", Rule::Group},
-        {"TLMDGroupBox", Rule::CaptionHint},  {"TLMDListBox", Rule::ListHeader},
-        {"TfrmMedications", Rule::Frame}};
+    static const std::unordered_map<std::string, Rule> kRules = {{"TButton", Rule::CaptionHint},
+                                                                 {"TLMDSpeedButton", Rule::CaptionHint},
+                                                                 {"TBitBtnWithColor", Rule::CaptionHint},
+                                                                 {"TRadioButton", Rule::CaptionHint},
+                                                                 {"TCheckBox", Rule::CaptionHint},
+                                                                 {"TLMDCheckBox", Rule::CaptionHint},
+                                                                 {"TMenuItem", Rule::CaptionHint},
+                                                                 {"TGroupBox", Rule::CaptionHint},
+                                                                 {"TEdit", Rule::CaptionHint},
+                                                                 {"TMemo", Rule::Lines},
+                                                                 {"TLabel", Rule::Label},
+                                                                 {"TTabSheet", Rule::CaptionHint},
+                                                                 {"TPanel", Rule::CaptionHint},
+                                                                 {"TSpeedBar", Rule::SpeedBar},
+                                                                 {"TSpeedItem", Rule::SpeedItem},
+                                                                 {"TListBox", Rule::Lines},
+                                                                 {"TComboBox", Rule::Lines},
+                                                                 {"TRadioGroup", Rule::Group},
+                                                                 {"TAdvStringGrid", Rule::Grid},
+                                                                 {"THeaderControl", Rule::Header},
+                                                                 {"TLMDCheckGroup", Rule::Group},
+                                                                 {"TLMDRadioGroup", Rule::Group},
+                                                                 {"TLMDGroupBox", Rule::CaptionHint},
+                                                                 {"TLMDListBox", Rule::ListHeader},
+                                                                 {"TfrmMedications", Rule::Frame}};
     const auto it = kRules.find(kind.toStdString());
     return it == kRules.end() ? Rule::None : it->second;
 }
@@ -65,16 +88,25 @@ bool IsSpeedItem(const QObject* object) {
 // Exact class names only: a QLabel is a QFrame, and our radio group is a QGroupBox.
 Rule RuleOfClass(const QObject* object) {
     static const std::unordered_map<std::string, Rule> kRules = {
-        {"QPushButton", Rule::CaptionHint},   {"QToolButton", Rule::CaptionHint},
+        {"QPushButton", Rule::CaptionHint},
+        {"QToolButton", Rule::CaptionHint},
         {"quelvin::TBitBtnWithColor", Rule::CaptionHint},
-        {"QRadioButton", Rule::CaptionHint},  {"QCheckBox", Rule::CaptionHint},
-        {"QMenu", Rule::CaptionHint},         {"QGroupBox", Rule::CaptionHint},
-        {"QLineEdit", Rule::CaptionHint},     {"QPlainTextEdit", Rule::Lines},
-        {"QLabel", Rule::Label},              {"quelvin::TPanel", Rule::CaptionHint},
-        {"QToolBar", Rule::SpeedBar},         {"QListWidget", Rule::Lines},
-        {"QComboBox", Rule::Lines},           {"quelvin::TRadioGroup", Rule::Group},
-        {"QTableWidget", Rule::Grid},         {"QHeaderView", Rule::Header},
-        {"QTreeWidget", Rule::ListHeader},    {"quelvin::TfrmMedications", Rule::Frame}};
+        {"QRadioButton", Rule::CaptionHint},
+        {"QCheckBox", Rule::CaptionHint},
+        {"QMenu", Rule::CaptionHint},
+        {"QGroupBox", Rule::CaptionHint},
+        {"QLineEdit", Rule::CaptionHint},
+        {"QPlainTextEdit", Rule::Lines},
+        {"QLabel", Rule::Label},
+        {"quelvin::TPanel", Rule::CaptionHint},
+        {"QToolBar", Rule::SpeedBar},
+        {"QListWidget", Rule::Lines},
+        {"QComboBox", Rule::Lines},
+        {"quelvin::TRadioGroup", Rule::Group},
+        {"QTableWidget", Rule::Grid},
+        {"QHeaderView", Rule::Header},
+        {"QTreeWidget", Rule::ListHeader},
+        {"quelvin::TfrmMedications", Rule::Frame}};
     const std::string name = object->metaObject()->className();
     if (name == "QAction") return IsSpeedItem(object) ? Rule::SpeedItem : Rule::CaptionHint;
     if (name == "QWidget") return IsTabPage(object) ? Rule::CaptionHint : Rule::None;
@@ -124,15 +156,21 @@ std::string DesignHint(QObject* object) {
 }
 
 void SetCaption(QObject* object, const QString& text) {
-    if (auto* button = qobject_cast<QAbstractButton*>(object)) button->setText(text);
-    else if (auto* box = qobject_cast<QGroupBox*>(object)) box->setTitle(text);
-    else if (auto* edit = qobject_cast<QLineEdit*>(object)) edit->setText(text);
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        button->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(object))
+        box->setTitle(text);
+    else if (auto* edit = qobject_cast<QLineEdit*>(object))
+        edit->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(object)) {
         label->setTextFormat(Qt::PlainText);
         label->setText(text);
-    } else if (auto* action = qobject_cast<QAction*>(object)) action->setText(text);
-    else if (auto* menu = qobject_cast<QMenu*>(object)) menu->setTitle(text);
-    else if (auto* panel = qobject_cast<TPanel*>(object)) panel->setCaption(text);
+    } else if (auto* action = qobject_cast<QAction*>(object))
+        action->setText(text);
+    else if (auto* menu = qobject_cast<QMenu*>(object))
+        menu->setTitle(text);
+    else if (auto* panel = qobject_cast<TPanel*>(object))
+        panel->setCaption(text);
     else if (IsTabPage(object)) {
         auto* page = static_cast<QWidget*>(object);
         auto* tabs = static_cast<QTabWidget*>(page->parentWidget()->parentWidget());
@@ -155,7 +193,9 @@ void SetHint(QObject* object, const QString& text) {
     }
 }
 
-std::string NameOf(const QObject* object) { return ResourceNameOf(object->objectName().toStdString()); }
+std::string NameOf(const QObject* object) {
+    return ResourceNameOf(object->objectName().toStdString());
+}
 
 void ApplyHint(TResourceDLL& res, QObject* object, const std::string& r) {
     SetHint(object, FromCp1252(res.GetLine(r + DesignHint(object), 1)));
@@ -224,7 +264,8 @@ void ListHeaderRule(TResourceDLL& res, QObject* object) {
     auto* tree = qobject_cast<QTreeWidget*>(object);
     if (tree == nullptr) return;
     const QStringList lines = GetLinesQ(res, NameOf(object));
-    for (int i = 0; i < lines.size() && i < tree->columnCount(); ++i) tree->headerItem()->setText(i, lines[i]);
+    for (int i = 0; i < lines.size() && i < tree->columnCount(); ++i)
+        tree->headerItem()->setText(i, lines[i]);
 }
 
 void GridHeaders(QTableWidget* grid, const QStringList& lines, Qt::Orientation orientation) {
@@ -235,8 +276,10 @@ void GridHeaders(QTableWidget* grid, const QStringList& lines, Qt::Orientation o
             orientation == Qt::Horizontal ? grid->horizontalHeaderItem(i) : grid->verticalHeaderItem(i);
         if (item == nullptr) {
             item = new QTableWidgetItem(text);
-            if (orientation == Qt::Horizontal) grid->setHorizontalHeaderItem(i, item);
-            else grid->setVerticalHeaderItem(i, item);
+            if (orientation == Qt::Horizontal)
+                grid->setHorizontalHeaderItem(i, item);
+            else
+                grid->setVerticalHeaderItem(i, item);
         } else {
             item->setText(text);
         }
@@ -245,21 +288,38 @@ void GridHeaders(QTableWidget* grid, const QStringList& lines, Qt::Orientation o
 
 void DoLocalize(TResourceDLL& res, QObject* object) {
     switch (RuleOf(object)) {
-    case Rule::None: break;
-    case Rule::CaptionHint: CaptionAndHint(res, object); break;
-    case Rule::Label: LabelRule(res, object); break;
-    case Rule::Lines: LinesRule(res, object); break;
-    case Rule::Group: GroupRule(res, object); break;
-    case Rule::SpeedBar: SpeedBarRule(res, object); break;
-    case Rule::SpeedItem: SpeedItemRule(res, object); break;
-    case Rule::Grid:
-        if (auto* grid = qobject_cast<QTableWidget*>(object)) LocalizeStringGrid(res, grid);
-        break;
-    case Rule::Header: HeaderRule(res, object); break;
-    case Rule::ListHeader: ListHeaderRule(res, object); break;
-    case Rule::Frame:
-        if (auto* frame = qobject_cast<QWidget*>(object)) LocalizeFrame(res, frame);
-        break;
+        case Rule::None:
+            break;
+        case Rule::CaptionHint:
+            CaptionAndHint(res, object);
+            break;
+        case Rule::Label:
+            LabelRule(res, object);
+            break;
+        case Rule::Lines:
+            LinesRule(res, object);
+            break;
+        case Rule::Group:
+            GroupRule(res, object);
+            break;
+        case Rule::SpeedBar:
+            SpeedBarRule(res, object);
+            break;
+        case Rule::SpeedItem:
+            SpeedItemRule(res, object);
+            break;
+        case Rule::Grid:
+            if (auto* grid = qobject_cast<QTableWidget*>(object)) LocalizeStringGrid(res, grid);
+            break;
+        case Rule::Header:
+            HeaderRule(res, object);
+            break;
+        case Rule::ListHeader:
+            ListHeaderRule(res, object);
+            break;
+        case Rule::Frame:
+            if (auto* frame = qobject_cast<QWidget*>(object)) LocalizeFrame(res, frame);
+            break;
     }
 }
 
@@ -325,7 +385,8 @@ void LoadComponentGlyph(TResourceDLL& resources, QObject* component) {
     if (component->property("kind").toString() == QLatin1String("TImage")) {
         if (auto* label = qobject_cast<QLabel*>(component)) {
             QPixmap pixmap;
-            if (LoadBitmap(resources, component->objectName().toStdString(), pixmap)) label->setPixmap(pixmap);
+            if (LoadBitmap(resources, component->objectName().toStdString(), pixmap))
+                label->setPixmap(pixmap);
         }
     }
 }
@@ -342,7 +403,8 @@ bool LoadBitmap(const TResourceDLL& resources, std::string_view name, QPixmap& p
 QIcon LoadIcon(const TResourceDLL& resources, std::string_view name) {
     const ResourceBytes bytes = resources.IconBytes(name);
     QPixmap pixmap;
-    if (bytes.empty() || !pixmap.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG")) return {};
+    if (bytes.empty() || !pixmap.loadFromData(bytes.data(), static_cast<uint>(bytes.size()), "PNG"))
+        return {};
     return QIcon(pixmap);
 }
 

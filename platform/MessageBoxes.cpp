@@ -46,12 +46,17 @@ int Show(MessageKind kind, std::string_view caption, std::string_view text, cons
 
 }  // namespace
 
-void SetMessageResponder(MessageResponder responder) { Responder() = std::move(responder); }
+void SetMessageResponder(MessageResponder responder) {
+    Responder() = std::move(responder);
+}
 
-void SetAfterMessageHook(std::function<void()> hook) { AfterHook() = std::move(hook); }
+void SetAfterMessageHook(std::function<void()> hook) {
+    AfterHook() = std::move(hook);
+}
 
 int AskYesNo(std::string_view caption, std::string_view text, int /*flags*/) {
-    return Show(MessageKind::Confirmation, caption, text, {ButtonCaption("btYes"), ButtonCaption("btNo")}, {6, 7});
+    return Show(MessageKind::Confirmation, caption, text, {ButtonCaption("btYes"), ButtonCaption("btNo")},
+                {6, 7});
 }
 
 int ShowWarning(std::string_view caption, std::string_view text) {
@@ -89,14 +94,15 @@ TdlgYesNo::TdlgYesNo(QWidget* parent) : QDialog(parent) {
     }
 }
 
-void TdlgYesNo::Setup(MessageKind kind, const QString& caption, const QString& text, const QStringList& buttons,
-                      const QList<int>& results) {
+void TdlgYesNo::Setup(MessageKind kind, const QString& caption, const QString& text,
+                      const QStringList& buttons, const QList<int>& results) {
     setWindowTitle(caption);
     text_->setText(text);
     const QStyle::StandardPixmap pictures[] = {QStyle::SP_MessageBoxQuestion, QStyle::SP_MessageBoxWarning,
                                                QStyle::SP_MessageBoxInformation};
     const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon_->setPixmap(style()->standardIcon(pictures[static_cast<int>(kind)], nullptr, this).pixmap(size, size));
+    icon_->setPixmap(
+        style()->standardIcon(pictures[static_cast<int>(kind)], nullptr, this).pixmap(size, size));
     for (int i = 0; i < buttons.size() && i < results.size(); ++i) {
         auto* button = new QPushButton(buttons[i], this);
         button->setObjectName(QStringLiteral("qt_button_%1").arg(i));
@@ -110,8 +116,12 @@ void TdlgYesNo::Setup(MessageKind kind, const QString& caption, const QString& t
     buttonRow_->addStretch();
 }
 
-QString TdlgYesNo::MessageText() const { return text_->text(); }
+QString TdlgYesNo::MessageText() const {
+    return text_->text();
+}
 
-void TdlgYesNo::reject() { done(2); }
+void TdlgYesNo::reject() {
+    done(2);
+}
 
 }  // namespace quelvin

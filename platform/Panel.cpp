@@ -4,7 +4,9 @@
 
 namespace quelvin {
 
-TPanel::TPanel(QWidget* parent) : QFrame(parent) { setFrameShape(QFrame::StyledPanel); }
+TPanel::TPanel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::StyledPanel);
+}
 
 void TPanel::setCaption(const QString& caption) {
     caption_ = caption;

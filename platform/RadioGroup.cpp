@@ -29,12 +29,17 @@ void TRadioGroup::setItems(const QStringList& items) {
     }
 }
 
-QAbstractButton* TRadioGroup::button(int index) const { return group_->button(index); }
+QAbstractButton* TRadioGroup::button(int index) const {
+    return group_->button(index);
+}
 
-int TRadioGroup::itemIndex() const { return checkBoxes_ ? -1 : group_->checkedId(); }
+int TRadioGroup::itemIndex() const {
+    return checkBoxes_ ? -1 : group_->checkedId();
+}
 
 void TRadioGroup::setItemIndex(int index) {
-    if (QAbstractButton* b = group_->button(index)) b->setChecked(true);
+    if (QAbstractButton* b = group_->button(index))
+        b->setChecked(true);
     else if (QAbstractButton* c = group_->checkedButton()) {
         group_->setExclusive(false);
         c->setChecked(false);

@@ -7,7 +7,8 @@ namespace quelvin {
 QString FromCp1252(std::string_view bytes) {
     QString out;
     out.reserve(static_cast<qsizetype>(bytes.size()));
-    for (char c : bytes) out.append(QChar(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(c)))));
+    for (char c : bytes)
+        out.append(QChar(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(c)))));
     return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include "studyfile_lib/TextFields.h"
 
-#include "core/text/Exceptions.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/Exceptions.h"
 
 #include <array>
 #include <utility>

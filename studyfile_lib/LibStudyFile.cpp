@@ -1,8 +1,8 @@
 #include "studyfile_lib/LibStudyFile.h"
 
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/text/SysUtils.h"
 #include "core/text/CharSet.h"
+#include "core/text/SysUtils.h"
 
 namespace quelvin::qvp {
 

@@ -3,9 +3,9 @@
 // that only the library writes ("SourceFilename" in the header, "DownloadDate" per test) and an older-file
 // reader that accepts the library's two fixed signatures. The program's build never carries these additions.
 
-#include "core/text/DateTime.h"
 #include "core/studyfile/QuelvinFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "core/text/DateTime.h"
 
 #include <cstdint>
 #include <string>

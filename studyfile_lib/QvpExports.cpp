@@ -11,10 +11,10 @@
 #include "studyfile_lib/TextFields.h"
 #include "studyfile_lib/TextOut.h"
 
-#include "core/text/DateTime.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/DateTime.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
-#include "core/text/Exceptions.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/Exceptions.h"
 
 namespace quelvin::qvp {
 

@@ -10,8 +10,7 @@ namespace {
 
 constexpr std::string_view kBase64Alphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr std::string_view kXXAlphabet =
-    "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr std::string_view kXXAlphabet = "+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
 // Value of each character in an alphabet, -1 for characters outside it.
 constexpr std::array<int8_t, 256> ReverseOf(std::string_view alphabet) {
@@ -81,7 +80,9 @@ std::string DecodeBase64(std::string_view text) {
     return collector.Take();
 }
 
-std::string Encode6Bit(std::string_view bytes) { return EncodeGroups(bytes, kXXAlphabet); }
+std::string Encode6Bit(std::string_view bytes) {
+    return EncodeGroups(bytes, kXXAlphabet);
+}
 
 std::string Decode6Bit(std::string_view text) {
     BitCollector collector(text.size());

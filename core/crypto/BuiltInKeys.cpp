@@ -37,11 +37,16 @@ void SetBuiltInKeys(const BuiltInKeyValues& keys) {
     BuiltInKeyValues& current = CurrentKeys();
     current.FieldKey = keys.FieldKey.empty() ? kDefaultFieldKey : keys.FieldKey;
     current.FieldIV = keys.FieldIV.empty() ? kDefaultFieldIV : keys.FieldIV;
-    current.ExchangePassPhrase = keys.ExchangePassPhrase.empty() ? kDefaultExchangePassPhrase : keys.ExchangePassPhrase;
+    current.ExchangePassPhrase =
+        keys.ExchangePassPhrase.empty() ? kDefaultExchangePassPhrase : keys.ExchangePassPhrase;
 }
 
-std::string_view DefaultSettingsCipherKey() { return kDefaultSettingsCipherKey; }
+std::string_view DefaultSettingsCipherKey() {
+    return kDefaultSettingsCipherKey;
+}
 
-std::string_view DefaultExchangeKey() { return kDefaultExchangeKey; }
+std::string_view DefaultExchangeKey() {
+    return kDefaultExchangeKey;
+}
 
 }  // namespace quelvin

@@ -1,7 +1,7 @@
 #include "core/crypto/QuelEncoder.h"
 
-#include "core/ini/AtomicFile.h"
 #include "core/crypto/BuiltInKeys.h"
+#include "core/ini/AtomicFile.h"
 #include "core/text/Lines.h"
 
 #include <filesystem>
@@ -24,7 +24,8 @@ void Wipe(std::string& s) {
 
 std::string ReadSource(const std::string& path) {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes)) throw Exception("Cannot open file \"" + path + "\". No such file or directory");
+    if (!ReadWholeFile(path, bytes))
+        throw Exception("Cannot open file \"" + path + "\". No such file or directory");
     return bytes;
 }
 
@@ -43,7 +44,9 @@ std::size_t ParseBodyLength(std::string_view text) {
     return value;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 // A study file begins, after blank and ";" comment lines, with a section line. Text decrypted with a wrong
 // key that happens to end in valid padding almost never does.
@@ -80,7 +83,9 @@ TQuelEncoder::TQuelEncoder() {
     StringMode = TStringMode::smEncode;
 }
 
-TQuelEncoder::~TQuelEncoder() { Wipe(Key); }
+TQuelEncoder::~TQuelEncoder() {
+    Wipe(Key);
+}
 
 void TQuelEncoder::EncryptFile(const std::string& sourcePath, const std::string& copyPath) {
     const std::string source = ReadSource(sourcePath);
@@ -103,8 +108,9 @@ void TQuelEncoder::EncryptFile(const std::string& sourcePath, const std::string&
     WriteFileAtomically(copyPath, copy);
 }
 
-bool TQuelEncoder::EncryptFiles(const std::vector<std::string>& sourcePaths, std::vector<std::string>& copyPaths,
-                                const std::string& folder, std::vector<std::string>& results) {
+bool TQuelEncoder::EncryptFiles(const std::vector<std::string>& sourcePaths,
+                                std::vector<std::string>& copyPaths, const std::string& folder,
+                                std::vector<std::string>& results) {
     namespace fs = std::filesystem;
     copyPaths.clear();
     results.clear();
@@ -136,7 +142,8 @@ void TQuelEncoder::ReadCopy(const std::string& copyPath, Copy& copy) {
         throw Exception("Illegal header");
     const std::size_t close = bytes.find(']', kHeaderStart.size());
     if (close == std::string_view::npos) throw Exception("Unexpected EOF reading file size");
-    const std::size_t length = ParseBodyLength(bytes.substr(kHeaderStart.size(), close - kHeaderStart.size()));
+    const std::size_t length =
+        ParseBodyLength(bytes.substr(kHeaderStart.size(), close - kHeaderStart.size()));
     const std::size_t bodyStart = std::min(close + 3, bytes.size());  // past "]" and CR LF
     if (length > bytes.size() - bodyStart) throw Exception("Unexpected EOF reading key size");
     if (length % 16 != 0) throw EInputError("Twofish: Input not valid - bad length");
@@ -158,7 +165,8 @@ void TQuelEncoder::ReadCopy(const std::string& copyPath, Copy& copy) {
     } catch (const EInputError&) {
         return;  // a trailer that does not decrypt carries no key
     }
-    if (text.compare(0, kKeyPrefix.size(), kKeyPrefix) == 0) copy.embeddedKey = text.substr(kKeyPrefix.size());
+    if (text.compare(0, kKeyPrefix.size(), kKeyPrefix) == 0)
+        copy.embeddedKey = text.substr(kKeyPrefix.size());
     Wipe(text);
 }
 

@@ -16,8 +16,8 @@ public:
     TQuelEncoder();
     ~TQuelEncoder() override;
 
-    std::string Key;          // the exchange key, set by the caller
-    bool IncludeKey = true;   // write the key trailer
+    std::string Key;         // the exchange key, set by the caller
+    bool IncludeKey = true;  // write the key trailer
     std::string Extension = "enc";
 
     // Reads the source whole and writes the copy through a temporary file and a rename.

@@ -18,7 +18,9 @@ constexpr std::size_t kBlock = 16;
 const char* const kBadLength = "Twofish: Input not valid - bad length";
 const char* const kBadPadding = "Twofish: Input not valid - bad padding";
 
-uint8_t* Bytes(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
+uint8_t* Bytes(std::string& s) {
+    return reinterpret_cast<uint8_t*>(s.data());
+}
 
 void Xor(uint8_t* target, const uint8_t* with) {
     for (std::size_t i = 0; i < kBlock; ++i) target[i] ^= with[i];
@@ -29,7 +31,8 @@ bool ValidPadding(std::string_view data) {
     if (data.empty()) return false;
     const auto p = static_cast<unsigned char>(data.back());
     if (p == 0 || p > kBlock || p > data.size()) return false;
-    return std::all_of(data.end() - p, data.end(), [p](char c) { return static_cast<unsigned char>(c) == p; });
+    return std::all_of(data.end() - p, data.end(),
+                       [p](char c) { return static_cast<unsigned char>(c) == p; });
 }
 
 std::string ReadFromStart(std::istream& source) {
@@ -61,7 +64,8 @@ TTwofish::~TTwofish() {
 }
 
 void TTwofish::SetKey(std::string_view key) {
-    if (key.empty() || key.size() > MaxKeyLength) throw EKeyError("Twofish: Key must be between 1 and 156 bytes");
+    if (key.empty() || key.size() > MaxKeyLength)
+        throw EKeyError("Twofish: Key must be between 1 and 156 bytes");
     const std::size_t length = KeySize == TKeySize::Small128 ? 16 : KeySize == TKeySize::Med192 ? 24 : 32;
     uint8_t padded[32] = {};
     std::memcpy(padded, key.data(), std::min(key.size(), length));

@@ -3,8 +3,8 @@
 // (padded, given back as Base64, 6-bit text or raw bytes) and over whole streams.
 
 #include "core/crypto/Base64.h"
-#include "core/text/Exceptions.h"
 #include "core/crypto/TwofishBlock.h"
+#include "core/text/Exceptions.h"
 
 #include <array>
 #include <cstdint>

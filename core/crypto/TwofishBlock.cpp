@@ -18,7 +18,9 @@ constexpr uint8_t kQNibbles[2][4][16] = {
      {0x4, 0xC, 0x7, 0x5, 0x1, 0x6, 0x9, 0xA, 0x0, 0xE, 0xD, 0x8, 0x2, 0xB, 0x3, 0xF},
      {0xB, 0x9, 0x5, 0x1, 0xC, 0x3, 0xD, 0xE, 0x6, 0x4, 0x7, 0xF, 0x2, 0x0, 0x8, 0xA}}};
 
-constexpr unsigned Ror4(unsigned x) { return ((x >> 1) | (x << 3)) & 0xF; }
+constexpr unsigned Ror4(unsigned x) {
+    return ((x >> 1) | (x << 3)) & 0xF;
+}
 
 constexpr std::array<uint8_t, 256> MakeQ(int which) {
     std::array<uint8_t, 256> q{};
@@ -62,7 +64,8 @@ constexpr std::array<std::array<uint32_t, 256>, 4> MakeMdsColumns() {
     for (unsigned col = 0; col < 4; ++col)
         for (unsigned y = 0; y < 256; ++y) {
             uint32_t word = 0;
-            for (unsigned row = 0; row < 4; ++row) word |= uint32_t{GfMul(kMds[row][col], y, kMdsPoly)} << (8 * row);
+            for (unsigned row = 0; row < 4; ++row)
+                word |= uint32_t{GfMul(kMds[row][col], y, kMdsPoly)} << (8 * row);
             m[col][y] = word;
         }
     return m;
@@ -73,7 +76,9 @@ constexpr auto kMdsColumns = MakeMdsColumns();
 // Which permutation each byte position goes through before xoring key word 3, 2, 1, 0, and the last one.
 constexpr unsigned kChain[4][5] = {{1, 1, 0, 0, 1}, {0, 1, 1, 0, 0}, {0, 0, 0, 1, 1}, {1, 0, 1, 1, 0}};
 
-constexpr uint8_t ByteOf(uint32_t word, unsigned index) { return static_cast<uint8_t>(word >> (8 * index)); }
+constexpr uint8_t ByteOf(uint32_t word, unsigned index) {
+    return static_cast<uint8_t>(word >> (8 * index));
+}
 
 // The permutation part of h for one byte position, with key words l[0..k-1].
 uint8_t HByte(unsigned position, uint8_t y, const uint32_t* l, std::size_t k) {
@@ -91,8 +96,12 @@ uint32_t H(uint32_t x, const uint32_t* l, std::size_t k) {
     return z;
 }
 
-constexpr uint32_t Rol(uint32_t x, unsigned n) { return (x << n) | (x >> (32 - n)); }
-constexpr uint32_t Ror(uint32_t x, unsigned n) { return (x >> n) | (x << (32 - n)); }
+constexpr uint32_t Rol(uint32_t x, unsigned n) {
+    return (x << n) | (x >> (32 - n));
+}
+constexpr uint32_t Ror(uint32_t x, unsigned n) {
+    return (x >> n) | (x << (32 - n));
+}
 
 uint32_t LoadWord(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
@@ -104,7 +113,9 @@ void StoreWord(uint32_t w, uint8_t* p) {
 
 }  // namespace
 
-TwofishBlockCipher::~TwofishBlockCipher() { Wipe(); }
+TwofishBlockCipher::~TwofishBlockCipher() {
+    Wipe();
+}
 
 void TwofishBlockCipher::Wipe() {
     explicit_bzero(subkeys_.data(), sizeof subkeys_);
@@ -144,7 +155,8 @@ void TwofishBlockCipher::SetKey(const uint8_t* key, std::size_t length) {
 }
 
 uint32_t TwofishBlockCipher::G(uint32_t x) const {
-    return keyed_[0][ByteOf(x, 0)] ^ keyed_[1][ByteOf(x, 1)] ^ keyed_[2][ByteOf(x, 2)] ^ keyed_[3][ByteOf(x, 3)];
+    return keyed_[0][ByteOf(x, 0)] ^ keyed_[1][ByteOf(x, 1)] ^ keyed_[2][ByteOf(x, 2)] ^
+           keyed_[3][ByteOf(x, 3)];
 }
 
 void TwofishBlockCipher::EncryptBlock(const uint8_t in[16], uint8_t out[16]) const {

@@ -1,6 +1,6 @@
 #pragma once
-// The Twofish block cipher as published by its designers in 1998: 128-bit blocks, 16 rounds, 128/192/256-bit keys.
-// Only the block transform; modes, padding and text forms live in TTwofish.
+// The Twofish block cipher as published by its designers in 1998: 128-bit blocks, 16 rounds, 128/192/256-bit
+// keys. Only the block transform; modes, padding and text forms live in TTwofish.
 
 #include <array>
 #include <cstddef>

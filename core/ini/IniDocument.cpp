@@ -31,13 +31,17 @@ T& Immortal() {
     return *object;
 }
 
-std::mutex& RegistryMutex() { return Immortal<std::mutex>(); }
+std::mutex& RegistryMutex() {
+    return Immortal<std::mutex>();
+}
 
 std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
     return Immortal<std::map<std::string, std::weak_ptr<IniDocument>>>();
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view text) {
     std::size_t first = 0;
@@ -54,7 +58,9 @@ std::string Lower(std::string_view text) {
     return result;
 }
 
-bool IsBlankLine(std::string_view line) { return Trim(line).empty(); }
+bool IsBlankLine(std::string_view line) {
+    return Trim(line).empty();
+}
 
 // A section header starts with "[" after blanks; the name runs to the first "]" (or the line's end).
 bool ParseHeader(std::string_view line, std::string& name) {
@@ -83,7 +89,9 @@ std::string ValueOfLine(std::string_view line) {
     return std::string(value);
 }
 
-bool HasAny(std::string_view text, std::string_view chars) { return text.find_first_of(chars) != text.npos; }
+bool HasAny(std::string_view text, std::string_view chars) {
+    return text.find_first_of(chars) != text.npos;
+}
 
 const std::string_view kLineBreaksAndNul("\r\n\0", 3);
 
@@ -186,7 +194,8 @@ void IniDocument::LoadLocked(const std::string& shownName) {
     } catch (const EFileReadError& e) {
         // Never taken as empty: the next commit would replace a file that merely could not be read.
         loaded_ = false;
-        throw EIniFileException("Unable to read " + shownName, e.Errno, e.Message() + ": " + std::strerror(e.Errno));
+        throw EIniFileException("Unable to read " + shownName, e.Errno,
+                                e.Message() + ": " + std::strerror(e.Errno));
     }
     ParseLocked(bytes);
     committedBytes_ = std::move(bytes);
@@ -240,7 +249,8 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
     // A write on its own starts from what another program may just have saved, so that its change is kept.
     // A file that has gone keeps the document: the write puts the file back, or says why it cannot.
     FileIdentity now;
-    if (StatFileIdentity(path_, now) && !(now == FileIdentity{}) && !(now == identity_)) LoadLocked(shownName);
+    if (StatFileIdentity(path_, now) && !(now == FileIdentity{}) && !(now == identity_))
+        LoadLocked(shownName);
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {
@@ -354,8 +364,8 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     // Each refused text would add lines to the file or could never be read back as written.
     if (HasAny(sectionName, kLineBreaksAndNul) || HasAny(sectionName, "]"))
         RefuseLocked(EIniFileException("Invalid section name: " + std::string(section)));
-    if (keyName.empty() || HasAny(keyName, kLineBreaksAndNul) || HasAny(keyName, "=") || keyName.front() == '[' ||
-        keyName.front() == ';')
+    if (keyName.empty() || HasAny(keyName, kLineBreaksAndNul) || HasAny(keyName, "=") ||
+        keyName.front() == '[' || keyName.front() == ';')
         RefuseLocked(EIniFileException("Invalid key name: " + std::string(section) + " " + std::string(key)));
     if (value.size() > kMaxValueLength)
         RefuseLocked(EIniFileException("Value too long: " + std::string(section) + " " + std::string(key)));
@@ -380,8 +390,8 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
         // After the section's last non-blank line, so blank lines before the next section stay there.
         auto at = s->body.end();
         while (at != s->body.begin() && IsBlankLine(std::prev(at)->text)) --at;
-        const auto inserted = s->body.insert(at, Line{std::string(keyName) + "=" + std::string(value),
-                                                      std::string(keyName)});
+        const auto inserted =
+            s->body.insert(at, Line{std::string(keyName) + "=" + std::string(value), std::string(keyName)});
         IndexLine(*s, inserted);
     }
     ChangedLocked(shownName);

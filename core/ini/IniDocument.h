@@ -1,6 +1,6 @@
 #pragma once
-// The parsed content of one ini file, shared by every ini object on that file in the process: the file's lines
-// kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
+// The parsed content of one ini file, shared by every ini object on that file in the process: the file's
+// lines kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
 #include "core/ini/AtomicFile.h"
 #include "core/ini/CommitLock.h"
@@ -55,7 +55,8 @@ public:
     const std::string& CanonicalPath() const { return path_; }
 
     // Reads re-parse the file first when another program changed it (unless a batch is open).
-    std::optional<std::string> Read(const std::string& shownName, std::string_view section, std::string_view key);
+    std::optional<std::string> Read(const std::string& shownName, std::string_view section,
+                                    std::string_view key);
     std::vector<std::string> SectionNames(const std::string& shownName);
     std::vector<std::string> KeyNames(const std::string& shownName, std::string_view section);
     std::vector<std::pair<std::string, std::string>> SectionValues(const std::string& shownName,
@@ -65,7 +66,8 @@ public:
 
     // Writes commit at once unless a batch is open. Refused names and values raise EIniFileException and
     // discard an open batch.
-    void Write(const std::string& shownName, std::string_view section, std::string_view key, std::string_view value);
+    void Write(const std::string& shownName, std::string_view section, std::string_view key,
+               std::string_view value);
     void DeleteKey(const std::string& shownName, std::string_view section, std::string_view key);
     void EraseSection(const std::string& shownName, std::string_view section);
     // Commits a change left pending (none outside a batch); inside a batch the batch's end commits.
@@ -92,7 +94,8 @@ private:
         std::string header;
         std::string name;
         LineList body;
-        std::unordered_map<std::string, std::vector<LineList::iterator>> keys;  // lower-case key -> lines in order
+        std::unordered_map<std::string, std::vector<LineList::iterator>>
+            keys;  // lower-case key -> lines in order
     };
     using SectionList = std::list<Section>;
 
@@ -118,8 +121,8 @@ private:
     SectionList sections_;
     std::unordered_map<std::string, std::vector<SectionList::iterator>> sectionIndex_;
     bool loaded_ = false;
-    FileIdentity identity_;      // of the file as last read or committed
-    std::string committedBytes_; // the content that the document matches when nothing is pending
+    FileIdentity identity_;       // of the file as last read or committed
+    std::string committedBytes_;  // the content that the document matches when nothing is pending
     bool pending_ = false;
     int batchDepth_ = 0;
     bool batchDiscarded_ = false;

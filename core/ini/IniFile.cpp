@@ -1,7 +1,7 @@
 #include "core/ini/IniFile.h"
 
-#include "core/text/SysUtils.h"
 #include "core/text/DateParse.h"
+#include "core/text/SysUtils.h"
 
 #include <exception>
 
@@ -38,7 +38,8 @@ void TIniFile::WriteBool(const std::string& section, const std::string& ident, b
     WriteString(section, ident, value ? "1" : "0");
 }
 
-TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue) {
+TDateTime TIniFile::ReadDateTime(const std::string& section, const std::string& ident,
+                                 TDateTime defaultValue) {
     const std::string text = ReadString(section, ident, "");
     TDateTime value = 0;
     if (text.empty() || !TryStrToDateTimeFmt(IniDateTimeFormat, text, value)) return defaultValue;
@@ -53,14 +54,19 @@ void TIniFile::ReadSection(const std::string& section, std::vector<std::string>&
     keys = document_->KeyNames(fileName_, section);
 }
 
-void TIniFile::ReadSections(std::vector<std::string>& sections) { sections = document_->SectionNames(fileName_); }
+void TIniFile::ReadSections(std::vector<std::string>& sections) {
+    sections = document_->SectionNames(fileName_);
+}
 
 void TIniFile::ReadSectionValues(const std::string& section, std::vector<std::string>& values) {
     values.clear();
-    for (const auto& [key, value] : document_->SectionValues(fileName_, section)) values.push_back(key + "=" + value);
+    for (const auto& [key, value] : document_->SectionValues(fileName_, section))
+        values.push_back(key + "=" + value);
 }
 
-bool TIniFile::SectionExists(const std::string& section) { return document_->HasSection(fileName_, section); }
+bool TIniFile::SectionExists(const std::string& section) {
+    return document_->HasSection(fileName_, section);
+}
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) {
     return document_->Read(fileName_, section, ident).has_value();
@@ -70,11 +76,17 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {
     document_->DeleteKey(fileName_, section, ident);
 }
 
-void TIniFile::EraseSection(const std::string& section) { document_->EraseSection(fileName_, section); }
+void TIniFile::EraseSection(const std::string& section) {
+    document_->EraseSection(fileName_, section);
+}
 
-void TIniFile::UpdateFile() { document_->Flush(fileName_); }
+void TIniFile::UpdateFile() {
+    document_->Flush(fileName_);
+}
 
-std::vector<std::string> TIniFile::RawLines() { return document_->RawLines(fileName_); }
+std::vector<std::string> TIniFile::RawLines() {
+    return document_->RawLines(fileName_);
+}
 
 IniBatch::IniBatch(TIniFile& file)
     : document_(file.document_), fileName_(file.fileName_), uncaught_(std::uncaught_exceptions()) {

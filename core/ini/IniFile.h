@@ -2,8 +2,8 @@
 // `TIniFile`: typed access to one ini file through the shared document of its path, each write committed to
 // disk at once; `IniBatch` groups writes into one commit.
 
-#include "core/text/DateTime.h"
 #include "core/ini/IniDocument.h"
+#include "core/text/DateTime.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,8 @@ public:
 
     const std::string& FileName() const { return fileName_; }
 
-    std::string ReadString(const std::string& section, const std::string& ident, const std::string& defaultValue);
+    std::string ReadString(const std::string& section, const std::string& ident,
+                           const std::string& defaultValue);
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
     // "0x.." reads like "$.."; anything that is not a 32-bit integer gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
@@ -29,7 +30,8 @@ public:
     bool ReadBool(const std::string& section, const std::string& ident, bool defaultValue);
     void WriteBool(const std::string& section, const std::string& ident, bool value);
     // The fixed text form "mm/dd/yyyy hh:nn"; an empty or unreadable text gives the default.
-    virtual TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue);
+    virtual TDateTime ReadDateTime(const std::string& section, const std::string& ident,
+                                   TDateTime defaultValue);
     virtual void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value);
 
     // Key names of a section and the section names, each once, in file order.

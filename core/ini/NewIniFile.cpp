@@ -1,9 +1,9 @@
 #include "core/ini/NewIniFile.h"
 
-#include "core/text/Format.h"
-#include "core/text/SysUtils.h"
 #include "core/text/CharSet.h"
 #include "core/text/DateParse.h"
+#include "core/text/Format.h"
+#include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -22,7 +22,9 @@ std::string Lower(std::string_view text) {
     return result;
 }
 
-int32_t ClampCount(int32_t count) { return std::clamp<int32_t>(count, 0, TNewINIFile::MaxListCount); }
+int32_t ClampCount(int32_t count) {
+    return std::clamp<int32_t>(count, 0, TNewINIFile::MaxListCount);
+}
 
 }  // namespace
 
@@ -34,7 +36,8 @@ bool IsSectionHeader(std::string& line) {
 
 TNewINIFile::TNewINIFile(std::string fileName) : TIniFile(std::move(fileName)) {}
 
-TDateTime TNewINIFile::ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue) {
+TDateTime TNewINIFile::ReadDateTime(const std::string& section, const std::string& ident,
+                                    TDateTime defaultValue) {
     const std::string text = ReadString(section, ident, "");
     if (text.empty()) return defaultValue;
     return StrToDateTimeFmt(IniDateTimeFormat, text);
@@ -50,7 +53,8 @@ void TNewINIFile::CheckTag() {
         Document().Refuse(EIniFileException(Format("Tag %d out of range for %s", {Tag, FileName()})));
 }
 
-void TNewINIFile::WriteTaggedString(const std::string& section, const std::string& ident, const std::string& value) {
+void TNewINIFile::WriteTaggedString(const std::string& section, const std::string& ident,
+                                    const std::string& value) {
     CheckTag();
     WriteString(section, ident, TrimCharSet(Format("%s[%4.4d]", {value, Tag}), kBlanks));
 }
@@ -70,7 +74,8 @@ void TNewINIFile::WriteTaggedInteger(const std::string& section, const std::stri
     WriteTaggedString(section, ident, std::to_string(value));
 }
 
-int32_t TNewINIFile::ReadTaggedInteger(const std::string& section, const std::string& ident, int32_t defaultValue) {
+int32_t TNewINIFile::ReadTaggedInteger(const std::string& section, const std::string& ident,
+                                       int32_t defaultValue) {
     return StrToInt(ReadTaggedString(section, ident, std::to_string(defaultValue)));
 }
 
@@ -101,7 +106,8 @@ void TNewINIFile::WriteList(const std::string& section, const std::string& name,
     WriteInteger(section, name + " Count", static_cast<int32_t>(list.size()));
 }
 
-void TNewINIFile::ReadList(const std::string& section, const std::string& name, std::vector<std::string>& list) {
+void TNewINIFile::ReadList(const std::string& section, const std::string& name,
+                           std::vector<std::string>& list) {
     list.clear();
     const int32_t count = ClampCount(ReadInteger(section, name + " Count", 0));
     for (int32_t i = 1; i <= count; ++i) list.push_back(ReadString(section, name + std::to_string(i), ""));
@@ -113,7 +119,8 @@ void TNewINIFile::WriteTaggedList(const std::string& section, const std::string&
     CheckListSize(section, name, list.size());
     IniBatch batch(*this);
     EraseTaggedList(section, name);
-    for (std::size_t i = 0; i < list.size(); ++i) WriteTaggedString(section, name + std::to_string(i + 1), list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        WriteTaggedString(section, name + std::to_string(i + 1), list[i]);
     WriteTaggedInteger(section, name + " Count", static_cast<int32_t>(list.size()));
 }
 
@@ -121,7 +128,8 @@ void TNewINIFile::ReadTaggedList(const std::string& section, const std::string& 
                                  std::vector<std::string>& list) {
     list.clear();
     const int32_t count = ClampCount(ReadTaggedInteger(section, name + " Count", 0));
-    for (int32_t i = 1; i <= count; ++i) list.push_back(ReadTaggedString(section, name + std::to_string(i), ""));
+    for (int32_t i = 1; i <= count; ++i)
+        list.push_back(ReadTaggedString(section, name + std::to_string(i), ""));
 }
 
 void TNewINIFile::EraseList(const std::string& section, const std::string& name) {
@@ -156,7 +164,8 @@ void TNewINIFile::DeleteKey(const std::string& section, const std::string& ident
         TIniFile::DeleteKey(section, ident);
     } catch (const EIniFileException& e) {
         const std::string reason = e.Errno != 0 ? std::strerror(e.Errno) : e.Detail;
-        throw Exception(Format("Could not write file: %s\r\nError code %d\r\n%s", {FileName(), e.Errno, reason}));
+        throw Exception(
+            Format("Could not write file: %s\r\nError code %d\r\n%s", {FileName(), e.Errno, reason}));
     }
 }
 

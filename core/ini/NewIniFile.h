@@ -25,7 +25,7 @@ bool IsSectionHeader(std::string& line);
 
 class TNewINIFile : public TIniFile {
 public:
-    static constexpr int32_t MaxTag = 9999;       // tags have four digits
+    static constexpr int32_t MaxTag = 9999;  // tags have four digits
     static constexpr int32_t MaxListCount = 10000;
 
     explicit TNewINIFile(std::string fileName);
@@ -34,7 +34,8 @@ public:
     int32_t Tag = 0;
 
     // "mm/dd/yyyy hh:nn". An empty or missing value reads as the default, one that does not parse as 0.
-    TDateTime ReadDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue) override;
+    TDateTime ReadDateTime(const std::string& section, const std::string& ident,
+                           TDateTime defaultValue) override;
     void WriteDateTime(const std::string& section, const std::string& ident, TDateTime value) override;
 
     // Tagged writes store the value with "[nnnn]" behind it and trim NUL, TAB and blanks off the whole text.
@@ -42,17 +43,20 @@ public:
     void WriteTaggedString(const std::string& section, const std::string& ident, const std::string& value);
     // A text equal to the default comes back unchecked. Otherwise the four characters before the last one are
     // the tag: another test's tag raises ETagError, a text too short or not a number EConvertError.
-    std::string ReadTaggedString(const std::string& section, const std::string& ident, const std::string& defaultValue);
+    std::string ReadTaggedString(const std::string& section, const std::string& ident,
+                                 const std::string& defaultValue);
     void WriteTaggedInteger(const std::string& section, const std::string& ident, int32_t value);
     int32_t ReadTaggedInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
     void WriteTaggedDateTime(const std::string& section, const std::string& ident, TDateTime value);
-    TDateTime ReadTaggedDateTime(const std::string& section, const std::string& ident, TDateTime defaultValue);
+    TDateTime ReadTaggedDateTime(const std::string& section, const std::string& ident,
+                                 TDateTime defaultValue);
 
     // A list named N is the key "N Count" and the keys N1..Ncount. Writing one is a single commit; reading
     // takes at most MaxListCount items, whatever the count says.
     void WriteList(const std::string& section, const std::string& name, const std::vector<std::string>& list);
     void ReadList(const std::string& section, const std::string& name, std::vector<std::string>& list);
-    void WriteTaggedList(const std::string& section, const std::string& name, const std::vector<std::string>& list);
+    void WriteTaggedList(const std::string& section, const std::string& name,
+                         const std::vector<std::string>& list);
     void ReadTaggedList(const std::string& section, const std::string& name, std::vector<std::string>& list);
     // Deletes the items 1..max(stored count, 100); the count key stays.
     void EraseList(const std::string& section, const std::string& name);

@@ -5,9 +5,9 @@ namespace quelvin {
 const TFileVersionInfo FileVersionInfo;
 
 const char* TFileVersionInfo::ValueName(int number) {
-    static const char* const kNames[] = {"CompanyName",      "FileDescription", "FileVersion", "InternalName",
-                                         "LegalCopyright",   "LegalTradeMarks", "OriginalFileName",
-                                         "ProductName",      "ProductVersion",  "Comments"};
+    static const char* const kNames[] = {
+        "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+        "LegalTradeMarks", "OriginalFileName", "ProductName", "ProductVersion", "Comments"};
     return number >= 1 && number <= 10 ? kNames[number - 1] : "";
 }
 

@@ -13,7 +13,8 @@ public:
     // Called with the help file's full name and the topic; must not raise.
     using Opener = std::function<void(const std::string& helpFile, const std::string& topic)>;
 
-    THelpSystem(std::string helpFile, Opener opener) : helpFile_(std::move(helpFile)), opener_(std::move(opener)) {}
+    THelpSystem(std::string helpFile, Opener opener)
+        : helpFile_(std::move(helpFile)), opener_(std::move(opener)) {}
 
     void SetTopic(std::string_view topic);  // trimmed of blanks at both ends
     void ShowHelp();                        // nothing while the topic is empty

@@ -3,10 +3,10 @@
 #include "core/text/Format.h"
 #include "core/text/WholeFile.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 #include <vector>
 
 namespace quelvin {

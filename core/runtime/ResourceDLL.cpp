@@ -76,7 +76,9 @@ ResourceBytes TResourceDLL::LockData(std::string_view name) {
     return locked_;
 }
 
-void TResourceDLL::UnlockData() { locked_ = {}; }
+void TResourceDLL::UnlockData() {
+    locked_ = {};
+}
 
 void TResourceDLL::GetLines(std::vector<std::string>& lines, std::string_view name) {
     lines.clear();
@@ -121,9 +123,11 @@ int TResourceDLL::ReadInt16Table(std::string_view name, std::span<int16_t> desti
         // A count beyond the bytes present would read past the resource.
         stored = std::min(stored, static_cast<int>((bytes.size() - 2) / 2));
         if (maximum > 0) {
-            const size_t n = std::min({static_cast<size_t>(maximum), static_cast<size_t>(stored), destination.size()});
+            const size_t n =
+                std::min({static_cast<size_t>(maximum), static_cast<size_t>(stored), destination.size()});
             for (size_t i = 0; i < n; ++i)
-                destination[i] = static_cast<int16_t>(static_cast<uint16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8)));
+                destination[i] =
+                    static_cast<int16_t>(static_cast<uint16_t>(bytes[2 + 2 * i] | (bytes[3 + 2 * i] << 8)));
         }
     }
     UnlockData();
@@ -158,9 +162,13 @@ int TResourceDLL::ReadTextLayout(std::string_view name, std::span<TTextRec> item
     return static_cast<int>(count);
 }
 
-ResourceBytes TResourceDLL::BitmapBytes(std::string_view name) const { return Find(QRT_KIND_BITMAP, name); }
+ResourceBytes TResourceDLL::BitmapBytes(std::string_view name) const {
+    return Find(QRT_KIND_BITMAP, name);
+}
 
-ResourceBytes TResourceDLL::IconBytes(std::string_view name) const { return Find(QRT_KIND_ICON, name); }
+ResourceBytes TResourceDLL::IconBytes(std::string_view name) const {
+    return Find(QRT_KIND_ICON, name);
+}
 
 std::string ResourceNameOf(std::string_view componentName) {
     return std::string(componentName.substr(0, componentName.find('_')));

@@ -4,10 +4,10 @@
 // here raises for a missing resource: it gives an empty text or list, 0 or no bytes.
 // Loading the library file is the platform's part (platform/ResourceLoader.h).
 
-#include "core/text/Exceptions.h"
 #include "core/runtime/ResourceTable.h"
 #include "core/runtime/ResourceTableCheck.h"
 #include "core/runtime/TextRec.h"
+#include "core/text/Exceptions.h"
 
 #include <cstdint>
 #include <functional>

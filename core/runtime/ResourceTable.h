@@ -18,9 +18,9 @@ extern "C" {
 
 /* Kinds of named resources; the same name may exist once per kind. */
 enum QrtKind {
-    QRT_KIND_DATA = 10,   /* text lists, number tables, text layouts and raw bytes */
-    QRT_KIND_BITMAP = 2,  /* PNG bytes */
-    QRT_KIND_ICON = 14    /* PNG bytes */
+    QRT_KIND_DATA = 10,  /* text lists, number tables, text layouts and raw bytes */
+    QRT_KIND_BITMAP = 2, /* PNG bytes */
+    QRT_KIND_ICON = 14   /* PNG bytes */
 };
 
 /* A numbered text: `size` bytes in the table's code page, no terminator. */

@@ -2,9 +2,9 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/settings/ConfigKeysSection.h"
+#include "core/text/DateParse.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
-#include "core/text/DateParse.h"
 #include "core/text/ProgramFolder.h"
 
 #include <filesystem>

@@ -3,11 +3,11 @@
 // fallback of every profile key), "Config <profile>", "GDT", "Show again" and "Keys". Every write reaches the
 // file at once; nothing is cached. The typed accessors come from the catalogue in ConfigKeys.h.
 
+#include "core/crypto/Twofish.h"
+#include "core/ini/NewIniFile.h"
 #include "core/settings/ConfigKeys.h"
 #include "core/settings/ConfigRecords.h"
 #include "core/text/DateTime.h"
-#include "core/ini/NewIniFile.h"
-#include "core/crypto/Twofish.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,12 +42,12 @@ inline constexpr const char* ProfileSectionPrefix = "Config ";
 #define QUELVIN_CFG_PARAM_bool bool
 #define QUELVIN_CFG_PARAM_str const std::string&
 #define QUELVIN_CFG_PARAM_dt TDateTime
-#define QUELVIN_CFG_GETTER(Name, key, section, type, def)                               \
-    QUELVIN_CFG_RESULT_##type Get##Name() {                                             \
+#define QUELVIN_CFG_GETTER(Name, key, section, type, def)                              \
+    QUELVIN_CFG_RESULT_##type Get##Name() {                                            \
         return get_##type(key, def, std::string(SectionText(ConfigSection::section))); \
     }
-#define QUELVIN_CFG_SETTER(Name, key, section, type, def)                          \
-    void Set##Name(QUELVIN_CFG_PARAM_##type value) {                               \
+#define QUELVIN_CFG_SETTER(Name, key, section, type, def)                         \
+    void Set##Name(QUELVIN_CFG_PARAM_##type value) {                              \
         set_##type(key, value, std::string(SectionText(ConfigSection::section))); \
     }
 #define QUELVIN_CFG_ACCESSORS_RW(Name, key, section, type, def) \

@@ -1,9 +1,9 @@
 #include "core/stats/BPClassifier.h"
 
-#include "core/text/Format.h"
 #include "core/runtime/Log.h"
-#include "core/text/SysUtils.h"
+#include "core/text/Format.h"
 #include "core/text/Lines.h"
+#include "core/text/SysUtils.h"
 
 #include <array>
 

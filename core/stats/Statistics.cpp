@@ -1,9 +1,9 @@
 #include "core/stats/Statistics.h"
 
 #include "core/stats/BPFormulas.h"
+#include "core/stats/StudyThresholds.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
-#include "core/stats/StudyThresholds.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>

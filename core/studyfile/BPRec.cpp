@@ -87,8 +87,8 @@ TBPRec UnpackBPRec(const StoredBPRec& s) {
 
 StoredBPRec PackBPRec(const TBPRec& r) {
     return StoredBPRec{r.Spare,     r.Flags,  Low(r.Sys), Low(r.Dia), Low(r.HR), Low(r.MAP),
-                        r.Hour,      r.Minute, r.Month,    r.Day,      r.Year,    r.ErrorBits,
-                        r.Condition, r.Code,   r.Status,   r.Checksum};
+                       r.Hour,      r.Minute, r.Month,    r.Day,      r.Year,    r.ErrorBits,
+                       r.Condition, r.Code,   r.Status,   r.Checksum};
 }
 
 int ExpandYear(int year) {

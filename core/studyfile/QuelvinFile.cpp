@@ -1,9 +1,9 @@
 #include "core/studyfile/QuelvinFile.h"
 
 #include "core/ini/AtomicFile.h"
-#include "core/text/SysUtils.h"
 #include "core/text/CharSet.h"
 #include "core/text/Lines.h"
+#include "core/text/SysUtils.h"
 
 #include <cerrno>
 #include <string_view>

@@ -2,12 +2,12 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "core/crypto/BuiltInKeys.h"
-#include "core/text/Format.h"
-#include "core/text/Paths.h"
-#include "core/runtime/ResourceDLL.h"
 #include "core/crypto/StringEncoder.h"
+#include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
+#include "core/text/Format.h"
+#include "core/text/Paths.h"
 #include "core/text/SameText.h"
 #include "core/text/UniqueFileName.h"
 

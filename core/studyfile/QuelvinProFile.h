@@ -3,17 +3,17 @@
 // Every operation writes through at once and makes at most one commit; `Batch()` lets a caller make a whole
 // series (a download, the patient dialog, an import) one commit that an exception leaves unwritten.
 
+#include "core/ini/NewIniFile.h"
 #include "core/studyfile/AMUConfig.h"
 #include "core/studyfile/BPRec.h"
 #include "core/studyfile/Calipers.h"
-#include "core/studyfile/MonitorConfigRecords.h"
-#include "core/text/DateTime.h"
 #include "core/studyfile/M1DecodedRecord.h"
-#include "core/ini/NewIniFile.h"
+#include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/studyfile/StudyFileErrors.h"
 #include "core/studyfile/StudyRecords.h"
+#include "core/text/DateTime.h"
 
 #include <cstdint>
 #include <functional>
@@ -211,13 +211,13 @@ public:
     int32_t GetMinDia();
     int32_t GetMinHR();
 
-    // The date and time of reading n. EConvertError for a stored date or time that is none; raises what reading
-    // it raises.
+    // The date and time of reading n. EConvertError for a stored date or time that is none; raises what
+    // reading it raises.
     TDateTime GetReadingTime(int32_t n);
     // The time of reading 1; the test's end date when the test has no readings.
     TDateTime GetFirstReadingTime();
-    // The first reading time + 1 hour, or the test's end date when that is earlier. An end date of 0 means the
-    // test has none.
+    // The first reading time + 1 hour, or the test's end date when that is earlier. An end date of 0 means
+    // the test has none.
     TDateTime GetFirstHourEnd();
     // [first reading time, first-hour end) in whole milliseconds; empty when either cannot be made. Never
     // raises.
@@ -234,8 +234,8 @@ public:
     // --- import of an older product's file (QuelvinProFileImport.cpp) ---
     // The reader of older files; callers set its file name before ImportOldFile.
     TQuelvinFile& OldFileReader() { return *oldFile_; }
-    // Loads the reader's file, raises ENoDataError when it holds no readings, then ImportOldFileData. The study
-    // file must be open; the caller writes the file CRC afterwards if it wants one.
+    // Loads the reader's file, raises ENoDataError when it holds no readings, then ImportOldFileData. The
+    // study file must be open; the caller writes the file CRC afterwards if it wants one.
     void ImportOldFile();
     // Appends what `old` loaded as a new test, in one commit: any failure leaves the study file as it was.
     void ImportOldFileData(const TQuelvinFile& old);

@@ -1,10 +1,10 @@
 // TQuelvinProFile: the configuration record of the current test, its decoding and the period starts.
 #include "core/studyfile/QuelvinProFile.h"
 
-#include "core/text/Format.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Bcd.h"
+#include "core/text/Format.h"
 
 #include <algorithm>
 

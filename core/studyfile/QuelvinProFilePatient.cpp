@@ -2,8 +2,8 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/text/SysUtils.h"
 #include "core/text/CharSet.h"
+#include "core/text/SysUtils.h"
 
 namespace quelvin {
 

@@ -1,10 +1,10 @@
 // TQuelvinProFile: the readings of the current test, their comments and their text rows.
 #include "core/studyfile/QuelvinProFile.h"
 
-#include "core/text/Format.h"
-#include "core/studyfile/RecordHex.h"
 #include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/Format.h"
 #include "core/text/PaddedNumber.h"
 
 #include <span>
@@ -27,15 +27,15 @@ struct ReadingMessage {
 
 // First-generation event 1, by its sub-code (the HR field).
 constexpr ReadingMessage kMerlo1Event1[] = {{1, 34},  {2, 35},  {3, 36},  {4, 37},  {8, 38},   {9, 39},
-                                      {49, 40}, {50, 41}, {51, 42}, {52, 43}, {144, 46}, {153, 46}};
+                                            {49, 40}, {50, 41}, {51, 42}, {52, 43}, {144, 46}, {153, 46}};
 constexpr int kMerlo1Event1Other = 55;
 // First-generation event 2, by its code (the Dia field).
 constexpr ReadingMessage kMerlo1Event2[] = {{255, 56}, {2, 57}, {3, 58}, {4, 59}, {5, 60}, {7, 61}};
 constexpr int kMerlo1Event2Other = 62;
 // Second generation, by the monitor's code of the reading (0: no message).
 constexpr ReadingMessage kMerlo2Codes[] = {{1, 51},  {2, 52},  {3, 53},  {4, 54},  {85, 41},
-                                     {86, 35}, {87, 42}, {88, 45}, {89, 44}, {90, 36},
-                                     {94, 36}, {91, 50}, {97, 49}, {98, 48}, {99, 47}};
+                                           {86, 35}, {87, 42}, {88, 45}, {89, 44}, {90, 36},
+                                           {94, 36}, {91, 50}, {97, 49}, {98, 48}, {99, 47}};
 constexpr int kMerlo2Other = 55;
 
 std::string Message(std::span<const ReadingMessage> table, int otherText, int value) {

@@ -2,7 +2,9 @@
 
 namespace quelvin {
 
-int BCDToInt(uint8_t value) { return (value >> 4) * 10 + (value & 0x0F); }
+int BCDToInt(uint8_t value) {
+    return (value >> 4) * 10 + (value & 0x0F);
+}
 
 // Computed in 64 bits: values outside 0..99 keep the formula's low 8 bits without overflowing an int.
 uint8_t IntToBCD(int value) {

@@ -12,7 +12,9 @@ using ByteSet = std::bitset<256>;
 ByteSet MakeCharSet(std::string_view chars);
 // The set a routine works with: `set`, or {NUL, TAB, space} when it is empty.
 const ByteSet& EffectiveCharSet(const ByteSet& set);
-inline bool InCharSet(const ByteSet& set, char c) { return set.test(static_cast<unsigned char>(c)); }
+inline bool InCharSet(const ByteSet& set, char c) {
+    return set.test(static_cast<unsigned char>(c));
+}
 
 std::string TrimCharSet(std::string_view text, const ByteSet& set);
 // 1-based position of the first byte (not) in the set; 0 when there is none.

@@ -3,10 +3,13 @@
 namespace quelvin {
 namespace {
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Reads `minDigits`..`maxDigits` decimal digits at `i`.
-bool ReadDigits(std::string_view text, std::size_t& i, std::size_t minDigits, std::size_t maxDigits, int& value) {
+bool ReadDigits(std::string_view text, std::size_t& i, std::size_t minDigits, std::size_t maxDigits,
+                int& value) {
     const std::size_t start = i;
     value = 0;
     while (i < text.size() && i - start < maxDigits && text[i] >= '0' && text[i] <= '9')
@@ -49,9 +52,15 @@ bool TryStrToDateTimeFmt(std::string_view format, std::string_view text, TDateTi
         return false;
     int year = 0, month = 0, day = 0;
     switch (order) {
-        case Order::MDY: month = a, day = b, year = c; break;
-        case Order::DMY: day = a, month = b, year = c; break;
-        case Order::YMD: year = a, month = b, day = c; break;
+        case Order::MDY:
+            month = a, day = b, year = c;
+            break;
+        case Order::DMY:
+            day = a, month = b, year = c;
+            break;
+        case Order::YMD:
+            year = a, month = b, day = c;
+            break;
     }
     int hour = 0, minute = 0, second = 0;
     const std::size_t afterDate = i;

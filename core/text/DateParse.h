@@ -1,7 +1,7 @@
 #pragma once
 // Reading a date and time typed in a given order of month, day and year.
-#include "core/text/DateTime.h"
 #include <string_view>
+#include "core/text/DateTime.h"
 
 namespace quelvin {
 

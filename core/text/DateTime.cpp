@@ -43,7 +43,8 @@ TDateTime EncodeDate(int year, int month, int day) {
 
 TDateTime EncodeTime(int hour, int minute, int second, int msec) {
     TDateTime value = 0;
-    if (!TryEncodeTime(hour, minute, second, msec, value)) throw EConvertError("Invalid argument to time encode");
+    if (!TryEncodeTime(hour, minute, second, msec, value))
+        throw EConvertError("Invalid argument to time encode");
     return value;
 }
 
@@ -52,7 +53,8 @@ bool DecodeDateTime(TDateTime value, DateTimeParts& parts) {
     // Checked before the multiplication so that the rounding never sees a value it cannot hold.
     if (!std::isfinite(value) || value <= MinDateTime - 1.0 || value >= MaxDateTime + 1.0) return false;
     const int64_t total = RoundHalfEven(value * static_cast<double>(MSecsPerDay));
-    const int64_t days = total / MSecsPerDay;  // truncates towards zero, as the day part of a negative value does
+    const int64_t days =
+        total / MSecsPerDay;  // truncates towards zero, as the day part of a negative value does
     int64_t ms = total % MSecsPerDay;
     if (ms < 0) ms = -ms;
     if (days < static_cast<int64_t>(MinDateTime) || days > static_cast<int64_t>(MaxDateTime)) return false;

@@ -1,7 +1,7 @@
 #pragma once
 // Date-times as the stored files know them: a double counting days since 1899-12-30, the fraction being the
-// time of day. Every decode rounds the whole value to integer milliseconds (half to even) before it splits it,
-// so 23:59:59.9996 becomes midnight of the next day instead of showing hour 24.
+// time of day. Every decode rounds the whole value to integer milliseconds (half to even) before it splits
+// it, so 23:59:59.9996 becomes midnight of the next day instead of showing hour 24.
 
 #include <cstdint>
 #include <string>

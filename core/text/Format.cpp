@@ -66,7 +66,8 @@ std::string FixedText(double value, int decimals, std::string_view decimalSepara
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 16);
+    auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 16);
     const std::string_view sci(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t ePos = sci.find('e');
     std::string digits;
@@ -100,11 +101,14 @@ std::string FixedText(double value, int decimals, std::string_view decimalSepara
     // Lay the kept digits out around the point, padding with zeros on both sides.
     std::string intPart, fracPart;
     for (int place = 0; place < pointPos; ++place)
-        intPart += static_cast<std::size_t>(place) < digits.size() ? digits[static_cast<std::size_t>(place)] : '0';
+        intPart +=
+            static_cast<std::size_t>(place) < digits.size() ? digits[static_cast<std::size_t>(place)] : '0';
     if (intPart.empty()) intPart = "0";
     for (int k = 0; k < decimals; ++k) {
         const long index = static_cast<long>(pointPos) + k;
-        fracPart += index >= 0 && index < static_cast<long>(digits.size()) ? digits[static_cast<std::size_t>(index)] : '0';
+        fracPart += index >= 0 && index < static_cast<long>(digits.size())
+                        ? digits[static_cast<std::size_t>(index)]
+                        : '0';
     }
     const bool allZero = intPart.find_first_not_of('0') == std::string::npos &&
                          fracPart.find_first_not_of('0') == std::string::npos;
@@ -129,7 +133,9 @@ bool ReadNumber(std::string_view pattern, std::size_t& i, int& value) {
     return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -235,8 +241,9 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args,
                     ZeroFill(field, precision);
                     field.insert(0, 1, '-');
                 } else {
-                    field = UnsignedDigits(arg.isSigned() ? static_cast<uint64_t>(arg.signedValue()) : arg.unsignedValue(),
-                                           10, false);
+                    field = UnsignedDigits(
+                        arg.isSigned() ? static_cast<uint64_t>(arg.signedValue()) : arg.unsignedValue(), 10,
+                        false);
                     ZeroFill(field, precision);
                 }
                 break;
@@ -263,12 +270,14 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args,
                 if (arg.kind() != FormatArg::Kind::Float)
                     fits = false;
                 else
-                    field = FixedText(arg.floatValue(), precision < 0 ? 2 : precision, settings.DecimalSeparator);
+                    field =
+                        FixedText(arg.floatValue(), precision < 0 ? 2 : precision, settings.DecimalSeparator);
                 break;
         }
         if (!fits) {
             out.append(directive);
-            ReportMismatch(pattern, directive, "argument " + UnsignedDigits(next - 1, 10, false) + " does not fit");
+            ReportMismatch(pattern, directive,
+                           "argument " + UnsignedDigits(next - 1, 10, false) + " does not fit");
             continue;
         }
         if (field.size() < static_cast<std::size_t>(width)) {
@@ -288,7 +297,9 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args,
 namespace quelvin {
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
@@ -299,7 +310,8 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
 
 void AppendNumber(std::string& out, int value, int digits) {
     std::string text = UnsignedDigits(static_cast<uint64_t>(value), 10, false);
-    if (text.size() < static_cast<std::size_t>(digits)) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+    if (text.size() < static_cast<std::size_t>(digits))
+        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
     out += text;
 }
 

@@ -11,7 +11,9 @@ std::size_t ExtDot(std::string_view path) {
     return dot != std::string_view::npos && path[dot] == '.' ? dot : std::string_view::npos;
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 #pragma once
 // Splitting a text into tokens over runs of delimiters, one call per token.
-#include "core/text/CharSet.h"
 #include <string>
 #include <string_view>
+#include "core/text/CharSet.h"
 
 namespace quelvin {
 

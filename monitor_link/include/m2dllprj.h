@@ -25,20 +25,20 @@ extern "C" {
 
 /* A date and time as the monitor keeps it: the clock (index 0) or timestamp 0-4. */
 typedef struct TM2DateTime {
-    uint8_t Index;    /* timestamp number; 0 for the clock */
+    uint8_t Index; /* timestamp number; 0 for the clock */
     uint16_t Hour;
     uint16_t Minute;
     uint16_t Second;
     uint16_t Month;
     uint16_t Day;
-    uint16_t Year;    /* four digits */
-    uint8_t Valid;    /* 1 = valid; ignored on input */
+    uint16_t Year; /* four digits */
+    uint8_t Valid; /* 1 = valid; ignored on input */
 } TM2DateTime;
 
 /* One entry of the monitor's reading schedule. */
 typedef struct TM2ScheduleEntry {
-    uint8_t Index;    /* 0-7 */
-    uint8_t Hour;     /* 0-23; 24 marks an empty entry */
+    uint8_t Index; /* 0-7 */
+    uint8_t Hour;  /* 0-23; 24 marks an empty entry */
     uint8_t Minute;
     uint8_t Interval; /* interval code */
     uint8_t Kind;     /* 0 awake, 1 asleep */
@@ -47,15 +47,15 @@ typedef struct TM2ScheduleEntry {
 
 /* One downloaded reading as stored by the monitor. */
 typedef struct TM2DllBPRec {
-    uint8_t Systolic;  /* low 8 bits of the systolic pressure */
+    uint8_t Systolic; /* low 8 bits of the systolic pressure */
     uint8_t Diastolic;
-    uint8_t MAP;       /* mean arterial pressure */
+    uint8_t MAP; /* mean arterial pressure */
     uint8_t HeartRate;
     uint8_t Hour;
     uint8_t Minute;
-    uint8_t Code;      /* the monitor's reading code */
-    uint8_t Flags;     /* the four flag bits in bits 4-7 */
-    uint8_t Valid;     /* 1 when the stored record's CRC-8 was good */
+    uint8_t Code;  /* the monitor's reading code */
+    uint8_t Flags; /* the four flag bits in bits 4-7 */
+    uint8_t Valid; /* 1 when the stored record's CRC-8 was good */
 } TM2DllBPRec;
 
 /* One downloaded reading with the systolic pressure widened past 255. */
@@ -100,15 +100,15 @@ typedef struct TM2USBDeviceInfo {
 
 /* The monitor configuration: input of Upload, output of Download and DumpParams. */
 typedef struct TM2UploadRecord {
-    uint8_t HostData[64];         /* scratchpad pages 0-7, page n at 8n */
-    char Firmware[7];             /* "M2 x.yy" */
+    uint8_t HostData[64]; /* scratchpad pages 0-7, page n at 8n */
+    char Firmware[7];     /* "M2 x.yy" */
     uint8_t StartKeyEnabled;
     uint8_t DisplayEnabled;
     uint8_t SchedulerEnabled;
     uint8_t ConfigByte;
-    uint16_t MaxPressure;         /* mmHg */
+    uint16_t MaxPressure; /* mmHg */
     TM2ScheduleEntry Schedule[8];
-    TM2DateTime Timestamps[4];    /* timestamp 0 is the study start */
+    TM2DateTime Timestamps[4]; /* timestamp 0 is the study start */
     TM2DateTime Timestamp4;
     TM2DateTime Clock;
     uint16_t ReadingCount;
@@ -249,18 +249,19 @@ typedef void (*TM2PumpCallback)(void);
  */
 
 /* Setup and debugging */
-uint16_t GetVersion(void) M2_NOEXCEPT;                          /* M2_INTERFACE_VERSION */
+uint16_t GetVersion(void) M2_NOEXCEPT; /* M2_INTERFACE_VERSION */
 uint16_t GetDLLVersion(uint16_t* version) M2_NOEXCEPT;
-uint16_t Init(uintptr_t window, uint16_t message) M2_NOEXCEPT;  /* M2_INTERFACE_VERSION; window 0: no notifications */
+uint16_t Init(uintptr_t window,
+              uint16_t message) M2_NOEXCEPT; /* M2_INTERFACE_VERSION; window 0: no notifications */
 uint16_t Cleanup(void) M2_NOEXCEPT;
 uint16_t Debug(uint16_t flags) M2_NOEXCEPT;
 uint16_t UserLog(const char* text) M2_NOEXCEPT;
-uint16_t TestCall(uint8_t a, uint16_t b) M2_NOEXCEPT;          /* a + b */
+uint16_t TestCall(uint8_t a, uint16_t b) M2_NOEXCEPT; /* a + b */
 
 /* Ports and USB */
-uint16_t SetComPort(uint16_t port) M2_NOEXCEPT;   /* 0 closes; 1-254 opens, through the port map */
-int16_t GetComPort(void) M2_NOEXCEPT;              /* -1 USB cable, else the open serial port, else 0 */
-uint16_t SetUSBPort(int32_t index) M2_NOEXCEPT;   /* -1 closes */
+uint16_t SetComPort(uint16_t port) M2_NOEXCEPT; /* 0 closes; 1-254 opens, through the port map */
+int16_t GetComPort(void) M2_NOEXCEPT;           /* -1 USB cable, else the open serial port, else 0 */
+uint16_t SetUSBPort(int32_t index) M2_NOEXCEPT; /* -1 closes */
 uint16_t GetUSBDeviceCount(int32_t* count) M2_NOEXCEPT;
 uint16_t GetUSBDeviceInfo(int32_t index, TM2USBDeviceInfo* info) M2_NOEXCEPT;
 uint16_t SetUSBDeviceMask(const char* mask) M2_NOEXCEPT;
@@ -278,14 +279,14 @@ uint16_t WakeUp(int16_t* count) M2_NOEXCEPT;
 uint16_t GoToSleep(void) M2_NOEXCEPT;
 uint16_t TurnOff(void) M2_NOEXCEPT;
 uint16_t AutoSleep(uint8_t value) M2_NOEXCEPT;
-uint16_t GetABPVersion(uint16_t* version) M2_NOEXCEPT;          /* x.yy times 100 */
+uint16_t GetABPVersion(uint16_t* version) M2_NOEXCEPT; /* x.yy times 100 */
 uint16_t GetToshVersion(uint16_t* version) M2_NOEXCEPT;
 uint16_t GetSerialNumber(char* buffer /* 13 bytes */) M2_NOEXCEPT;
 uint16_t GetBattVoltage(uint16_t* hundredths) M2_NOEXCEPT;
 uint16_t GetDiagnostics(TM2Diagnostics* diagnostics) M2_NOEXCEPT;
 
 /* Programming */
-uint16_t Upload(TM2UploadRecord* record) M2_NOEXCEPT;           /* sorts the record's schedule in place */
+uint16_t Upload(TM2UploadRecord* record) M2_NOEXCEPT; /* sorts the record's schedule in place */
 uint16_t SetClock(const TM2DateTime* time) M2_NOEXCEPT;
 uint16_t GetClock(TM2DateTime* time) M2_NOEXCEPT;
 uint16_t SetTimestamp(uint8_t n, const TM2DateTime* time) M2_NOEXCEPT;
@@ -335,11 +336,12 @@ uint16_t ToshibaCommand(uint8_t reg, uint8_t value1, uint8_t value2, uint16_t ti
                         uint32_t* reply) M2_NOEXCEPT;
 
 /* Date correction */
-uint16_t TestFixDate(uint16_t* month, uint16_t* day, uint16_t* year) M2_NOEXCEPT;  /* the code, 0-12 */
-uint16_t OverrideFixDate(uint16_t value) M2_NOEXCEPT;  /* 1 when value is M2_FIXDATE_OVERRIDE (off) */
+uint16_t TestFixDate(uint16_t* month, uint16_t* day, uint16_t* year) M2_NOEXCEPT; /* the code, 0-12 */
+uint16_t OverrideFixDate(uint16_t value) M2_NOEXCEPT; /* 1 when value is M2_FIXDATE_OVERRIDE (off) */
 
 /* Host callbacks and events of this platform */
-uint16_t SetHostCallbacks(TM2NotifyCallback notify, TM2PumpCallback pump) M2_NOEXCEPT;  /* either may be null */
+uint16_t SetHostCallbacks(TM2NotifyCallback notify,
+                          TM2PumpCallback pump) M2_NOEXCEPT; /* either may be null */
 /* A descriptor that becomes readable when notifications wait while no export runs. */
 uint16_t GetEventFd(int32_t* fd) M2_NOEXCEPT;
 /* Delivers waiting notifications through notify on the calling thread; inside an export it does nothing. */

@@ -206,8 +206,8 @@ int PortMap::NumberForAdapter(const std::string& byIdPath) {
         if (e.Device == byIdPath) return e.Number;
     }
     for (int n = kFirstPort; n <= kLastPort; ++n) {
-        const bool mapped = std::any_of(entries.begin(), entries.end(),
-                                        [n](const PortMapEntry& e) { return e.Number == n; });
+        const bool mapped =
+            std::any_of(entries.begin(), entries.end(), [n](const PortMapEntry& e) { return e.Number == n; });
         if (mapped || MachinePortAt(n)) continue;
         entries.push_back({n, byIdPath, {}});
         std::sort(entries.begin(), entries.end(),

@@ -430,7 +430,8 @@ private:
                                            void* self) {
         auto* backend = static_cast<FtdiBackend*>(self);
         UsbHotplugEvent e;
-        e.Kind = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? UsbHotplugEventKind::Arrived : UsbHotplugEventKind::Left;
+        e.Kind = event == LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED ? UsbHotplugEventKind::Arrived
+                                                              : UsbHotplugEventKind::Left;
         e.Location = LocationOf(dev);
         libusb_device_descriptor desc{};
         if (::libusb_get_device_descriptor(dev, &desc) == 0)

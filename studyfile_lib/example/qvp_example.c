@@ -7,7 +7,7 @@
 
 #include <qvp_dll_proj.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     char *name, *id, *comment;
     uint16_t tests, test, n;
     int status = 0;

@@ -96,7 +96,8 @@ void Build(Reader& in, OwnedTable& t) {
         return ReadableRange(reinterpret_cast<const unsigned char*>(p), n);
     };
     t.ranges.push_back(bytesOf(&t.table, sizeof t.table));
-    if (!t.strings.empty()) t.ranges.push_back(bytesOf(t.strings.data(), t.strings.size() * sizeof(QrtString)));
+    if (!t.strings.empty())
+        t.ranges.push_back(bytesOf(t.strings.data(), t.strings.size() * sizeof(QrtString)));
     if (!t.data.empty()) t.ranges.push_back(bytesOf(t.data.data(), t.data.size() * sizeof(QrtData)));
     for (const std::string& name : t.names) t.ranges.push_back(bytesOf(name.c_str(), name.size() + 1));
 

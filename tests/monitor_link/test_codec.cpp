@@ -36,7 +36,10 @@ TEST(Codec, KnownAnswerVectors) {
     EXPECT_EQ(m2link::RecordCrc8(ascii), 0x0B);
     EXPECT_EQ(m2link::RecordCrc8(ascii, 0), 0xA1);
 
-    struct RecordCase { const char* body; uint8_t crc; } records[] = {
+    struct RecordCase {
+        const char* body;
+        uint8_t crc;
+    } records[] = {
         {"78 50 5D 48 9F 05 00", 0x07},  // 120/80, MAP 93, HR 72, 23:59
         {"0A 50 8E 3C C2 81 21", 0x1A},  // 07:30, flags 0x80, code 0x21
         {"07 00 00 00 05 00 00", 0x80},  // schedule 07:00
@@ -169,12 +172,16 @@ TEST(Codec, DecodesStoredRecords) {
 }
 
 TEST(Codec, FirmwareVersionParsesDigitsWhateverTheLocale) {
-    struct Case { const char* text; uint16_t version; } cases[] = {
+    struct Case {
+        const char* text;
+        uint16_t version;
+    } cases[] = {
         {"M2 2.00", 200}, {"M2 2.01", 201}, {"M2 2.52", 252}, {"M2 2.51", 251}, {"M2 2,52", 0},
-        {"M3 2.52", 0},   {"M2 ", 0},       {"M2 abc", 0},     {"", 0},           {"M2 -1.0", 0},
+        {"M3 2.52", 0},   {"M2 ", 0},       {"M2 abc", 0},    {"", 0},          {"M2 -1.0", 0},
     };
     auto check = [&](const char* where) {
-        for (const auto& c : cases) EXPECT_EQ(m2link::FirmwareVersionFromText(c.text), c.version) << c.text << where;
+        for (const auto& c : cases)
+            EXPECT_EQ(m2link::FirmwareVersionFromText(c.text), c.version) << c.text << where;
     };
     check("");
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
@@ -188,8 +195,8 @@ TEST(Codec, FirmwareVersionParsesDigitsWhateverTheLocale) {
 }
 
 TEST(Codec, RepliesDecodeToValues) {
-    EXPECT_EQ(m2link::BatteryHundredthsFromCounts(640), 312);   // 312.5, half to even
-    EXPECT_EQ(m2link::BatteryHundredthsFromCounts(896), 438);   // 437.5
+    EXPECT_EQ(m2link::BatteryHundredthsFromCounts(640), 312);  // 312.5, half to even
+    EXPECT_EQ(m2link::BatteryHundredthsFromCounts(896), 438);  // 437.5
     EXPECT_EQ(m2link::BatteryHundredthsFromCounts(1024), 500);
     EXPECT_EQ(m2link::BatteryHundredthsFromCounts(641), 313);
 

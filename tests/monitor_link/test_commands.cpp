@@ -183,7 +183,8 @@ TEST_F(Commands, SwitchesSleepAndProgrammingSteps) {
     EXPECT_EQ(state.ProgramStepC00Count, 1);
     EXPECT_TRUE(bench.Link.SendGoToSleep());
     EXPECT_TRUE(state.Asleep);
-    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::HostFrame).back().Frame, B({0x3A, 0x10, 0x44, 0x07, 0x6B}));
+    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::HostFrame).back().Frame,
+              B({0x3A, 0x10, 0x44, 0x07, 0x6B}));
     EXPECT_FALSE(bench.Link.SetDisplay(1)) << "a sleeping monitor answers nothing";
 }
 

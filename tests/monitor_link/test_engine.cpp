@@ -53,7 +53,11 @@ TEST_F(Engine, StatusOKeepsACommandWaitingForTheFullWaitEachTime) {
 }
 
 TEST_F(Engine, StatusAnswersGiveTheirNotifications) {
-    struct Case { const char* status; std::vector<uint32_t> codes; int32_t value; } cases[] = {
+    struct Case {
+        const char* status;
+        std::vector<uint32_t> codes;
+        int32_t value;
+    } cases[] = {
         {"?", {mnWakeupDetected}, 0}, {"E", {mnStatusE}, 0}, {"N", {mnStatusN}, 0},
         {"T", {mnStatusT}, 0},        {"S", {}, 0},          {"x", {mnUnexpectedStatus}, 0x78},
     };
@@ -186,7 +190,7 @@ TEST_F(Engine, StreamsTrafficToTheHostUnderBitFour) {
     const auto& n = bench.Host.Notifications;
     ASSERT_GE(n.size(), 5u);
     const std::vector<std::pair<uint32_t, int32_t>> expected = {
-        {mnStreamLength, 5}, {mnBytesSent, 0x0004343A}, {mnBytesSent, 0x0000008E},
+        {mnStreamLength, 5}, {mnBytesSent, 0x0004343A},     {mnBytesSent, 0x0000008E},
         {mnStreamLength, 4}, {mnBytesReceived, 0x734B043E},
     };
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -210,7 +214,10 @@ TEST_F(Engine, AnAbortAnsweredToStaleInputStopsTheCommandBeforeItIsSent) {
 }
 
 TEST_F(Engine, AnAbortAnsweredInTheReceivePathEndsTheOperation) {
-    struct Case { uint16_t flags; uint32_t abortOn; } cases[] = {
+    struct Case {
+        uint16_t flags;
+        uint32_t abortOn;
+    } cases[] = {
         {m2link::kDebugNotify, mnStatusChar},
         {m2link::kDebugStream, mnBytesReceived},
     };

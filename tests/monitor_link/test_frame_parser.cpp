@@ -23,8 +23,10 @@ Fed Feed(Bytes& buffer, const Bytes& bytes) {
         for (;;) {
             const FrameResult r = m2link::ParseFrame(buffer, payload);
             if (r == FrameResult::Incomplete) break;
-            if (r == FrameResult::Good) fed.Payloads.push_back(payload);
-            else ++fed.Bad;
+            if (r == FrameResult::Good)
+                fed.Payloads.push_back(payload);
+            else
+                ++fed.Bad;
         }
     }
     return fed;

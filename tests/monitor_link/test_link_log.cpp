@@ -49,7 +49,10 @@ protected:
 };
 
 TEST_F(LinkLog, FlagsChooseTheLines) {
-    struct Case { uint16_t flags; const char* tags; } cases[] = {
+    struct Case {
+        uint16_t flags;
+        const char* tags;
+    } cases[] = {
         {0x00, "USR "},
         {0x10, "OUT OUT USR "},
         {0x27, "USR "},

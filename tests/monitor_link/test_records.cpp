@@ -60,7 +60,8 @@ TEST(Records, UploadRecordFieldsSitAtTheirBytes) {
     }
     for (size_t k = 0; k < 4; ++k) {
         EXPECT_EQ(b[125 + 14 * k], k) << "timestamp index " << k;
-        EXPECT_EQ(b[125 + 14 * k + 11] | b[125 + 14 * k + 12] << 8, 2010 + static_cast<int>(k)) << "year " << k;
+        EXPECT_EQ(b[125 + 14 * k + 11] | b[125 + 14 * k + 12] << 8, 2010 + static_cast<int>(k))
+            << "year " << k;
         EXPECT_EQ(b[125 + 14 * k + 13], 1) << "timestamp valid " << k;
     }
     EXPECT_EQ(b[181], 4);

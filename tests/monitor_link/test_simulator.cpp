@@ -12,9 +12,9 @@
 namespace {
 
 using namespace linktest;
+using m2sim::DeviceDateTime;
 using m2sim::FaultRule;
 using m2sim::M2Device;
-using m2sim::DeviceDateTime;
 
 // All frames the device puts out, parsed as the host would.
 std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {
@@ -197,9 +197,12 @@ TEST(Simulator, ClockKeepsTheOldLeapRuleWhenAsked) {
     const DeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (DeviceDateTime{2010, 2, 29, 0, 0, 0}));
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (DeviceDateTime{2010, 3, 1, 0, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, true), (DeviceDateTime{2012, 3, 1, 12, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, false), (DeviceDateTime{2012, 2, 29, 12, 0, 0}));
-    EXPECT_EQ(DeviceClock::AddSeconds({2024, 12, 31, 23, 0, 0}, 7200, false), (DeviceDateTime{2025, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, true),
+              (DeviceDateTime{2012, 3, 1, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2012, 2, 28, 12, 0, 0}, 86400, false),
+              (DeviceDateTime{2012, 2, 29, 12, 0, 0}));
+    EXPECT_EQ(DeviceClock::AddSeconds({2024, 12, 31, 23, 0, 0}, 7200, false),
+              (DeviceDateTime{2025, 1, 1, 1, 0, 0}));
 
     DeviceClock clock;
     clock.SetOldLeapRule(true);
@@ -487,11 +490,11 @@ TEST_F(SimulatorRules, TextAndCppFormsBehaveAlike) {
 }
 
 TEST(FaultRuleText, RefusesWhatItCannotRead) {
-    for (const char* text : {"", "cmd 37", "cmd : drop", "cmd 3 : drop", "cmd 37 @0 : drop", "frame 0 : drop",
-                             "frame 2 @3 : drop", "record x : drop", "wake 0 : silent", "cmd 37 : explode",
-                             "cmd 37 : busy", "cmd 37 : late 3 parsecs", "cmd 37 : late 3", "cmd 37 : drop now",
-                             "cmd 37 : keepalive 3s", "cmd 37 : keepalive 3s every 0s", "cmd 37 : status ab",
-                             "cmd 37 : split 0", "teapot 1 : drop"}) {
+    for (const char* text :
+         {"", "cmd 37", "cmd : drop", "cmd 3 : drop", "cmd 37 @0 : drop", "frame 0 : drop",
+          "frame 2 @3 : drop", "record x : drop", "wake 0 : silent", "cmd 37 : explode", "cmd 37 : busy",
+          "cmd 37 : late 3 parsecs", "cmd 37 : late 3", "cmd 37 : drop now", "cmd 37 : keepalive 3s",
+          "cmd 37 : keepalive 3s every 0s", "cmd 37 : status ab", "cmd 37 : split 0", "teapot 1 : drop"}) {
         EXPECT_THROW(m2sim::ParseFaultRule(text), m2sim::EFaultRuleError) << text;
     }
 }

@@ -112,8 +112,7 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     const std::vector<m2sim::SimScheduleSlot> slots = {{7, 0, 0x82, 0}, {12, 0, 0x83, 0}, {22, 0, 0x84, 1}};
     for (size_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        const m2sim::SimScheduleSlot want =
-            i < slots.size() ? slots[i] : m2sim::SimScheduleSlot{24, 0, 0, 0};
+        const m2sim::SimScheduleSlot want = i < slots.size() ? slots[i] : m2sim::SimScheduleSlot{24, 0, 0, 0};
         EXPECT_EQ(state.Schedule[i], want);
         EXPECT_EQ(r.Schedule[i].Index, i);
         EXPECT_EQ(r.Schedule[i].Hour, want.Hour);

@@ -38,9 +38,8 @@ TEST(HelpOpener, FailingOpenerLeavesOneLogLine) {
     TempDir dir;
     TLog log(dir.file("log.txt"));
     LogFile = &log;
-    THelpSystem help(HelpFileIn(dir.path().string()), MakeHelpOpener([](const QUrl&) -> bool {
-                         throw std::runtime_error("no viewer");
-                     }));
+    THelpSystem help(HelpFileIn(dir.path().string()),
+                     MakeHelpOpener([](const QUrl&) -> bool { throw std::runtime_error("no viewer"); }));
     EXPECT_NO_THROW(help.ShowTopic("Topics\\a.htm"));
     LogFile = nullptr;
     const std::string text = testsupport::readBytes(dir.file("log.txt"));

@@ -133,7 +133,8 @@ QStringList Headers(QTableWidget* grid, Qt::Orientation o) {
     QStringList out;
     const int n = o == Qt::Horizontal ? grid->columnCount() : grid->rowCount();
     for (int i = 0; i < n; ++i) {
-        QTableWidgetItem* item = o == Qt::Horizontal ? grid->horizontalHeaderItem(i) : grid->verticalHeaderItem(i);
+        QTableWidgetItem* item =
+            o == Qt::Horizontal ? grid->horizontalHeaderItem(i) : grid->verticalHeaderItem(i);
         out << (item != nullptr ? item->text() : QString("-"));
     }
     return out;

@@ -20,7 +20,9 @@ using namespace quelvin;
 
 namespace {
 
-std::string LibraryPath() { return std::string(SHIPPED_LANG_DIR) + "/uitext.dll"; }
+std::string LibraryPath() {
+    return std::string(SHIPPED_LANG_DIR) + "/uitext.dll";
+}
 
 // The argument kinds of a Delphi-style format pattern: "%[index:][-][width][.precision]type".
 std::vector<std::string> FormatKinds(const std::string& text, bool& malformed) {
@@ -96,9 +98,12 @@ TEST(Manifest, ShippedLibraryHasEverythingTheProgramAsksFor) {
             // The program's own formatter takes the text with arguments of these kinds without complaint.
             std::vector<FormatArg> args;
             for (const std::string& kind : e.args) {
-                if (kind == "s") args.emplace_back("word");
-                else if (kind == "f") args.emplace_back(12.5);
-                else args.emplace_back(7);
+                if (kind == "s")
+                    args.emplace_back("word");
+                else if (kind == "f")
+                    args.emplace_back(12.5);
+                else
+                    args.emplace_back(7);
             }
             int mismatches = 0;
             SetFormatMismatchHandler([&](std::string_view) { ++mismatches; });
@@ -118,7 +123,8 @@ TEST(Manifest, ShippedLibraryHasEverythingTheProgramAsksFor) {
             const int least = e.args.size() > 1 ? std::stoi(e.args[1]) : 1;
             EXPECT_GE(dll->ReadTextLayout(e.name, items), least) << where;
         } else if (e.kind == "bitmap" || e.kind == "icon") {
-            const ResourceBytes bytes = e.kind == "bitmap" ? dll->BitmapBytes(e.name) : dll->IconBytes(e.name);
+            const ResourceBytes bytes =
+                e.kind == "bitmap" ? dll->BitmapBytes(e.name) : dll->IconBytes(e.name);
             QImage image;
             EXPECT_TRUE(image.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")) << where;
             // A strip holds its images side by side, each as wide as it is high.
@@ -168,10 +174,10 @@ TEST(Manifest, FixedTextsHoldTheirValues) {
 TEST(Manifest, FormsFindTheirResources) {
     auto dll = LoadResourceDLL(LibraryPath());
     const QDir forms(QString::fromStdString(std::string(SOURCE_DIR) + "/resources/forms"));
-    static const std::set<QString> kNoList = {"QLabel", "TLabel", "QLineEdit", "TEdit", "TImage", "TFrame",
-                                              "QToolBar", "TSpeedBar", "QMenuBar", "QStatusBar", "QWidget",
-                                              "QFrame", "QSplitter", "QScrollArea", "QStackedWidget",
-                                              "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit"};
+    static const std::set<QString> kNoList = {
+        "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",   "TFrame",    "QToolBar",
+        "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",   "QSplitter", "QScrollArea",
+        "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit"};
     for (const QString& file : forms.entryList({"*.ui"})) {
         QFile f(forms.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -190,7 +196,8 @@ TEST(Manifest, FormsFindTheirResources) {
                 const auto n = xml.name();
                 if (n == QLatin1String("widget") || n == QLatin1String("action")) {
                     Item it;
-                    it.cls = n == QLatin1String("action") ? "QAction" : xml.attributes().value("class").toString();
+                    it.cls =
+                        n == QLatin1String("action") ? "QAction" : xml.attributes().value("class").toString();
                     it.name = xml.attributes().value("name").toString();
                     it.parentCls = stack.empty() ? QString() : stack.back().cls;
                     stack.push_back(it);
@@ -217,9 +224,8 @@ TEST(Manifest, FormsFindTheirResources) {
             std::string r = ResourceNameOf(it.name.toStdString());
             if (kind == "QTableWidget" || kind == "TAdvStringGrid")
                 r += "Cols" + (it.tag > 0 ? std::to_string(it.tag) : std::string());
-            EXPECT_FALSE(dll->GetLines(r).empty())
-                << file.toStdString() << ": " << it.name.toStdString() << " (" << kind.toStdString()
-                << ") has no list " << r;
+            EXPECT_FALSE(dll->GetLines(r).empty()) << file.toStdString() << ": " << it.name.toStdString()
+                                                   << " (" << kind.toStdString() << ") has no list " << r;
         }
     }
 }

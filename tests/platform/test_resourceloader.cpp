@@ -51,7 +51,8 @@ TEST(ResourceLoader, RefusalsNameTheFileAndTheError) {
     const std::string notLibrary = dir.write("uitext.dll", "not an ELF file");
     EXPECT_EQ(LoadError(magic), "Failed to load resource DLL: " + magic + " error 0");
     EXPECT_EQ(LoadError(abi), "Failed to load resource DLL: " + abi + " error 0");
-    EXPECT_EQ(LoadError(dir.file("none.dll")), "Failed to load resource DLL: " + dir.file("none.dll") + " error 2");
+    EXPECT_EQ(LoadError(dir.file("none.dll")),
+              "Failed to load resource DLL: " + dir.file("none.dll") + " error 2");
     EXPECT_EQ(LoadError(notLibrary), "Failed to load resource DLL: " + notLibrary + " error 0");
     LogFile = nullptr;
     const std::string logged = testsupport::readBytes(dir.file("log.txt"));

@@ -9,16 +9,16 @@
 
 static int failures = 0;
 
-#define CHECK(cond, what)                                                   \
-    do {                                                                    \
-        if (!(cond)) {                                                      \
+#define CHECK(cond, what)                                                                \
+    do {                                                                                 \
+        if (!(cond)) {                                                                   \
             fprintf(stderr, "%s:%d: %s failed (%s)\n", __FILE__, __LINE__, #cond, what); \
-            ++failures;                                                     \
-        }                                                                   \
+            ++failures;                                                                  \
+        }                                                                                \
     } while (0)
 
 /* The second-generation record, bytes 1..108 as hex with the checksum in byte 108. */
-static void m2_hex(char *out) {
+static void m2_hex(char* out) {
     unsigned char record[109];
     unsigned sum = 0;
     size_t i;
@@ -34,14 +34,14 @@ struct row {
     int32_t field;
     uint16_t test;
     uint16_t n;
-    const char *text;
+    const char* text;
 };
 
 int main(void) {
     char folder[] = "/tmp/qvp-ex-XXXXXX";
     char path[64];
     char m2[220];
-    FILE *file;
+    FILE* file;
     size_t i;
     static const struct row rows[] = {
         {QVP_FIELD_NAME, 0, 0, "Ann Lee"},
@@ -85,9 +85,9 @@ int main(void) {
 
     CHECK(OpenQVPFile(0, path) == 1, "open");
     for (i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        const struct row *r = &rows[i];
+        const struct row* r = &rows[i];
         const int32_t length = (int32_t)strlen(r->text);
-        char *whole = malloc((size_t)length + 1);
+        char* whole = malloc((size_t)length + 1);
         char small[4];
         memset(small, 'X', sizeof small);
 
@@ -96,7 +96,8 @@ int main(void) {
         CHECK(GetTextFieldEx(0, r->test, r->n, r->field, whole, (uint32_t)length + 1) == length, r->text);
         CHECK(whole != NULL && strcmp(whole, r->text) == 0, r->text);
         CHECK(GetTextFieldEx(0, r->test, r->n, r->field, small, 3) == length, r->text);
-        CHECK(strlen(small) == (length < 2 ? (size_t)length : 2u) && strncmp(small, r->text, strlen(small)) == 0,
+        CHECK(strlen(small) == (length < 2 ? (size_t)length : 2u) &&
+                  strncmp(small, r->text, strlen(small)) == 0,
               r->text);
         CHECK(small[3] == 'X', r->text);
         small[0] = 'Y';

@@ -66,7 +66,8 @@ TEST(Rescomp, RefusesBadSourcesNamingTheLine) {
             ADD_FAILURE() << "accepted: " << c.source.substr(0, 60);
         } catch (const SourceError& e) {
             EXPECT_EQ(e.Line, c.line) << e.what();
-            EXPECT_NE(std::string(e.what()).find("test.txt:" + std::to_string(c.line) + ": "), std::string::npos);
+            EXPECT_NE(std::string(e.what()).find("test.txt:" + std::to_string(c.line) + ": "),
+                      std::string::npos);
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
@@ -83,7 +84,8 @@ TEST(Rescomp, RefusesPictureThatIsNotPngButTakesPng) {
 }
 
 TEST(Rescomp, AcceptsLimitsAndEscapes) {
-    const auto res = Parse("text 1 " + std::string(1023, 'x') + "\n"
+    const auto res = Parse("text 1 " + std::string(1023, 'x') +
+                           "\n"
                            "text 65535 a<CRLF>b<SP><TAB>\\B<LT>CR>\n"
                            "text 3 caf\xc3\xa9 \xe2\x80\x93 \xe2\x82\xac\n"
                            "+ <SP>more\n"
@@ -125,7 +127,9 @@ TEST(Rescomp, ExecutableFailsTheBuildWithTheSourceLine) {
 TEST(ResourceRoundTrip, TextsAndLists) {
     Library lib(
         "text 2 3.4.2\n"
-        "text 7 " + std::string(1023, 'y') + "\n"
+        "text 7 " +
+        std::string(1023, 'y') +
+        "\n"
         "text 8\n"
         "list frmMain\n| Caption\n|\n| third line\nend\n"
         "list btDefault\n| Default\n| Hint of default\nend\n"
@@ -212,8 +216,8 @@ TEST(ResourceRoundTrip, TextLayouts) {
 TEST(ResourceRoundTrip, PicturesByKind) {
     TempDir dir;
     dir.write("p.png", kPng);
-    ResourceImage image(Parse("bitmap sbtExit p.png\nicon QUELVIN p.png\nlist sbtExit\n| Exit\nend\n",
-                              dir.path().string()));
+    ResourceImage image(
+        Parse("bitmap sbtExit p.png\nicon QUELVIN p.png\nlist sbtExit\n| Exit\nend\n", dir.path().string()));
     TResourceDLL dll(image.Table(), {});
     EXPECT_EQ(dll.BitmapBytes("SBTEXIT").size(), kPng.size());
     EXPECT_EQ(dll.IconBytes("quelvin").size(), kPng.size());

@@ -100,8 +100,7 @@ private:
 // One open fake cable: the fake transport over the simulated monitor (or over nothing).
 class FakeUsbChannel final : public quelvin::UsbChannel {
 public:
-    FakeUsbChannel(FakeUsbBackend& backend, const FakeUsbDevice& device,
-                   quelvin::UsbBackend::LostSink lost);
+    FakeUsbChannel(FakeUsbBackend& backend, const FakeUsbDevice& device, quelvin::UsbBackend::LostSink lost);
     ~FakeUsbChannel() override;
 
     bool SetBaudRate(uint32_t baud) override;

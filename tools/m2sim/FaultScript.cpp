@@ -54,34 +54,89 @@ FaultRule& FaultRule::Every() {
     return *this;
 }
 
-FaultRule& FaultRule::DropFrame() { Action = FaultAction::Drop; return *this; }
-FaultRule& FaultRule::CorruptChecksum() { Action = FaultAction::BadChecksum; return *this; }
-FaultRule& FaultRule::CorruptCrc() { Action = FaultAction::BadCrc; return *this; }
-FaultRule& FaultRule::AnswerBusy(int times) { Action = FaultAction::Busy; Count = times; return *this; }
-FaultRule& FaultRule::AnswerStatus(uint8_t status) { Action = FaultAction::Status; StatusByte = status; return *this; }
-FaultRule& FaultRule::StaySilent() { Action = FaultAction::Silent; return *this; }
-FaultRule& FaultRule::AnswerLate(Nanos delay) { Action = FaultAction::Late; Delay = delay; return *this; }
+FaultRule& FaultRule::DropFrame() {
+    Action = FaultAction::Drop;
+    return *this;
+}
+FaultRule& FaultRule::CorruptChecksum() {
+    Action = FaultAction::BadChecksum;
+    return *this;
+}
+FaultRule& FaultRule::CorruptCrc() {
+    Action = FaultAction::BadCrc;
+    return *this;
+}
+FaultRule& FaultRule::AnswerBusy(int times) {
+    Action = FaultAction::Busy;
+    Count = times;
+    return *this;
+}
+FaultRule& FaultRule::AnswerStatus(uint8_t status) {
+    Action = FaultAction::Status;
+    StatusByte = status;
+    return *this;
+}
+FaultRule& FaultRule::StaySilent() {
+    Action = FaultAction::Silent;
+    return *this;
+}
+FaultRule& FaultRule::AnswerLate(Nanos delay) {
+    Action = FaultAction::Late;
+    Delay = delay;
+    return *this;
+}
 FaultRule& FaultRule::SplitAt(std::vector<size_t> offsets) {
     Action = FaultAction::Split;
     Offsets = std::move(offsets);
     std::sort(Offsets.begin(), Offsets.end());
     return *this;
 }
-FaultRule& FaultRule::InsertGarbage(Bytes bytes) { Action = FaultAction::Garbage; Garbage = std::move(bytes); return *this; }
-FaultRule& FaultRule::ReplyShorter(int bytes) { Action = FaultAction::ShortReply; Count = bytes; return *this; }
-FaultRule& FaultRule::ReplyLonger(int bytes) { Action = FaultAction::LongReply; Count = bytes; return *this; }
-FaultRule& FaultRule::OmitO() { Action = FaultAction::OmitO; return *this; }
-FaultRule& FaultRule::ChangeRecordCount(int delta) { Action = FaultAction::RecordCount; Count = delta; return *this; }
-FaultRule& FaultRule::IgnoreClockWrite() { Action = FaultAction::IgnoreClock; return *this; }
-FaultRule& FaultRule::RollMinute() { Action = FaultAction::RollMinute; return *this; }
-FaultRule& FaultRule::CorruptReadBack() { Action = FaultAction::Corrupt; return *this; }
+FaultRule& FaultRule::InsertGarbage(Bytes bytes) {
+    Action = FaultAction::Garbage;
+    Garbage = std::move(bytes);
+    return *this;
+}
+FaultRule& FaultRule::ReplyShorter(int bytes) {
+    Action = FaultAction::ShortReply;
+    Count = bytes;
+    return *this;
+}
+FaultRule& FaultRule::ReplyLonger(int bytes) {
+    Action = FaultAction::LongReply;
+    Count = bytes;
+    return *this;
+}
+FaultRule& FaultRule::OmitO() {
+    Action = FaultAction::OmitO;
+    return *this;
+}
+FaultRule& FaultRule::ChangeRecordCount(int delta) {
+    Action = FaultAction::RecordCount;
+    Count = delta;
+    return *this;
+}
+FaultRule& FaultRule::IgnoreClockWrite() {
+    Action = FaultAction::IgnoreClock;
+    return *this;
+}
+FaultRule& FaultRule::RollMinute() {
+    Action = FaultAction::RollMinute;
+    return *this;
+}
+FaultRule& FaultRule::CorruptReadBack() {
+    Action = FaultAction::Corrupt;
+    return *this;
+}
 FaultRule& FaultRule::KeepAlive(Nanos duration, Nanos period) {
     Action = FaultAction::KeepAlive;
     Delay = duration;
     Period = period;
     return *this;
 }
-FaultRule& FaultRule::HangUp() { Action = FaultAction::Hangup; return *this; }
+FaultRule& FaultRule::HangUp() {
+    Action = FaultAction::Hangup;
+    return *this;
+}
 
 // ---- Text form ----
 
@@ -127,7 +182,8 @@ Bytes ParseHex(std::string_view rule, const std::string& word) {
     for (size_t i = 0; i < word.size(); i += 2) {
         unsigned value = 0;
         const auto [end, ec] = std::from_chars(word.data() + i, word.data() + i + 2, value, 16);
-        if (ec != std::errc() || end != word.data() + i + 2) Fail(rule, "\"" + word + "\" is no hex byte string");
+        if (ec != std::errc() || end != word.data() + i + 2)
+            Fail(rule, "\"" + word + "\" is no hex byte string");
         bytes.push_back(static_cast<uint8_t>(value));
     }
     return bytes;
@@ -135,23 +191,31 @@ Bytes ParseHex(std::string_view rule, const std::string& word) {
 
 Nanos ParseDuration(std::string_view rule, const std::string& word) {
     size_t unitAt = word.find_first_not_of("0123456789.");
-    if (unitAt == 0 || unitAt == std::string::npos) Fail(rule, "\"" + word + "\" is no duration (e.g. 250ms, 4s)");
+    if (unitAt == 0 || unitAt == std::string::npos)
+        Fail(rule, "\"" + word + "\" is no duration (e.g. 250ms, 4s)");
     double value = 0;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + unitAt, value, std::chars_format::fixed);
+    const auto [end, ec] =
+        std::from_chars(word.data(), word.data() + unitAt, value, std::chars_format::fixed);
     if (ec != std::errc() || end != word.data() + unitAt) Fail(rule, "\"" + word + "\" is no duration");
     const std::string unit = Lower(word.substr(unitAt));
     double scale = 0;
-    if (unit == "s") scale = 1e9;
-    else if (unit == "ms") scale = 1e6;
-    else if (unit == "us") scale = 1e3;
-    else if (unit == "ns") scale = 1;
-    else Fail(rule, "unknown time unit \"" + unit + "\"");
+    if (unit == "s")
+        scale = 1e9;
+    else if (unit == "ms")
+        scale = 1e6;
+    else if (unit == "us")
+        scale = 1e3;
+    else if (unit == "ns")
+        scale = 1;
+    else
+        Fail(rule, "unknown time unit \"" + unit + "\"");
     return Nanos(static_cast<int64_t>(std::llround(value * scale)));
 }
 
 uint8_t ParseStatus(std::string_view rule, const std::string& word) {
     if (word.size() == 1) return static_cast<uint8_t>(word[0]);
-    if (word.size() == 4 && (word.rfind("0x", 0) == 0 || word.rfind("0X", 0) == 0)) return ParseHex(rule, word.substr(2))[0];
+    if (word.size() == 4 && (word.rfind("0x", 0) == 0 || word.rfind("0X", 0) == 0))
+        return ParseHex(rule, word.substr(2))[0];
     Fail(rule, "status \"" + word + "\" is neither one character nor 0xHH");
 }
 
@@ -179,39 +243,83 @@ std::string OccurrenceText(int occurrence) {
 std::string FaultRule::ToText() const {
     std::string text;
     switch (Trigger) {
-    case FaultTrigger::Command: text = "cmd " + m2link::HexText(Prefix) + OccurrenceText(Occurrence); break;
-    case FaultTrigger::Frame: text = "frame " + std::to_string(Index); break;
-    case FaultTrigger::Record: text = "record " + std::to_string(Index) + OccurrenceText(Occurrence); break;
-    case FaultTrigger::ParamRecord: text = "param " + std::to_string(Index) + OccurrenceText(Occurrence); break;
-    case FaultTrigger::Wake: text = "wake " + std::to_string(Index) + OccurrenceText(Occurrence); break;
+        case FaultTrigger::Command:
+            text = "cmd " + m2link::HexText(Prefix) + OccurrenceText(Occurrence);
+            break;
+        case FaultTrigger::Frame:
+            text = "frame " + std::to_string(Index);
+            break;
+        case FaultTrigger::Record:
+            text = "record " + std::to_string(Index) + OccurrenceText(Occurrence);
+            break;
+        case FaultTrigger::ParamRecord:
+            text = "param " + std::to_string(Index) + OccurrenceText(Occurrence);
+            break;
+        case FaultTrigger::Wake:
+            text = "wake " + std::to_string(Index) + OccurrenceText(Occurrence);
+            break;
     }
     text += " : ";
     switch (Action) {
-    case FaultAction::Drop: text += "drop"; break;
-    case FaultAction::BadChecksum: text += "badsum"; break;
-    case FaultAction::BadCrc: text += "badcrc"; break;
-    case FaultAction::Busy: text += "busy " + std::to_string(Count); break;
-    case FaultAction::Status:
-        if (StatusByte > 0x20 && StatusByte < 0x7F && StatusByte != '#' && StatusByte != ':') text += "status " + std::string(1, static_cast<char>(StatusByte));
-        else text += "status 0x" + m2link::HexText(m2link::ByteView(&StatusByte, 1));
-        break;
-    case FaultAction::Silent: text += "silent"; break;
-    case FaultAction::Late: text += "late " + DurationText(Delay); break;
-    case FaultAction::Split: {
-        text += "split ";
-        for (size_t i = 0; i < Offsets.size(); ++i) text += (i ? "," : "") + std::to_string(Offsets[i]);
-        break;
-    }
-    case FaultAction::Garbage: text += "garbage " + m2link::HexText(Garbage); break;
-    case FaultAction::ShortReply: text += "short " + std::to_string(Count); break;
-    case FaultAction::LongReply: text += "long " + std::to_string(Count); break;
-    case FaultAction::OmitO: text += "noO"; break;
-    case FaultAction::RecordCount: text += std::string("records ") + (Count >= 0 ? "+" : "") + std::to_string(Count); break;
-    case FaultAction::IgnoreClock: text += "ignoreclock"; break;
-    case FaultAction::RollMinute: text += "rollminute"; break;
-    case FaultAction::Corrupt: text += "corrupt"; break;
-    case FaultAction::KeepAlive: text += "keepalive " + DurationText(Delay) + " every " + DurationText(Period); break;
-    case FaultAction::Hangup: text += "hangup"; break;
+        case FaultAction::Drop:
+            text += "drop";
+            break;
+        case FaultAction::BadChecksum:
+            text += "badsum";
+            break;
+        case FaultAction::BadCrc:
+            text += "badcrc";
+            break;
+        case FaultAction::Busy:
+            text += "busy " + std::to_string(Count);
+            break;
+        case FaultAction::Status:
+            if (StatusByte > 0x20 && StatusByte < 0x7F && StatusByte != '#' && StatusByte != ':')
+                text += "status " + std::string(1, static_cast<char>(StatusByte));
+            else
+                text += "status 0x" + m2link::HexText(m2link::ByteView(&StatusByte, 1));
+            break;
+        case FaultAction::Silent:
+            text += "silent";
+            break;
+        case FaultAction::Late:
+            text += "late " + DurationText(Delay);
+            break;
+        case FaultAction::Split: {
+            text += "split ";
+            for (size_t i = 0; i < Offsets.size(); ++i) text += (i ? "," : "") + std::to_string(Offsets[i]);
+            break;
+        }
+        case FaultAction::Garbage:
+            text += "garbage " + m2link::HexText(Garbage);
+            break;
+        case FaultAction::ShortReply:
+            text += "short " + std::to_string(Count);
+            break;
+        case FaultAction::LongReply:
+            text += "long " + std::to_string(Count);
+            break;
+        case FaultAction::OmitO:
+            text += "noO";
+            break;
+        case FaultAction::RecordCount:
+            text += std::string("records ") + (Count >= 0 ? "+" : "") + std::to_string(Count);
+            break;
+        case FaultAction::IgnoreClock:
+            text += "ignoreclock";
+            break;
+        case FaultAction::RollMinute:
+            text += "rollminute";
+            break;
+        case FaultAction::Corrupt:
+            text += "corrupt";
+            break;
+        case FaultAction::KeepAlive:
+            text += "keepalive " + DurationText(Delay) + " every " + DurationText(Period);
+            break;
+        case FaultAction::Hangup:
+            text += "hangup";
+            break;
     }
     return text;
 }
@@ -236,9 +344,12 @@ FaultRule ParseFaultRule(std::string_view text) {
     } else if (kind == "record" || kind == "param" || kind == "wake") {
         const int index = ParseInt(text, trigger[1]);
         const int occurrence = ParseOccurrence(text, trigger, 2);
-        if (kind == "record") rule = FaultRule::OnRecord(index, occurrence);
-        else if (kind == "param") rule = FaultRule::OnParamRecord(index, occurrence);
-        else rule = FaultRule::OnWake(index, occurrence);
+        if (kind == "record")
+            rule = FaultRule::OnRecord(index, occurrence);
+        else if (kind == "param")
+            rule = FaultRule::OnParamRecord(index, occurrence);
+        else
+            rule = FaultRule::OnWake(index, occurrence);
         if (index < (kind == "wake" ? 1 : 0)) Fail(text, "index out of range");
     } else {
         Fail(text, "unknown trigger \"" + trigger[0] + "\"");
@@ -250,14 +361,24 @@ FaultRule ParseFaultRule(std::string_view text) {
         return action[i];
     };
     size_t used = 1;
-    if (verb == "drop") rule.DropFrame();
-    else if (verb == "badsum") rule.CorruptChecksum();
-    else if (verb == "badcrc") rule.CorruptCrc();
-    else if (verb == "busy") { rule.AnswerBusy(ParseInt(text, argument(1))); used = 2; }
-    else if (verb == "status") { rule.AnswerStatus(ParseStatus(text, argument(1))); used = 2; }
-    else if (verb == "silent") rule.StaySilent();
-    else if (verb == "late") { rule.AnswerLate(ParseDuration(text, argument(1))); used = 2; }
-    else if (verb == "split") {
+    if (verb == "drop")
+        rule.DropFrame();
+    else if (verb == "badsum")
+        rule.CorruptChecksum();
+    else if (verb == "badcrc")
+        rule.CorruptCrc();
+    else if (verb == "busy") {
+        rule.AnswerBusy(ParseInt(text, argument(1)));
+        used = 2;
+    } else if (verb == "status") {
+        rule.AnswerStatus(ParseStatus(text, argument(1)));
+        used = 2;
+    } else if (verb == "silent")
+        rule.StaySilent();
+    else if (verb == "late") {
+        rule.AnswerLate(ParseDuration(text, argument(1)));
+        used = 2;
+    } else if (verb == "split") {
         std::vector<size_t> offsets;
         std::istringstream list(argument(1));
         for (std::string part; std::getline(list, part, ',');) {
@@ -267,21 +388,36 @@ FaultRule ParseFaultRule(std::string_view text) {
         }
         rule.SplitAt(std::move(offsets));
         used = 2;
-    } else if (verb == "garbage") { rule.InsertGarbage(ParseHex(text, argument(1))); used = 2; }
-    else if (verb == "short") { rule.ReplyShorter(ParseInt(text, argument(1))); used = 2; }
-    else if (verb == "long") { rule.ReplyLonger(ParseInt(text, argument(1))); used = 2; }
-    else if (verb == "noo") rule.OmitO();
-    else if (verb == "records") { rule.ChangeRecordCount(ParseInt(text, argument(1))); used = 2; }
-    else if (verb == "ignoreclock") rule.IgnoreClockWrite();
-    else if (verb == "rollminute") rule.RollMinute();
-    else if (verb == "corrupt") rule.CorruptReadBack();
+    } else if (verb == "garbage") {
+        rule.InsertGarbage(ParseHex(text, argument(1)));
+        used = 2;
+    } else if (verb == "short") {
+        rule.ReplyShorter(ParseInt(text, argument(1)));
+        used = 2;
+    } else if (verb == "long") {
+        rule.ReplyLonger(ParseInt(text, argument(1)));
+        used = 2;
+    } else if (verb == "noo")
+        rule.OmitO();
+    else if (verb == "records") {
+        rule.ChangeRecordCount(ParseInt(text, argument(1)));
+        used = 2;
+    } else if (verb == "ignoreclock")
+        rule.IgnoreClockWrite();
+    else if (verb == "rollminute")
+        rule.RollMinute();
+    else if (verb == "corrupt")
+        rule.CorruptReadBack();
     else if (verb == "keepalive") {
-        if (action.size() < 4 || Lower(action[2]) != "every") Fail(text, "expected \"keepalive <time> every <time>\"");
+        if (action.size() < 4 || Lower(action[2]) != "every")
+            Fail(text, "expected \"keepalive <time> every <time>\"");
         rule.KeepAlive(ParseDuration(text, action[1]), ParseDuration(text, action[3]));
         if (rule.Period <= Nanos::zero()) Fail(text, "a keep-alive period must be above 0");
         used = 4;
-    } else if (verb == "hangup") rule.HangUp();
-    else Fail(text, "unknown action \"" + action[0] + "\"");
+    } else if (verb == "hangup")
+        rule.HangUp();
+    else
+        Fail(text, "unknown action \"" + action[0] + "\"");
     if (action.size() > used) Fail(text, "unexpected \"" + action[used] + "\"");
     return rule;
 }
@@ -338,7 +474,8 @@ std::vector<const FaultRule*> FaultScript::OnCommand(m2link::ByteView payload) {
 std::vector<const FaultRule*> FaultScript::OnFrame(int frameNumber) {
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == FaultTrigger::Frame && armed.Rule.Index == frameNumber) fired.push_back(&armed.Rule);
+        if (armed.Rule.Trigger == FaultTrigger::Frame && armed.Rule.Index == frameNumber)
+            fired.push_back(&armed.Rule);
     }
     return fired;
 }
@@ -347,7 +484,8 @@ std::vector<const FaultRule*> FaultScript::OnRecord(bool paramDump, int index) {
     const FaultTrigger kind = paramDump ? FaultTrigger::ParamRecord : FaultTrigger::Record;
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == kind && armed.Rule.Index == index && Fires(armed)) fired.push_back(&armed.Rule);
+        if (armed.Rule.Trigger == kind && armed.Rule.Index == index && Fires(armed))
+            fired.push_back(&armed.Rule);
     }
     return fired;
 }

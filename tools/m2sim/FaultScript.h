@@ -51,9 +51,9 @@ public:
 
 struct FaultRule {
     FaultTrigger Trigger = FaultTrigger::Command;
-    Bytes Prefix;           // Command
-    int Index = 0;          // Frame, Record, ParamRecord, Wake
-    int Occurrence = 1;     // which match fires the rule; 0: every match
+    Bytes Prefix;        // Command
+    int Index = 0;       // Frame, Record, ParamRecord, Wake
+    int Occurrence = 1;  // which match fires the rule; 0: every match
     FaultAction Action = FaultAction::Drop;
     int Count = 0;
     uint8_t StatusByte = 0;

@@ -88,7 +88,8 @@ void M2Device::HostByte(uint8_t byte, Nanos arrival) {
 
 int M2Device::WakePulsesFor(int attempt) const {
     if (state_.WakePulses.empty()) return -1;
-    const size_t i = std::min(static_cast<size_t>(attempt > 0 ? attempt - 1 : 0), state_.WakePulses.size() - 1);
+    const size_t i =
+        std::min(static_cast<size_t>(attempt > 0 ? attempt - 1 : 0), state_.WakePulses.size() - 1);
     return state_.WakePulses[i];
 }
 
@@ -125,7 +126,8 @@ void M2Device::LineChange(ControlLine line, bool on, Nanos time) {
     const int needed = WakePulsesFor(attempt_);
     if (needed > 0 && pulses_ >= needed) {
         state_.Asleep = false;
-        Note(time, "awake after " + std::to_string(pulses_) + " pulses of attempt " + std::to_string(attempt_));
+        Note(time,
+             "awake after " + std::to_string(pulses_) + " pulses of attempt " + std::to_string(attempt_));
     }
 }
 
@@ -144,39 +146,75 @@ void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
     for (const FaultRule* rule : faults_.OnCommand(payload)) {
         Fault(at, *rule);
         switch (rule->Action) {
-        case FaultAction::Silent: silent = true; break;
-        case FaultAction::Busy: status = 'B'; break;
-        case FaultAction::Status: status = rule->StatusByte; break;
-        case FaultAction::Late: modifiers.Delay += rule->Delay; break;
-        case FaultAction::Drop: modifiers.Drop = true; break;
-        case FaultAction::BadChecksum: modifiers.BadChecksum = true; break;
-        case FaultAction::Split: modifiers.Split = rule->Offsets; break;
-        case FaultAction::Garbage: modifiers.Garbage = rule->Garbage; break;
-        case FaultAction::ShortReply: cf.ReplyDelta -= rule->Count; break;
-        case FaultAction::LongReply: cf.ReplyDelta += rule->Count; break;
-        case FaultAction::OmitO: cf.OmitO = true; break;
-        case FaultAction::RecordCount: cf.RecordDelta += rule->Count; break;
-        case FaultAction::IgnoreClock: ignoreClockWrite_ = true; break;
-        case FaultAction::RollMinute: cf.RollMinute = true; break;
-        case FaultAction::Corrupt: corrupt = true; break;
-        case FaultAction::KeepAlive:
-            keepAliveFor = rule->Delay;
-            keepAliveEvery = rule->Period;
-            break;
-        case FaultAction::Hangup: modifiers.Hangup = true; break;
-        case FaultAction::BadCrc: break;  // records only
+            case FaultAction::Silent:
+                silent = true;
+                break;
+            case FaultAction::Busy:
+                status = 'B';
+                break;
+            case FaultAction::Status:
+                status = rule->StatusByte;
+                break;
+            case FaultAction::Late:
+                modifiers.Delay += rule->Delay;
+                break;
+            case FaultAction::Drop:
+                modifiers.Drop = true;
+                break;
+            case FaultAction::BadChecksum:
+                modifiers.BadChecksum = true;
+                break;
+            case FaultAction::Split:
+                modifiers.Split = rule->Offsets;
+                break;
+            case FaultAction::Garbage:
+                modifiers.Garbage = rule->Garbage;
+                break;
+            case FaultAction::ShortReply:
+                cf.ReplyDelta -= rule->Count;
+                break;
+            case FaultAction::LongReply:
+                cf.ReplyDelta += rule->Count;
+                break;
+            case FaultAction::OmitO:
+                cf.OmitO = true;
+                break;
+            case FaultAction::RecordCount:
+                cf.RecordDelta += rule->Count;
+                break;
+            case FaultAction::IgnoreClock:
+                ignoreClockWrite_ = true;
+                break;
+            case FaultAction::RollMinute:
+                cf.RollMinute = true;
+                break;
+            case FaultAction::Corrupt:
+                corrupt = true;
+                break;
+            case FaultAction::KeepAlive:
+                keepAliveFor = rule->Delay;
+                keepAliveEvery = rule->Period;
+                break;
+            case FaultAction::Hangup:
+                modifiers.Hangup = true;
+                break;
+            case FaultAction::BadCrc:
+                break;  // records only
         }
     }
     if (silent) return;
 
     SimAnswer answer;
-    if (status && *status != 'K') answer.Frames.push_back({Bytes{*status}});
-    else answer = Execute(payload, at, cf);
+    if (status && *status != 'K')
+        answer.Frames.push_back({Bytes{*status}});
+    else
+        answer = Execute(payload, at, cf);
     if (corrupt && replyBuffer_.size() > 1) replyBuffer_[1] ^= 0x01;
 
     if (keepAliveEvery > Nanos::zero()) {
         std::vector<OutFrame> frames;
-        for (Nanos t = keepAliveEvery; t < keepAliveFor; t += keepAliveEvery) frames.push_back({Bytes{'O'}, t});
+        for (Nanos t = keepAliveEvery; t < keepAliveFor; t += keepAliveEvery)
+            frames.push_back({Bytes{'O'}, t});
         for (auto& f : answer.Frames) {
             f.NotBefore = std::max(f.NotBefore, keepAliveFor);
             frames.push_back(f);
@@ -220,131 +258,142 @@ M2Device::SimAnswer M2Device::Execute(const Bytes& p, Nanos at, const CommandFau
     replyBuffer_.clear();
 
     switch (p[0]) {
-    case 0x00: {  // identify: firmware text at 0, serial number at 36
-        Bytes b(48, 0);
-        std::copy_n(state_.Firmware.begin(), std::min<size_t>(state_.Firmware.size(), 7), b.begin());
-        std::copy_n(state_.SerialNumber.begin(), std::min<size_t>(state_.SerialNumber.size(), 12), b.begin() + 36);
-        return reply(b);
-    }
-    case 0x05: {  // status: battery counts at 26, switch bits at 36
-        Bytes b(37, 0);
-        le16(b, 26, state_.BatteryCounts);
-        b[36] = static_cast<uint8_t>((state_.Display ? 0x02 : 0) | (state_.StartKey ? 0x04 : 0) |
-                                     (state_.Scheduler ? 0x08 : 0));
-        return reply(b);
-    }
-    case 0x40: {  // configuration bytes, two marked copies
-        Bytes b(18, 0);
-        b[0] = state_.Config1Valid ? 1 : 0;
-        std::copy(state_.Config1.begin(), state_.Config1.end(), b.begin() + 1);
-        b[9] = state_.Config2Valid ? 1 : 0;
-        std::copy(state_.Config2.begin(), state_.Config2.end(), b.begin() + 10);
-        return reply(b);
-    }
-    case 'E':
-        return reply(Bytes(state_.Diagnostics.begin(), state_.Diagnostics.end()));
-    case ';': {
-        if (p[1] >= state_.Pages.size()) return refused;
-        Bytes b{p[1]};
-        b.insert(b.end(), state_.Pages[p[1]].begin(), state_.Pages[p[1]].end());
-        return reply(b);
-    }
-    case ':':
-        if (p[1] >= state_.Pages.size()) return refused;
-        std::copy(p.begin() + 2, p.begin() + 10, state_.Pages[p[1]].begin());
-        return ok;
-    case '~':
-        return ExecuteController(p, at, cf);
-    case '8': {
-        if (p[1] > 4) return refused;
-        const SimTimestamp& t = state_.Timestamps[p[1]];
-        return reply(Bytes{static_cast<uint8_t>(t.Valid ? 1 : 0), Bcd(t.Time.Hour), Bcd(t.Time.Minute),
-                           Bcd(t.Time.Month), Bcd(t.Time.Day), Bcd(t.Time.Year % 100)});
-    }
-    case '7':
-        if (p[1] > 4) return refused;
-        state_.Timestamps[p[1]] = SimTimestamp{true, clock_.At(at)};
-        return ok;
-    case '5':
-        if (p[1] > 7) return refused;
-        state_.Schedule[p[1]] = SimScheduleSlot{FromBcd(p[2]), FromBcd(p[3]), p[4], p[5]};
-        return ok;
-    case '6': {
-        if (p[1] > 7) return refused;
-        const SimScheduleSlot& s = state_.Schedule[p[1]];
-        return reply(Bytes{1, ToBcd(s.Hour), ToBcd(s.Minute), s.Interval, s.Kind});
-    }
-    case '4':
-        if (p[1] == 0x04 && p[2] == 0x00) {
-            Bytes b(2, 0);
-            le16(b, 0, static_cast<uint16_t>(state_.Readings.size()));
+        case 0x00: {  // identify: firmware text at 0, serial number at 36
+            Bytes b(48, 0);
+            std::copy_n(state_.Firmware.begin(), std::min<size_t>(state_.Firmware.size(), 7), b.begin());
+            std::copy_n(state_.SerialNumber.begin(), std::min<size_t>(state_.SerialNumber.size(), 12),
+                        b.begin() + 36);
             return reply(b);
         }
-        if (p[1] == 0x05 && p[2] == 0x00) return ReadingDump(cf);
-        if (p[1] == 0x06 && p[2] == 0x00) return ParameterDump(cf);
-        if (p[1] == 'E' && p[2] == 'E') {
-            state_.Readings.clear();
-            SimAnswer a;
-            if (state_.EraseKeepAlive > Nanos::zero()) {
-                for (Nanos t = state_.EraseKeepAlive; t < state_.EraseDelay; t += state_.EraseKeepAlive) {
-                    a.Frames.push_back({Bytes{'O'}, t});
-                }
-            }
-            a.Frames.push_back({Bytes{'K'}, state_.EraseDelay});
-            return a;
+        case 0x05: {  // status: battery counts at 26, switch bits at 36
+            Bytes b(37, 0);
+            le16(b, 26, state_.BatteryCounts);
+            b[36] = static_cast<uint8_t>((state_.Display ? 0x02 : 0) | (state_.StartKey ? 0x04 : 0) |
+                                         (state_.Scheduler ? 0x08 : 0));
+            return reply(b);
         }
-        return refused;
-    case 0x10:
-        switch (p[1]) {
-        case ';': state_.Display = p[2] != 0; return ok;
-        case '<': state_.StartKey = p[2] != 0; return ok;
-        case '9': state_.Scheduler = p[2] != 0; return ok;
-        case 0x15: state_.AutoSleep = p[2]; return ok;
-        case 'D':
-            if (p[2] == 0x07) {
-                // Acknowledged, then asleep: the next wake-up starts counting attempts again.
-                state_.Asleep = true;
-                attempt_ = 0;
-                return ok;
-            }
-            if (p[2] == 0x05) {
-                ++state_.ProgramStepD05Count;
-                return ok;
-            }
-            return refused;
-        case 'C':
-            if (p[2] != 0x00) return refused;
-            ++state_.ProgramStepC00Count;
+        case 0x40: {  // configuration bytes, two marked copies
+            Bytes b(18, 0);
+            b[0] = state_.Config1Valid ? 1 : 0;
+            std::copy(state_.Config1.begin(), state_.Config1.end(), b.begin() + 1);
+            b[9] = state_.Config2Valid ? 1 : 0;
+            std::copy(state_.Config2.begin(), state_.Config2.end(), b.begin() + 10);
+            return reply(b);
+        }
+        case 'E':
+            return reply(Bytes(state_.Diagnostics.begin(), state_.Diagnostics.end()));
+        case ';': {
+            if (p[1] >= state_.Pages.size()) return refused;
+            Bytes b{p[1]};
+            b.insert(b.end(), state_.Pages[p[1]].begin(), state_.Pages[p[1]].end());
+            return reply(b);
+        }
+        case ':':
+            if (p[1] >= state_.Pages.size()) return refused;
+            std::copy(p.begin() + 2, p.begin() + 10, state_.Pages[p[1]].begin());
+            return ok;
+        case '~':
+            return ExecuteController(p, at, cf);
+        case '8': {
+            if (p[1] > 4) return refused;
+            const SimTimestamp& t = state_.Timestamps[p[1]];
+            return reply(Bytes{static_cast<uint8_t>(t.Valid ? 1 : 0), Bcd(t.Time.Hour), Bcd(t.Time.Minute),
+                               Bcd(t.Time.Month), Bcd(t.Time.Day), Bcd(t.Time.Year % 100)});
+        }
+        case '7':
+            if (p[1] > 4) return refused;
+            state_.Timestamps[p[1]] = SimTimestamp{true, clock_.At(at)};
+            return ok;
+        case '5':
+            if (p[1] > 7) return refused;
+            state_.Schedule[p[1]] = SimScheduleSlot{FromBcd(p[2]), FromBcd(p[3]), p[4], p[5]};
             return ok;
         case '6': {
-            Bytes b(6, 0);
-            le16(b, 0, state_.MaxPressure);
-            le16(b, 2, state_.TargetPressure);
-            return reply(b);
+            if (p[1] > 7) return refused;
+            const SimScheduleSlot& s = state_.Schedule[p[1]];
+            return reply(Bytes{1, ToBcd(s.Hour), ToBcd(s.Minute), s.Interval, s.Kind});
+        }
+        case '4':
+            if (p[1] == 0x04 && p[2] == 0x00) {
+                Bytes b(2, 0);
+                le16(b, 0, static_cast<uint16_t>(state_.Readings.size()));
+                return reply(b);
+            }
+            if (p[1] == 0x05 && p[2] == 0x00) return ReadingDump(cf);
+            if (p[1] == 0x06 && p[2] == 0x00) return ParameterDump(cf);
+            if (p[1] == 'E' && p[2] == 'E') {
+                state_.Readings.clear();
+                SimAnswer a;
+                if (state_.EraseKeepAlive > Nanos::zero()) {
+                    for (Nanos t = state_.EraseKeepAlive; t < state_.EraseDelay; t += state_.EraseKeepAlive) {
+                        a.Frames.push_back({Bytes{'O'}, t});
+                    }
+                }
+                a.Frames.push_back({Bytes{'K'}, state_.EraseDelay});
+                return a;
+            }
+            return refused;
+        case 0x10:
+            switch (p[1]) {
+                case ';':
+                    state_.Display = p[2] != 0;
+                    return ok;
+                case '<':
+                    state_.StartKey = p[2] != 0;
+                    return ok;
+                case '9':
+                    state_.Scheduler = p[2] != 0;
+                    return ok;
+                case 0x15:
+                    state_.AutoSleep = p[2];
+                    return ok;
+                case 'D':
+                    if (p[2] == 0x07) {
+                        // Acknowledged, then asleep: the next wake-up starts counting attempts again.
+                        state_.Asleep = true;
+                        attempt_ = 0;
+                        return ok;
+                    }
+                    if (p[2] == 0x05) {
+                        ++state_.ProgramStepD05Count;
+                        return ok;
+                    }
+                    return refused;
+                case 'C':
+                    if (p[2] != 0x00) return refused;
+                    ++state_.ProgramStepC00Count;
+                    return ok;
+                case '6': {
+                    Bytes b(6, 0);
+                    le16(b, 0, state_.MaxPressure);
+                    le16(b, 2, state_.TargetPressure);
+                    return reply(b);
+                }
+                default:
+                    return refused;
+            }
+        case 0x16:
+            state_.MaxPressure = static_cast<uint16_t>(p[1] | (p[2] << 8));
+            return ok;
+        case 0x17:
+            state_.TargetPressure = static_cast<uint16_t>(p[1] | (p[2] << 8));
+            return ok;
+        case '?':
+            state_.Config1[0] = p[1];
+            state_.Config2[0] = p[1];
+            return ok;
+        case 0xB4: {
+            // Bit 4 of the second configuration byte is set while the dither is off.
+            for (auto* config : {&state_.Config1, &state_.Config2}) {
+                if (p[1] != 0)
+                    (*config)[1] = static_cast<uint8_t>((*config)[1] & ~0x10);
+                else
+                    (*config)[1] = static_cast<uint8_t>((*config)[1] | 0x10);
+            }
+            return ok;
         }
         default:
             return refused;
-        }
-    case 0x16:
-        state_.MaxPressure = static_cast<uint16_t>(p[1] | (p[2] << 8));
-        return ok;
-    case 0x17:
-        state_.TargetPressure = static_cast<uint16_t>(p[1] | (p[2] << 8));
-        return ok;
-    case '?':
-        state_.Config1[0] = p[1];
-        state_.Config2[0] = p[1];
-        return ok;
-    case 0xB4: {
-        // Bit 4 of the second configuration byte is set while the dither is off.
-        for (auto* config : {&state_.Config1, &state_.Config2}) {
-            if (p[1] != 0) (*config)[1] = static_cast<uint8_t>((*config)[1] & ~0x10);
-            else (*config)[1] = static_cast<uint8_t>((*config)[1] | 0x10);
-        }
-        return ok;
-    }
-    default:
-        return refused;
     }
 }
 
@@ -355,69 +404,69 @@ M2Device::SimAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const 
     // Bytes 0-3 echo the request, 4 the register, 5-6 the values, 7 is 1 when the request was done.
     Bytes b{'~', reg, v1, v2, reg, v1, v2, 1};
     switch (reg) {
-    case 0x40:
-        if (v1 == 0 && v2 == 0) {  // the start of a clock write
-            clockTimeSet_ = false;
-            clockDateSet_ = false;
-        } else if (clockTimeSet_ && clockDateSet_) {
-            pendingClock_.Year = 2000 + FromBcd(v1);
-            pendingClock_.Second = FromBcd(v2);
-            if (ignoreClockWrite_) {
-                Note(at, "clock write ignored");
-                ignoreClockWrite_ = false;
-            } else {
-                clock_.Set(pendingClock_, at);
+        case 0x40:
+            if (v1 == 0 && v2 == 0) {  // the start of a clock write
+                clockTimeSet_ = false;
+                clockDateSet_ = false;
+            } else if (clockTimeSet_ && clockDateSet_) {
+                pendingClock_.Year = 2000 + FromBcd(v1);
+                pendingClock_.Second = FromBcd(v2);
+                if (ignoreClockWrite_) {
+                    Note(at, "clock write ignored");
+                    ignoreClockWrite_ = false;
+                } else {
+                    clock_.Set(pendingClock_, at);
+                }
+                clockTimeSet_ = false;
+                clockDateSet_ = false;
             }
-            clockTimeSet_ = false;
-            clockDateSet_ = false;
-        }
-        break;
-    case 0x41:
-        pendingClock_.Hour = FromBcd(v1);
-        pendingClock_.Minute = FromBcd(v2);
-        clockTimeSet_ = true;
-        break;
-    case 0x42:
-        pendingClock_.Month = FromBcd(v1) + 1;
-        pendingClock_.Day = FromBcd(v2) + 1;
-        clockDateSet_ = true;
-        break;
-    case 0x48: {
-        const bool oldRule = clock_.OldLeapRule();
-        if (rollInProgress_) {  // the read that started at second 59 sees the next minute
+            break;
+        case 0x41:
+            pendingClock_.Hour = FromBcd(v1);
+            pendingClock_.Minute = FromBcd(v2);
+            clockTimeSet_ = true;
+            break;
+        case 0x42:
+            pendingClock_.Month = FromBcd(v1) + 1;
+            pendingClock_.Day = FromBcd(v2) + 1;
+            clockDateSet_ = true;
+            break;
+        case 0x48: {
+            const bool oldRule = clock_.OldLeapRule();
+            if (rollInProgress_) {  // the read that started at second 59 sees the next minute
+                const DeviceDateTime now = clock_.At(at);
+                clock_.Set(DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
+                rollInProgress_ = false;
+            } else if (cf.RollMinute) {
+                DeviceDateTime now = clock_.At(at);
+                now.Second = 59;
+                clock_.Set(now, at);
+                rollInProgress_ = true;
+            }
             const DeviceDateTime now = clock_.At(at);
-            clock_.Set(DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
-            rollInProgress_ = false;
-        } else if (cf.RollMinute) {
-            DeviceDateTime now = clock_.At(at);
-            now.Second = 59;
-            clock_.Set(now, at);
-            rollInProgress_ = true;
+            b[5] = Bcd(now.Year % 100);
+            b[6] = Bcd(now.Second);
+            break;
         }
-        const DeviceDateTime now = clock_.At(at);
-        b[5] = Bcd(now.Year % 100);
-        b[6] = Bcd(now.Second);
-        break;
-    }
-    case 0x49: {
-        const DeviceDateTime now = clock_.At(at);
-        b[5] = Bcd(now.Hour);
-        b[6] = Bcd(now.Minute);
-        break;
-    }
-    case 0x4A: {
-        const DeviceDateTime now = clock_.At(at);
-        b[5] = Bcd(now.Month - 1);
-        b[6] = Bcd(now.Day - 1);
-        break;
-    }
-    case 0x21:
-        b[5] = static_cast<uint8_t>(state_.ToshVersion >> 8);
-        b[6] = static_cast<uint8_t>(state_.ToshVersion & 0xFF);
-        break;
-    default:
-        b[7] = 0;
-        break;
+        case 0x49: {
+            const DeviceDateTime now = clock_.At(at);
+            b[5] = Bcd(now.Hour);
+            b[6] = Bcd(now.Minute);
+            break;
+        }
+        case 0x4A: {
+            const DeviceDateTime now = clock_.At(at);
+            b[5] = Bcd(now.Month - 1);
+            b[6] = Bcd(now.Day - 1);
+            break;
+        }
+        case 0x21:
+            b[5] = static_cast<uint8_t>(state_.ToshVersion >> 8);
+            b[6] = static_cast<uint8_t>(state_.ToshVersion & 0xFF);
+            break;
+        default:
+            b[7] = 0;
+            break;
     }
     replyBuffer_ = b;
     SimAnswer a;
@@ -452,13 +501,16 @@ M2Device::SimAnswer M2Device::ParameterDump(const CommandFaults& cf) {
         records.push_back(r);
     }
     for (size_t k = 0; k < 4; ++k) records.push_back(EncodeTimestampRecord(state_.Timestamps[k]));
-    if (cf.RecordDelta < 0) records.resize(records.size() - std::min(records.size(), static_cast<size_t>(-cf.RecordDelta)));
-    for (int extra = 0; extra < cf.RecordDelta; ++extra) records.push_back(EncodeTimestampRecord(state_.Timestamps[4]));
+    if (cf.RecordDelta < 0)
+        records.resize(records.size() - std::min(records.size(), static_cast<size_t>(-cf.RecordDelta)));
+    for (int extra = 0; extra < cf.RecordDelta; ++extra)
+        records.push_back(EncodeTimestampRecord(state_.Timestamps[4]));
 
     SimAnswer a;
     if (!cf.OmitO) a.Frames.push_back({Bytes{'O'}});
     for (size_t k = 0; k < records.size(); ++k) {
-        a.Frames.push_back({Bytes(records[k].begin(), records[k].end()), Nanos::zero(), static_cast<int>(k), true});
+        a.Frames.push_back(
+            {Bytes(records[k].begin(), records[k].end()), Nanos::zero(), static_cast<int>(k), true});
     }
     a.Frames.push_back({Bytes{'K'}});
     return a;
@@ -497,14 +549,29 @@ void M2Device::Emit(const SimAnswer& answer, Nanos ready) {
         }
         for (const FaultRule* rule : fired) {
             switch (rule->Action) {
-            case FaultAction::Drop: drop = true; break;
-            case FaultAction::BadChecksum: badSum = true; break;
-            case FaultAction::BadCrc: badCrc = true; break;
-            case FaultAction::Late: late += rule->Delay; break;
-            case FaultAction::Split: split = rule->Offsets; break;
-            case FaultAction::Garbage: garbage = rule->Garbage; break;
-            case FaultAction::Hangup: hangup = true; break;
-            default: break;
+                case FaultAction::Drop:
+                    drop = true;
+                    break;
+                case FaultAction::BadChecksum:
+                    badSum = true;
+                    break;
+                case FaultAction::BadCrc:
+                    badCrc = true;
+                    break;
+                case FaultAction::Late:
+                    late += rule->Delay;
+                    break;
+                case FaultAction::Split:
+                    split = rule->Offsets;
+                    break;
+                case FaultAction::Garbage:
+                    garbage = rule->Garbage;
+                    break;
+                case FaultAction::Hangup:
+                    hangup = true;
+                    break;
+                default:
+                    break;
             }
         }
         if (drop) {

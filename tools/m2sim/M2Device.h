@@ -33,9 +33,9 @@ struct OutputItem {
 
 // Everything the monitor stores and how it behaves; tests set it up and read it back.
 struct DeviceState {
-    std::string Firmware = "M2 2.52";         // 7 characters
+    std::string Firmware = "M2 2.52";           // 7 characters
     std::string SerialNumber = "SIM000000001";  // 12 characters
-    uint16_t ToshVersion = 0x0140;            // secondary-controller version (register 0x21)
+    uint16_t ToshVersion = 0x0140;              // secondary-controller version (register 0x21)
     std::array<SimTimestamp, 5> Timestamps{};
     std::array<SimScheduleSlot, 8> Schedule{};
     std::array<std::array<uint8_t, 8>, 32> Pages{};  // host pages
@@ -102,7 +102,7 @@ private:
     };
     struct SimAnswer {
         std::vector<OutFrame> Frames;
-        bool Drop = false;        // these apply to the first frame
+        bool Drop = false;  // these apply to the first frame
         bool BadChecksum = false;
         std::vector<size_t> Split;
         m2link::Bytes Garbage;

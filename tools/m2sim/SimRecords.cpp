@@ -10,7 +10,8 @@ using m2link::ToBcd;
 SimRecordBytes EncodeReadingRecord(const SimReading& r) {
     return m2link::SealRecord({static_cast<uint8_t>(r.Systolic & 0xFF), r.Diastolic, r.MAP, r.HeartRate,
                                static_cast<uint8_t>(r.MinuteOfDay & 0xFF),
-                               static_cast<uint8_t>(((r.MinuteOfDay >> 8) & 0x0F) | (r.Flags & 0xF0)), r.Code});
+                               static_cast<uint8_t>(((r.MinuteOfDay >> 8) & 0x0F) | (r.Flags & 0xF0)),
+                               r.Code});
 }
 
 SimRecordBytes EncodeScheduleRecord(const SimScheduleSlot& s) {
@@ -18,10 +19,10 @@ SimRecordBytes EncodeScheduleRecord(const SimScheduleSlot& s) {
 }
 
 SimRecordBytes EncodeTimestampRecord(const SimTimestamp& t) {
-    return m2link::SealRecord({ToBcd(static_cast<unsigned>(t.Time.Hour)), ToBcd(static_cast<unsigned>(t.Time.Minute)),
-                               0, 0, ToBcd(static_cast<unsigned>(t.Time.Month)),
-                               ToBcd(static_cast<unsigned>(t.Time.Day)),
-                               ToBcd(static_cast<unsigned>(t.Time.Year % 100))});
+    return m2link::SealRecord(
+        {ToBcd(static_cast<unsigned>(t.Time.Hour)), ToBcd(static_cast<unsigned>(t.Time.Minute)), 0, 0,
+         ToBcd(static_cast<unsigned>(t.Time.Month)), ToBcd(static_cast<unsigned>(t.Time.Day)),
+         ToBcd(static_cast<unsigned>(t.Time.Year % 100))});
 }
 
 std::vector<SimReading> GenerateReadings(size_t count, uint32_t seed) {

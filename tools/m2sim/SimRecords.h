@@ -13,7 +13,7 @@ namespace m2sim {
 using SimRecordBytes = std::array<uint8_t, 8>;
 
 struct SimReading {
-    uint16_t Systolic = 120;   // stored as its low 8 bits
+    uint16_t Systolic = 120;  // stored as its low 8 bits
     uint8_t Diastolic = 80;
     uint8_t MAP = 93;
     uint8_t HeartRate = 72;
@@ -24,7 +24,7 @@ struct SimReading {
 };
 
 struct SimScheduleSlot {
-    uint8_t Hour = 24;         // 24: empty
+    uint8_t Hour = 24;  // 24: empty
     uint8_t Minute = 0;
     uint8_t Interval = 0x80;
     uint8_t Kind = 0;

@@ -91,24 +91,24 @@ std::string Transcript::Dump() const {
         std::snprintf(time, sizeof time, "%12.6f ", static_cast<double>(e.Time.count()) / 1e9);
         text += time;
         switch (e.Kind) {
-        case EntryKind::HostFrame:
-            text += "H  " + m2link::HexText(e.Frame);
-            break;
-        case EntryKind::MonitorFrame:
-            text += "M  " + m2link::HexText(e.Frame);
-            break;
-        case EntryKind::LineEdge:
-            text += "L  " + e.Text + (e.On ? " 1" : " 0");
-            break;
-        case EntryKind::Notification:
-            text += "N  " + std::to_string(e.Code) + " " + std::to_string(e.Value);
-            break;
-        case EntryKind::Fault:
-            text += "F  " + e.Text;
-            break;
-        case EntryKind::Note:
-            text += "-  " + e.Text;
-            break;
+            case EntryKind::HostFrame:
+                text += "H  " + m2link::HexText(e.Frame);
+                break;
+            case EntryKind::MonitorFrame:
+                text += "M  " + m2link::HexText(e.Frame);
+                break;
+            case EntryKind::LineEdge:
+                text += "L  " + e.Text + (e.On ? " 1" : " 0");
+                break;
+            case EntryKind::Notification:
+                text += "N  " + std::to_string(e.Code) + " " + std::to_string(e.Value);
+                break;
+            case EntryKind::Fault:
+                text += "F  " + e.Text;
+                break;
+            case EntryKind::Note:
+                text += "-  " + e.Text;
+                break;
         }
         text += '\n';
     }

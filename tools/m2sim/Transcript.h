@@ -18,10 +18,10 @@ enum class EntryKind { HostFrame, MonitorFrame, LineEdge, Notification, Fault, N
 struct TranscriptEntry {
     Nanos Time{};
     EntryKind Kind = EntryKind::Note;
-    Bytes Frame;          // host and monitor frames
-    std::string Text;     // line name, fault rule, note
-    bool On = false;      // line edges
-    uint32_t Code = 0;    // notifications
+    Bytes Frame;        // host and monitor frames
+    std::string Text;   // line name, fault rule, note
+    bool On = false;    // line edges
+    uint32_t Code = 0;  // notifications
     int32_t Value = 0;
 };
 

@@ -21,8 +21,8 @@ public:
 
 private:
     uint32_t baud_;
-    Nanos runStart_{};     // start of the present run of back-to-back bytes
-    int64_t runBytes_ = 0; // computed from the run's start, so no rounding accumulates
+    Nanos runStart_{};      // start of the present run of back-to-back bytes
+    int64_t runBytes_ = 0;  // computed from the run's start, so no rounding accumulates
     Nanos lastDue_{};
 };
 

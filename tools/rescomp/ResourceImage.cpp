@@ -17,7 +17,8 @@ ResourceImage::ResourceImage(CompiledResources resources) : resources_(std::move
     }
     for (const auto& d : resources_.Data) {
         blocks_.push_back(Copy(d.Bytes));
-        data_.push_back({d.Kind, static_cast<uint32_t>(d.Bytes.size()), d.Name.c_str(), blocks_.back().get()});
+        data_.push_back(
+            {d.Kind, static_cast<uint32_t>(d.Bytes.size()), d.Name.c_str(), blocks_.back().get()});
     }
     table_.magic = QRT_MAGIC;
     table_.abi_version = QRT_ABI_VERSION;

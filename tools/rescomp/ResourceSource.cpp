@@ -67,7 +67,8 @@ std::optional<long long> ToInteger(std::string_view s) {
 
 class Parser {
 public:
-    Parser(std::string sourceName, std::string baseDir) : file_(std::move(sourceName)), base_(std::move(baseDir)) {}
+    Parser(std::string sourceName, std::string baseDir)
+        : file_(std::move(sourceName)), base_(std::move(baseDir)) {}
 
     CompiledResources Run(std::string_view text) {
         size_t pos = 0;
@@ -93,13 +94,16 @@ public:
 private:
     enum class Block { None, List, Table, Layout, Raw };
 
-    [[noreturn]] void Fail(int line, const std::string& message) const { throw SourceError(file_, line, message); }
+    [[noreturn]] void Fail(int line, const std::string& message) const {
+        throw SourceError(file_, line, message);
+    }
     [[noreturn]] void Fail(const std::string& message) const { Fail(lineNo_, message); }
 
     // Replaces the escapes <CR>, <LF>, <CRLF>, <TAB>, <SP> and <LT>; every other character stays as written.
     std::string Unescape(std::string_view s) const {
         static const std::pair<std::string_view, std::string_view> kEscapes[] = {
-            {"<CRLF>", "\r\n"}, {"<CR>", "\r"}, {"<LF>", "\n"}, {"<TAB>", "\t"}, {"<SP>", " "}, {"<LT>", "<"}};
+            {"<CRLF>", "\r\n"}, {"<CR>", "\r"}, {"<LF>", "\n"},
+            {"<TAB>", "\t"},    {"<SP>", " "},  {"<LT>", "<"}};
         std::string out;
         for (size_t i = 0; i < s.size();) {
             bool done = false;
@@ -135,9 +139,11 @@ private:
 
     std::string CheckName(std::string_view name) const {
         if (name.empty()) Fail("a name is missing");
-        if (name.size() > kMaxNameLength) Fail("name longer than " + std::to_string(kMaxNameLength) + " characters");
+        if (name.size() > kMaxNameLength)
+            Fail("name longer than " + std::to_string(kMaxNameLength) + " characters");
         for (char c : name) {
-            const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+            const bool ok =
+                (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
             if (!ok) Fail("name \"" + std::string(name) + "\" may hold only letters, digits and \"_\"");
         }
         return Upper(name);
@@ -162,7 +168,8 @@ private:
 
     void Line(std::string_view line) {
         std::string_view trimmed = line;
-        while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+        while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t'))
+            trimmed.remove_prefix(1);
         if (textOpen_ && !line.empty() && line.front() == '+') {
             std::string_view rest = line.substr(1);
             if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
@@ -196,10 +203,10 @@ private:
             blockLine_ = lineNo_;
             blockBytes_.clear();
             tableCount_ = 0;
-            block_ = keyword == "list" ? Block::List
-                   : keyword == "table" ? Block::Table
-                   : keyword == "layout" ? Block::Layout
-                                         : Block::Raw;
+            block_ = keyword == "list"     ? Block::List
+                     : keyword == "table"  ? Block::Table
+                     : keyword == "layout" ? Block::Layout
+                                           : Block::Raw;
             if (data_.count({QRT_KIND_DATA, blockName_}))
                 Fail("name \"" + blockName_ + "\" is defined twice (names ignore case)");
             return;
@@ -233,35 +240,38 @@ private:
         std::string_view item = trimmed.substr(1);
         if (!item.empty() && item.front() == ' ') item.remove_prefix(1);
         switch (block_) {
-        case Block::List:
-            blockBytes_ += Encode(item);
-            blockBytes_.push_back('\0');
-            break;
-        case Block::Table:
-            while (!item.empty()) {
-                const std::string_view word = Word(item);
-                if (word.empty()) continue;
-                const auto v = ToInteger(word);
-                if (!v || *v < -32768 || *v > 65535)
-                    Fail("table value \"" + std::string(word) + "\" is outside 16 bits");
-                if (tableCount_ == 65535) Fail("a table holds at most 65535 values");
-                PutLe16(blockBytes_, static_cast<uint16_t>(*v & 0xFFFF));
-                ++tableCount_;
-            }
-            break;
-        case Block::Layout: LayoutItem(item); break;
-        case Block::Raw:
-            while (!item.empty()) {
-                const std::string_view word = Word(item);
-                if (word.empty()) continue;
-                unsigned v = 0;
-                const auto r = std::from_chars(word.data(), word.data() + word.size(), v, 16);
-                if (word.size() != 2 || r.ec != std::errc() || r.ptr != word.data() + word.size())
-                    Fail("raw bytes are two hexadecimal digits each");
-                blockBytes_.push_back(static_cast<char>(v));
-            }
-            break;
-        case Block::None: break;
+            case Block::List:
+                blockBytes_ += Encode(item);
+                blockBytes_.push_back('\0');
+                break;
+            case Block::Table:
+                while (!item.empty()) {
+                    const std::string_view word = Word(item);
+                    if (word.empty()) continue;
+                    const auto v = ToInteger(word);
+                    if (!v || *v < -32768 || *v > 65535)
+                        Fail("table value \"" + std::string(word) + "\" is outside 16 bits");
+                    if (tableCount_ == 65535) Fail("a table holds at most 65535 values");
+                    PutLe16(blockBytes_, static_cast<uint16_t>(*v & 0xFFFF));
+                    ++tableCount_;
+                }
+                break;
+            case Block::Layout:
+                LayoutItem(item);
+                break;
+            case Block::Raw:
+                while (!item.empty()) {
+                    const std::string_view word = Word(item);
+                    if (word.empty()) continue;
+                    unsigned v = 0;
+                    const auto r = std::from_chars(word.data(), word.data() + word.size(), v, 16);
+                    if (word.size() != 2 || r.ec != std::errc() || r.ptr != word.data() + word.size())
+                        Fail("raw bytes are two hexadecimal digits each");
+                    blockBytes_.push_back(static_cast<char>(v));
+                }
+                break;
+            case Block::None:
+                break;
         }
     }
 
@@ -298,10 +308,11 @@ private:
         if (!in) Fail("cannot read picture \"" + path.string() + "\"");
         std::string bytes = ReadRest(in);
         static constexpr unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-        const bool png = bytes.size() > 24 &&
-                         std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin(),
-                                    [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
-                         bytes.compare(12, 4, "IHDR") == 0;
+        const bool png =
+            bytes.size() > 24 &&
+            std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin(),
+                       [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }) &&
+            bytes.compare(12, 4, "IHDR") == 0;
         if (!png) Fail("picture \"" + fileName + "\" is not a PNG file");
         inputs_.push_back(path.string());
         return bytes;

@@ -24,8 +24,8 @@ struct CompiledString {
 };
 
 struct CompiledData {
-    uint32_t Kind = 0;   // QrtKind
-    std::string Name;    // upper case
+    uint32_t Kind = 0;  // QrtKind
+    std::string Name;   // upper case
     std::string Bytes;
 };
 

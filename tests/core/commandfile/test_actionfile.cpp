@@ -292,7 +292,7 @@ TEST(ActionFileResult, NeverReplacesThePatientFileOrTheCommandFile) {
         EXPECT_EQ(readBytes(command), commandBytes);
     }
     // Another file in the same folder is still a result file.
-    TActionFile file(dir.write("cmd.ini", "[Action]\r\nPatient File=" + study + "\r\nResult File=" +
-                                              dir.file("res.ini") + "\r\n"));
+    TActionFile file(dir.write(
+        "cmd.ini", "[Action]\r\nPatient File=" + study + "\r\nResult File=" + dir.file("res.ini") + "\r\n"));
     EXPECT_TRUE(file.HasResultFile());
 }

@@ -1,7 +1,7 @@
 #include "core/crypto/BuiltInKeys.h"
-#include "core/runtime/Log.h"
 #include "core/crypto/QuelEncoder.h"
 #include "core/crypto/StringEncoder.h"
+#include "core/runtime/Log.h"
 
 #include "support/Hex.h"
 #include "support/TempDir.h"
@@ -59,9 +59,10 @@ TEST_F(Encoders, FieldTextWithTheInstalledKeys) {
 
 TEST_F(Encoders, ExchangeCopyWorkedExample) {
     const std::string copy = EncryptCopy("abc", "ABC", "secret");
-    EXPECT_EQ(readBytes(copy), kHeaderABC +
-                                   std::string("\xC9\x51\x01\xCD\x48\x47\x24\x85\xAA\x4E\x8F\xB1\x23\x9E\x60\x3E", 16) +
-                                   "E+52A2q0iOsSV2WKzNZQ6U");
+    EXPECT_EQ(readBytes(copy),
+              kHeaderABC +
+                  std::string("\xC9\x51\x01\xCD\x48\x47\x24\x85\xAA\x4E\x8F\xB1\x23\x9E\x60\x3E", 16) +
+                  "E+52A2q0iOsSV2WKzNZQ6U");
     TQuelEncoder enc;
     EXPECT_TRUE(enc.HasEmbeddedKey(copy));
     try {
@@ -83,8 +84,10 @@ TEST_F(Encoders, ExchangeCopyWorkedExample) {
 }
 
 TEST_F(Encoders, HeaderCarriesPaddedBodyLengthAndTrailerIsOptional) {
-    EXPECT_EQ(readBytes(EncryptCopy("a", std::string(1000, 'x'), "k")).substr(0, 21), "ABP Data File\r\n[1008]");
-    EXPECT_EQ(readBytes(EncryptCopy("b", std::string(1024, 'x'), "k")).substr(0, 21), "ABP Data File\r\n[1040]");
+    EXPECT_EQ(readBytes(EncryptCopy("a", std::string(1000, 'x'), "k")).substr(0, 21),
+              "ABP Data File\r\n[1008]");
+    EXPECT_EQ(readBytes(EncryptCopy("b", std::string(1024, 'x'), "k")).substr(0, 21),
+              "ABP Data File\r\n[1040]");
 
     const std::string copy = EncryptCopy("c.qvp", kStudy, "caller key", false);
     EXPECT_EQ(readBytes(copy).size(), std::string("ABP Data File\r\n[48]\r\n").size() + 48);
@@ -226,7 +229,8 @@ TEST(BuiltInKeys, DefaultsHaveTheirFormsAndCanBeOverridden) {
     SetBuiltInKeys({});
     const BuiltInKeyValues defaults = BuiltInKeys();
     auto all = [](std::string_view s, int (*test)(int)) {
-        return std::all_of(s.begin(), s.end(), [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
+        return std::all_of(s.begin(), s.end(),
+                           [test](char c) { return test(static_cast<unsigned char>(c)) != 0; });
     };
     EXPECT_EQ(defaults.FieldKey.size(), 5u);
     EXPECT_TRUE(all(defaults.FieldKey, isalpha));

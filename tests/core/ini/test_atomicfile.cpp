@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <filesystem>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -187,7 +187,8 @@ TEST(AtomicFile, OtherUsersAreRefusedWhatTheyMayNotWrite) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: written, 2: another error, 4: the open file refused, 10: no switch";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: written, 2: another error, 4: the open file refused, 10: no switch";
     EXPECT_EQ(testsupport::readBytes(owners), "old");
     EXPECT_EQ(testsupport::readBytes(everyones), "new");
 }

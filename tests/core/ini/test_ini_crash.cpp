@@ -23,7 +23,9 @@ namespace {
 
 constexpr int kKeys = 3000;
 
-std::string ValueFor(char fill, int key) { return std::string(60, fill) + std::to_string(key); }
+std::string ValueFor(char fill, int key) {
+    return std::string(60, fill) + std::to_string(key);
+}
 
 std::string ExpectedBytes(char fill) {
     std::string bytes = "[Readings]\r\n";
@@ -56,7 +58,8 @@ void AnnounceCommit(const std::string&) {
         for (int round = holdsA ? 0 : 1; std::chrono::steady_clock::now() < giveUp; ++round) {
             const char fill = round % 2 == 0 ? 'b' : 'a';
             IniBatch batch(ini);
-            for (int k = 0; k < kKeys; ++k) ini.WriteString("Readings", "r" + std::to_string(k), ValueFor(fill, k));
+            for (int k = 0; k < kKeys; ++k)
+                ini.WriteString("Readings", "r" + std::to_string(k), ValueFor(fill, k));
         }
     } catch (...) {
         ::_exit(2);
@@ -124,7 +127,8 @@ TEST(IniCrashSafety, AKilledWriterLeavesOneVersionOrTheOther) {
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped on its own with " << WEXITSTATUS(status);
 
         const std::string now = readBytes(path);
-        ASSERT_TRUE(now == a || now == b) << "round " << round << ": " << now.size() << " bytes of neither version";
+        ASSERT_TRUE(now == a || now == b)
+            << "round " << round << ": " << now.size() << " bytes of neither version";
         (now == a ? sawA : sawB)++;
         // A kill inside a commit leaves that commit's temporary file behind.
         const int leftovers = TakeLeftovers(dir.path());

@@ -96,9 +96,11 @@ TEST(IniReading, TableOfValuesFromCrLfAndLfFiles) {
                 EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected);
             }
         }
-        const std::pair<const char*, int32_t> integers[] = {{"num1", 42},  {"num2", -7}, {"num3", 31}, {"num4", 31},
-                                                            {"num5", 555}, {"num6", 555}, {"num7", 555}};
-        for (const auto& [key, expected] : integers) EXPECT_EQ(ini.ReadInteger("Alpha", key, 555), expected) << key;
+        const std::pair<const char*, int32_t> integers[] = {{"num1", 42}, {"num2", -7},  {"num3", 31},
+                                                            {"num4", 31}, {"num5", 555}, {"num6", 555},
+                                                            {"num7", 555}};
+        for (const auto& [key, expected] : integers)
+            EXPECT_EQ(ini.ReadInteger("Alpha", key, 555), expected) << key;
         EXPECT_TRUE(ini.ReadBool("Alpha", "num1", false));
         EXPECT_FALSE(ini.ReadBool("Alpha", "num6", false));
         EXPECT_TRUE(ini.ReadBool("Alpha", "missing", true));
@@ -108,8 +110,8 @@ TEST(IniReading, TableOfValuesFromCrLfAndLfFiles) {
         EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Beta"}));
         ini.ReadSection("ALPHA", names);
         EXPECT_EQ(names, (std::vector<std::string>{"Name", "quoted", "single", "mixed", "empty", "eq", "dup",
-                                                   "lonecr", "high", "num1", "num2", "num3", "num4", "num5", "num6",
-                                                   "num7"}));
+                                                   "lonecr", "high", "num1", "num2", "num3", "num4", "num5",
+                                                   "num6", "num7"}));
         ini.ReadSectionValues("Beta", names);
         EXPECT_EQ(names, std::vector<std::string>{"k=beta"});
     }
@@ -145,12 +147,12 @@ TEST(IniWriting, EditsKeepUntouchedLinesAndWriteCrLf) {
                                        "[Three]\n"
                                        "e=5");
     TIniFile ini(path);
-    ini.WriteString("one", "b", "20");     // in place, with the key as the file spells it
-    ini.WriteString("One", "new", "x");    // after the last non-blank line, before the blank lines
-    ini.WriteInteger("Four", "f", -6);     // new section at the end
+    ini.WriteString("one", "b", "20");   // in place, with the key as the file spells it
+    ini.WriteString("One", "new", "x");  // after the last non-blank line, before the blank lines
+    ini.WriteInteger("Four", "f", -6);   // new section at the end
     ini.WriteBool("Four", "g", true);
     ini.DeleteKey("Two", "c");
-    ini.DeleteKey("Two", "missing");       // succeeds, changes nothing
+    ini.DeleteKey("Two", "missing");  // succeeds, changes nothing
     ini.DeleteKey("Nowhere", "c");
     ini.EraseSection("THREE");
     ini.EraseSection("Nowhere");

@@ -81,8 +81,9 @@ TEST(NewIniTagged, TagsOutsideFourDigitsAreRefusedAndNothingIsWritten) {
 
 TEST(NewIniDateTime, FixedTextFormTaggedAndUntagged) {
     TempDir dir;
-    const std::string path = dir.write("d.ini", "[S]\r\nmonthFirst=12/31/2005 23:59\r\ndayFirst=31/12/2005 23:59\r\n"
-                                                "impossible=13/45/2005 10:00\r\nempty=\r\n");
+    const std::string path = dir.write("d.ini",
+                                       "[S]\r\nmonthFirst=12/31/2005 23:59\r\ndayFirst=31/12/2005 23:59\r\n"
+                                       "impossible=13/45/2005 10:00\r\nempty=\r\n");
     TNewINIFile ini(path);
     const TDateTime moment = EncodeDate(2005, 12, 31) + EncodeTime(23, 59, 0, 0);
     EXPECT_EQ(ini.ReadDateTime("S", "monthFirst", 5.0), moment);
@@ -124,7 +125,8 @@ TEST(NewIniLists, EraseReachesItemOneHundredWhateverTheCount) {
     TempDir dir;
     // Stored count 5; strays at 99, 100 and 120, and keys that only look like items.
     const std::string path = dir.write(
-        "l.ini", ListFile("Addr", 5, "ADDR99=x\r\naddr100=x\r\nAddr120=x\r\nAddr007=x\r\nAddr0=x\r\nAddrX=x\r\n"));
+        "l.ini",
+        ListFile("Addr", 5, "ADDR99=x\r\naddr100=x\r\nAddr120=x\r\nAddr007=x\r\nAddr0=x\r\nAddrX=x\r\n"));
     TNewINIFile ini(path);
     ini.EraseList("S", "Addr");
     std::vector<std::string> keys;
@@ -135,7 +137,8 @@ TEST(NewIniLists, EraseReachesItemOneHundredWhateverTheCount) {
 
 TEST(NewIniLists, AHugeStoredCountIsClampedAndErasedQuickly) {
     TempDir dir;
-    const std::string path = dir.write("l.ini", "[S]\r\nAddr Count=2000000000\r\nAddr1=a\r\nAddr2000000000=z\r\n");
+    const std::string path =
+        dir.write("l.ini", "[S]\r\nAddr Count=2000000000\r\nAddr1=a\r\nAddr2000000000=z\r\n");
     TNewINIFile ini(path);
     std::vector<std::string> list;
     ini.ReadList("S", "Addr", list);
@@ -224,6 +227,7 @@ TEST(NewIniDeleteKey, AFailedCommitGivesTheErrorCodeAndText) {
     } catch (const EIniFileException&) {
         FAIL() << "wrong class";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "Could not write file: " + path + "\r\nError code 2\r\nNo such file or directory");
+        EXPECT_EQ(e.Message(),
+                  "Could not write file: " + path + "\r\nError code 2\r\nNo such file or directory");
     }
 }

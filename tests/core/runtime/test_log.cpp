@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 using namespace quelvin;
 using testsupport::readBytes;
@@ -64,7 +64,8 @@ TEST(Log, UnwritableLogIsReportedOnceAndNeverRaises) {
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(log.WriteLine("one", "INFO "));
     EXPECT_NO_THROW(log.WriteLine("two", "INFO "));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Logfile - IOResult = " + std::to_string(ENOTDIR) + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Logfile - IOResult = " + std::to_string(ENOTDIR) + "\n");
 }
 
 TEST(Log, DefaultNameIsFixedInTheFolderCurrentAtStart) {

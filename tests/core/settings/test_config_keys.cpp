@@ -30,15 +30,15 @@ std::string AccessorFromKey(std::string_view key) {
 }
 
 // A setter exists exactly for the keys the program writes; checked when this file compiles.
-#define QUELVIN_TEST_SETTER_CONCEPT(access, Name, key, section, type, def)                           \
-    template <typename T>                                                                            \
-    concept HasSet##Name = requires {                                                                \
-        &T::Set##Name;                                                                               \
-    };                                                                                               \
-    template <typename T>                                                                            \
-    concept HasGet##Name = requires {                                                                \
-        &T::Get##Name;                                                                               \
-    };                                                                                               \
+#define QUELVIN_TEST_SETTER_CONCEPT(access, Name, key, section, type, def)                         \
+    template <typename T>                                                                          \
+    concept HasSet##Name = requires {                                                              \
+        &T::Set##Name;                                                                             \
+    };                                                                                             \
+    template <typename T>                                                                          \
+    concept HasGet##Name = requires {                                                              \
+        &T::Get##Name;                                                                             \
+    };                                                                                             \
     static_assert(HasSet##Name<TConfigFile> == (ConfigAccess::access != ConfigAccess::RO), #Name); \
     static_assert(HasGet##Name<TConfigFile>, #Name);
 QUELVIN_CONFIG_KEYS(QUELVIN_TEST_SETTER_CONCEPT)
@@ -165,13 +165,13 @@ TEST_F(ConfigTest, EveryAccessorUsesItsKeyAndSection) {
 #undef QUELVIN_TEST_READ
 
     // Each setter writes the catalogue's key into its section, and the getter reads it back.
-#define QUELVIN_TEST_WRITE_RW(Name, key, section, type, def)                        \
-    {                                                                               \
-        const auto value = config.Get##Name();                                      \
+#define QUELVIN_TEST_WRITE_RW(Name, key, section, type, def)                       \
+    {                                                                              \
+        const auto value = config.Get##Name();                                     \
         const std::string stored = Stored(sectionOf(ConfigSection::section), key); \
-        config.Set##Name(def);                                                      \
-        EXPECT_NE(config.Get##Name(), value) << key;                                \
-        EXPECT_EQ(config.Get##Name(), def) << key;                                  \
+        config.Set##Name(def);                                                     \
+        EXPECT_NE(config.Get##Name(), value) << key;                               \
+        EXPECT_EQ(config.Get##Name(), def) << key;                                 \
         EXPECT_NE(Stored(sectionOf(ConfigSection::section), key), stored) << key;  \
     }
 #define QUELVIN_TEST_WRITE_PATH(Name, key, section, type, def) \

@@ -1,12 +1,12 @@
 #include "core/stats/Statistics.h"
 
+#include "core/ini/IniDocument.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
-#include "core/ini/IniDocument.h"
+#include "core/stats/StudyThresholds.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/StudyFileErrors.h"
 #include "core/studyfile/StudyFileFormat.h"
-#include "core/stats/StudyThresholds.h"
 #include "core/text/DateParse.h"
 
 #include "support/StudyBuilder.h"

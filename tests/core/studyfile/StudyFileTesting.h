@@ -4,8 +4,8 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
-#include "core/studyfile/QuelvinProFile.h"
 #include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/QuelvinProFile.h"
 
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"

@@ -1,10 +1,10 @@
 #include "StudyFileTesting.h"
 
-#include "core/text/Format.h"
+#include "core/crypto/Twofish.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
-#include "core/crypto/Twofish.h"
+#include "core/text/Format.h"
 
 #include <cstdlib>
 #include <filesystem>

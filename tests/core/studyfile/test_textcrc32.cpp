@@ -1,8 +1,8 @@
-#include "core/text/Exceptions.h"
-#include "core/text/Format.h"
 #include "core/ini/IniFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/TextCRC32.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
 
 #include "support/TempDir.h"
 

@@ -13,9 +13,13 @@ TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
 }
 
 TEST(Cp1252, MapsTheSpecialBytes) {
-    struct Case { const char* bytes; const char* utf8; } cases[] = {
-        {"\x80", "\u20AC"}, {"\x9F", "\u0178"}, {"\x81", "\u0081"}, {"\x9D", "\u009D"},
-        {"\xA0", "\u00A0"}, {"\xE9t\xE9", "\u00E9t\u00E9"}, {"\x96", "\u2013"}, {"\xFF", "\u00FF"},
+    struct Case {
+        const char* bytes;
+        const char* utf8;
+    } cases[] = {
+        {"\x80", "\u20AC"}, {"\x9F", "\u0178"}, {"\x81", "\u0081"},
+        {"\x9D", "\u009D"}, {"\xA0", "\u00A0"}, {"\xE9t\xE9", "\u00E9t\u00E9"},
+        {"\x96", "\u2013"}, {"\xFF", "\u00FF"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Cp1252ToUtf8(c.bytes), c.utf8) << c.bytes;
@@ -24,14 +28,20 @@ TEST(Cp1252, MapsTheSpecialBytes) {
 }
 
 TEST(Cp1252, ReplacesWhatTheCodePageCannotHoldAndCountsIt) {
-    struct Case { std::string utf8; std::string bytes; std::size_t lost; } cases[] = {
+    struct Case {
+        std::string utf8;
+        std::string bytes;
+        std::size_t lost;
+    } cases[] = {
         {"\u4E2D", "?", 1},
         {"a\u4E2Db\U0001F600c", "a?b?c", 2},
-        {"\u0080", "?", 1},           // a C1 control the code page gives a character instead
-        {"\xC3", "?", 1},             // cut short
-        {"\xC0\xAF", "??", 2},        // overlong "/"
-        {"\xED\xA0\x80", "???", 3},   // a surrogate
-        {"\xFF" "a", "?a", 1},
+        {"\u0080", "?", 1},          // a C1 control the code page gives a character instead
+        {"\xC3", "?", 1},            // cut short
+        {"\xC0\xAF", "??", 2},       // overlong "/"
+        {"\xED\xA0\x80", "???", 3},  // a surrogate
+        {"\xFF"
+         "a",
+         "?a", 1},
         {"", "", 0},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
+#include "core/text/DateParse.h"
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/text/DateParse.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +20,11 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
 }  // namespace
 
 TEST(EncodeDate, CountsDaysFromTheEpochInTheProlepticCalendar) {
-    struct Case { int y, m, d; double value; } cases[] = {
-        {1899, 12, 30, 0}, {1900, 1, 1, 2}, {2000, 1, 1, 36526}, {2005, 12, 31, 38717},
+    struct Case {
+        int y, m, d;
+        double value;
+    } cases[] = {
+        {1899, 12, 30, 0},  {1900, 1, 1, 2},         {2000, 1, 1, 36526},  {2005, 12, 31, 38717},
         {1, 1, 1, -693593}, {9999, 12, 31, 2958465}, {2000, 2, 29, 36585}, {1600, 3, 1, -109511},
     };
     for (const auto& c : cases) {
@@ -36,10 +39,16 @@ TEST(EncodeDate, CountsDaysFromTheEpochInTheProlepticCalendar) {
 
 TEST(EncodeDate, RefusesImpossibleDatesAndTimes) {
     TDateTime v = 123;
-    for (auto [y, m, d] : {std::tuple{1900, 2, 29}, {2001, 2, 29}, {0, 1, 1}, {10000, 1, 1}, {2005, 13, 1},
-                           {2005, 4, 31}, {2005, 1, 0}})
+    for (auto [y, m, d] : {std::tuple{1900, 2, 29},
+                           {2001, 2, 29},
+                           {0, 1, 1},
+                           {10000, 1, 1},
+                           {2005, 13, 1},
+                           {2005, 4, 31},
+                           {2005, 1, 0}})
         EXPECT_FALSE(TryEncodeDate(y, m, d, v)) << y << "-" << m << "-" << d;
-    for (auto [h, mi, s, ms] : {std::tuple{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}})
+    for (auto [h, mi, s, ms] :
+         {std::tuple{24, 0, 0, 0}, {0, 60, 0, 0}, {0, 0, 60, 0}, {0, 0, 0, 1000}, {-1, 0, 0, 0}})
         EXPECT_FALSE(TryEncodeTime(h, mi, s, ms, v)) << h << ":" << mi << ":" << s << "." << ms;
     EXPECT_EQ(v, 123);
     EXPECT_THROW(EncodeDate(2005, 2, 30), EConvertError);
@@ -64,7 +73,8 @@ TEST(DecodeDateTime, RoundsToWholeMillisecondsBeforeSplitting) {
 }
 
 TEST(DecodeDateTime, RefusesWhatIsNoDate) {
-    for (double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -693595.0, 2958467.0, 1e300, -1e300}) {
+    for (double bad :
+         {std::nan(""), std::numeric_limits<double>::infinity(), -693595.0, 2958467.0, 1e300, -1e300}) {
         uint16_t y = 1, m = 1, d = 1;
         EXPECT_FALSE(DecodeDate(bad, y, m, d)) << bad;
         EXPECT_EQ(y + m + d, 0);
@@ -191,7 +201,10 @@ TEST(DecodeDateTime, NegativeValuesAndTheEdgesOfTheRange) {
 }
 
 TEST(DateTimeToIniText, WritesTheFixedFormOrNothing) {
-    struct Case { double value; const char* text; } cases[] = {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
         {0.4375, "12/30/1899 10:30"},
         {At(2005, 12, 31, 23, 59, 59, 999), "12/31/2005 23:59"},  // seconds are dropped, not rounded
         {EncodeDate(2005, 12, 31) + 86399999.6 / 86400000.0, "01/01/2006 00:00"},
@@ -206,7 +219,11 @@ TEST(DateTimeToIniText, WritesTheFixedFormOrNothing) {
 
 TEST(StrToDateTimeFmt, ReadsDatesInTheOrderTheFormatGives) {
     const TDateTime expected = At(2005, 12, 31, 23, 59);
-    struct Case { const char* format; const char* text; double value; } cases[] = {
+    struct Case {
+        const char* format;
+        const char* text;
+        double value;
+    } cases[] = {
         {"mm/dd/yyyy hh:nn", "12/31/2005 23:59", expected},
         {"mm/dd/yyyy hh:nn", "12/31/2005 23:59:00", expected},
         {"mm/dd/yyyy hh:nn", "  12/31/2005   23:59  ", expected},
@@ -226,10 +243,10 @@ TEST(StrToDateTimeFmt, ReadsDatesInTheOrderTheFormatGives) {
 }
 
 TEST(StrToDateTimeFmt, GivesZeroForAnythingElse) {
-    for (const char* text : {"31/12/2005 23:59", "13/45/2005 10:00", "02/29/2005", "12/31/05 10:00", "12/31/2005 24:00",
-                             "12/31/2005 10:60", "12/31/2005 10", "12/31/2005 10:00 PM", "12/31/2005T10:00",
-                             "12/31/2005 10:00:", "123/1/2005", "12-31-2005", "", "abc", "12/31/20055",
-                             "12/31/2005 10:00:61", "00/10/2005"}) {
+    for (const char* text : {"31/12/2005 23:59", "13/45/2005 10:00", "02/29/2005", "12/31/05 10:00",
+                             "12/31/2005 24:00", "12/31/2005 10:60", "12/31/2005 10", "12/31/2005 10:00 PM",
+                             "12/31/2005T10:00", "12/31/2005 10:00:", "123/1/2005", "12-31-2005", "", "abc",
+                             "12/31/20055", "12/31/2005 10:00:61", "00/10/2005"}) {
         TDateTime v = 5;
         EXPECT_FALSE(TryStrToDateTimeFmt("mm/dd/yyyy hh:nn", text, v)) << text;
         EXPECT_EQ(v, 5);

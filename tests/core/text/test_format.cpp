@@ -38,7 +38,10 @@ TEST(Format, RendersTheDirectivesTheMessagesUse) {
 
 TEST(Format, FollowsTheRuntimeLibraryRules) {
     MismatchLog log;
-    struct Case { std::string got; const char* want; } cases[] = {
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
         {Format("100%%", {}), "100%"},
         {Format("[%-5d|%5s|%-3s]", {42, "ab", "abcdef"}), "[42   |   ab|abcdef]"},
         {Format("%.3s", {"abcdef"}), "abc"},
@@ -46,14 +49,16 @@ TEST(Format, FollowsTheRuntimeLibraryRules) {
         {Format("%u %x %X", {-1, -1, 255}), "4294967295 ffffffff FF"},
         {Format("%x", {int64_t{-1}}), "ffffffffffffffff"},
         {Format("%x", {int16_t{-1}}), "ffffffff"},
-        {Format("%d %d", {uint64_t{18446744073709551615u}, int64_t{INT64_MIN}}), "18446744073709551615 -9223372036854775808"},
+        {Format("%d %d", {uint64_t{18446744073709551615u}, int64_t{INT64_MIN}}),
+         "18446744073709551615 -9223372036854775808"},
         {Format("%d %u", {uint8_t{200}, true}), "200 1"},
         {Format("%s%s", {'a', "b"}), "ab"},
         {Format("%2:s %s %0:s", {"a", "b", "c", "d"}), "c d a"},
         {Format("%f %.1f %.0f %.0f", {1.0, 2.25, 2.5, 72.5}), "1.00 2.3 3 73"},
         {Format("%.2f %.2f %.3f", {0.125, -0.001, 1e20}), "0.13 0.00 100000000000000000000.000"},
         {Format("%.2f %8.1f|%-8.1f|", {-1.005, -3.14159, 9.96}), "-1.00     -3.1|10.0    |"},
-        {Format("%f %f %f", {std::nan(""), std::numeric_limits<double>::infinity(), -HUGE_VAL}), "NAN INF -INF"},
+        {Format("%f %f %f", {std::nan(""), std::numeric_limits<double>::infinity(), -HUGE_VAL}),
+         "NAN INF -INF"},
         {Format("%s", {static_cast<const char*>(nullptr)}), ""},
     };
     for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
@@ -67,7 +72,10 @@ TEST(Format, UsesTheDecimalSeparatorOfTheSettings) {
 }
 
 TEST(Format, WritesMismatchedDirectivesOutAndReportsThem) {
-    struct Case { std::string got; const char* want; } cases[] = {
+    struct Case {
+        std::string got;
+        const char* want;
+    } cases[] = {
         {Format("%d", {"abc"}), "%d"},
         {Format("%s %s", {"a"}), "a %s"},
         {Format("tail %", {}), "tail %"},
@@ -120,7 +128,10 @@ TEST(Format, CountsOneReportPerMismatch) {
 
 TEST(FormatDateTime, RendersEveryDirective) {
     const TDateTime v = EncodeDate(2005, 12, 31) + EncodeTime(23, 59, 0, 0);
-    struct Case { const char* pattern; const char* want; } cases[] = {
+    struct Case {
+        const char* pattern;
+        const char* want;
+    } cases[] = {
         {"mm/dd/yyyy", "12/31/2005"},
         {"yyyymmdd_hhnn", "20051231_2359"},
         {"hh:mm", "23:59"},

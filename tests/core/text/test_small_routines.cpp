@@ -1,13 +1,13 @@
-#include "core/text/Exceptions.h"
-#include "core/text/Paths.h"
-#include "core/text/StrParser.h"
 #include "core/text/Bcd.h"
 #include "core/text/BlankLines.h"
 #include "core/text/CharSet.h"
 #include "core/text/Duration.h"
+#include "core/text/Exceptions.h"
 #include "core/text/PaddedNumber.h"
+#include "core/text/Paths.h"
 #include "core/text/ProgramFolder.h"
 #include "core/text/SameText.h"
+#include "core/text/StrParser.h"
 #include "core/text/Tokenizer.h"
 #include "core/text/UniqueFileName.h"
 
@@ -15,10 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <filesystem>
 #include <limits>
-#include <unistd.h>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -52,7 +52,10 @@ TEST(CharSet, TrimsAndSearchesWithTheEmptySetMeaningBlanks) {
     EXPECT_EQ(TrimCharSet("", none), "");
     EXPECT_EQ(TrimCharSet("--a-b--", MakeCharSet("-")), "a-b");
     EXPECT_EQ(TrimCharSet("  a  ", MakeCharSet("-")), "  a  ");
-    EXPECT_EQ(TrimCharSet("\xA0\xFF" "a\xFF", MakeCharSet("\xFF\xA0")), "a");  // high bytes are members too
+    EXPECT_EQ(TrimCharSet("\xA0\xFF"
+                          "a\xFF",
+                          MakeCharSet("\xFF\xA0")),
+              "a");  // high bytes are members too
 
     EXPECT_EQ(PosInSet("abc,def", MakeCharSet(",;")), 4u);
     EXPECT_EQ(PosInSet("abcdef", MakeCharSet(",;")), 0u);
@@ -84,7 +87,10 @@ TEST(StrParser, KeepsTheExtraEmptyTokenOfADoubleDelimiterEnd) {
     TStrParser p;
     EXPECT_TRUE(p.Delimiters.test('\t') && p.Delimiters.test(' ') && p.Delimiters.count() == 2);
     p.Delimiters = MakeCharSet("\t");
-    struct Case { const char* line; std::vector<std::string> tokens; } cases[] = {
+    struct Case {
+        const char* line;
+        std::vector<std::string> tokens;
+    } cases[] = {
         {"a\t\tb\t\t", {"a", "b", ""}},
         {"a\tb\t", {"a", "b"}},
         {"a\tb", {"a", "b"}},
@@ -117,7 +123,11 @@ TEST(SameTextNoCase, FoldsAsciiOnly) {
 
 TEST(DurationToHoursMinutes, CarriesRoundedSecondsIntoTheHours) {
     const double day = 1, hour = 1.0 / 24, minute = hour / 60, second = minute / 60;
-    struct Case { double span; bool ok; int hours, minutes; } cases[] = {
+    struct Case {
+        double span;
+        bool ok;
+        int hours, minutes;
+    } cases[] = {
         {day + 2 * hour + 59 * minute + 40 * second, true, 27, 0},
         {day + 2 * hour + 30 * minute, true, 26, 30},
         {2 * hour + 10 * minute + 29 * second, true, 2, 10},
@@ -181,7 +191,12 @@ TEST(GetExeDir, IsTheFolderOfThisProgram) {
 }
 
 TEST(Paths, SplitAndJoinWithSlashes) {
-    struct Case { const char* path; const char* folder; const char* name; const char* ext; } cases[] = {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* name;
+        const char* ext;
+    } cases[] = {
         {"/data/studies/a.qvp", "/data/studies/", "a.qvp", ".qvp"},
         {"a.b.QVP", "", "a.b.QVP", ".QVP"},
         {"/data.d/readme", "/data.d/", "readme", ""},

@@ -9,15 +9,27 @@
 using namespace quelvin;
 
 TEST(StrToInt, AcceptsDecimalAndHexForms) {
-    struct Case { const char* text; int32_t value; } cases[] = {
-        {"42", 42}, {"  -7", -7}, {"+5", 5}, {"$1F", 31}, {"0x1f", 31}, {"0X1F", 31},
-        {"-$10", -16}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN}, {"$FFFFFFFF", -1},
+    struct Case {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"42", 42},
+        {"  -7", -7},
+        {"+5", 5},
+        {"$1F", 31},
+        {"0x1f", 31},
+        {"0X1F", 31},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"$FFFFFFFF", -1},
     };
     for (const auto& c : cases) EXPECT_EQ(StrToInt(c.text), c.value) << c.text;
 }
 
 TEST(StrToInt, RefusesWhatIsNoIntegerWithTheRuntimeMessage) {
-    for (const char* text : {"", "12abc", "99999999999", "2147483648", "abc", "$", "0x", "1 ", "-", "$1FFFFFFFF"}) {
+    for (const char* text :
+         {"", "12abc", "99999999999", "2147483648", "abc", "$", "0x", "1 ", "-", "$1FFFFFFFF"}) {
         EXPECT_EQ(StrToIntDef(text, -99), -99) << text;
         try {
             StrToInt(text);

@@ -153,7 +153,7 @@ TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrd
     std::vector<std::pair<m2sim::ControlLine, bool>> seen;
     for (const auto& e : events) seen.emplace_back(e.Line, e.On);
     std::vector<std::pair<m2sim::ControlLine, bool>> expected = {{m2sim::ControlLine::DTR, false},
-                                                           {m2sim::ControlLine::RTS, true}};
+                                                                 {m2sim::ControlLine::RTS, true}};
     for (int i = 0; i < 5; ++i) {
         expected.emplace_back(m2sim::ControlLine::Break, true);
         expected.emplace_back(m2sim::ControlLine::Break, false);
