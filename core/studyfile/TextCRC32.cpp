@@ -13,10 +13,31 @@ namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
 
-uint32_t FeedLine(uint32_t crc, std::string_view line) {
-    if (line.find(kSkipMark) != std::string_view::npos) return crc;
-    return Crc32Update(crc, line.data(), line.size() % 65536);
-}
+// Gathers the counted lines into one buffer, so that zlib sees long runs: called once per line of a few
+// dozen bytes, its set-up dominated a save's CRC.
+class LineFeeder {
+public:
+    void Feed(std::string_view line) {
+        if (line.find(kSkipMark) != std::string_view::npos) return;
+        line = line.substr(0, line.size() % 65536);  // never more than a chunk
+        if (buffer_.size() + line.size() > kChunk) Flush();
+        buffer_.append(line);
+    }
+    uint32_t Finish() {
+        Flush();
+        return ~crc_;
+    }
+
+private:
+    static constexpr std::size_t kChunk = 64 * 1024;
+    void Flush() {
+        if (buffer_.empty()) return;
+        crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
+        buffer_.clear();
+    }
+    uint32_t crc_ = 0xFFFFFFFFu;
+    std::string buffer_;
+};
 
 }  // namespace
 
@@ -31,15 +52,15 @@ uint32_t Crc32(std::string_view bytes) {
 }
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const std::string_view line : Lines(content)) crc = FeedLine(crc, line);
-    return ~crc;
+    LineFeeder feeder;
+    for (const std::string_view line : Lines(content)) feeder.Feed(line);
+    return feeder.Finish();
 }
 
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (const auto& line : lines) crc = FeedLine(crc, line);
-    return ~crc;
+    LineFeeder feeder;
+    for (const auto& line : lines) feeder.Feed(line);
+    return feeder.Finish();
 }
 
 uint32_t CalcTextCRC32(const std::string& fileName) {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,6 +70,28 @@ TEST(TextCRC32, FixtureFromFileAndFromLinesAgree) {
 TEST(TextCRC32, OnlyTheFirstLengthMod65536BytesOfALineCount) {
     const std::string longLine = std::string(65536, 'x') + "abc";
     EXPECT_EQ(CalcTextCRC32(std::vector<std::string>{longLine}), Crc32("xxx"));
+}
+
+// About 200 KB of lines, so that the counted bytes cross the buffer the CRC gathers them in several times,
+// with a skipped line among them and lines at and past the 65535-byte cut. The value is zlib.crc32 of the
+// counted bytes, worked out apart from this code.
+TEST(TextCRC32, ManyLinesAcrossTheGatheringBufferGiveTheCrcOfTheirCountedBytes) {
+    std::vector<std::string> lines;
+    for (uint64_t i = 0; i < 3000; ++i) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%08llX",
+                      static_cast<unsigned long long>(i * 2654435761u % 4294967296u));
+        std::string line = std::to_string(i) + "=";
+        for (int k = 0; k < 5; ++k) line += hex;
+        lines.push_back(line);
+    }
+    lines.insert(lines.begin() + 1500, "FileCRC=DEADBEEF");
+    lines.push_back("L=" + std::string(65533, 'x'));
+    lines.push_back("M=" + std::string(65536, 'y'));
+    EXPECT_EQ(CalcTextCRC32(lines), 0x26ed61c5u);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    EXPECT_EQ(CalcTextCRC32Bytes(text), 0x26ed61c5u);
 }
 
 TEST(TextCRC32, AnUnreadableFileRaisesWithTheErrorNumber) {
