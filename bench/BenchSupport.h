@@ -83,4 +83,24 @@ inline std::vector<benchmark::internal::Benchmark*> RegisterCounted(
     return registered;
 }
 
+// Registers each benchmark for each count (RegisterCounted), runs them with the command line's benchmark
+// flags and returns each one's median in seconds, by CountedName. The smoke run (`tiny`) repeats twice, one
+// iteration each; `manualTime` benchmarks set their own time and always run one iteration.
+inline std::map<std::string, double> RunCounted(
+    int& argc, char** argv, std::span<const std::pair<const char*, CountedBenchmark>> benches,
+    std::span<const int> counts, const char* label, int repetitions, benchmark::TimeUnit unit, bool tiny,
+    bool manualTime = false) {
+    for (auto* bench : RegisterCounted(benches, counts, label, tiny ? 2 : repetitions, unit)) {
+        if (manualTime)
+            bench->UseManualTime()->Iterations(1);
+        else if (tiny)
+            bench->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    MedianReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return reporter.medians;
+}
+
 }  // namespace benchsupport

@@ -2,7 +2,8 @@
 // monitor-sim on a pseudo-terminal paced at 9600 8N1 with no turnaround latency, for 100 and 300 readings.
 // The time T is set against what the line itself needs: W, the bytes both ways at 10 bits each, and P, the
 // break pulses of the wake-up. Prints ratios; fails only when a download fails or its readings are wrong.
-// With --tiny, one download of 10 readings.
+// With --tiny, one download of 10 readings. Ends with one goal per N:
+//   GOAL download_vs_line_time_N100: <value> (goal <= 1.15) met|missed   (T / (W + P))
 
 #include "m2dllprj.h"
 #include "tools/m2sim/MonitorSimProcess.h"
@@ -89,7 +90,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings,
     std::printf("  W + P                      %.3f s\n", w + p);
     std::printf("  T measured                 %.3f s\n", t);
     std::printf("  T / (W + P)                %.3f\n", t / (w + p));
-    goals.push_back({"T/(W+P) at N=" + std::to_string(readings), t / (w + p), kGoal});
+    goals.push_back({"download_vs_line_time_N" + std::to_string(readings), t / (w + p), kGoal});
     std::printf("  overhead per turnaround    %.2f ms over %llu turnarounds\n", overhead * 1e3,
                 static_cast<unsigned long long>(stats.HostFrames));
     std::printf("  host CPU time / T          %.1f %% (%.3f s)\n", 100.0 * cpu / t, cpu);

@@ -1,7 +1,9 @@
 // Study queries over one test of N readings (N up to 1560, the most a test holds), the study open as in the
 // program. Baseline: reading every reading once (ReadReading), the work no query can avoid. Prints, per N,
 // each query's median against the baseline and the time per reading against that of the smallest N, which
-// stays near 1 when the work grows linearly.
+// stays near 1 when the work grows linearly. Ends with its goals at the largest N (1560; the smoke run: 20):
+//   GOAL count_readings_vs_read_all_N1560: <value> (goal <= 1.5) met|missed
+//   GOAL count_readings_per_reading_N1560_vs_N195: <value> (goal <= 1.5) met|missed
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 
@@ -91,26 +93,36 @@ int main(int argc, char** argv) {
         {"count_readings", &BM_CountReadings},
         {"count_first_hour", &BM_CountFirstHour},
         {"awake_each", &BM_AwakeEach}};
-    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
-                                                     benchmark::kMicrosecond))
-        if (tiny) bench->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
+                                            benchmark::kMicrosecond, tiny);
 
     std::printf("\n%6s %-18s %12s %14s %22s\n", "N", "query", "median us", "ratio/read_all",
                 ("per-reading vs N=" + std::to_string(counts[0])).c_str());
     for (const int n : counts) {
-        const double base = reporter.medians[Name("read_all", n)];
+        const double base = medians[Name("read_all", n)];
         for (const auto& [what, fn] : benches) {
-            const double t = reporter.medians[Name(what, n)];
-            const double first = reporter.medians[Name(what, counts[0])];
+            const double t = medians[Name(what, n)];
+            const double first = medians[Name(what, counts[0])];
             if (base <= 0 || first <= 0) continue;
             std::printf("%6d %-18s %12.1f %14.2f %22.2f\n", n, what, t * 1e6, t / base,
                         (t / n) / (first / counts[0]));
         }
     }
     gFiles.clear();
+
+    // A count reads each reading once: about the cost of reading them all, growing linearly with N.
+    const int small = counts.front(), large = counts.back();
+    const double readAll = medians[Name("read_all", large)];
+    const double count = medians[Name("count_readings", large)];
+    const double countSmall = medians[Name("count_readings", small)];
+    if (readAll <= 0 || countSmall <= 0) {
+        std::fprintf(stderr, "no measurement at N = %d or %d\n", small, large);
+        return 1;
+    }
+    const std::string at = "_N" + std::to_string(large);
+    const benchsupport::Goal goals[] = {{"count_readings_vs_read_all" + at, count / readAll, 1.5},
+                                        {"count_readings_per_reading" + at + "_vs_N" + std::to_string(small),
+                                         (count / large) / (countSmall / small), 1.5}};
+    benchsupport::PrintGoals(goals);
     return 0;
 }

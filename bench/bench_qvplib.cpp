@@ -4,6 +4,9 @@
 //  - CloneStudy of the test into a second file against the core reading the test once plus writing the
 //    copy's final bytes once: near 1 when the copy is one read of the source and one commit, growing with N
 //    if it committed per value.
+// Ends with its goals at the largest N (1560; the smoke run: its largest):
+//   GOAL getbp_vs_core_read_N1560: <value> (goal <= 2.5) met|missed
+//   GOAL clone_vs_core_read_and_write_N1560: <value> (goal <= 3) met|missed
 #include "core/ini/AtomicFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "studyfile_lib/include/qvp_dll_proj.h"
@@ -131,22 +134,31 @@ int main(int argc, char** argv) {
         {"getbp_all", &BM_GetBPAll},
         {"write_once", &BM_WriteOnce},
         {"clone_study", &BM_CloneStudy}};
-    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
-                                                     benchmark::kMicrosecond))
-        if (tiny) bench->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
+                                            benchmark::kMicrosecond, tiny);
 
     std::printf("\n%6s %20s %28s\n", "N", "getbp/core_read", "clone/(core_read+write_once)");
     for (const int n : counts) {
-        const double core = reporter.medians[Name("core_read_all", n)];
-        const double getbp = reporter.medians[Name("getbp_all", n)];
-        const double once = reporter.medians[Name("write_once", n)];
-        const double clone = reporter.medians[Name("clone_study", n)];
+        const double core = medians[Name("core_read_all", n)];
+        const double getbp = medians[Name("getbp_all", n)];
+        const double once = medians[Name("write_once", n)];
+        const double clone = medians[Name("clone_study", n)];
         std::printf("%6d %20.2f %28.2f\n", n, core > 0 ? getbp / core : 0.0,
                     core + once > 0 ? clone / (core + once) : 0.0);
     }
+
+    // GetBP costs about two of the core's reads (lock, checks, copies); a clone about two reads and a write.
+    const int large = counts.back();
+    const double core = medians[Name("core_read_all", large)];
+    const double once = medians[Name("write_once", large)];
+    if (core <= 0 || once <= 0) {
+        std::fprintf(stderr, "no measurement at N = %d\n", large);
+        return 1;
+    }
+    const std::string at = "_N" + std::to_string(large);
+    const benchsupport::Goal goals[] = {
+        {"getbp_vs_core_read" + at, medians[Name("getbp_all", large)] / core, 2.5},
+        {"clone_vs_core_read_and_write" + at, medians[Name("clone_study", large)] / (core + once), 3.0}};
+    benchsupport::PrintGoals(goals);
     return 0;
 }

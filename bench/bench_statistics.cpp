@@ -4,7 +4,9 @@
 // the ratio work/pass, the study-file lookups per reading and the file parses made during the work. The work
 // should grow like the readings: the work per reading at 1560 at most 1.5 times that at 200 (the median of
 // the ratios within each repetition), at most 20 lookups per reading at every N, and no parse after opening.
-// `--tiny` runs N = 20 and 156 once each, as a smoke run.
+// `--tiny` runs N = 20 and 156 once each, as a smoke run. Ends with:
+//   GOAL lookups_per_reading: <value> (goal <= 20) met|missed
+//   GOAL per_reading_cost_ratio_1560_vs_200: <value> (goal <= 1.5) met|missed
 #include "core/ini/IniDocument.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"

@@ -1,7 +1,9 @@
 // Saving a 300-reading second-generation download into study files of T tests, as the saver does it (one
 // batch, the document already loaded by the open study), against writing the resulting file once. Prints the
 // commits, the bytes written and the ratio of the medians; the cold ratio (document not yet loaded) is shown
-// for information. Ends with the goals: one commit per save and a ratio of at most 3 at T = 50.
+// for information. Ends with the goals at T = 50 (the smoke run: its largest T):
+//   GOAL commits_per_save_T50: <value> (goal <= 1) met|missed
+//   GOAL save_vs_write_once_T50: <value> (goal <= 3) met|missed
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
@@ -156,22 +158,17 @@ int main(int argc, char** argv) {
 
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
         {"save_warm", &BM_SaveWarm}, {"write_once", &BM_WriteOnce}, {"save_cold", &BM_SaveCold}};
-    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "T", tiny ? 2 : kRepetitions,
-                                                     benchmark::kMillisecond))
-        bench->UseManualTime()->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "T", kRepetitions,
+                                            benchmark::kMillisecond, tiny, /*manualTime=*/true);
 
     std::printf("\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", "T", "commits", "bytes written",
                 "file size", "save ms", "write-once ms", "ratio save/write-once", "cold ms", "cold ratio");
     for (const int t : counts) {
         const auto it = gScenarios.find(t);
         if (it == gScenarios.end()) continue;
-        const double save = reporter.medians[Name("save_warm", t)];
-        const double once = reporter.medians[Name("write_once", t)];
-        const double cold = reporter.medians[Name("save_cold", t)];
+        const double save = medians[Name("save_warm", t)];
+        const double once = medians[Name("write_once", t)];
+        const double cold = medians[Name("save_cold", t)];
         if (once <= 0) continue;
         std::printf("%6d %8llu %14llu %12zu %12.3f %15.3f %22.2f %12.3f %11.2f\n", t,
                     static_cast<unsigned long long>(it->second.counters.Commits),
@@ -182,7 +179,7 @@ int main(int argc, char** argv) {
     // The goals hold at 50 tests; the smoke run prints them for its largest count.
     const int goalTests = tiny ? counts.back() : kGoalTests;
     const auto it = gScenarios.find(goalTests);
-    const double once = reporter.medians[Name("write_once", goalTests)];
+    const double once = medians[Name("write_once", goalTests)];
     if (it == gScenarios.end() || once <= 0) {
         std::fprintf(stderr, "no measurement at T = %d\n", goalTests);
         return 1;
@@ -190,7 +187,7 @@ int main(int argc, char** argv) {
     const std::string at = "_T" + std::to_string(goalTests);
     const benchsupport::Goal goals[] = {
         {"commits_per_save" + at, static_cast<double>(it->second.counters.Commits), 1},
-        {"save_vs_write_once" + at, reporter.medians[Name("save_warm", goalTests)] / once, 3.0}};
+        {"save_vs_write_once" + at, medians[Name("save_warm", goalTests)] / once, 3.0}};
     benchsupport::PrintGoals(goals);
     return 0;
 }
