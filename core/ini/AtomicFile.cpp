@@ -1,10 +1,10 @@
 #include "core/ini/AtomicFile.h"
 
+#include "core/text/Paths.h"
 #include "core/text/WholeFile.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -31,28 +31,17 @@ std::string NameOf(const std::string& path) {
 
 std::atomic<BeforeReplaceHook> gBeforeReplace{nullptr};
 
-// The longest name the folder's file system takes.
-std::size_t NameLimitOf(const std::string& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
-}
-
 // The mkstemp pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's extension, so
 // "*.qvp" scans never match it; it is cut short where the whole would pass the name limit, since the target's
 // own name may already be as long as the file system allows.
 std::string TemporaryNameBeside(const std::string& folder, const std::string& name) {
     constexpr std::string_view kSuffix = "-XXXXXX";
-    const std::size_t limit = NameLimitOf(folder);
+    const std::size_t limit = FileNameLimitOf(folder);
     std::string part = name;
     for (char& c : part)
         if (c == '.') c = '_';
     const std::size_t fixed = 1 + kSuffix.size();
-    if (limit > fixed && part.size() + fixed > limit) {
-        // Not inside a UTF-8 sequence, which file systems that check names would refuse.
-        std::size_t keep = limit - fixed;
-        while (keep > 0 && (static_cast<unsigned char>(part[keep]) & 0xC0) == 0x80) --keep;
-        part.resize(keep);
-    }
+    if (limit > fixed && part.size() + fixed > limit) part.resize(Utf8CutLength(part, limit - fixed));
     return folder + "/." + part + std::string(kSuffix);
 }
 

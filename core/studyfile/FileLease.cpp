@@ -10,7 +10,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -46,8 +45,7 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     const auto slash = canonical.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : canonical.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? canonical : canonical.substr(slash + 1);
-    const long reported = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t limit = reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{NAME_MAX};
+    const std::size_t limit = FileNameLimitOf(folder);
     if (name.size() + kExtension.size() <= limit) return canonical + std::string(kExtension);
 
     uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
@@ -57,8 +55,8 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     }
     char digits[18];
     std::snprintf(digits, sizeof digits, "~%016llx", static_cast<unsigned long long>(hash));
-    std::size_t keep = limit - std::min(limit, (sizeof digits - 1) + kExtension.size());
-    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside UTF-8
+    const std::size_t keep =
+        Utf8CutLength(name, limit - std::min(limit, (sizeof digits - 1) + kExtension.size()));
     return folder + name.substr(0, keep) + digits + std::string(kExtension);
 }
 

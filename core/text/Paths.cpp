@@ -1,6 +1,9 @@
 #include "core/text/Paths.h"
 
+#include <climits>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace quelvin {
 namespace {
@@ -21,6 +24,17 @@ std::string IncludeTrailingPathDelimiter(std::string_view path) {
     std::string result(path);
     if (!result.empty() && result.back() != '/') result += '/';
     return result;
+}
+
+std::size_t FileNameLimitOf(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+std::size_t Utf8CutLength(std::string_view name, std::size_t length) {
+    if (length >= name.size()) return length;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    return length;
 }
 
 std::string ExtractFilePath(std::string_view path) {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -218,6 +219,18 @@ TEST(Paths, SplitAndJoinWithSlashes) {
     EXPECT_FALSE(MatchesFileExt("/d/a.qvpx", ".qvp"));
     EXPECT_FALSE(MatchesFileExt("/d.qvp/a", ".qvp"));
     EXPECT_TRUE(MatchesFileExt("/d/a", ""));
+}
+
+// Derived names (temporaries, lock files) are cut to the name limit, never inside a UTF-8 sequence.
+TEST(Paths, CutsNamesOnlyBetweenUtf8Sequences) {
+    const std::string name = "ab\xC3\xA9\xE2\x82\xAC";  // "ab", then a 2-byte and a 3-byte sequence
+    struct Case {
+        std::size_t length;
+        std::size_t cut;
+    } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 4}, {7, 7}, {9, 9}};
+    for (const auto& c : cases) EXPECT_EQ(Utf8CutLength(name, c.length), c.cut) << c.length;
+    EXPECT_GE(FileNameLimitOf("."), std::size_t{14});  // POSIX's least name limit
+    EXPECT_EQ(FileNameLimitOf("/no/such/folder"), std::size_t{NAME_MAX});
 }
 
 // The key of shared ini documents and of lock files: every name of one file, relative or through a link, must
