@@ -55,11 +55,9 @@ std::string TemporaryNameBeside(const std::string& folder, const std::string& na
 
 // Renaming over a file needs only a writable folder, so the file's own permission must be asked: a file made
 // read-only is refused, with no write bit at all (what "chmod a-w" leaves) also for root, whom the access
-// check always lets through. A missing file is simply created; a file that cannot be examined is left to
-// the steps that follow.
-void RefuseReadOnlyTarget(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
+// check always lets through. Asked only with the stat of a file that exists: a missing file is simply
+// created, and one that cannot be examined is left to the steps that follow.
+void RefuseReadOnlyTarget(const std::string& path, const struct stat& st) {
     if ((st.st_mode & 0222) == 0) Fail("Refusing to replace the read-only file", path, EACCES);
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         Fail("Refusing to replace the read-only file", path, errno);
@@ -112,7 +110,10 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {
     const std::string folder = FolderOf(path);
-    RefuseReadOnlyTarget(path);
+    // One look at the target serves both the refusal and the new file's permission bits.
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) RefuseReadOnlyTarget(path, existing);
     std::string temp = TemporaryNameBeside(folder, NameOf(path));
 
     Fd fd(::mkstemp(temp.data()));
@@ -124,9 +125,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         Fail(what, path, err);
     };
 
-    struct stat existing {};
     mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (exists) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
