@@ -66,6 +66,19 @@ TEST(CharSet, TrimsAndSearchesWithTheEmptySetMeaningBlanks) {
     EXPECT_EQ(PosNotInSet("", none), 0u);
 }
 
+// Every byte up to the space goes, bytes above it (DEL, high bytes) stay; the inside is untouched.
+TEST(CharSet, TrimsBlanksAndControlsAtBothEnds) {
+    EXPECT_EQ(TrimBlanksAndControls(std::string("\0\r\n\x1F a\tb \x01\0", 11)), "a\tb");
+    EXPECT_EQ(TrimBlanksAndControls("\x7F"
+                                    "a"
+                                    "\xA0"),
+              "\x7F"
+              "a"
+              "\xA0");
+    EXPECT_EQ(TrimBlanksAndControls(" \r\n "), "");
+    EXPECT_EQ(TrimBlanksAndControls(""), "");
+}
+
 TEST(NextToken, SplitsOverRunsOfDelimitersAcrossCalls) {
     const ByteSet space = MakeCharSet(" ");
     TextTokenizer t;
