@@ -18,8 +18,6 @@ constexpr const char* kAction = "Action";
 constexpr const char* kData = "Data";
 constexpr const char* kResult = "Result";
 constexpr int kMaxLines = 100;
-// The ini engine refuses longer values; a result text is cut rather than lost.
-constexpr std::size_t kMaxResultValue = 2047;
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
@@ -58,7 +56,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
 std::string ResultValue(const std::string& text) {
-    std::string value = text.substr(0, kMaxResultValue);
+    // The ini engine refuses longer values; a result text is cut rather than lost.
+    std::string value = text.substr(0, kMaxIniValueLength);
     std::replace_if(
         value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return value;

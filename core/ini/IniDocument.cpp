@@ -13,8 +13,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr std::size_t kMaxValueLength = 2047;  // what readers of these files take back whole
-
 std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
 std::atomic<uint64_t> gParses{0};
@@ -367,7 +365,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (keyName.empty() || HasAny(keyName, kLineBreaksAndNul) || HasAny(keyName, "=") ||
         keyName.front() == '[' || keyName.front() == ';')
         RefuseLocked(EIniFileException("Invalid key name: " + std::string(section) + " " + std::string(key)));
-    if (value.size() > kMaxValueLength)
+    if (value.size() > kMaxIniValueLength)
         RefuseLocked(EIniFileException("Value too long: " + std::string(section) + " " + std::string(key)));
     if (HasAny(value, kLineBreaksAndNul))
         RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
