@@ -1,5 +1,7 @@
 #include "core/runtime/ResourceDLL.h"
 
+#include "core/text/SameText.h"
+
 #include <memory>
 #include <mutex>
 
@@ -9,16 +11,7 @@ namespace quelvin {
 
 TResourceDLL* ResourceObject = nullptr;
 
-namespace {
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TResourceDLL::TResourceDLL(const QrtTable* table, std::function<void()> unload)
     : table_(table), unload_(std::move(unload)) {
@@ -53,7 +46,7 @@ std::string TResourceDLL::GetString(int number) const {
 
 ResourceBytes TResourceDLL::Find(uint32_t kind, std::string_view name) const {
     if (name.empty() || name.size() > kMaxResourceName || table_->data == nullptr) return {};
-    const std::string key = UpperAscii(name);
+    const std::string key = AsciiUpper(name);
     const QrtData* first = table_->data;
     const QrtData* last = first + table_->data_count;
     const QrtData* it = std::lower_bound(first, last, key, [kind](const QrtData& d, const std::string& k) {

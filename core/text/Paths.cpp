@@ -1,5 +1,7 @@
 #include "core/text/Paths.h"
 
+#include "core/text/SameText.h"
+
 #include <climits>
 #include <filesystem>
 
@@ -12,10 +14,6 @@ namespace {
 std::size_t ExtDot(std::string_view path) {
     const std::size_t dot = path.find_last_of("./");
     return dot != std::string_view::npos && path[dot] == '.' ? dot : std::string_view::npos;
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/runtime/ResourceTable.h"
 #include "core/text/Cp1252.h"
+#include "core/text/SameText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,13 +28,6 @@ std::string ReadRest(std::ifstream& in) {
 
 constexpr size_t kMaxNameLength = 200;
 constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string Hex(char32_t cp) {
     char buf[16];
@@ -146,7 +140,7 @@ private:
                 (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
             if (!ok) Fail("name \"" + std::string(name) + "\" may hold only letters, digits and \"_\"");
         }
-        return Upper(name);
+        return quelvin::AsciiUpper(name);
     }
 
     void AddData(uint32_t kind, const std::string& upper, std::string bytes, int line) {

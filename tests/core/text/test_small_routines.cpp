@@ -135,6 +135,13 @@ TEST(SameTextNoCase, FoldsAsciiOnly) {
     EXPECT_TRUE(SameTextNoCase("", ""));
 }
 
+TEST(AsciiCase, ChangesAsciiLettersOnly) {
+    EXPECT_EQ(AsciiUpper("az@[`{AZ09 \xE9\xFF"), "AZ@[`{AZ09 \xE9\xFF");
+    EXPECT_EQ(AsciiLower("AZ@[`{az09 \xC9\xFF"), "az@[`{az09 \xC9\xFF");
+    EXPECT_EQ(AsciiUpper(""), "");
+    static_assert(AsciiUpper('q') == 'Q' && AsciiLower('Q') == 'q' && AsciiLower('[') == '[');
+}
+
 TEST(DurationToHoursMinutes, CarriesRoundedSecondsIntoTheHours) {
     const double day = 1, hour = 1.0 / 24, minute = hour / 60, second = minute / 60;
     struct Case {
