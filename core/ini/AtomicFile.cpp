@@ -17,18 +17,6 @@ namespace quelvin {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::atomic<BeforeReplaceHook> gBeforeReplace{nullptr};
 
 // The mkstemp pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's extension, so
@@ -114,7 +102,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists) RefuseReadOnlyTarget(path, existing);
-    std::string temp = TemporaryNameBeside(folder, NameOf(path));
+    std::string temp = TemporaryNameBeside(folder, ExtractFileName(path));
 
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) Fail("Cannot create a temporary file beside", path, errno);

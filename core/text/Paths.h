@@ -12,6 +12,9 @@ namespace quelvin {
 std::string IncludeTrailingPathDelimiter(std::string_view path);
 // The folder part up to and including the last "/"; "" for a bare name.
 std::string ExtractFilePath(std::string_view path);
+// The folder to open for the file at `path`: the part before the last "/" ("/" for a file in the root),
+// or "." for a bare name.
+std::string FolderOf(std::string_view path);
 // The part after the last "/".
 std::string ExtractFileName(std::string_view path);
 // The extension of the file name with its dot (".qvp"); "" when the name has none.

@@ -229,6 +229,10 @@ TEST(Paths, SplitAndJoinWithSlashes) {
         EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
         EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
     }
+    EXPECT_EQ(FolderOf("/data/studies/a.qvp"), "/data/studies");
+    EXPECT_EQ(FolderOf("/a.qvp"), "/");
+    EXPECT_EQ(FolderOf("a.qvp"), ".");
+    EXPECT_EQ(FolderOf("sub/a.qvp"), "sub");
     EXPECT_EQ(ChangeFileExt("/d/a.qvp", ".enc"), "/d/a.enc");
     EXPECT_EQ(ChangeFileExt("/d.x/a", ".enc"), "/d.x/a.enc");
     EXPECT_EQ(ChangeFileExt("a.b.c", ""), "a.b");
