@@ -1,6 +1,7 @@
 #include "tools/rescomp/ResourceSource.h"
 
 #include "core/runtime/ResourceTable.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "core/text/Cp1252.h"
 #include "core/text/SameText.h"
 
@@ -26,7 +27,6 @@ std::string ReadRest(std::ifstream& in) {
     return std::move(bytes).str();
 }
 
-constexpr size_t kMaxNameLength = 200;
 constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
 
 std::string Hex(char32_t cp) {
@@ -133,8 +133,8 @@ private:
 
     std::string CheckName(std::string_view name) const {
         if (name.empty()) Fail("a name is missing");
-        if (name.size() > kMaxNameLength)
-            Fail("name longer than " + std::to_string(kMaxNameLength) + " characters");
+        if (name.size() > quelvin::kMaxResourceName)
+            Fail("name longer than " + std::to_string(quelvin::kMaxResourceName) + " characters");
         for (char c : name) {
             const bool ok =
                 (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
