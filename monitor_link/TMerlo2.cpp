@@ -125,11 +125,6 @@ Transport* TMerlo2::ActiveTransport() {
     return nullptr;
 }
 
-bool TMerlo2::SendBytes(ByteView bytes) {
-    Transport* transport = ActiveTransport();
-    return transport != nullptr && transport->Write(bytes);
-}
-
 void TMerlo2::SetBreakSignal(bool on) {
     if (Transport* transport = ActiveTransport()) transport->SetBreak(on);
 }

@@ -109,7 +109,6 @@ public:
     // Frames and sends a command; false when no port is ready. Input still queued is parsed first and any
     // status or reply in it discarded, so a late answer is never taken for this command's.
     bool SendFrame(ByteView payload);
-    bool SendBytes(ByteView bytes);
     void SetBreakSignal(bool on);
     bool SerialOpen() const;
     bool USBReady();

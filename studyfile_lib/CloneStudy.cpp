@@ -3,6 +3,7 @@
 #include "studyfile_lib/TextFields.h"
 
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/CharSet.h"
 #include "core/text/Exceptions.h"
 
 #include <array>
@@ -47,7 +48,7 @@ TestCopy ReadTest(QuelvinProLibFile& source, bool leaveNotes) {
     for (int32_t i = 1; i <= copy.Count; ++i) {
         copy.Readings.push_back(source.ReadReading(i));
         std::string comment = source.GetReadingCommentAsRead(i);
-        if (!TrimBlanks(comment).empty()) copy.Comments.emplace_back(i, std::move(comment));
+        if (!TrimBlanksAndControls(comment).empty()) copy.Comments.emplace_back(i, std::move(comment));
     }
     copy.DownloadDate = source.GetDownloadDate();
     copy.SourceFilename = source.GetSourceFilename();
@@ -74,8 +75,8 @@ TestCopy ReadTest(QuelvinProLibFile& source, bool leaveNotes) {
 
 TQuelvinProPatientData ClearedDemographics(const TQuelvinProPatientData& patient) {
     TQuelvinProPatientData cleared;
-    cleared.Name = TrimBlanks(patient.Name).empty() ? "Unknown Patient" : patient.Name;
-    cleared.ID = TrimBlanks(patient.ID).empty() ? "???" : patient.ID;
+    cleared.Name = TrimBlanksAndControls(patient.Name).empty() ? "Unknown Patient" : patient.Name;
+    cleared.ID = TrimBlanksAndControls(patient.ID).empty() ? "???" : patient.ID;
     cleared.AwakeSysThresh = patient.AwakeSysThresh;
     cleared.AwakeDiaThresh = patient.AwakeDiaThresh;
     cleared.AsleepSysThresh = patient.AsleepSysThresh;

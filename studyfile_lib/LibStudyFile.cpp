@@ -8,13 +8,6 @@ namespace quelvin::qvp {
 
 using namespace studyfile;
 
-namespace {
-
-// What the older product's readers took back of a value.
-constexpr std::size_t kReadBuffer = 2047;
-
-}  // namespace
-
 QuelvinProLibFile::QuelvinProLibFile() {
     OldFileReader().Signatures = TQuelvinFile::LibrarySignatures();
 }
@@ -51,9 +44,9 @@ std::string QuelvinProLibFile::GetReadingCommentAsRead(int32_t n) {
     } catch (const std::exception&) {
         return "???";
     }
-    if (text.size() <= kReadBuffer) return GetReadingComment(n);
+    if (text.size() <= kMaxIniValueLength) return GetReadingComment(n);
     // The cut text is checked as a tagged value: its last six characters must end in this test's tag.
-    text.resize(kReadBuffer);
+    text.resize(kMaxIniValueLength);
     int32_t tag = 0;
     if (!TryStrToInt(std::string_view(text).substr(text.size() - 5, 4), tag) || tag != GetIniFile()->Tag)
         return "???";

@@ -14,6 +14,7 @@
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/CharSet.h"
 #include "core/text/DateTime.h"
 
 #include <algorithm>
@@ -329,8 +330,8 @@ QVP_API uint16_t SetPatientNameFromM2Config(uint16_t slot, uint16_t test) QVP_NO
         // Tested before trimming, so a name of blanks is stored empty.
         if (name.empty()) name = "Unknown patient name";
         if (id.empty()) id = "???";
-        name = TrimBlanks(name);
-        id = TrimBlanks(id);
+        name = quelvin::TrimBlanksAndControls(name);
+        id = quelvin::TrimBlanksAndControls(id);
         WritePatientName(file, name.c_str(), id.c_str());
         return 1;
     });

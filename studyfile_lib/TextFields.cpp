@@ -4,6 +4,7 @@
 
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/StudyFileFormat.h"
+#include "core/text/CharSet.h"
 #include "core/text/Exceptions.h"
 
 namespace quelvin::qvp {
@@ -13,23 +14,15 @@ using namespace studyfile;
 namespace {
 
 std::string PatientValue(QuelvinProLibFile& file, const std::string& key) {
-    return TrimBlanks(file.ReadTextValue(PatientSection, key, ""));
+    return TrimBlanksAndControls(file.ReadTextValue(PatientSection, key, ""));
 }
 
 std::string Merlo2Text(QuelvinProLibFile& file, std::size_t at, std::size_t length) {
     const TMerlo2ConfigRec record = file.GetMerlo2Config();
-    return TrimBlanks(RecordText(record.data(), at, length));
+    return TrimBlanksAndControls(RecordText(record.data(), at, length));
 }
 
 }  // namespace
-
-std::string TrimBlanks(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return std::string(text.substr(first, last - first));
-}
 
 std::string RecordText(const uint8_t* record, std::size_t at, std::size_t length) {
     std::string text;

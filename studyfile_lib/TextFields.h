@@ -24,9 +24,6 @@ std::string FieldText(QuelvinProLibFile& file, int32_t field, uint16_t n);
 // Reading n of the current test; raises when n is above the count or the reading cannot be read.
 TBPRec CheckedReading(QuelvinProLibFile& file, uint16_t n);
 
-// Trimmed of every byte up to and including the space at both ends.
-std::string TrimBlanks(std::string_view text);
-
 // A fixed-length text field of a record: up to `length` bytes from `at`, or to the first NUL.
 std::string RecordText(const uint8_t* record, std::size_t at, std::size_t length);
 

@@ -2,6 +2,7 @@
 
 #include "core/ini/IniFile.h"
 #include "core/runtime/Log.h"
+#include "core/text/SameText.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
@@ -18,15 +19,6 @@ constexpr const char* kAction = "Action";
 constexpr const char* kData = "Data";
 constexpr const char* kResult = "Result";
 constexpr int kMaxLines = 100;
-// The ini engine refuses longer values; a result text is cut rather than lost.
-constexpr std::size_t kMaxResultValue = 2047;
-
-std::string Lower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -58,7 +50,8 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
 std::string ResultValue(const std::string& text) {
-    std::string value = text.substr(0, kMaxResultValue);
+    // The ini engine refuses longer values; a result text is cut rather than lost.
+    std::string value = text.substr(0, kMaxIniValueLength);
     std::replace_if(
         value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }, ' ');
     return value;
@@ -80,7 +73,7 @@ std::optional<TDateTime> ParseCommandFileTime(std::string_view text) {
     if (!separator() || !TakeNumber(text, pos, true, minute)) return std::nullopt;
     if (separator() && !TakeNumber(text, pos, true, second)) return std::nullopt;
     while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    const std::string suffix = Lower(text.substr(pos));
+    const std::string suffix = AsciiLower(text.substr(pos));
     if (suffix == "am" || suffix == "pm") {
         if (hour < 1 || hour > 12) return std::nullopt;
         hour = hour % 12 + (suffix == "pm" ? 12 : 0);
@@ -100,9 +93,10 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
         std::vector<std::string> names;
         ini.ReadSections(names);
         for (const std::string& name : names) {
-            Section& section = sections_[Lower(name)];
+            Section& section = sections_[AsciiLower(name)];
             for (const auto& [key, value] : ini.Document().SectionValues(ini.FileName(), name))
-                section.emplace(Lower(key), value);  // the first of a repeated key wins, as the engine reads
+                section.emplace(AsciiLower(key),
+                                value);  // the first of a repeated key wins, as the engine reads
         }
     }
     const std::string resultFile = GetResultFile();
@@ -120,9 +114,9 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
 TActionFile::~TActionFile() = default;
 
 std::optional<std::string> TActionFile::Value(std::string_view section, std::string_view key) const {
-    const auto s = sections_.find(Lower(section));
+    const auto s = sections_.find(AsciiLower(section));
     if (s == sections_.end()) return std::nullopt;
-    const auto k = s->second.find(Lower(key));
+    const auto k = s->second.find(AsciiLower(key));
     if (k == s->second.end()) return std::nullopt;
     return k->second;
 }
@@ -328,8 +322,9 @@ void TActionFile::SetResultValue(const std::string& key, const std::string& text
     const std::string value = ResultValue(text);
     // A refused key must not spoil the later writes of the run.
     auto previous = result_;
-    const auto same = std::find_if(result_.begin(), result_.end(),
-                                   [&](const auto& entry) { return Lower(entry.first) == Lower(key); });
+    const auto same = std::find_if(result_.begin(), result_.end(), [&](const auto& entry) {
+        return AsciiLower(entry.first) == AsciiLower(key);
+    });
     if (same != result_.end())
         same->second = value;
     else

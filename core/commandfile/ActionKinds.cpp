@@ -1,5 +1,7 @@
 #include "core/commandfile/ActionKinds.h"
 
+#include "core/text/SameText.h"
+
 #include <array>
 
 namespace quelvin {
@@ -12,16 +14,12 @@ constexpr std::array<std::string_view, 12> kActionNames = {
     "upload", "download",  "open",        "export_ascii", "pdf",         "print",
 };
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 TActionKind ActionKindOf(std::string_view actionText) {
     if (actionText.empty()) return TActionKind::None;
     std::string lower(actionText);
-    for (char& c : lower) c = LowerAscii(c);
+    for (char& c : lower) c = AsciiLower(c);
     for (std::size_t i = 1; i < kActionNames.size(); ++i)
         if (kActionNames[i] == lower) return static_cast<TActionKind>(i);
     return TActionKind::None;

@@ -1,10 +1,10 @@
 #include "core/ini/AtomicFile.h"
 
+#include "core/text/Paths.h"
 #include "core/text/WholeFile.h"
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -17,42 +17,19 @@ namespace quelvin {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::atomic<BeforeReplaceHook> gBeforeReplace{nullptr};
-
-// The longest name the folder's file system takes.
-std::size_t NameLimitOf(const std::string& folder) {
-    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
-}
 
 // The mkstemp pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's extension, so
 // "*.qvp" scans never match it; it is cut short where the whole would pass the name limit, since the target's
 // own name may already be as long as the file system allows.
 std::string TemporaryNameBeside(const std::string& folder, const std::string& name) {
     constexpr std::string_view kSuffix = "-XXXXXX";
-    const std::size_t limit = NameLimitOf(folder);
+    const std::size_t limit = FileNameLimitOf(folder);
     std::string part = name;
     for (char& c : part)
         if (c == '.') c = '_';
     const std::size_t fixed = 1 + kSuffix.size();
-    if (limit > fixed && part.size() + fixed > limit) {
-        // Not inside a UTF-8 sequence, which file systems that check names would refuse.
-        std::size_t keep = limit - fixed;
-        while (keep > 0 && (static_cast<unsigned char>(part[keep]) & 0xC0) == 0x80) --keep;
-        part.resize(keep);
-    }
+    if (limit > fixed && part.size() + fixed > limit) part.resize(Utf8CutLength(part, limit - fixed));
     return folder + "/." + part + std::string(kSuffix);
 }
 
@@ -66,11 +43,9 @@ std::string TemporaryNameBeside(const std::string& folder, const std::string& na
 
 // Renaming over a file needs only a writable folder, so the file's own permission must be asked: a file made
 // read-only is refused, with no write bit at all (what "chmod a-w" leaves) also for root, whom the access
-// check always lets through. A missing file is simply created; a file that cannot be examined is left to
-// the steps that follow.
-void RefuseReadOnlyTarget(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return;
+// check always lets through. Asked only with the stat of a file that exists: a missing file is simply
+// created, and one that cannot be examined is left to the steps that follow.
+void RefuseReadOnlyTarget(const std::string& path, const struct stat& st) {
     if ((st.st_mode & 0222) == 0) Fail("Refusing to replace the read-only file", path, EACCES);
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
         Fail("Refusing to replace the read-only file", path, errno);
@@ -123,8 +98,11 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {
     const std::string folder = FolderOf(path);
-    RefuseReadOnlyTarget(path);
-    std::string temp = TemporaryNameBeside(folder, NameOf(path));
+    // One look at the target serves both the refusal and the new file's permission bits.
+    struct stat existing {};
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    if (exists) RefuseReadOnlyTarget(path, existing);
+    std::string temp = TemporaryNameBeside(folder, ExtractFileName(path));
 
     Fd fd(::mkstemp(temp.data()));
     if (fd.get() < 0) Fail("Cannot create a temporary file beside", path, errno);
@@ -135,9 +113,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         Fail(what, path, err);
     };
 
-    struct stat existing {};
     mode_t mode;
-    if (::stat(path.c_str(), &existing) == 0) {
+    if (exists) {
         mode = existing.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);

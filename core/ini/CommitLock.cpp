@@ -1,7 +1,8 @@
 #include "core/ini/CommitLock.h"
 
+#include "core/text/FileLock.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,15 +55,7 @@ CommitLock::CommitLock(const std::string& path) {
             ::close(fd);
             return;
         }
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        whole.l_start = 0;
-        whole.l_len = 0;
-        int result = 0;
-        while ((result = ::fcntl(fd, F_OFD_SETLKW, &whole)) != 0 && errno == EINTR) {
-        }
-        if (result != 0) {
+        if (LockWholeFile(fd, true) != 0) {
             ::close(fd);
             return;
         }
@@ -72,7 +65,7 @@ CommitLock::CommitLock(const std::string& path) {
             ::close(fd);
             return;
         }
-        if (named.st_dev == held.st_dev && named.st_ino == held.st_ino) {
+        if (SameDeviceAndInode(named, held)) {
             try {
                 const std::lock_guard lock(HeldMutex());
                 HeldLocks().push_back(HeldLock{fd, held.st_dev, held.st_ino, std::this_thread::get_id()});

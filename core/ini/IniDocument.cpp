@@ -1,6 +1,7 @@
 #include "core/ini/IniDocument.h"
 
 #include "core/text/Lines.h"
+#include "core/text/SameText.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,8 +13,6 @@
 namespace quelvin {
 
 namespace {
-
-constexpr std::size_t kMaxValueLength = 2047;  // what readers of these files take back whole
 
 std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
@@ -49,13 +48,6 @@ std::string_view Trim(std::string_view text) {
     while (first < last && IsBlank(text[first])) ++first;
     while (last > first && IsBlank(text[last - 1])) --last;
     return text.substr(first, last - first);
-}
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
 }
 
 bool IsBlankLine(std::string_view line) {
@@ -141,7 +133,7 @@ void IniDocument::ResetDocumentCounters() {
 // --- parsing and writing out ---------------------------------------------------------------------------
 
 void IniDocument::IndexLine(Section& section, LineList::iterator line) {
-    if (!line->key.empty()) section.keys[Lower(line->key)].push_back(line);
+    if (!line->key.empty()) section.keys[AsciiLower(line->key)].push_back(line);
 }
 
 void IniDocument::ParseLocked(std::string_view bytes) {
@@ -154,7 +146,7 @@ void IniDocument::ParseLocked(std::string_view bytes) {
         if (ParseHeader(text, name)) {
             sections_.push_back(Section{std::string(text), name, {}, {}});
             const auto it = std::prev(sections_.end());
-            sectionIndex_[Lower(name)].push_back(it);
+            sectionIndex_[AsciiLower(name)].push_back(it);
             current = &*it;
         } else if (current == nullptr) {
             preamble_.emplace_back(text);
@@ -284,7 +276,7 @@ void IniDocument::ChangedLocked(const std::string& shownName) {
 }
 
 IniDocument::Section* IniDocument::FindSectionLocked(std::string_view section) {
-    const auto it = sectionIndex_.find(Lower(Trim(section)));
+    const auto it = sectionIndex_.find(AsciiLower(Trim(section)));
     if (it == sectionIndex_.end() || it->second.empty()) return nullptr;
     return &*it->second.front();
 }
@@ -299,7 +291,7 @@ std::optional<std::string> IniDocument::Read(const std::string& shownName, std::
     ++gLookups;
     const Section* s = FindSectionLocked(section);
     if (s == nullptr) return std::nullopt;
-    const auto it = s->keys.find(Lower(Trim(key)));
+    const auto it = s->keys.find(AsciiLower(Trim(key)));
     if (it == s->keys.end() || it->second.empty()) return std::nullopt;
     return ValueOfLine(it->second.front()->text);
 }
@@ -309,7 +301,7 @@ std::vector<std::string> IniDocument::SectionNames(const std::string& shownName)
     RefreshLocked(shownName);
     std::vector<std::string> names;
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (sectionIndex_[Lower(it->name)].front() == it) names.push_back(it->name);
+        if (sectionIndex_[AsciiLower(it->name)].front() == it) names.push_back(it->name);
     return names;
 }
 
@@ -320,7 +312,7 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return names;
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
-        if (!it->key.empty() && s->keys[Lower(it->key)].front() == it) names.push_back(it->key);
+        if (!it->key.empty() && s->keys[AsciiLower(it->key)].front() == it) names.push_back(it->key);
     return names;
 }
 
@@ -332,7 +324,7 @@ std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(cons
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return values;
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
-        if (!it->key.empty() && s->keys[Lower(it->key)].front() == it)
+        if (!it->key.empty() && s->keys[AsciiLower(it->key)].front() == it)
             values.emplace_back(it->key, ValueOfLine(it->text));
     return values;
 }
@@ -367,7 +359,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (keyName.empty() || HasAny(keyName, kLineBreaksAndNul) || HasAny(keyName, "=") ||
         keyName.front() == '[' || keyName.front() == ';')
         RefuseLocked(EIniFileException("Invalid key name: " + std::string(section) + " " + std::string(key)));
-    if (value.size() > kMaxValueLength)
+    if (value.size() > kMaxIniValueLength)
         RefuseLocked(EIniFileException("Value too long: " + std::string(section) + " " + std::string(key)));
     if (HasAny(value, kLineBreaksAndNul))
         RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
@@ -378,10 +370,10 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (s == nullptr) {
         sections_.push_back(Section{"[" + std::string(sectionName) + "]", std::string(sectionName), {}, {}});
         const auto it = std::prev(sections_.end());
-        sectionIndex_[Lower(sectionName)].push_back(it);
+        sectionIndex_[AsciiLower(sectionName)].push_back(it);
         s = &*it;
     }
-    const auto found = s->keys.find(Lower(keyName));
+    const auto found = s->keys.find(AsciiLower(keyName));
     if (found != s->keys.end() && !found->second.empty()) {
         Line& line = *found->second.front();
         if (ValueOfLine(line.text) == value) return;  // same value read back: nothing to commit
@@ -403,7 +395,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
-    const auto found = s->keys.find(Lower(Trim(key)));
+    const auto found = s->keys.find(AsciiLower(Trim(key)));
     if (found == s->keys.end()) return;
     // Every line of a duplicated key goes, so that the key reads as missing afterwards.
     for (const auto line : found->second) s->body.erase(line);
@@ -415,7 +407,7 @@ void IniDocument::EraseSection(const std::string& shownName, std::string_view se
     std::lock_guard lock(mutex_);
     const std::optional<CommitLock> commitLock = LockForWriteLocked();
     CheckWritableLocked(shownName);
-    const auto found = sectionIndex_.find(Lower(Trim(section)));
+    const auto found = sectionIndex_.find(AsciiLower(Trim(section)));
     if (found == sectionIndex_.end()) return;
     for (const auto it : found->second) sections_.erase(it);
     sectionIndex_.erase(found);

@@ -7,6 +7,7 @@
 #include "core/text/Exceptions.h"
 #include "core/text/Paths.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -18,6 +19,9 @@
 #include <vector>
 
 namespace quelvin {
+
+// The longest value the engine writes: what readers of these files take back whole.
+inline constexpr std::size_t kMaxIniValueLength = 2047;
 
 // An ini file that cannot be read or written, or a write the engine refuses. `Errno` is the C library's error
 // number when a system call failed (0 otherwise); `Detail` says which step failed, for the log.

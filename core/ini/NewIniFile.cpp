@@ -3,6 +3,7 @@
 #include "core/text/CharSet.h"
 #include "core/text/DateParse.h"
 #include "core/text/Format.h"
+#include "core/text/SameText.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
@@ -14,13 +15,6 @@ namespace quelvin {
 namespace {
 
 const ByteSet kBlanks{};  // the empty set trims NUL, TAB and space
-
-std::string Lower(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
 
 int32_t ClampCount(int32_t count) {
     return std::clamp<int32_t>(count, 0, TNewINIFile::MaxListCount);
@@ -145,10 +139,10 @@ void TNewINIFile::EraseTaggedList(const std::string& section, const std::string&
 void TNewINIFile::DeleteListItems(const std::string& section, const std::string& name, int64_t last) {
     std::vector<std::string> keys;
     ReadSection(section, keys);
-    const std::string prefix = Lower(name);
+    const std::string prefix = AsciiLower(name);
     IniBatch batch(*this);
     for (const auto& key : keys) {
-        const std::string lower = Lower(key);
+        const std::string lower = AsciiLower(key);
         if (lower.size() <= prefix.size() || lower.compare(0, prefix.size(), prefix) != 0) continue;
         const std::string_view digits = std::string_view(lower).substr(prefix.size());
         if (digits.size() > 10 || digits.front() == '0') continue;

@@ -1,15 +1,13 @@
 #include "core/runtime/HelpSystem.h"
 
+#include "core/text/CharSet.h"
+
 namespace quelvin {
 
 THelpSystem* HelpSystem = nullptr;
 
 void THelpSystem::SetTopic(std::string_view topic) {
-    // Blanks and control characters, as a trim of typed or stored text does.
-    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!topic.empty() && blank(topic.front())) topic.remove_prefix(1);
-    while (!topic.empty() && blank(topic.back())) topic.remove_suffix(1);
-    topic_ = std::string(topic);
+    topic_ = TrimBlanksAndControls(topic);
 }
 
 void THelpSystem::ShowHelp() {

@@ -1,32 +1,17 @@
 #include "core/runtime/ResourceDLL.h"
 
+#include "core/text/SameText.h"
+
 #include <memory>
 #include <mutex>
 
 #include <algorithm>
-#include <cstring>
 
 namespace quelvin {
 
 TResourceDLL* ResourceObject = nullptr;
 
-namespace {
-
-constexpr size_t kMaxName = 200;
-
-std::string UpperAscii(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-int CompareData(uint32_t kindA, const char* nameA, uint32_t kindB, const char* nameB) {
-    if (kindA != kindB) return kindA < kindB ? -1 : 1;
-    return std::strcmp(nameA, nameB);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TResourceDLL::TResourceDLL(const QrtTable* table, std::function<void()> unload)
     : table_(table), unload_(std::move(unload)) {
@@ -60,14 +45,14 @@ std::string TResourceDLL::GetString(int number) const {
 }
 
 ResourceBytes TResourceDLL::Find(uint32_t kind, std::string_view name) const {
-    if (name.empty() || name.size() > kMaxName || table_->data == nullptr) return {};
-    const std::string key = UpperAscii(name);
+    if (name.empty() || name.size() > kMaxResourceName || table_->data == nullptr) return {};
+    const std::string key = AsciiUpper(name);
     const QrtData* first = table_->data;
     const QrtData* last = first + table_->data_count;
     const QrtData* it = std::lower_bound(first, last, key, [kind](const QrtData& d, const std::string& k) {
-        return CompareData(d.kind, d.name, kind, k.c_str()) < 0;
+        return CompareResourceKeys(d.kind, d.name, kind, k.c_str()) < 0;
     });
-    if (it == last || CompareData(it->kind, it->name, kind, key.c_str()) != 0) return {};
+    if (it == last || CompareResourceKeys(it->kind, it->name, kind, key.c_str()) != 0) return {};
     return ResourceBytes(it->bytes, it->size);
 }
 

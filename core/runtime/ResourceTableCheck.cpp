@@ -5,7 +5,6 @@
 namespace quelvin {
 namespace {
 
-constexpr std::size_t kMaxName = 200;
 constexpr uint32_t kMaxEntries = 1u << 20;
 constexpr uint32_t kMaxDataSize = 64u * 1024u * 1024u;
 
@@ -32,22 +31,17 @@ bool IsAligned(const void* p, std::size_t alignment) {
 }
 
 // The length of a NUL-terminated name that lies inside one range; 0 when it does not, or when it is empty or
-// longer than kMaxName.
+// longer than kMaxResourceName.
 std::size_t NameLength(std::span<const ReadableRange> readable, const char* name) {
     const auto at = reinterpret_cast<std::uintptr_t>(name);
     for (const ReadableRange& r : readable) {
         const auto begin = reinterpret_cast<std::uintptr_t>(r.data());
         if (at < begin || at - begin >= r.size()) continue;
         const std::size_t room = r.size() - (at - begin);
-        const std::size_t length = strnlen(name, room < kMaxName + 1 ? room : kMaxName + 1);
-        return length == room || length > kMaxName ? 0 : length;
+        const std::size_t length = strnlen(name, room < kMaxResourceName + 1 ? room : kMaxResourceName + 1);
+        return length == room || length > kMaxResourceName ? 0 : length;
     }
     return 0;
-}
-
-int CompareData(uint32_t kindA, const char* nameA, uint32_t kindB, const char* nameB) {
-    if (kindA != kindB) return kindA < kindB ? -1 : 1;
-    return std::strcmp(nameA, nameB);
 }
 
 bool Refuse(std::string& reason, std::string text) {
@@ -56,6 +50,11 @@ bool Refuse(std::string& reason, std::string text) {
 }
 
 }  // namespace
+
+int CompareResourceKeys(uint32_t kindA, const char* nameA, uint32_t kindB, const char* nameB) {
+    if (kindA != kindB) return kindA < kindB ? -1 : 1;
+    return std::strcmp(nameA, nameB);
+}
 
 bool IsReadable(std::span<const ReadableRange> readable, const void* p, std::size_t size) {
     const auto at = reinterpret_cast<std::uintptr_t>(p);
@@ -132,7 +131,8 @@ bool CheckResourceTable(const QrtTable* table, std::span<const ReadableRange> re
         for (std::size_t k = 0; k < nameLength; ++k)
             if (d.name[k] >= 'a' && d.name[k] <= 'z')
                 return Refuse(reason, "resource name " + std::string(d.name) + " is not upper case");
-        if (i > 0 && CompareData(table->data[i - 1].kind, table->data[i - 1].name, d.kind, d.name) >= 0)
+        if (i > 0 &&
+            CompareResourceKeys(table->data[i - 1].kind, table->data[i - 1].name, d.kind, d.name) >= 0)
             return Refuse(reason, "resources are not sorted by kind and name");
     }
     // Last, so that a damaged layout is named for what it is; by now every byte it covers is known readable.

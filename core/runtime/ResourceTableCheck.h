@@ -4,6 +4,7 @@
 
 #include "core/runtime/ResourceTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,13 @@ namespace quelvin {
 
 // A stretch of memory that may be read: for a loaded library, one of its loaded segments.
 using ReadableRange = std::span<const unsigned char>;
+
+// The longest name a named resource may have.
+inline constexpr std::size_t kMaxResourceName = 200;
+
+// The order of named resources in a table, which lookups rely on: by kind, then by name in byte order.
+// Negative, 0 or positive as for strcmp.
+int CompareResourceKeys(uint32_t kindA, const char* nameA, uint32_t kindB, const char* nameB);
 
 // True when `size` bytes at `p` lie wholly inside one of the ranges; computed without overflow for any
 // pointer and size.

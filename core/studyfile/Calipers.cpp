@@ -1,20 +1,9 @@
 #include "core/studyfile/Calipers.h"
 
+#include "core/text/CharSet.h"
 #include "core/text/SameText.h"
 
 namespace quelvin {
-
-namespace {
-
-std::string TrimControls(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return std::string(text.substr(first, last - first));
-}
-
-}  // namespace
 
 int TCalipersList::Resolve(int index) const {
     if (index < 0) index = ItemIndex;
@@ -22,7 +11,7 @@ int TCalipersList::Resolve(int index) const {
 }
 
 bool TCalipersList::Find(const std::string& name, TCalipersRec& rec, int& index) {
-    const std::string wanted = TrimControls(name);
+    const std::string wanted = TrimBlanksAndControls(name);
     for (int i = 0; i < Count(); ++i) {
         if (SameTextNoCase(items_[static_cast<std::size_t>(i)].Name, wanted)) {
             rec = items_[static_cast<std::size_t>(i)];

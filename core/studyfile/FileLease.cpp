@@ -1,6 +1,7 @@
 #include "core/studyfile/FileLease.h"
 
 #include "core/runtime/DebugOutput.h"
+#include "core/text/FileLock.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 
@@ -9,7 +10,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -45,8 +45,7 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     const auto slash = canonical.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : canonical.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? canonical : canonical.substr(slash + 1);
-    const long reported = ::pathconf(folder.c_str(), _PC_NAME_MAX);
-    const std::size_t limit = reported > 0 ? static_cast<std::size_t>(reported) : std::size_t{NAME_MAX};
+    const std::size_t limit = FileNameLimitOf(folder);
     if (name.size() + kExtension.size() <= limit) return canonical + std::string(kExtension);
 
     uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
@@ -56,8 +55,8 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     }
     char digits[18];
     std::snprintf(digits, sizeof digits, "~%016llx", static_cast<unsigned long long>(hash));
-    std::size_t keep = limit - std::min(limit, (sizeof digits - 1) + kExtension.size());
-    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;  // not inside UTF-8
+    const std::size_t keep =
+        Utf8CutLength(name, limit - std::min(limit, (sizeof digits - 1) + kExtension.size()));
     return folder + name.substr(0, keep) + digits + std::string(kExtension);
 }
 
@@ -100,13 +99,7 @@ void TFileLease::Acquire() {
             failure_ = ErrorText("open", errno);
             return;
         }
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        whole.l_start = 0;
-        whole.l_len = 0;
-        if (::fcntl(fd, F_OFD_SETLK, &whole) != 0) {
-            const int error = errno;
+        if (const int error = LockWholeFile(fd, false); error != 0) {
             ::close(fd);
             failure_ =
                 (error == EAGAIN || error == EACCES) ? std::string("in use") : ErrorText("lock", error);
@@ -114,10 +107,7 @@ void TFileLease::Acquire() {
         }
         // The holder we waited for deletes its file before it drops the lock: what we locked may be that
         // deleted file, or the name may already belong to a newer one. Only the file at the name counts.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        if (PathLeadsTo(leaseFileName_, fd)) {
             fd_ = fd;
             HeldLocks().insert(leaseFileName_);
             failure_.clear();
@@ -135,11 +125,7 @@ TFileLease::~TFileLease() {
         // Delete first, then drop the lock: whoever opens the name afterwards gets a new file, and whoever
         // opened the old one finds it gone after locking it. When someone deleted our file meanwhile, the
         // name may belong to another program's held lock, which must stay.
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd_, &held) == 0 && ::stat(leaseFileName_.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
-            ::unlink(leaseFileName_.c_str());
+        if (PathLeadsTo(leaseFileName_, fd_)) ::unlink(leaseFileName_.c_str());
         ::close(fd_);
         fd_ = -1;
         HeldLocks().erase(leaseFileName_);
@@ -152,7 +138,7 @@ bool TFileLease::SameFile(const TFileLease* other) const {
     struct stat mine {};
     struct stat theirs {};
     if (::stat(fileName_.c_str(), &mine) == 0 && ::stat(other->fileName_.c_str(), &theirs) == 0)
-        return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+        return SameDeviceAndInode(mine, theirs);
     return CanonicalPathOf(fileName_) == CanonicalPathOf(other->fileName_);
 }
 

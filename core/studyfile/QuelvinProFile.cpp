@@ -6,6 +6,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
+#include "core/text/CharSet.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 #include "core/text/SameText.h"
@@ -358,11 +359,7 @@ void TQuelvinProFile::WriteTextList(const std::string& section, const std::strin
 std::string TQuelvinProFile::JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) text += line + "\r\n";
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
+    return TrimBlanksAndControls(text);
 }
 
 // --- unique file names

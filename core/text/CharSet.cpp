@@ -21,6 +21,14 @@ std::string TrimCharSet(std::string_view text, const ByteSet& set) {
     return std::string(text.substr(first, last - first));
 }
 
+std::string TrimBlanksAndControls(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return std::string(text.substr(first, last - first));
+}
+
 std::size_t PosInSet(std::string_view text, const ByteSet& set) {
     const ByteSet& s = EffectiveCharSet(set);
     for (std::size_t i = 0; i < text.size(); ++i)

@@ -17,6 +17,9 @@ inline bool InCharSet(const ByteSet& set, char c) {
 }
 
 std::string TrimCharSet(std::string_view text, const ByteSet& set);
+// Trimmed of every byte up to and including the space (blanks and control characters) at both ends, as typed
+// or stored text is trimmed.
+std::string TrimBlanksAndControls(std::string_view text);
 // 1-based position of the first byte (not) in the set; 0 when there is none.
 std::size_t PosInSet(std::string_view text, const ByteSet& set);
 std::size_t PosNotInSet(std::string_view text, const ByteSet& set);

@@ -1,11 +1,9 @@
 #include "core/text/DateParse.h"
 
+#include "core/text/SameText.h"
+
 namespace quelvin {
 namespace {
-
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Reads `minDigits`..`maxDigits` decimal digits at `i`.
 bool ReadDigits(std::string_view text, std::size_t& i, std::size_t minDigits, std::size_t maxDigits,

@@ -1,5 +1,7 @@
 #include "core/text/Format.h"
 
+#include "core/text/SameText.h"
+
 #include <charconv>
 #include <cmath>
 #include <mutex>
@@ -217,7 +219,7 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args,
         }
         const char type = pattern[i++];
         const std::string_view directive = pattern.substr(start, i - start);
-        const char lower = (type >= 'A' && type <= 'Z') ? static_cast<char>(type - 'A' + 'a') : type;
+        const char lower = AsciiLower(type);
         if (lower != 'd' && lower != 'u' && lower != 'x' && lower != 's' && lower != 'f') {
             out.append(directive);
             ReportMismatch(pattern, directive, "unknown type");
@@ -297,14 +299,10 @@ std::string Format(std::string_view pattern, std::span<const FormatArg> args,
 namespace quelvin {
 namespace {
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (Upper(text[at + k]) != Upper(word[k])) return false;
+        if (AsciiUpper(text[at + k]) != AsciiUpper(word[k])) return false;
     return true;
 }
 
@@ -349,7 +347,7 @@ std::string FormatDateTime(std::string_view pattern, TDateTime value, const Form
     std::size_t i = 0;
     while (i < pattern.size()) {
         const char starter = pattern[i];
-        char token = Upper(starter);
+        char token = AsciiUpper(starter);
         if (token >= 'A' && token <= 'Z') {
             // "m" right after an hour means minutes.
             if (token == 'M' && lastToken == 'H') token = 'N';

@@ -1,6 +1,11 @@
 #include "core/text/Paths.h"
 
+#include "core/text/SameText.h"
+
+#include <climits>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace quelvin {
 namespace {
@@ -11,16 +16,30 @@ std::size_t ExtDot(std::string_view path) {
     return dot != std::string_view::npos && path[dot] == '.' ? dot : std::string_view::npos;
 }
 
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 }  // namespace
 
 std::string IncludeTrailingPathDelimiter(std::string_view path) {
     std::string result(path);
     if (!result.empty() && result.back() != '/') result += '/';
     return result;
+}
+
+std::size_t FileNameLimitOf(const std::string& folder) {
+    const long limit = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : std::size_t{NAME_MAX};
+}
+
+std::size_t Utf8CutLength(std::string_view name, std::size_t length) {
+    if (length >= name.size()) return length;
+    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
+std::string FolderOf(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return ".";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
 }
 
 std::string ExtractFilePath(std::string_view path) {

@@ -1,6 +1,7 @@
 #include "platform/ports/PortMap.h"
 
 #include "core/ini/AtomicFile.h"
+#include "core/text/Paths.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,13 +26,6 @@ std::string Trim(std::string_view s) {
     if (first == std::string_view::npos) return {};
     const auto last = s.find_last_not_of(" \t");
     return std::string(s.substr(first, last - first + 1));
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 // Changes to the map are read, changed and written under a lock on its folder, so two programs adding

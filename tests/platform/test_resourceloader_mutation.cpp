@@ -2,6 +2,7 @@
 // none may load with texts other than the original's.
 #include "platform/ResourceLoader.h"
 
+#include "support/TableContents.h"
 #include "support/TempDir.h"
 
 #include <elf.h>
@@ -15,23 +16,11 @@
 #include <random>
 
 using namespace quelvin;
+using testsupport::Contents;
 
 namespace {
 
 const std::string kGood = std::string(TEST_LANG_DIR) + "/lang-good/uitext.dll";
-
-// Every key and every byte the program could read from the loaded table.
-std::string Contents(const QrtTable& table) {
-    std::string out;
-    for (uint32_t i = 0; i < table.string_count; ++i)
-        out += std::to_string(table.strings[i].number) + "=" +
-               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) +
-               "\n";
-    for (uint32_t i = 0; i < table.data_count; ++i)
-        out += std::to_string(table.data[i].kind) + ":" + table.data[i].name + "=" +
-               std::string(reinterpret_cast<const char*>(table.data[i].bytes), table.data[i].size) + "\n";
-    return out;
-}
 
 template <typename T>
 T At(const std::string& file, size_t offset) {

@@ -2,10 +2,11 @@
 // replaces the file under the file's own lock, so neither loses the other's records and the file's CRC holds.
 #include "QvpFixture.h"
 
+#include "support/StartTogether.h"
+
 #include <cstdio>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace qvptest {
 namespace {
@@ -26,32 +27,16 @@ M2Record RecordFor(int writer, uint16_t test) {
 
 TEST_F(ConcurrentTest, TwoProcessesKeepEachOthersRecords) {
     const std::string path = Write("shared.qvp", StudyText().Test(1, {Reading()}));
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    pid_t children[2];
-    for (int writer = 0; writer < 2; ++writer) {
-        children[writer] = ::fork();
-        ASSERT_GE(children[writer], 0);
-        if (children[writer] == 0) {
-            ::close(start[1]);
-            char none = 0;
-            (void)!::read(start[0], &none, 1);
-            if (lib.OpenQVPFile(0, path.c_str()) == QVP_OPEN_FAILED) ::_exit(2);
-            // Writer 0 takes the odd tests, writer 1 the even ones.
-            for (uint16_t k = 0; k < kTestsPerWriter; ++k) {
-                const auto test = static_cast<uint16_t>(2 * k + 1 + writer);
-                if (lib.SetM2Config(0, test, RecordFor(writer, test).data()) != 1) ::_exit(3);
-            }
-            ::_exit(0);
+    const auto statuses = testsupport::RunStartedTogether(2, [&](int writer) {
+        if (lib.OpenQVPFile(0, path.c_str()) == QVP_OPEN_FAILED) return 2;
+        // Writer 0 takes the odd tests, writer 1 the even ones.
+        for (uint16_t k = 0; k < kTestsPerWriter; ++k) {
+            const auto test = static_cast<uint16_t>(2 * k + 1 + writer);
+            if (lib.SetM2Config(0, test, RecordFor(writer, test).data()) != 1) return 3;
         }
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    }
+        return 0;
+    });
+    for (const int status : statuses) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
     ASSERT_EQ(1, lib.OpenQVPFile(1, path.c_str())) << "the last commit's CRC covers everything both wrote";
     int lost = 0;

@@ -1,7 +1,9 @@
 #include "tools/rescomp/ResourceSource.h"
 
 #include "core/runtime/ResourceTable.h"
+#include "core/runtime/ResourceTableCheck.h"
 #include "core/text/Cp1252.h"
+#include "core/text/SameText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,15 +27,7 @@ std::string ReadRest(std::ifstream& in) {
     return std::move(bytes).str();
 }
 
-constexpr size_t kMaxNameLength = 200;
 constexpr size_t kMaxDataBytes = 16u * 1024u * 1024u;
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
 
 std::string Hex(char32_t cp) {
     char buf[16];
@@ -139,14 +133,14 @@ private:
 
     std::string CheckName(std::string_view name) const {
         if (name.empty()) Fail("a name is missing");
-        if (name.size() > kMaxNameLength)
-            Fail("name longer than " + std::to_string(kMaxNameLength) + " characters");
+        if (name.size() > quelvin::kMaxResourceName)
+            Fail("name longer than " + std::to_string(quelvin::kMaxResourceName) + " characters");
         for (char c : name) {
             const bool ok =
                 (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
             if (!ok) Fail("name \"" + std::string(name) + "\" may hold only letters, digits and \"_\"");
         }
-        return Upper(name);
+        return quelvin::AsciiUpper(name);
     }
 
     void AddData(uint32_t kind, const std::string& upper, std::string bytes, int line) {

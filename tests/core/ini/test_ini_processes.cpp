@@ -2,6 +2,7 @@
 // lock, so neither loses the other's keys.
 #include "core/ini/IniFile.h"
 
+#include "support/StartTogether.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +14,9 @@
 #include <thread>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 using namespace quelvin;
+using testsupport::RunStartedTogether;
 using testsupport::TempDir;
 
 namespace {
@@ -26,11 +27,9 @@ std::string KeyOf(int writer, int k) {
     return "w" + std::to_string(writer) + "_" + std::to_string(k);
 }
 
-// Waits for the start signal (the pipe's end), then writes its keys one commit each.
-[[noreturn]] void AddKeys(const std::string& path, int writer, int startFd, bool batches) {
+// Writes the writer's keys one commit each; the child's exit status.
+int AddKeys(const std::string& path, int writer, bool batches) {
     try {
-        char none = 0;
-        (void)!::read(startFd, &none, 1);
         TIniFile ini(path);
         for (int k = 0; k < kKeysPerWriter; ++k) {
             if (batches) {
@@ -41,9 +40,9 @@ std::string KeyOf(int writer, int k) {
             }
         }
     } catch (...) {
-        ::_exit(2);
+        return 2;
     }
-    ::_exit(0);
+    return 0;
 }
 
 }  // namespace
@@ -53,24 +52,10 @@ TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
         SCOPED_TRACE(batches ? "each key in a batch" : "single writes");
         TempDir dir;
         const std::string path = dir.write("shared.ini", "[Keys]\r\n");
-        int start[2];
-        ASSERT_EQ(::pipe(start), 0);
-        pid_t children[2];
-        for (int writer = 0; writer < 2; ++writer) {
-            children[writer] = ::fork();
-            ASSERT_GE(children[writer], 0);
-            if (children[writer] == 0) {
-                ::close(start[1]);
-                AddKeys(path, writer, start[0], batches);
-            }
-        }
-        ::close(start[0]);
-        ::close(start[1]);  // both start now
-        for (const pid_t child : children) {
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+        const auto statuses =
+            RunStartedTogether(2, [&](int writer) { return AddKeys(path, writer, batches); });
+        for (const int status : statuses)
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
         TIniFile ini(path);
         int lost = 0;

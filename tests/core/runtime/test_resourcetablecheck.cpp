@@ -2,6 +2,8 @@
 // past the block is caught by the address sanitizer, as a fuzzer would hand it bytes.
 #include "core/runtime/ResourceTableCheck.h"
 
+#include "support/TableContents.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 using namespace quelvin;
+using testsupport::Contents;
 
 namespace {
 
@@ -86,19 +89,6 @@ private:
 template <typename T>
 T* Moved(T* p, std::intptr_t by) {
     return reinterpret_cast<T*>(reinterpret_cast<std::uintptr_t>(p) + static_cast<std::uintptr_t>(by));
-}
-
-// Every key and every byte the program could read from a checked table.
-std::string Contents(const QrtTable& table) {
-    std::string out;
-    for (uint32_t i = 0; i < table.string_count; ++i)
-        out += std::to_string(table.strings[i].number) + "=" +
-               std::string(reinterpret_cast<const char*>(table.strings[i].bytes), table.strings[i].size) +
-               "\n";
-    for (uint32_t i = 0; i < table.data_count; ++i)
-        out += std::to_string(table.data[i].kind) + ":" + table.data[i].name + "=" +
-               std::string(reinterpret_cast<const char*>(table.data[i].bytes), table.data[i].size) + "\n";
-    return out;
 }
 
 Image Sample() {

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -63,6 +64,19 @@ TEST(CharSet, TrimsAndSearchesWithTheEmptySetMeaningBlanks) {
     EXPECT_EQ(PosNotInSet("  \tx", none), 4u);
     EXPECT_EQ(PosNotInSet(" \t ", none), 0u);
     EXPECT_EQ(PosNotInSet("", none), 0u);
+}
+
+// Every byte up to the space goes, bytes above it (DEL, high bytes) stay; the inside is untouched.
+TEST(CharSet, TrimsBlanksAndControlsAtBothEnds) {
+    EXPECT_EQ(TrimBlanksAndControls(std::string("\0\r\n\x1F a\tb \x01\0", 11)), "a\tb");
+    EXPECT_EQ(TrimBlanksAndControls("\x7F"
+                                    "a"
+                                    "\xA0"),
+              "\x7F"
+              "a"
+              "\xA0");
+    EXPECT_EQ(TrimBlanksAndControls(" \r\n "), "");
+    EXPECT_EQ(TrimBlanksAndControls(""), "");
 }
 
 TEST(NextToken, SplitsOverRunsOfDelimitersAcrossCalls) {
@@ -119,6 +133,13 @@ TEST(SameTextNoCase, FoldsAsciiOnly) {
     EXPECT_FALSE(SameTextNoCase("abc", "abcd"));
     EXPECT_FALSE(SameTextNoCase("\xE9", "\xC9"));  // é and É in Windows-1252 stay different
     EXPECT_TRUE(SameTextNoCase("", ""));
+}
+
+TEST(AsciiCase, ChangesAsciiLettersOnly) {
+    EXPECT_EQ(AsciiUpper("az@[`{AZ09 \xE9\xFF"), "AZ@[`{AZ09 \xE9\xFF");
+    EXPECT_EQ(AsciiLower("AZ@[`{az09 \xC9\xFF"), "az@[`{az09 \xC9\xFF");
+    EXPECT_EQ(AsciiUpper(""), "");
+    static_assert(AsciiUpper('q') == 'Q' && AsciiLower('Q') == 'q' && AsciiLower('[') == '[');
 }
 
 TEST(DurationToHoursMinutes, CarriesRoundedSecondsIntoTheHours) {
@@ -208,6 +229,10 @@ TEST(Paths, SplitAndJoinWithSlashes) {
         EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
         EXPECT_EQ(ExtractFileExt(c.path), c.ext) << c.path;
     }
+    EXPECT_EQ(FolderOf("/data/studies/a.qvp"), "/data/studies");
+    EXPECT_EQ(FolderOf("/a.qvp"), "/");
+    EXPECT_EQ(FolderOf("a.qvp"), ".");
+    EXPECT_EQ(FolderOf("sub/a.qvp"), "sub");
     EXPECT_EQ(ChangeFileExt("/d/a.qvp", ".enc"), "/d/a.enc");
     EXPECT_EQ(ChangeFileExt("/d.x/a", ".enc"), "/d.x/a.enc");
     EXPECT_EQ(ChangeFileExt("a.b.c", ""), "a.b");
@@ -218,6 +243,18 @@ TEST(Paths, SplitAndJoinWithSlashes) {
     EXPECT_FALSE(MatchesFileExt("/d/a.qvpx", ".qvp"));
     EXPECT_FALSE(MatchesFileExt("/d.qvp/a", ".qvp"));
     EXPECT_TRUE(MatchesFileExt("/d/a", ""));
+}
+
+// Derived names (temporaries, lock files) are cut to the name limit, never inside a UTF-8 sequence.
+TEST(Paths, CutsNamesOnlyBetweenUtf8Sequences) {
+    const std::string name = "ab\xC3\xA9\xE2\x82\xAC";  // "ab", then a 2-byte and a 3-byte sequence
+    struct Case {
+        std::size_t length;
+        std::size_t cut;
+    } cases[] = {{0, 0}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 4}, {7, 7}, {9, 9}};
+    for (const auto& c : cases) EXPECT_EQ(Utf8CutLength(name, c.length), c.cut) << c.length;
+    EXPECT_GE(FileNameLimitOf("."), std::size_t{14});  // POSIX's least name limit
+    EXPECT_EQ(FileNameLimitOf("/no/such/folder"), std::size_t{NAME_MAX});
 }
 
 // The key of shared ini documents and of lock files: every name of one file, relative or through a link, must
