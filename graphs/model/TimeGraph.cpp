@@ -1,0 +1,7 @@
+#include "graphs/model/TimeGraph.h"
+
+namespace quelvin {
+
+TTimeGraph::TTimeGraph() = default;
+
+}  // namespace quelvin
