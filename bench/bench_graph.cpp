@@ -126,6 +126,8 @@ void PaintBar(benchmark::State& state, int n) {
 
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    // Painting into images needs no screen.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const auto& counts = tiny ? kTinyCounts : kFullCounts;
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{kModes[0], PaintLine},
