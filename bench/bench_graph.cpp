@@ -1,9 +1,10 @@
 // Painting the readings graph: two graphs with a reading every 15 minutes, N = 300 and N = 1560, about one
 // in ten excluded and the systolic curve crossing its limit every few readings (many area pieces), each
 // painted in line mode and in bar mode, both followed by the dot grid, into a white 1600 x 400 picture (the
-// white fill is not timed); the median of 9 repetitions, each after one unmeasured paint. Prints N, the medians, the time per reading and,
-// per mode, the ratio (time per reading at 1560) / (time per reading at 300): painting should grow like
-// the readings (about 1; quadratic work would give about 5). Exits non-zero only when painting fails.
+// white fill is not timed); the median of 9 repetitions, each after one unmeasured paint. Prints N, the
+// medians, the time per reading and, per mode, the ratio (time per reading at 1560) / (time per reading at
+// 300): painting should grow like the readings (about 1; quadratic work would give about 5). Exits non-zero
+// only when painting fails.
 // `--tiny` paints N = 20 and 104 twice each, as a smoke run. Ends with:
 //   GOAL line_per_reading_ratio_1560_vs_300: <value> (goal <= 1.5) met|missed
 //   GOAL bar_per_reading_ratio_1560_vs_300: <value> (goal <= 1.5) met|missed
