@@ -5,6 +5,8 @@
 // clock panels' texts. It keeps what the view shows (TransferDisplay and the switches below); the view
 // mirrors each change and hands back the operator's choices in `Controls`.
 
+#include "core/settings/ConfigRecords.h"
+#include "monitor/M2ListItems.h"
 #include "monitor/M2NotificationRouter.h"
 #include "monitor/TransferDisplay.h"
 #include "monitor/TransferNotices.h"
@@ -43,12 +45,12 @@ struct TM2UploadControls {
 struct TM2DialRange {
     TDateTime Start = 0;
     TDateTime End = 0;
-    uint32_t Color = 0;
+    TColor Color = 0;
 };
 
-inline constexpr uint32_t DialAwakeColor = 0xFFFFFF;    // white
-inline constexpr uint32_t DialAsleepColor = 0x000000;   // black
-inline constexpr uint32_t DialSpecialColor = 16711680;  // blue
+inline constexpr TColor DialAwakeColor = 0xFFFFFF;    // white
+inline constexpr TColor DialAsleepColor = 0x000000;   // black
+inline constexpr TColor DialSpecialColor = 16711680;  // blue
 // The number of upload steps the library reports (mnUploadStep 1-27): the progress bar's maximum.
 inline constexpr int M2UploadSteps = 27;
 // The clock panels' text pattern.
@@ -66,7 +68,7 @@ public:
 
     // The operator's values. The view sets the list lengths and the pressure texts from its lists.
     TM2UploadControls Controls;
-    int TimeItems = 49;
+    int TimeItems = TimeItemCount;
     std::vector<std::string> PressureItems;
     // The form's own caption from the language library, shown again after a run.
     std::string FormCaption;
