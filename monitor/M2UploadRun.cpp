@@ -24,7 +24,8 @@ M2UploadRun::M2UploadRun(TransferServices services, TMerlo2Object& merlo2)
       merlo2_(merlo2),
       display_(services_),
       notices_(display_),
-      registration_([this](uint32_t, uint32_t code, int32_t value) { return HandleNotification(code, value); }) {
+      registration_(
+          [this](uint32_t, uint32_t code, int32_t value) { return HandleNotification(code, value); }) {
     display_.SetProgressMax(M2UploadSteps);
 }
 

@@ -138,7 +138,8 @@ std::vector<TM2DialRange> M2UploadRun::DialRanges() const {
         ranges.push_back({asleep, awake, DialAsleepColor});
     }
     if (Controls.SpecialStart > 0 && Controls.SpecialEnd > 0)
-        ranges.push_back({ItemToTime(Controls.SpecialStart), ItemToTime(Controls.SpecialEnd), DialSpecialColor});
+        ranges.push_back(
+            {ItemToTime(Controls.SpecialStart), ItemToTime(Controls.SpecialEnd), DialSpecialColor});
     return ranges;
 }
 

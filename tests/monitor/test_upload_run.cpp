@@ -2,7 +2,7 @@
 // from the form's values, the questions about stored readings and fixed times, a failed programming, and the
 // command-file run with its values and result file.
 
-#include "UploadBench.h"
+#include "tests/monitor/support/UploadBench.h"
 
 #include "core/text/Format.h"
 #include "monitor/M2ListItems.h"
@@ -14,7 +14,9 @@
 
 namespace {
 
-using namespace uploadtest;
+using namespace quelvin;
+using monitortest::AskedBox;
+using monitortest::UploadBench;
 
 TDateTime At(int hour, int minute) {
     return EncodeTime(hour, minute, 0, 0);
@@ -25,21 +27,21 @@ protected:
     // A profile: awake 07:00 (20 min), asleep 22:00 (45 min), no special period, 200 mmHg, display on,
     // start key off, scheduler off, varied times.
     void Profile() {
-        Config.SetM2UplPatientName("DOE JANE");
-        Config.SetM2UplPatientID("ID-4711");
-        Config.SetM2UplAwakeTime(At(7, 0));
-        Config.SetM2UplAsleepTime(At(22, 0));
-        Config.SetM2UplAwakeInterval(20);
-        Config.SetM2UplAsleepInterval(45);
-        Config.SetM2UplMaxPressure(200);
-        Config.SetM2UplDisplayEnabled(true);
-        Config.SetM2UplStartKeyEnabled(false);
-        Config.SetM2UplSchedulerEnabled(false);
-        Config.SetTimeDitherEnabled(true);
+        bench.Settings().SetM2UplPatientName("DOE JANE");
+        bench.Settings().SetM2UplPatientID("ID-4711");
+        bench.Settings().SetM2UplAwakeTime(At(7, 0));
+        bench.Settings().SetM2UplAsleepTime(At(22, 0));
+        bench.Settings().SetM2UplAwakeInterval(20);
+        bench.Settings().SetM2UplAsleepInterval(45);
+        bench.Settings().SetM2UplMaxPressure(200);
+        bench.Settings().SetM2UplDisplayEnabled(true);
+        bench.Settings().SetM2UplStartKeyEnabled(false);
+        bench.Settings().SetM2UplSchedulerEnabled(false);
+        bench.Settings().SetTimeDitherEnabled(true);
     }
     int Questions() const {
-        return static_cast<int>(
-            std::count_if(Boxes.begin(), Boxes.end(), [](const Box& b) { return b.Kind == "question"; }));
+        return static_cast<int>(std::count_if(bench.Boxes.begin(), bench.Boxes.end(),
+                                              [](const AskedBox& b) { return b.Kind == "question"; }));
     }
 };
 
@@ -52,9 +54,10 @@ TEST_F(UploadRun, AGoodRunLeavesTheMonitorHoldingTheRecord) {
 
     EXPECT_EQ(run.Okay(), 1) << "closes after a good run without \"Extra Info Enabled\"";
 
-    const auto& state = Device.State();
+    const auto& state = link.Device.State();
     for (size_t page = 0; page < 8; ++page)
-        EXPECT_TRUE(std::equal(state.Pages[page].begin(), state.Pages[page].end(), expected.HostData + 8 * page))
+        EXPECT_TRUE(
+            std::equal(state.Pages[page].begin(), state.Pages[page].end(), expected.HostData + 8 * page))
             << page;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(expected.HostData), 8), "DOE JANE");
     EXPECT_EQ(state.StartKey, false);
@@ -77,23 +80,23 @@ TEST_F(UploadRun, AGoodRunLeavesTheMonitorHoldingTheRecord) {
     std::iota(steps.begin(), steps.end(), 1);
     steps.insert(steps.begin(), 0);
     EXPECT_EQ(Progress, steps);
-    EXPECT_NE(std::find(Captions.begin(), Captions.end(), "T405 27/27"), Captions.end());
+    EXPECT_NE(std::find(Captions.begin(), Captions.end(), "Uploading 27 of 27"), Captions.end());
     EXPECT_TRUE(HasLine("Uploading record 27"));
     EXPECT_TRUE(HasLine("Upload complete"));
     EXPECT_TRUE(HasLine("Port closed."));
-    EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(Opened, std::vector<uint8_t>{1}) << "the profile's serial port";
+    EXPECT_TRUE(bench.Boxes.empty());
+    EXPECT_EQ(link.Opened, std::vector<uint8_t>{3}) << "the profile's serial port";
     EXPECT_EQ(GetComPort(), 0);
     EXPECT_EQ(run.Display().Caption(), "Program Study") << "the form's caption again";
     EXPECT_TRUE(run.OkayEnabled());
     EXPECT_FALSE(run.AbortVisible());
     EXPECT_FALSE(run.ProgressVisible());
-    EXPECT_EQ(Config.GetM2UplConfigByte(), 2);
+    EXPECT_EQ(bench.Settings().GetM2UplConfigByte(), 2);
 }
 
 TEST_F(UploadRun, ExtraInfoKeepsTheDialogOpenAfterAGoodRun) {
     Profile();
-    Config.SetExtraInfoEnabled(true);
+    bench.Settings().SetExtraInfoEnabled(true);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Okay(), 0);
@@ -108,16 +111,16 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
         const char* question;
         bool programmed;
     } cases[] = {
-        {12, 7, "T164 12", false},
-        {12, 6, "T164 12", true},
-        {40000, 7, "T164 40000", false},
+        {12, 7, "Overwrite 12 readings?", false},
+        {12, 6, "Overwrite 12 readings?", true},
+        {40000, 7, "Overwrite 40000 readings?", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " answered " + std::to_string(c.answer));
-        Device.State().Readings = m2sim::GenerateReadings(c.stored);
-        Device.State().Pages[0].fill('x');
-        Boxes.clear();
-        Answers = {c.answer};
+        link.Device.State().Readings = m2sim::GenerateReadings(c.stored);
+        link.Device.State().Pages[0].fill('x');
+        bench.Boxes.clear();
+        bench.Answer = c.answer;
         Profile();
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
@@ -125,12 +128,12 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
 
         EXPECT_EQ(run.RunUpload(record), c.programmed ? 1 : 3);
 
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Kind, "question");
-        EXPECT_EQ(Boxes[0].Caption, "T165");
-        EXPECT_EQ(Boxes[0].Text, c.question);
-        EXPECT_EQ(Device.State().Readings.empty(), c.programmed);
-        EXPECT_EQ(Device.State().Pages[0][0], c.programmed ? 'D' : 'x');
+        ASSERT_EQ(bench.Boxes.size(), 1u);
+        EXPECT_EQ(bench.Boxes[0].Kind, "question");
+        EXPECT_EQ(bench.Boxes[0].Caption, "text 165");
+        EXPECT_EQ(bench.Boxes[0].Text, c.question);
+        EXPECT_EQ(link.Device.State().Readings.empty(), c.programmed);
+        EXPECT_EQ(link.Device.State().Pages[0][0], c.programmed ? 'D' : 'x');
         EXPECT_EQ(HasLine("User opts not to overwrite ABP memory."), !c.programmed);
         EXPECT_TRUE(HasLine("Port closed."));
         EXPECT_EQ(GetComPort(), 0);
@@ -140,12 +143,12 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
 TEST_F(UploadRun, OldFirmwareTurnsFixedTimesIntoVariedTimesWhenAsked) {
     for (const int answer : {7, 6}) {
         SCOPED_TRACE(answer);
-        Device.State().Firmware = "M2 2.51";
-        Device.State().Pages[0].fill('x');
-        Boxes.clear();
-        Answers = {answer};
+        link.Device.State().Firmware = "M2 2.51";
+        link.Device.State().Pages[0].fill('x');
+        bench.Boxes.clear();
+        bench.Answer = answer;
         Profile();
-        Config.SetTimeDitherEnabled(false);  // fixed times wanted
+        bench.Settings().SetTimeDitherEnabled(false);  // fixed times wanted
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         ASSERT_EQ(run.Controls.TimeDither, 0);
@@ -153,30 +156,30 @@ TEST_F(UploadRun, OldFirmwareTurnsFixedTimesIntoVariedTimesWhenAsked) {
 
         EXPECT_EQ(run.RunUpload(record), answer == 6 ? 1 : 3);
 
-        EXPECT_TRUE(Config.GetTimeDitherEnabled()) << "\"Time dither enabled\" switched on";
+        EXPECT_TRUE(bench.Settings().GetTimeDitherEnabled()) << "\"Time dither enabled\" switched on";
         EXPECT_EQ(run.Controls.TimeDither, 1);
         ASSERT_EQ(Questions(), 1);
-        EXPECT_EQ(Boxes[0].Caption, "");
-        EXPECT_EQ(Boxes[0].Text, "T428");
+        EXPECT_EQ(bench.Boxes[0].Caption, "");
+        EXPECT_EQ(bench.Boxes[0].Text, "text 428");
         EXPECT_EQ(HasLine("User opts not to use fixed times."), answer != 6);
-        EXPECT_EQ(Device.State().Pages[0][0], answer == 6 ? 'D' : 'x');
+        EXPECT_EQ(link.Device.State().Pages[0][0], answer == 6 ? 'D' : 'x');
     }
 }
 
 TEST_F(UploadRun, AFailedProgrammingWarnsAndKeepsTheDialogOpen) {
     Profile();
-    Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));  // page 3 reads back wrong
+    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));  // page 3 reads back wrong
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     TM2UploadRecord record = run.BuildUploadRecord();
     EXPECT_EQ(run.RunUpload(record), 3);
     EXPECT_TRUE(HasLine("Upload failed."));
-    ASSERT_EQ(Boxes.size(), 1u);
-    EXPECT_EQ(Boxes[0].Kind, "warning");
-    EXPECT_EQ(Boxes[0].Text, "T215");
+    ASSERT_EQ(bench.Boxes.size(), 1u);
+    EXPECT_EQ(bench.Boxes[0].Kind, "warning");
+    EXPECT_EQ(bench.Boxes[0].Text, "text 215");
     EXPECT_EQ(GetComPort(), 0);
 
-    Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
     EXPECT_EQ(run.Okay(), 0) << "the dialog stays open for another try";
     EXPECT_TRUE(run.OkayEnabled());
 }
@@ -185,34 +188,34 @@ TEST_F(UploadRun, FailuresBeforeProgrammingWarnWithTheirTexts) {
     Profile();
     {
         SCOPED_TRACE("no monitor answers");
-        Device.State().WakePulses = {-1};
+        link.Device.State().WakePulses = {-1};
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         TM2UploadRecord record = run.BuildUploadRecord();
         EXPECT_EQ(run.RunUpload(record), 3);
         EXPECT_TRUE(HasLine("Cannot wake M2"));
         EXPECT_TRUE(HasLine("Port closed."));
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, "T14");
+        ASSERT_EQ(bench.Boxes.size(), 1u);
+        EXPECT_EQ(bench.Boxes[0].Text, "text 14");
         EXPECT_EQ(GetComPort(), 0);
     }
     {
         SCOPED_TRACE("no port");
-        Boxes.clear();
-        Config.SetSerialPort(0);
+        bench.Boxes.clear();
+        bench.Settings().SetSerialPort(0);
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         TM2UploadRecord record = run.BuildUploadRecord();
         EXPECT_EQ(run.RunUpload(record), 3);
         EXPECT_TRUE(HasLine("Cannot open comport: 0"));
-        ASSERT_EQ(Boxes.size(), 1u);
-        EXPECT_EQ(Boxes[0].Text, "T213");
+        ASSERT_EQ(bench.Boxes.size(), 1u);
+        EXPECT_EQ(bench.Boxes[0].Text, "text 213");
     }
 }
 
 TEST_F(UploadRun, TheCommandFileReplacesTheProfileAndEndsInTheProfile) {
     Profile();
-    Config.SetM2UplAwakeInterval(30);
+    bench.Settings().SetM2UplAwakeInterval(30);
     UseCommandFile(
         "Patient Name=SMITH JOHN\r\nPatient ID=X-1\r\nAwake Interval=999\r\nAsleep Interval=60\r\n"
         "Fixed Intervals=1\r\nAsleep Time=00:00\r\nMax Pressure=240\r\nDisplay Enabled=0\r\n"
@@ -232,36 +235,37 @@ TEST_F(UploadRun, TheCommandFileReplacesTheProfileAndEndsInTheProfile) {
 
     EXPECT_EQ(run.Okay(), 1);
 
-    EXPECT_TRUE(Boxes.empty()) << "no box in a command-file run";
-    const std::string result = ResultFile();
+    EXPECT_TRUE(bench.Boxes.empty()) << "no box in a command-file run";
+    const std::string result = bench.ResultText();
     EXPECT_NE(result.find("Result Code=0"), std::string::npos) << result;
     EXPECT_NE(result.find("Result Text=M2 upload ok"), std::string::npos) << result;
-    EXPECT_EQ(Config.GetM2UplAsleepTime(), 0.0);
-    EXPECT_EQ(Config.GetM2UplAwakeInterval(), 30);
-    EXPECT_EQ(Config.GetM2UplAsleepInterval(), 60);
-    EXPECT_FALSE(Config.GetTimeDitherEnabled());
-    EXPECT_EQ(Config.GetM2UplMaxPressure(), 240);
-    EXPECT_EQ(Config.GetM2UplPatientName(), "SMITH JOHN");
-    EXPECT_EQ(Device.State().MaxPressure, 240);
-    EXPECT_TRUE(Device.State().Scheduler);
-    EXPECT_EQ(Device.State().Pages[6][0], 0) << "asleep hour";
-    EXPECT_EQ(Device.State().Pages[6][1], 0) << "asleep minute";
-    for (const auto& slot : Device.State().Schedule) EXPECT_NE(slot.Hour, 22) << "no period starts at 22:00";
+    EXPECT_EQ(bench.Settings().GetM2UplAsleepTime(), 0.0);
+    EXPECT_EQ(bench.Settings().GetM2UplAwakeInterval(), 30);
+    EXPECT_EQ(bench.Settings().GetM2UplAsleepInterval(), 60);
+    EXPECT_FALSE(bench.Settings().GetTimeDitherEnabled());
+    EXPECT_EQ(bench.Settings().GetM2UplMaxPressure(), 240);
+    EXPECT_EQ(bench.Settings().GetM2UplPatientName(), "SMITH JOHN");
+    EXPECT_EQ(link.Device.State().MaxPressure, 240);
+    EXPECT_TRUE(link.Device.State().Scheduler);
+    EXPECT_EQ(link.Device.State().Pages[6][0], 0) << "asleep hour";
+    EXPECT_EQ(link.Device.State().Pages[6][1], 0) << "asleep minute";
+    for (const auto& slot : link.Device.State().Schedule)
+        EXPECT_NE(slot.Hour, 22) << "no period starts at 22:00";
 }
 
 TEST_F(UploadRun, ACommandFileRunClosesWithOneWhateverHappened) {
     Profile();
-    Device.State().Readings = m2sim::GenerateReadings(12);
-    Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+    link.Device.State().Readings = m2sim::GenerateReadings(12);
+    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
     UseCommandFile("Patient Name=SMITH JOHN\r\n");
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Okay(), 1);
-    EXPECT_TRUE(Boxes.empty()) << "no question about the stored readings either";
-    const std::string result = ResultFile();
+    EXPECT_TRUE(bench.Boxes.empty()) << "no question about the stored readings either";
+    const std::string result = bench.ResultText();
     EXPECT_NE(result.find("Result Code=1"), std::string::npos) << result;
-    EXPECT_NE(result.find("Result Text=T1216"), std::string::npos) << result;
-    EXPECT_TRUE(HasLine("T1216"));
+    EXPECT_NE(result.find("Result Text=text 1216"), std::string::npos) << result;
+    EXPECT_TRUE(HasLine("text 1216"));
 }
 
 TEST_F(UploadRun, ACommandFileStartsByItselfWhenItsAutomaticDialogIsOn) {
@@ -275,9 +279,9 @@ TEST_F(UploadRun, ACommandFileStartsByItselfWhenItsAutomaticDialogIsOn) {
 
 TEST_F(UploadRun, ASpecialPeriodWithoutLengthIsNeitherShownNorProgrammed) {
     Profile();
-    Config.SetM2UplSpecialStart(At(12, 0));
-    Config.SetM2UplSpecialEnd(At(12, 0));
-    Config.SetM2UplSpecialInterval(10);
+    bench.Settings().SetM2UplSpecialStart(At(12, 0));
+    bench.Settings().SetM2UplSpecialEnd(At(12, 0));
+    bench.Settings().SetM2UplSpecialInterval(10);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Controls.SpecialStart, 0);
@@ -322,13 +326,13 @@ TEST_F(UploadRun, ClockPanelsShowThePresentTimeAndTheMonitorsClock) {
 
 TEST_F(UploadRun, ThePressureListReadsAndWritesNumbers) {
     Profile();
-    Config.SetM2UplMaxPressure(220);
+    bench.Settings().SetM2UplMaxPressure(220);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Controls.MaxPressure, 3);
     run.Controls.MaxPressure = 7;
     run.SaveSettings();
-    EXPECT_EQ(Config.GetM2UplMaxPressure(), 300);
+    EXPECT_EQ(bench.Settings().GetM2UplMaxPressure(), 300);
 }
 
 TEST_F(UploadRun, Notifications) {
@@ -340,12 +344,12 @@ TEST_F(UploadRun, Notifications) {
         const char* caption;
         int32_t answer;
     } cases[] = {
-        {mnUploadStep, 5, "Uploading record 5", "T405 5/27", 0},
-        {mnUploadDone, 0, "Upload complete", "T406", 0},
-        {mnWakeupDetected, 0, "Wakeup detected", "T13", 0},
+        {mnUploadStep, 5, "Uploading record 5", "Uploading 5 of 27", 0},
+        {mnUploadDone, 0, "Upload complete", "text 406", 0},
+        {mnWakeupDetected, 0, "Wakeup detected", "text 13", 0},
         {mnBadChecksum, 0, "Bad checksum", nullptr, 0},
         {mnTimeout, 1500, "Timeout at 1500", nullptr, 0},
-        {mnAborted, 9, "Transfer aborted at 9", "T407", 0},
+        {mnAborted, 9, "Transfer aborted at 9", "text 407", 0},
         {mnUSBRemoved, 0, "USB disconnected", nullptr, M2_ABORT_ANSWER},
         {mnWakeAttempt, 2, "message: wParam = 7  lParam = 2", nullptr, 0},
     };
