@@ -7,8 +7,8 @@
 #include "core/settings/ConfigFile.h"
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/ClockGraph.h"
+#include "monitor/dialogs/TransferBoxes.h"
 #include "platform/Localizer.h"
-#include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
@@ -37,22 +37,10 @@ void FillCombo(QComboBox* combo, const QStringList& items) {
     combo->addItems(items);
 }
 
-TransferServices WithProgramBoxes(TransferServices services) {
-    if (!services.Boxes.ShowWarning) services.Boxes.ShowWarning = [](std::string_view caption, std::string_view text) {
-        return ShowWarning(caption, text);
-    };
-    if (!services.Boxes.AskYesNo) services.Boxes.AskYesNo = [](std::string_view caption, std::string_view text) {
-        return AskYesNo(caption, text);
-    };
-    return services;
-}
-
 }  // namespace
 
 TdlgUpload_M2::TdlgUpload_M2(TransferServices services, TMerlo2Object& merlo2, QWidget* parent)
-    : TTransferDialog(parent),
-      ui_(std::make_unique<Ui::dlgUpload_M2>()),
-      run_(WithProgramBoxes(std::move(services)), merlo2) {
+    : TTransferDialog(parent), ui_(std::make_unique<Ui::dlgUpload_M2>()), run_(std::move(services), merlo2) {
     ui_->setupUi(this);
     designHeight_ = height();
     secTimer_ = new QTimer(this);
@@ -123,10 +111,10 @@ void TdlgUpload_M2::SetupClockPanel() {
 
 void TdlgUpload_M2::ConnectControls() {
     const auto changed = [this] { ControlsChanged(); };
-    for (QComboBox* combo : {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime,
-                             ui_->comboAwakeInterval, ui_->comboAsleepInterval, ui_->comboSpecialInterval,
-                             ui_->comboKeypadEnabled, ui_->comboDisplayEnabled, ui_->comboTimeDither,
-                             ui_->comboMaxPressure})
+    for (QComboBox* combo :
+         {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime, ui_->comboAwakeInterval,
+          ui_->comboAsleepInterval, ui_->comboSpecialInterval, ui_->comboKeypadEnabled,
+          ui_->comboDisplayEnabled, ui_->comboTimeDither, ui_->comboMaxPressure})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
     connect(ui_->comboSpecialStartTime, &QComboBox::currentIndexChanged, this, [this](int item) {
         if (showingControls_) return;
@@ -159,11 +147,15 @@ void TdlgUpload_M2::ControlsChanged() {
     UpdateClockPanels();
 }
 
-int TdlgUpload_M2::Execute() {
+void TdlgUpload_M2::LoadSettings() {
     run_.LoadSettings();
     ControlsToView();
     UpdateDial();
     UpdateClockPanels();
+}
+
+int TdlgUpload_M2::Execute() {
+    LoadSettings();
     secTimer_->start();
     const int result = exec();
     secTimer_->stop();
@@ -305,7 +297,7 @@ void TdlgUpload_M2::UpdateClockPanels() {
 
 int UploadM2() {
     if (HelpSystem != nullptr) HelpSystem->SetTopic(kHelpTopic);
-    TdlgUpload_M2 dialog(ProgramTransferServices(), Merlo2Object());
+    TdlgUpload_M2 dialog(DialogTransferServices(), Merlo2Object());
     return dialog.Execute();
 }
 

@@ -24,13 +24,14 @@ class TMerlo2Object;
 class TdlgUpload_M2 : public TTransferDialog {
     Q_OBJECT
 public:
-    // Boxes missing from `services` are the program's message boxes.
     TdlgUpload_M2(TransferServices services, TMerlo2Object& merlo2, QWidget* parent = nullptr);
     ~TdlgUpload_M2() override;
 
     // Loads the settings and shows the dialog modally: 1 programmed (or any end of a command-file run),
     // 2 cancelled.
     int Execute();
+    // The settings and the command file into the controls, then the dial and the clock panels.
+    void LoadSettings();
 
     M2UploadRun& Logic() { return run_; }
     TClockGraph* ClockGraph() const { return clockGraph_; }
