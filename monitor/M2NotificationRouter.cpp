@@ -76,7 +76,11 @@ int32_t TM2NotificationRouter::Notify(uintptr_t window, uint32_t message, uint32
 void TM2NotificationRouter::CallPump() noexcept {
     try {
         if (pump_) pump_();
+        pumpFailing_ = false;
     } catch (...) {
+        // The pump runs every few milliseconds: one line for a run of failures, not one for each.
+        if (pumpFailing_) return;
+        pumpFailing_ = true;
         const std::string what = What(std::current_exception());
         try {
             LogInfo("Monitor link pump failed: " + what);

@@ -27,12 +27,14 @@ public:
 
     // The handler's answer; 0 for an unknown token or a handler that throws (with one log line).
     int32_t Notify(uintptr_t window, uint32_t message, uint32_t code, int32_t value) noexcept;
+    // What SetPump installed; an exception from it is logged once for a run of failures.
     void CallPump() noexcept;
 
 private:
     std::map<uintptr_t, Handler> handlers_;
     uintptr_t next_ = 1;
     Pump pump_;
+    bool pumpFailing_ = false;
 };
 
 // The process's router, made (and installed) on first use.
