@@ -8,6 +8,7 @@
 #include "monitor_link/include/m2dllprj.h"
 
 #include "support/Scoped.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,17 @@ using quelvin::TransferDisplay;
 using quelvin::TransferNotices;
 
 struct Common {
-    explicit Common(const std::string& settings) : bench(settings), folder(bench.Dir().path()) {
+    explicit Common(bool logEnabled) : folder(dir.path()) {
+        settings.Open(dir.file("quelvin.ini"));
+        settings.SetLogEnabled(logEnabled);
         display.SetListener([this](TransferDisplay::Change c) { changes.push_back(c); });
     }
-    std::string LibraryLog() const { return testsupport::readBytes(bench.Dir().file("log.txt")); }
+    std::string LibraryLog() const { return testsupport::readBytes(dir.file("log.txt")); }
 
-    TransferBench bench;
+    testsupport::TempDir dir;
     testsupport::CurrentFolder folder;  // the library writes its log here
+    quelvin::TConfigFile settings;
+    TransferBench bench{settings};
     TransferDisplay display{bench.Services()};
     TransferNotices notices{display};
     std::vector<TransferDisplay::Change> changes;
@@ -33,7 +38,7 @@ struct Common {
 TEST(TransferList, LinesGoToTheProgramLogOnlyWithLogEnabled) {
     for (const bool enabled : {false, true}) {
         SCOPED_TRACE(enabled);
-        Common c(enabled ? "Log Enabled=1" : "");
+        Common c(enabled);
         c.display.AddLogLine("first");
         c.display.CaptionAndLine("second");
         EXPECT_EQ(c.display.Lines(), (std::vector<std::string>{"first", "second"}));
@@ -50,7 +55,7 @@ TEST(TransferList, LinesGoToTheProgramLogOnlyWithLogEnabled) {
 }
 
 TEST(TransferNotices, TheAbortAnswerGoesToTheNextNotificationOnly) {
-    Common c("");
+    Common c(false);
     EXPECT_EQ(c.notices.AbortAnswer(), 0);
     c.notices.RequestAbort();
     EXPECT_EQ(c.notices.AbortAnswer("Aborting..."), 65535);
@@ -65,7 +70,7 @@ TEST(TransferNotices, TheAbortAnswerGoesToTheNextNotificationOnly) {
 }
 
 TEST(TransferNotices, TheCodesBothDialogsHandleAlike) {
-    Common c("");
+    Common c(false);
     const struct {
         uint32_t code;
         int32_t value;
@@ -90,7 +95,7 @@ TEST(TransferNotices, TheCodesBothDialogsHandleAlike) {
 // 97 announces a frame, 98 and 99 carry it four bytes a call, lowest first: one hex line each in the
 // program log, whatever "Log Enabled" says (the library streams only when the transfer asked for it).
 TEST(TransferNotices, TrafficGoesToTheProgramLog) {
-    Common c("");
+    Common c(false);
     c.display.AddLogLine("CLEAR");
     c.notices.HandleShared(mnStreamLength, 5, 0);
     c.notices.HandleShared(mnBytesSent, 0x0403023A, 0);

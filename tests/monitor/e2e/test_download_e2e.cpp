@@ -1,33 +1,27 @@
 // End to end: the download logic through the built libm2dllprj.so, with monitor-sim, another process,
 // answering on a pseudo-terminal behind the port number that the settings name.
 
+#include "tests/monitor/e2e/M2SimFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
 #include "monitor/M2DownloadRun.h"
 #include "monitor/Merlo2Object.h"
-#include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
 
-#include "support/Scoped.h"
 #include "support/SimReadings.h"
-#include "support/TempDir.h"
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
 
-TEST(DownloadEndToEnd, ThreeHundredReadingsOverThePty) {
-    testsupport::TempDir dir;
-    testsupport::CurrentFolder folder(dir.path());
-    const std::string map = dir.file("portmap.txt");
-    testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
+using DownloadEndToEnd = monitore2e::M2SimFixture;
 
-    m2sim::MonitorSimProcess sim(MONITOR_SIM, {"--port", "5", "--map", map, "--readings", "300", "--seed",
-                                               "7", "--serial", "E2E000000300"});
-    monitortest::TransferBench bench("Serial Port=5\nLog Enabled=1");
-    quelvin::TMerlo2Object facade(bench.Settings());
+TEST_F(DownloadEndToEnd, ThreeHundredReadingsOverThePty) {
+    m2sim::MonitorSimProcess& sim =
+        StartSim(5, {"--readings", "300", "--seed", "7", "--serial", "E2E000000300"});
+    Settings.SetLogEnabled(true);
+    monitortest::TransferBench bench(Settings);
+    quelvin::TMerlo2Object facade(Settings);
     quelvin::M2DownloadRun run(bench.Services(), facade);
     run.Show();
     EXPECT_EQ(run.RunDownload(), 1);

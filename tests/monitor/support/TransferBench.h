@@ -1,5 +1,5 @@
 #pragma once
-// The services a transfer dialog's logic is given, made by the test: a settings file and a program log in
+// The services a transfer dialog's logic is given, made by the test: the test's settings, a program log in
 // a temporary folder, texts that name their number ("text 216"; the formatted ones carry their
 // placeholders), boxes that record what they were asked and answer as told, and an optional command file
 // with its result file.
@@ -26,17 +26,8 @@ struct AskedBox {
 
 class TransferBench {
 public:
-    // `settings`: the lines of section "Defaults" (CR LF added), e.g. "Serial Port=3".
-    explicit TransferBench(const std::string& settings = {}) : log_(dir_.file("quellog.txt")) {
-        std::string text = "[Defaults]\r\n";
-        for (size_t start = 0; start < settings.size();) {
-            size_t end = settings.find('\n', start);
-            if (end == std::string::npos) end = settings.size();
-            text += settings.substr(start, end - start) + "\r\n";
-            start = end + 1;
-        }
-        config_.Open(dir_.write("quelcfg32.ini", text));
-    }
+    explicit TransferBench(quelvin::TConfigFile& settings)
+        : config_(settings), log_(dir_.file("quellog.txt")) {}
 
     // A command file with these lines of section "Action" and a result file beside it.
     void UseCommandFile(const std::string& actionLines) {
@@ -68,7 +59,6 @@ public:
         return s;
     }
 
-    quelvin::TConfigFile& Settings() { return config_; }
     const testsupport::TempDir& Dir() const { return dir_; }
 
     std::map<int, std::string> Texts = {
@@ -80,7 +70,7 @@ public:
 
 private:
     testsupport::TempDir dir_;
-    quelvin::TConfigFile config_;
+    quelvin::TConfigFile& config_;
     quelvin::TLog log_;
     std::unique_ptr<quelvin::TActionFile> commandFile_;
 };
