@@ -5,6 +5,7 @@
 #include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
+#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/TransferBoxes.h"
@@ -228,6 +229,21 @@ TEST_F(DownloadDialog, EscapeBeforeTheRunStartsCancelsIt) {
     EXPECT_TRUE(Opened.empty()) << "the download never started";
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(bench.ProgramLog().find(" INFO  Cancel button pressed\r\n"), std::string::npos);
+}
+
+// A result file that cannot be written ends the run with an exception: logged, and the dialog still closes.
+TEST_F(DownloadDialog, ARunThatThrowsStillCloses) {
+    quelvin::TLog programLog(Dir().file("quellog.txt"));
+    quelvin::InstallProgramLog(&programLog);
+    bench.UseCommandFile("", Dir().file("no-such-folder/result.ini"));
+    const int result = dialog->Execute();
+    quelvin::InstallProgramLog(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->GetReadings().size(), 300u);
+    const std::string log = testsupport::readBytes(programLog.FileName());
+    EXPECT_NE(log.find(" INFO  Transfer failed: "), std::string::npos) << log;
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The facade's download launcher, as start-up installs it; it goes with the dialog.

@@ -29,9 +29,10 @@ public:
     explicit TransferBench(quelvin::TConfigFile& settings)
         : config_(settings), log_(dir_.file("quellog.txt")) {}
 
-    // A command file with these lines of section "Action" and a result file beside it.
-    void UseCommandFile(const std::string& actionLines) {
-        std::string text = "[Action]\r\nResult File=" + ResultFile() + "\r\n" + actionLines;
+    // A command file with these lines of section "Action" and a result file (beside it unless given).
+    void UseCommandFile(const std::string& actionLines, const std::string& resultFile = {}) {
+        std::string text = "[Action]\r\nResult File=" + (resultFile.empty() ? ResultFile() : resultFile) +
+                           "\r\n" + actionLines;
         commandFile_ = std::make_unique<quelvin::TActionFile>(dir_.write("command.ini", text));
     }
     std::string ResultFile() const { return dir_.file("result.ini"); }
