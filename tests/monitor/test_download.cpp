@@ -230,7 +230,7 @@ TEST_F(Download, TheRecordsCountSizesTheReadings) {
     });
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(run->GetReadings().size(), 250u);
-    EXPECT_EQ(run->Record().ReadingCount, 250);
+    EXPECT_EQ(+run->Record().ReadingCount, 250);
     EXPECT_TRUE(Has(Lines(), "The monitor reported 300 readings; 250 were downloaded."));
 }
 
@@ -245,7 +245,7 @@ TEST_F(Download, ANewRunClearsTheLastDownload) {
     EXPECT_TRUE(run->GetReadings().empty());
     EXPECT_EQ(run->GetPatientName(), "");
     EXPECT_EQ(run->SerialNumber(), "");
-    EXPECT_EQ(run->Record().ReadingCount, 0);
+    EXPECT_EQ(+run->Record().ReadingCount, 0);
 }
 
 TEST_F(Download, TheWakeUpCountIsReadUnsigned) {
