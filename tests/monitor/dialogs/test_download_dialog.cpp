@@ -175,7 +175,7 @@ TEST_F(DownloadDialogExtraInfo, TheListShowsAndTheDialogGrowsBy120) {
     EXPECT_EQ(quelvin::ToCp1252(lines.back()), Text(9));
 }
 
-TEST_F(DownloadDialog, EscapeOrAbortDuringTheRunClosesWhenTheRunReturns) {
+TEST_F(DownloadDialog, EscapeAbortOrCancelDuringTheRunClosesWhenTheRunReturns) {
     const struct {
         const char* name;
         std::function<void(TdlgDownloadM2&)> press;
@@ -186,6 +186,8 @@ TEST_F(DownloadDialog, EscapeOrAbortDuringTheRunClosesWhenTheRunReturns) {
              QCoreApplication::sendEvent(&d, &escape);
          }},
         {"Abort", [](TdlgDownloadM2& d) { d.findChild<QPushButton*>("btAbort")->click(); }},
+        // Hidden during the run, but its action is the same.
+        {"Cancel", [](TdlgDownloadM2& d) { d.findChild<QPushButton*>("btCancel")->click(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
