@@ -35,6 +35,10 @@ TM2NotificationRouter::TM2NotificationRouter() {
     SetHostCallbacks(&NotifyHook, &PumpHook);
 }
 
+TM2NotificationRouter::~TM2NotificationRouter() {
+    SetHostCallbacks(nullptr, nullptr);
+}
+
 uintptr_t TM2NotificationRouter::Register(Handler handler) {
     while (next_ == 0 || handlers_.contains(next_)) ++next_;
     const uintptr_t token = next_++;

@@ -16,6 +16,9 @@ public:
 
     // Installs the router's callbacks with SetHostCallbacks, once for the process.
     TM2NotificationRouter();
+    // Takes the callbacks back: the library may outlive the router at exit, and closing its ports then
+    // must not call into a router that is gone.
+    ~TM2NotificationRouter();
     TM2NotificationRouter(const TM2NotificationRouter&) = delete;
     TM2NotificationRouter& operator=(const TM2NotificationRouter&) = delete;
 
