@@ -3,6 +3,7 @@
 #include "core/runtime/Log.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 
 #include <exception>
 #include <string>
@@ -43,7 +44,8 @@ void TTransferDialog::closeEvent(QCloseEvent* event) {
 }
 
 void TTransferDialog::showEvent(QShowEvent* event) {
-    pending_ = 0;
+    // A window restored from the task bar is shown again by the system: that starts nothing new.
+    if (!event->spontaneous()) pending_ = 0;
     QDialog::showEvent(event);
 }
 

@@ -11,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -54,6 +56,7 @@ int TdlgDownloadM2::Execute() {
 
 void TdlgDownloadM2::showEvent(QShowEvent* event) {
     TTransferDialog::showEvent(event);
+    if (event->spontaneous()) return;
     run_.Show();
     int height = ui_->pnlButtons->height() + ui_->ProgressBar->height();
     const bool extraInfo = services_.Settings && services_.Settings().GetExtraInfoEnabled();
@@ -90,8 +93,9 @@ void TdlgDownloadM2::PlaceParts() {
 void TdlgDownloadM2::TimerTimer() {
     timer_->stop();
     RunTransfer([this] {
+        // The dialog closes with the result code also when the run ends by an exception.
+        const auto close = qScopeGuard([this] { SetModalResult(run_.ResultCode()); });
         run_.RunDownload();
-        SetModalResult(run_.ResultCode());
     });
 }
 

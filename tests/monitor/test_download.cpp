@@ -1,7 +1,7 @@
 // The download logic against the simulated monitor through the link library's exports in virtual time:
 // every outcome of the download table, the command-file run, and the counts and clearing of a new run.
 
-#include "tests/monitor/support/SimulatedLink.h"
+#include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
 #include "monitor/M2DownloadRun.h"
@@ -17,7 +17,6 @@
 
 namespace {
 
-using monitortest::SimulatedLink;
 using monitortest::TransferBench;
 using quelvin::M2DownloadRun;
 
@@ -31,22 +30,28 @@ void SetField(m2sim::DeviceState& state, size_t offset, size_t length, const std
         state.Pages[(offset + i) / 8][(offset + i) % 8] = i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
 }
 
-class Download : public ::testing::Test {
-protected:
-    explicit Download(const std::string& settings = "Serial Port=3\nLog Enabled=1")
-        : bench(settings), facade(bench.Settings()) {}
+constexpr uint32_t kCable = 0x01200000;
 
+class Download : public monitortest::M2LinkFixture {
+protected:
     void SetUp() override {
-        link.Device.State().Readings = m2sim::GenerateReadings(300);
+        M2LinkFixture::SetUp();
+        MonitorPorts = {3};
+        ASSERT_TRUE(Settings.SelectConfig("Test"));
+        Settings.SetSerialPort(3);
+        Settings.SetLogEnabled(true);
+        Device.State().Readings = m2sim::GenerateReadings(300);
         run = std::make_unique<M2DownloadRun>(bench.Services(), facade);
     }
     void TearDown() override {
         if (HasFailure()) {
             std::cerr << "List:\n";
             for (const auto& l : run->Display().Lines()) std::cerr << "  " << l << "\n";
-            std::cerr << "Library log:\n" << link.LibraryLog();
         }
+        run.reset();
+        M2LinkFixture::TearDown();
     }
+    void AddFault(const std::string& rule) { Device.Faults().Add(m2sim::ParseFaultRule(rule)); }
     int Run() {
         run->Show();
         return run->RunDownload();
@@ -62,25 +67,24 @@ protected:
         return texts;
     }
 
-    SimulatedLink link;
-    TransferBench bench;
-    quelvin::TMerlo2Object facade;
+    TransferBench bench{Settings};
+    quelvin::TMerlo2Object facade{Settings};
     std::unique_ptr<M2DownloadRun> run;
 };
 
 TEST_F(Download, ThreeHundredReadings) {
-    SetField(link.Device.State(), 0, 32, "DOE, JANE");
-    SetField(link.Device.State(), 32, 12,
+    SetField(Device.State(), 0, 32, "DOE, JANE");
+    SetField(Device.State(), 32, 12,
              std::string("ID-47\0"
                          "11  ",
                          10));
-    link.Device.State().SerialNumber = "SIM000004242";
+    Device.State().SerialNumber = "SIM000004242";
 
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(run->ResultCode(), 1);
     ASSERT_EQ(run->GetReadings().size(), 300u);
     for (size_t i = 0; i < 300; ++i)
-        EXPECT_TRUE(testsupport::SameReading(run->GetReadings()[i], link.Device.State().Readings[i])) << i;
+        EXPECT_TRUE(testsupport::SameReading(run->GetReadings()[i], Device.State().Readings[i])) << i;
     // Zero bytes are left out wherever they are; spaces stay.
     EXPECT_EQ(run->GetPatientName(), "DOE, JANE");
     EXPECT_EQ(run->GetPatientID(), "ID-4711  ");
@@ -104,7 +108,7 @@ TEST_F(Download, ThreeHundredReadings) {
 }
 
 TEST_F(Download, NoReadings) {
-    link.Device.State().Readings.clear();
+    Device.State().Readings.clear();
     EXPECT_EQ(Run(), 2);
     EXPECT_EQ(run->Display().Caption(), "text 9");
     EXPECT_EQ(Warnings(), std::vector<std::string>{"text 9"});
@@ -114,14 +118,14 @@ TEST_F(Download, NoReadings) {
 }
 
 TEST_F(Download, NeverWakes) {
-    link.Device.State().WakePulses = {-1};
+    Device.State().WakePulses = {-1};
     EXPECT_EQ(Run(), 3) << "the time-outs set 3";
     const auto fifth = std::find(Lines().begin(), Lines().end(), "message: wParam = 7  lParam = 5");
     ASSERT_NE(fifth, Lines().end()) << "the fifth wake attempt";
     EXPECT_TRUE(
         std::any_of(fifth, Lines().end(), [](const std::string& l) { return l.starts_with("Timeout at "); }));
     EXPECT_EQ(Warnings(), std::vector<std::string>{"text 2216"});
-    EXPECT_EQ(link.Device.WakeAttempt(), 5);
+    EXPECT_EQ(Device.WakeAttempt(), 5);
     EXPECT_TRUE(run->GetReadings().empty());
     EXPECT_EQ(GetComPort(), 0);
 }
@@ -133,8 +137,8 @@ TEST_F(Download, FaultsTheDownloadSurvives) {
     } cases[] = {{"record 40 : badcrc", 40}, {"record 8 : garbage 3E045A00", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        link.Device.Faults().Clear();
-        link.AddFault(c.fault);
+        Device.Faults().Clear();
+        AddFault(c.fault);
         bench.Boxes.clear();
         EXPECT_EQ(Run(), 1);
         ASSERT_EQ(run->GetReadings().size(), 300u);
@@ -155,8 +159,8 @@ TEST_F(Download, FaultsThatFailTheDownload) {
                  {"cmd 340500 : noO", 2, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
-        link.Device.Faults().Clear();
-        link.AddFault(c.fault);
+        Device.Faults().Clear();
+        AddFault(c.fault);
         bench.Boxes.clear();
         EXPECT_EQ(Run(), c.result);
         if (c.line != nullptr) {
@@ -174,7 +178,7 @@ TEST_F(Download, AbortFromThePumpEndsTheDownload) {
     quelvin::M2NotificationRouter().SetPump([&] {
         if (!pressed && Has(Lines(), "Reading 5 of 300")) {
             pressed = true;
-            pressedAt = static_cast<int>(link.Clock.Now().count() / 1000000);
+            pressedAt = static_cast<int>(Clock.Now().count() / 1000000);
             EXPECT_EQ(run->AbortPressed(), 2) << "the result code is already 2 during a run";
             EXPECT_FALSE(run->AbortEnabled());
         }
@@ -189,16 +193,16 @@ TEST_F(Download, AbortFromThePumpEndsTheDownload) {
     EXPECT_TRUE(run->GetReadings().empty()) << "an aborted download offers no readings";
     EXPECT_EQ(GetComPort(), 0);
     // Well before the dump's deadline: the 300 records alone take about 2.5 s on the wire.
-    EXPECT_LT(link.Clock.Now().count() / 1000000 - pressedAt, 500);
+    EXPECT_LT(Clock.Now().count() / 1000000 - pressedAt, 500);
     EXPECT_NE(bench.ProgramLog().find(" INFO  Abort button pressed\r\n"), std::string::npos);
 }
 
 TEST_F(Download, CablePulledDuringTheDump) {
-    link.Usb->Add(SimulatedLink::Cable());
-    link.Usb->UnplugAtRecord(100, SimulatedLink::CableLocation);
+    Backend->Add(Cable(kCable));
+    Backend->UnplugAtRecord(100, kCable);
     EXPECT_EQ(Run(), 2);
-    EXPECT_TRUE(link.Opened.empty()) << "the cable wins over the serial port";
-    EXPECT_NE(link.LibraryLog().find("USB disconnected. Aborting..."), std::string::npos);
+    EXPECT_TRUE(Opened.empty()) << "the cable wins over the serial port";
+    EXPECT_NE(LogText().find("USB disconnected. Aborting..."), std::string::npos);
     EXPECT_TRUE(Has(Lines(), "USB disconnected"));
     EXPECT_EQ(Warnings(), std::vector<std::string>{"text 216"});
     EXPECT_TRUE(run->GetReadings().empty());
@@ -206,9 +210,9 @@ TEST_F(Download, CablePulledDuringTheDump) {
 }
 
 TEST_F(Download, PortWithoutADevice) {
-    bench.Settings().set_int("Serial Port", 7, "Defaults");
+    Settings.SetSerialPort(7);
     EXPECT_EQ(Run(), 2);
-    EXPECT_EQ(link.Opened, std::vector<uint8_t>{7});
+    EXPECT_EQ(Opened, std::vector<uint8_t>{7});
     EXPECT_EQ(Warnings(), std::vector<std::string>{"text 213: 7"});
     EXPECT_TRUE(Has(Lines(), "text 213: 7"));
     EXPECT_TRUE(run->CancelVisible());
@@ -221,31 +225,31 @@ TEST_F(Download, TheRecordsCountSizesTheReadings) {
     quelvin::M2NotificationRouter().SetPump([&] {
         if (!changed && Has(Lines(), "The monitor holds 300 readings")) {
             changed = true;
-            link.Device.State().Readings.resize(250);
+            Device.State().Readings.resize(250);
         }
     });
     EXPECT_EQ(Run(), 1);
     EXPECT_EQ(run->GetReadings().size(), 250u);
-    EXPECT_EQ(run->Record().ReadingCount, 250);
+    EXPECT_EQ(+run->Record().ReadingCount, 250);
     EXPECT_TRUE(Has(Lines(), "The monitor reported 300 readings; 250 were downloaded."));
 }
 
 TEST_F(Download, ANewRunClearsTheLastDownload) {
-    SetField(link.Device.State(), 0, 32, "DOE, JANE");
+    SetField(Device.State(), 0, 32, "DOE, JANE");
     ASSERT_EQ(Run(), 1);
     ASSERT_EQ(run->GetPatientName(), "DOE, JANE");
     ASSERT_EQ(run->GetReadings().size(), 300u);
-    link.Device.State().WakePulses = {-1};
-    link.Device.State().Asleep = true;
+    Device.State().WakePulses = {-1};
+    Device.State().Asleep = true;
     EXPECT_EQ(Run(), 3);
     EXPECT_TRUE(run->GetReadings().empty());
     EXPECT_EQ(run->GetPatientName(), "");
     EXPECT_EQ(run->SerialNumber(), "");
-    EXPECT_EQ(run->Record().ReadingCount, 0);
+    EXPECT_EQ(+run->Record().ReadingCount, 0);
 }
 
 TEST_F(Download, TheWakeUpCountIsReadUnsigned) {
-    link.Device.State().Readings = m2sim::GenerateReadings(40000);
+    Device.State().Readings = m2sim::GenerateReadings(40000);
     ASSERT_EQ(Init(1, 1025), 535);
     ASSERT_EQ(facade.SelectPort(3), 1);
     EXPECT_EQ(run->WakeMonitor(), 40000);
@@ -263,13 +267,16 @@ TEST_F(Download, ButtonsBeforeTheDownloadStarts) {
 
 class CommandFileDownload : public Download {
 protected:
-    CommandFileDownload() : Download("Serial Port=3") {}
+    void SetUp() override {
+        Download::SetUp();
+        Settings.SetLogEnabled(false);
+    }
 };
 
 TEST_F(CommandFileDownload, ReportsInTheResultFile) {
     bench.UseCommandFile("Serial Port=0\r\n");
     EXPECT_EQ(Run(), 1);
-    EXPECT_EQ(link.Opened, std::vector<uint8_t>{3}) << "port 0 in the command file: the setting";
+    EXPECT_EQ(Opened, std::vector<uint8_t>{3}) << "port 0 in the command file: the setting";
     EXPECT_EQ(bench.ResultText(), "[Result]\r\nResult Code=0\r\nResult Text=M2 download ok\r\n");
     EXPECT_TRUE(bench.Boxes.empty());
     EXPECT_EQ(GetComPort(), 0);
@@ -278,7 +285,7 @@ TEST_F(CommandFileDownload, ReportsInTheResultFile) {
 
 TEST_F(CommandFileDownload, AFailedWakeUp) {
     bench.UseCommandFile("Serial Port=3\r\n");
-    link.Device.State().WakePulses = {-1};
+    Device.State().WakePulses = {-1};
     EXPECT_NE(Run(), 1);
     EXPECT_EQ(bench.ResultText(), "[Result]\r\nResult Code=2\r\nResult Text=text 2216\r\n");
     EXPECT_TRUE(bench.Boxes.empty());
@@ -288,7 +295,7 @@ TEST_F(CommandFileDownload, AFailedWakeUp) {
 TEST_F(CommandFileDownload, ItsPortNumberWins) {
     bench.UseCommandFile("Serial Port=7\r\n");
     EXPECT_EQ(Run(), 2);
-    EXPECT_EQ(link.Opened, std::vector<uint8_t>{7});
+    EXPECT_EQ(Opened, std::vector<uint8_t>{7});
     EXPECT_EQ(bench.ResultText(), "[Result]\r\nResult Code=2\r\nResult Text=text 213: 7\r\n");
     EXPECT_TRUE(bench.Boxes.empty());
 }

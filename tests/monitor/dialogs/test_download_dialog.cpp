@@ -2,9 +2,10 @@
 // behind the link library's seams and the message-box seam: its form, its size, and how it closes when the
 // run ends, after Escape or Abort during the run, and not when the window is closed during the run.
 
-#include "tests/monitor/support/SimulatedLink.h"
+#include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
+#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/TransferBoxes.h"
@@ -28,7 +29,6 @@
 
 namespace {
 
-using monitortest::SimulatedLink;
 using monitortest::TransferBench;
 using quelvin::TdlgDownloadM2;
 
@@ -39,21 +39,22 @@ struct ShownBox {
     bool ListVisible = false;
 };
 
-class DownloadDialog : public ::testing::Test, public testsupport::QtAppFirst {
+class DownloadDialog : public testsupport::QtAppFirst, public monitortest::M2LinkFixture {
 protected:
-    explicit DownloadDialog(const std::string& settings = "Serial Port=3")
-        : bench(settings), facade(bench.Settings()) {}
-
     void SetUp() override {
+        M2LinkFixture::SetUp();
+        MonitorPorts = {3};
+        ASSERT_TRUE(Settings.SelectConfig("Test"));
+        Settings.SetSerialPort(3);
         library = quelvin::LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
-        link.Device.State().Readings = m2sim::GenerateReadings(300);
-        quelvin::TransferServices services = bench.Services();
-        services.Text = [](int number) { return quelvin::GetResourceString(number); };
-        services.Boxes = quelvin::ProgramTransferBoxes();
-        dialog = std::make_unique<TdlgDownloadM2>(services, facade);
+        Device.State().Readings = m2sim::GenerateReadings(300);
+        dialog = std::make_unique<TdlgDownloadM2>(Services(), facade);
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& request) {
-            boxes.push_back({quelvin::ToCp1252(request.Text), dialog->isVisible(), dialog->height(),
-                             List()->isVisible()});
+            if (dialog)
+                boxes.push_back({quelvin::ToCp1252(request.Text), dialog->isVisible(), dialog->height(),
+                                 List()->isVisible()});
+            else
+                boxes.push_back({quelvin::ToCp1252(request.Text)});
             return 1;
         });
         quelvin::M2NotificationRouter().SetPump([this] {
@@ -62,10 +63,17 @@ protected:
         });
     }
     void TearDown() override {
-        quelvin::M2NotificationRouter().SetPump({});
         quelvin::SetMessageResponder({});
         dialog.reset();
         library.reset();
+        M2LinkFixture::TearDown();
+    }
+    // The test's settings and log, the library's texts and the program's boxes (answered by the seam).
+    quelvin::TransferServices Services() {
+        quelvin::TransferServices services = bench.Services();
+        services.Text = [](int number) { return quelvin::GetResourceString(number); };
+        services.Boxes = quelvin::ProgramTransferBoxes();
+        return services;
     }
 
     std::string Text(int number) const { return quelvin::GetResourceString(number); }
@@ -88,9 +96,8 @@ protected:
         };
     }
 
-    SimulatedLink link;
-    TransferBench bench;
-    quelvin::TMerlo2Object facade;
+    TransferBench bench{Settings};
+    quelvin::TMerlo2Object facade{Settings};
     std::unique_ptr<quelvin::TResourceDLL> library;
     std::unique_ptr<TdlgDownloadM2> dialog;
     std::vector<ShownBox> boxes;
@@ -121,7 +128,7 @@ TEST_F(DownloadDialog, TheFormHasItsComponentsAndCaptions) {
 }
 
 TEST_F(DownloadDialog, ItClosesWithTheResultWhenTheRunEnds) {
-    link.Device.State().Readings.clear();
+    Device.State().Readings.clear();
     EXPECT_EQ(dialog->Execute(), 2);
     EXPECT_FALSE(dialog->isVisible());
     ASSERT_EQ(boxes.size(), 1u);
@@ -134,7 +141,7 @@ TEST_F(DownloadDialog, ItClosesWithTheResultWhenTheRunEnds) {
     EXPECT_FALSE(dialog->findChild<QPushButton*>("btAbort")->isVisibleTo(dialog.get()));
 
     // Shown again, the same instance runs again.
-    link.Device.State().Readings = m2sim::GenerateReadings(12);
+    Device.State().Readings = m2sim::GenerateReadings(12);
     EXPECT_EQ(dialog->Execute(), 1);
     EXPECT_EQ(dialog->GetReadings().size(), 12u);
     EXPECT_EQ(boxes.size(), 1u);
@@ -142,11 +149,14 @@ TEST_F(DownloadDialog, ItClosesWithTheResultWhenTheRunEnds) {
 
 class DownloadDialogExtraInfo : public DownloadDialog {
 protected:
-    DownloadDialogExtraInfo() : DownloadDialog("Serial Port=3\nExtra Info Enabled=1") {}
+    void SetUp() override {
+        DownloadDialog::SetUp();
+        Settings.SetExtraInfoEnabled(true);
+    }
 };
 
 TEST_F(DownloadDialog, WithoutExtraInfoTheListIsHidden) {
-    link.Device.State().Readings.clear();
+    Device.State().Readings.clear();
     EXPECT_EQ(dialog->Execute(), 2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(boxes[0].ListVisible);
@@ -154,7 +164,7 @@ TEST_F(DownloadDialog, WithoutExtraInfoTheListIsHidden) {
 }
 
 TEST_F(DownloadDialogExtraInfo, TheListShowsAndTheDialogGrowsBy120) {
-    link.Device.State().Readings.clear();
+    Device.State().Readings.clear();
     EXPECT_EQ(dialog->Execute(), 2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].ListVisible);
@@ -165,7 +175,7 @@ TEST_F(DownloadDialogExtraInfo, TheListShowsAndTheDialogGrowsBy120) {
     EXPECT_EQ(quelvin::ToCp1252(lines.back()), Text(9));
 }
 
-TEST_F(DownloadDialog, EscapeOrAbortDuringTheRunClosesWhenTheRunReturns) {
+TEST_F(DownloadDialog, EscapeAbortOrCancelDuringTheRunClosesWhenTheRunReturns) {
     const struct {
         const char* name;
         std::function<void(TdlgDownloadM2&)> press;
@@ -176,6 +186,8 @@ TEST_F(DownloadDialog, EscapeOrAbortDuringTheRunClosesWhenTheRunReturns) {
              QCoreApplication::sendEvent(&d, &escape);
          }},
         {"Abort", [](TdlgDownloadM2& d) { d.findChild<QPushButton*>("btAbort")->click(); }},
+        // Hidden during the run, but its action is the same.
+        {"Cancel", [](TdlgDownloadM2& d) { d.findChild<QPushButton*>("btCancel")->click(); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,29 +228,40 @@ TEST_F(DownloadDialog, EscapeBeforeTheRunStartsCancelsIt) {
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 2);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(link.Opened.empty()) << "the download never started";
+    EXPECT_TRUE(Opened.empty()) << "the download never started";
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(bench.ProgramLog().find(" INFO  Cancel button pressed\r\n"), std::string::npos);
 }
 
-// The facade's download launcher, as start-up installs it.
-TEST(DownloadLauncher, TheFacadeRunsTheInstalledDialog) {
-    testsupport::EnsureQtApp();
-    SimulatedLink link;
-    TransferBench bench("Serial Port=3");
-    quelvin::TMerlo2Object facade(bench.Settings());
-    link.Device.State().Readings = m2sim::GenerateReadings(20);
-    for (size_t i = 0; i < 8; ++i) link.Device.State().Pages[0][i] = static_cast<uint8_t>("SMITH, A"[i]);
-    quelvin::M2NotificationRouter().SetPump([] { QCoreApplication::processEvents(); });
+// A result file that cannot be written ends the run with an exception: logged, and the dialog still closes.
+TEST_F(DownloadDialog, ARunThatThrowsStillCloses) {
+    quelvin::TLog programLog(Dir().file("quellog.txt"));
+    quelvin::InstallProgramLog(&programLog);
+    bench.UseCommandFile("", Dir().file("no-such-folder/result.ini"));
+    const int result = dialog->Execute();
+    quelvin::InstallProgramLog(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->GetReadings().size(), 300u);
+    const std::string log = testsupport::readBytes(programLog.FileName());
+    EXPECT_NE(log.find(" INFO  Transfer failed: "), std::string::npos) << log;
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The facade's download launcher, as start-up installs it; it goes with the dialog.
+TEST_F(DownloadDialog, TheFacadeRunsTheInstalledDialog) {
+    dialog.reset();
+    Device.State().Readings = m2sim::GenerateReadings(20);
+    for (size_t i = 0; i < 8; ++i) Device.State().Pages[0][i] = static_cast<uint8_t>("SMITH, A"[i]);
     {
-        auto dialog = quelvin::InstallDownloadDialog(facade, bench.Services());
+        auto installed = quelvin::InstallDownloadDialog(facade, Services());
         EXPECT_EQ(facade.ShowDownloadDialog(), 1);
-        EXPECT_EQ(dialog->GetReadings().size(), 20u);
+        EXPECT_EQ(installed->GetReadings().size(), 20u);
         EXPECT_EQ(facade.GetPatientName().substr(0, 8), "SMITH, A");
-        EXPECT_EQ(facade.GetPatientName(), dialog->GetPatientName());
-        EXPECT_EQ(facade.GetPatientID(), dialog->GetPatientID());
+        EXPECT_EQ(facade.GetPatientName(), installed->GetPatientName());
+        EXPECT_EQ(facade.GetPatientID(), installed->GetPatientID());
     }
-    EXPECT_EQ(facade.ShowDownloadDialog(), 0) << "the launcher went with the dialog";
+    EXPECT_EQ(facade.ShowDownloadDialog(), 0);
     EXPECT_EQ(facade.GetPatientName(), "");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The services a transfer dialog's logic is given, made by the test: a settings file and a program log in
+// The services a transfer dialog's logic is given, made by the test: the test's settings, a program log in
 // a temporary folder, texts that name their number ("text 216"; the formatted ones carry their
 // placeholders), boxes that record what they were asked and answer as told, and an optional command file
 // with its result file.
@@ -26,21 +26,13 @@ struct AskedBox {
 
 class TransferBench {
 public:
-    // `settings`: the lines of section "Defaults" (CR LF added), e.g. "Serial Port=3".
-    explicit TransferBench(const std::string& settings = {}) : log_(dir_.file("quellog.txt")) {
-        std::string text = "[Defaults]\r\n";
-        for (size_t start = 0; start < settings.size();) {
-            size_t end = settings.find('\n', start);
-            if (end == std::string::npos) end = settings.size();
-            text += settings.substr(start, end - start) + "\r\n";
-            start = end + 1;
-        }
-        config_.Open(dir_.write("quelcfg32.ini", text));
-    }
+    explicit TransferBench(quelvin::TConfigFile& settings)
+        : config_(settings), log_(dir_.file("quellog.txt")) {}
 
-    // A command file with these lines of section "Action" and a result file beside it.
-    void UseCommandFile(const std::string& actionLines) {
-        std::string text = "[Action]\r\nResult File=" + ResultFile() + "\r\n" + actionLines;
+    // A command file with these lines of section "Action" and a result file (beside it unless given).
+    void UseCommandFile(const std::string& actionLines, const std::string& resultFile = {}) {
+        std::string text = "[Action]\r\nResult File=" + (resultFile.empty() ? ResultFile() : resultFile) +
+                           "\r\n" + actionLines;
         commandFile_ = std::make_unique<quelvin::TActionFile>(dir_.write("command.ini", text));
     }
     std::string ResultFile() const { return dir_.file("result.ini"); }
@@ -68,7 +60,6 @@ public:
         return s;
     }
 
-    quelvin::TConfigFile& Settings() { return config_; }
     const testsupport::TempDir& Dir() const { return dir_; }
 
     std::map<int, std::string> Texts = {
@@ -80,7 +71,7 @@ public:
 
 private:
     testsupport::TempDir dir_;
-    quelvin::TConfigFile config_;
+    quelvin::TConfigFile& config_;
     quelvin::TLog log_;
     std::unique_ptr<quelvin::TActionFile> commandFile_;
 };
