@@ -24,8 +24,10 @@ M2UploadRun::M2UploadRun(TransferServices services, TMerlo2Object& merlo2)
       merlo2_(merlo2),
       display_(services_),
       notices_(display_),
-      registration_(
-          [this](uint32_t, uint32_t code, int32_t value) { return HandleNotification(code, value); }) {
+      registration_([this](uint32_t message, uint32_t code, int32_t value) {
+          // Only the message given to Init is the library's notification.
+          return message == kNotifyMessage ? HandleNotification(code, value) : 0;
+      }) {
     display_.SetProgressMax(M2UploadSteps);
 }
 

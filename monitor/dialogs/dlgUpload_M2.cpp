@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -164,6 +165,7 @@ int TdlgUpload_M2::Execute() {
 
 void TdlgUpload_M2::showEvent(QShowEvent* event) {
     TTransferDialog::showEvent(event);
+    if (event->spontaneous()) return;  // restored from the task bar: nothing starts again
     ui_->btOkay->setEnabled(true);
     ui_->memoLog->clear();
     const bool extraInfo = run_.Display().Services().Settings().GetExtraInfoEnabled();

@@ -27,17 +27,17 @@ protected:
     // A profile: awake 07:00 (20 min), asleep 22:00 (45 min), no special period, 200 mmHg, display on,
     // start key off, scheduler off, varied times.
     void Profile() {
-        bench.Settings().SetM2UplPatientName("DOE JANE");
-        bench.Settings().SetM2UplPatientID("ID-4711");
-        bench.Settings().SetM2UplAwakeTime(At(7, 0));
-        bench.Settings().SetM2UplAsleepTime(At(22, 0));
-        bench.Settings().SetM2UplAwakeInterval(20);
-        bench.Settings().SetM2UplAsleepInterval(45);
-        bench.Settings().SetM2UplMaxPressure(200);
-        bench.Settings().SetM2UplDisplayEnabled(true);
-        bench.Settings().SetM2UplStartKeyEnabled(false);
-        bench.Settings().SetM2UplSchedulerEnabled(false);
-        bench.Settings().SetTimeDitherEnabled(true);
+        Settings.SetM2UplPatientName("DOE JANE");
+        Settings.SetM2UplPatientID("ID-4711");
+        Settings.SetM2UplAwakeTime(At(7, 0));
+        Settings.SetM2UplAsleepTime(At(22, 0));
+        Settings.SetM2UplAwakeInterval(20);
+        Settings.SetM2UplAsleepInterval(45);
+        Settings.SetM2UplMaxPressure(200);
+        Settings.SetM2UplDisplayEnabled(true);
+        Settings.SetM2UplStartKeyEnabled(false);
+        Settings.SetM2UplSchedulerEnabled(false);
+        Settings.SetTimeDitherEnabled(true);
     }
     int Questions() const {
         return static_cast<int>(std::count_if(bench.Boxes.begin(), bench.Boxes.end(),
@@ -54,7 +54,7 @@ TEST_F(UploadRun, AGoodRunLeavesTheMonitorHoldingTheRecord) {
 
     EXPECT_EQ(run.Okay(), 1) << "closes after a good run without \"Extra Info Enabled\"";
 
-    const auto& state = link.Device.State();
+    const auto& state = Device.State();
     for (size_t page = 0; page < 8; ++page)
         EXPECT_TRUE(
             std::equal(state.Pages[page].begin(), state.Pages[page].end(), expected.HostData + 8 * page))
@@ -85,18 +85,18 @@ TEST_F(UploadRun, AGoodRunLeavesTheMonitorHoldingTheRecord) {
     EXPECT_TRUE(HasLine("Upload complete"));
     EXPECT_TRUE(HasLine("Port closed."));
     EXPECT_TRUE(bench.Boxes.empty());
-    EXPECT_EQ(link.Opened, std::vector<uint8_t>{3}) << "the profile's serial port";
+    EXPECT_EQ(Opened, std::vector<uint8_t>{3}) << "the profile's serial port";
     EXPECT_EQ(GetComPort(), 0);
     EXPECT_EQ(run.Display().Caption(), "Program Study") << "the form's caption again";
     EXPECT_TRUE(run.OkayEnabled());
     EXPECT_FALSE(run.AbortVisible());
     EXPECT_FALSE(run.ProgressVisible());
-    EXPECT_EQ(bench.Settings().GetM2UplConfigByte(), 2);
+    EXPECT_EQ(Settings.GetM2UplConfigByte(), 2);
 }
 
 TEST_F(UploadRun, ExtraInfoKeepsTheDialogOpenAfterAGoodRun) {
     Profile();
-    bench.Settings().SetExtraInfoEnabled(true);
+    Settings.SetExtraInfoEnabled(true);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Okay(), 0);
@@ -117,8 +117,8 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.stored) + " answered " + std::to_string(c.answer));
-        link.Device.State().Readings = m2sim::GenerateReadings(c.stored);
-        link.Device.State().Pages[0].fill('x');
+        Device.State().Readings = m2sim::GenerateReadings(c.stored);
+        Device.State().Pages[0].fill('x');
         bench.Boxes.clear();
         bench.Answer = c.answer;
         Profile();
@@ -132,8 +132,8 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
         EXPECT_EQ(bench.Boxes[0].Kind, "question");
         EXPECT_EQ(bench.Boxes[0].Caption, "text 165");
         EXPECT_EQ(bench.Boxes[0].Text, c.question);
-        EXPECT_EQ(link.Device.State().Readings.empty(), c.programmed);
-        EXPECT_EQ(link.Device.State().Pages[0][0], c.programmed ? 'D' : 'x');
+        EXPECT_EQ(Device.State().Readings.empty(), c.programmed);
+        EXPECT_EQ(Device.State().Pages[0][0], c.programmed ? 'D' : 'x');
         EXPECT_EQ(HasLine("User opts not to overwrite ABP memory."), !c.programmed);
         EXPECT_TRUE(HasLine("Port closed."));
         EXPECT_EQ(GetComPort(), 0);
@@ -143,12 +143,12 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
 TEST_F(UploadRun, OldFirmwareTurnsFixedTimesIntoVariedTimesWhenAsked) {
     for (const int answer : {7, 6}) {
         SCOPED_TRACE(answer);
-        link.Device.State().Firmware = "M2 2.51";
-        link.Device.State().Pages[0].fill('x');
+        Device.State().Firmware = "M2 2.51";
+        Device.State().Pages[0].fill('x');
         bench.Boxes.clear();
         bench.Answer = answer;
         Profile();
-        bench.Settings().SetTimeDitherEnabled(false);  // fixed times wanted
+        Settings.SetTimeDitherEnabled(false);  // fixed times wanted
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         ASSERT_EQ(run.Controls.TimeDither, 0);
@@ -156,19 +156,19 @@ TEST_F(UploadRun, OldFirmwareTurnsFixedTimesIntoVariedTimesWhenAsked) {
 
         EXPECT_EQ(run.RunUpload(record), answer == 6 ? 1 : 3);
 
-        EXPECT_TRUE(bench.Settings().GetTimeDitherEnabled()) << "\"Time dither enabled\" switched on";
+        EXPECT_TRUE(Settings.GetTimeDitherEnabled()) << "\"Time dither enabled\" switched on";
         EXPECT_EQ(run.Controls.TimeDither, 1);
         ASSERT_EQ(Questions(), 1);
         EXPECT_EQ(bench.Boxes[0].Caption, "");
         EXPECT_EQ(bench.Boxes[0].Text, "text 428");
         EXPECT_EQ(HasLine("User opts not to use fixed times."), answer != 6);
-        EXPECT_EQ(link.Device.State().Pages[0][0], answer == 6 ? 'D' : 'x');
+        EXPECT_EQ(Device.State().Pages[0][0], answer == 6 ? 'D' : 'x');
     }
 }
 
 TEST_F(UploadRun, AFailedProgrammingWarnsAndKeepsTheDialogOpen) {
     Profile();
-    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));  // page 3 reads back wrong
+    AddFault("cmd 3B03 : corrupt");  // page 3 reads back wrong
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     TM2UploadRecord record = run.BuildUploadRecord();
@@ -179,7 +179,7 @@ TEST_F(UploadRun, AFailedProgrammingWarnsAndKeepsTheDialogOpen) {
     EXPECT_EQ(bench.Boxes[0].Text, "text 215");
     EXPECT_EQ(GetComPort(), 0);
 
-    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+    AddFault("cmd 3B03 : corrupt");
     EXPECT_EQ(run.Okay(), 0) << "the dialog stays open for another try";
     EXPECT_TRUE(run.OkayEnabled());
 }
@@ -188,7 +188,7 @@ TEST_F(UploadRun, FailuresBeforeProgrammingWarnWithTheirTexts) {
     Profile();
     {
         SCOPED_TRACE("no monitor answers");
-        link.Device.State().WakePulses = {-1};
+        Device.State().WakePulses = {-1};
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         TM2UploadRecord record = run.BuildUploadRecord();
@@ -202,7 +202,7 @@ TEST_F(UploadRun, FailuresBeforeProgrammingWarnWithTheirTexts) {
     {
         SCOPED_TRACE("no port");
         bench.Boxes.clear();
-        bench.Settings().SetSerialPort(0);
+        Settings.SetSerialPort(0);
         M2UploadRun& run = MakeRun();
         run.LoadSettings();
         TM2UploadRecord record = run.BuildUploadRecord();
@@ -215,7 +215,7 @@ TEST_F(UploadRun, FailuresBeforeProgrammingWarnWithTheirTexts) {
 
 TEST_F(UploadRun, TheCommandFileReplacesTheProfileAndEndsInTheProfile) {
     Profile();
-    bench.Settings().SetM2UplAwakeInterval(30);
+    Settings.SetM2UplAwakeInterval(30);
     UseCommandFile(
         "Patient Name=SMITH JOHN\r\nPatient ID=X-1\r\nAwake Interval=999\r\nAsleep Interval=60\r\n"
         "Fixed Intervals=1\r\nAsleep Time=00:00\r\nMax Pressure=240\r\nDisplay Enabled=0\r\n"
@@ -239,24 +239,23 @@ TEST_F(UploadRun, TheCommandFileReplacesTheProfileAndEndsInTheProfile) {
     const std::string result = bench.ResultText();
     EXPECT_NE(result.find("Result Code=0"), std::string::npos) << result;
     EXPECT_NE(result.find("Result Text=M2 upload ok"), std::string::npos) << result;
-    EXPECT_EQ(bench.Settings().GetM2UplAsleepTime(), 0.0);
-    EXPECT_EQ(bench.Settings().GetM2UplAwakeInterval(), 30);
-    EXPECT_EQ(bench.Settings().GetM2UplAsleepInterval(), 60);
-    EXPECT_FALSE(bench.Settings().GetTimeDitherEnabled());
-    EXPECT_EQ(bench.Settings().GetM2UplMaxPressure(), 240);
-    EXPECT_EQ(bench.Settings().GetM2UplPatientName(), "SMITH JOHN");
-    EXPECT_EQ(link.Device.State().MaxPressure, 240);
-    EXPECT_TRUE(link.Device.State().Scheduler);
-    EXPECT_EQ(link.Device.State().Pages[6][0], 0) << "asleep hour";
-    EXPECT_EQ(link.Device.State().Pages[6][1], 0) << "asleep minute";
-    for (const auto& slot : link.Device.State().Schedule)
-        EXPECT_NE(slot.Hour, 22) << "no period starts at 22:00";
+    EXPECT_EQ(Settings.GetM2UplAsleepTime(), 0.0);
+    EXPECT_EQ(Settings.GetM2UplAwakeInterval(), 30);
+    EXPECT_EQ(Settings.GetM2UplAsleepInterval(), 60);
+    EXPECT_FALSE(Settings.GetTimeDitherEnabled());
+    EXPECT_EQ(Settings.GetM2UplMaxPressure(), 240);
+    EXPECT_EQ(Settings.GetM2UplPatientName(), "SMITH JOHN");
+    EXPECT_EQ(Device.State().MaxPressure, 240);
+    EXPECT_TRUE(Device.State().Scheduler);
+    EXPECT_EQ(Device.State().Pages[6][0], 0) << "asleep hour";
+    EXPECT_EQ(Device.State().Pages[6][1], 0) << "asleep minute";
+    for (const auto& slot : Device.State().Schedule) EXPECT_NE(slot.Hour, 22) << "no period starts at 22:00";
 }
 
 TEST_F(UploadRun, ACommandFileRunClosesWithOneWhateverHappened) {
     Profile();
-    link.Device.State().Readings = m2sim::GenerateReadings(12);
-    link.Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+    Device.State().Readings = m2sim::GenerateReadings(12);
+    AddFault("cmd 3B03 : corrupt");
     UseCommandFile("Patient Name=SMITH JOHN\r\n");
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
@@ -279,9 +278,9 @@ TEST_F(UploadRun, ACommandFileStartsByItselfWhenItsAutomaticDialogIsOn) {
 
 TEST_F(UploadRun, ASpecialPeriodWithoutLengthIsNeitherShownNorProgrammed) {
     Profile();
-    bench.Settings().SetM2UplSpecialStart(At(12, 0));
-    bench.Settings().SetM2UplSpecialEnd(At(12, 0));
-    bench.Settings().SetM2UplSpecialInterval(10);
+    Settings.SetM2UplSpecialStart(At(12, 0));
+    Settings.SetM2UplSpecialEnd(At(12, 0));
+    Settings.SetM2UplSpecialInterval(10);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Controls.SpecialStart, 0);
@@ -326,13 +325,13 @@ TEST_F(UploadRun, ClockPanelsShowThePresentTimeAndTheMonitorsClock) {
 
 TEST_F(UploadRun, ThePressureListReadsAndWritesNumbers) {
     Profile();
-    bench.Settings().SetM2UplMaxPressure(220);
+    Settings.SetM2UplMaxPressure(220);
     M2UploadRun& run = MakeRun();
     run.LoadSettings();
     EXPECT_EQ(run.Controls.MaxPressure, 3);
     run.Controls.MaxPressure = 7;
     run.SaveSettings();
-    EXPECT_EQ(bench.Settings().GetM2UplMaxPressure(), 300);
+    EXPECT_EQ(Settings.GetM2UplMaxPressure(), 300);
 }
 
 TEST_F(UploadRun, Notifications) {

@@ -3,7 +3,7 @@
 // clock panel's date-and-time tool, and how it closes after a run, a failed run, Cancel during a run and a
 // command-file run.
 
-#include "tests/monitor/support/SimulatedLink.h"
+#include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/runtime/ResourceDLL.h"
@@ -45,7 +45,6 @@
 
 namespace {
 
-using monitortest::SimulatedLink;
 using monitortest::TransferBench;
 using quelvin::TdlgUpload_M2;
 
@@ -68,13 +67,14 @@ private:
     std::optional<std::string> old_;
 };
 
-class UploadDialog : public ::testing::Test, public testsupport::QtAppFirst {
+class UploadDialog : public testsupport::QtAppFirst, public monitortest::M2LinkFixture {
 protected:
-    UploadDialog() : bench("Serial Port=3"), facade(bench.Settings()) {
-        bench.Settings().SelectConfig("Clinic");
-        bench.Settings().SetM2UplPatientName("DOE JANE");
-    }
     void SetUp() override {
+        M2LinkFixture::SetUp();
+        MonitorPorts = {3};
+        ASSERT_TRUE(Settings.SelectConfig("Clinic"));
+        Settings.SetSerialPort(3);
+        Settings.SetM2UplPatientName("DOE JANE");
         library = quelvin::LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& request) {
             boxes.push_back(quelvin::ToCp1252(request.Text));
@@ -86,10 +86,10 @@ protected:
         });
     }
     void TearDown() override {
-        quelvin::M2NotificationRouter().SetPump({});
         quelvin::SetMessageResponder({});
         dialog.reset();
         library.reset();
+        M2LinkFixture::TearDown();
     }
 
     TdlgUpload_M2& Make() {
@@ -126,9 +126,8 @@ protected:
         };
     }
 
-    SimulatedLink link;
-    TransferBench bench;
-    quelvin::TMerlo2Object facade;
+    TransferBench bench{Settings};
+    quelvin::TMerlo2Object facade{Settings};
     std::unique_ptr<quelvin::TResourceDLL> library;
     std::unique_ptr<TdlgUpload_M2> dialog;
     std::vector<std::string> boxes;
@@ -222,7 +221,7 @@ TEST_F(UploadDialog, TheListShowsAndTheHeightGrowsOnlyWithExtraInfo) {
     int heights[2] = {0, 0};
     for (const bool extraInfo : {false, true}) {
         SCOPED_TRACE(extraInfo);
-        bench.Settings().SetExtraInfoEnabled(extraInfo);
+        Settings.SetExtraInfoEnabled(extraInfo);
         Make();
         dialog->LoadSettings();
         dialog->show();
@@ -234,12 +233,12 @@ TEST_F(UploadDialog, TheListShowsAndTheHeightGrowsOnlyWithExtraInfo) {
 }
 
 TEST_F(UploadDialog, TheSettingsFillTheListsAndTheDial) {
-    bench.Settings().SetM2UplAwakeTime(quelvin::EncodeTime(7, 0, 0, 0));
-    bench.Settings().SetM2UplAsleepTime(quelvin::EncodeTime(22, 30, 0, 0));
-    bench.Settings().SetM2UplSpecialStart(quelvin::EncodeTime(12, 0, 0, 0));
-    bench.Settings().SetM2UplSpecialEnd(quelvin::EncodeTime(12, 0, 0, 0));
-    bench.Settings().SetM2UplSpecialInterval(10);
-    bench.Settings().SetM2UplMaxPressure(240);
+    Settings.SetM2UplAwakeTime(quelvin::EncodeTime(7, 0, 0, 0));
+    Settings.SetM2UplAsleepTime(quelvin::EncodeTime(22, 30, 0, 0));
+    Settings.SetM2UplSpecialStart(quelvin::EncodeTime(12, 0, 0, 0));
+    Settings.SetM2UplSpecialEnd(quelvin::EncodeTime(12, 0, 0, 0));
+    Settings.SetM2UplSpecialInterval(10);
+    Settings.SetM2UplMaxPressure(240);
     Make();
     dialog->LoadSettings();
     EXPECT_EQ(Find<QComboBox>("comboAwakeTime")->currentText(), "07:00");
@@ -322,7 +321,7 @@ TEST_F(UploadDialog, AGoodRunClosesWithOneAndOkayStaysDisabledMeanwhile) {
     EXPECT_EQ(dialog->Execute(), 1);
     EXPECT_FALSE(okayEnabledDuringRun);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(link.Device.State().Pages[0][0], 'D');
+    EXPECT_EQ(Device.State().Pages[0][0], 'D');
 }
 
 TEST_F(UploadDialog, CancelDuringARunKeepsTheDialogUpAndTheLastResultWins) {
@@ -341,7 +340,7 @@ TEST_F(UploadDialog, CancelDuringARunKeepsTheDialogUpAndTheLastResultWins) {
     }
     {
         SCOPED_TRACE("a failed run: 2 after Cancel, once the warning was shown");
-        link.AddFault("cmd 3B03 : corrupt");
+        Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
         Make();
         ClickOkWhenShown();
         AtStepFive([&] {
@@ -360,7 +359,7 @@ TEST_F(UploadDialog, CancelDuringARunKeepsTheDialogUpAndTheLastResultWins) {
 }
 
 TEST_F(UploadDialog, AFailedRunLeavesTheDialogOpenForAnotherTry) {
-    link.AddFault("cmd 3B03 : corrupt");  // the first programming only
+    Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));  // the first programming only
     Make();
     bool openAfterRun = false;
     QTimer::singleShot(0, dialog.get(), [this, &openAfterRun] {
@@ -379,8 +378,8 @@ TEST_F(UploadDialog, ACommandFileWithAutomaticDialogRunsByItselfAndClosesWithOne
     Make();
     EXPECT_EQ(dialog->Execute(), 1);
     EXPECT_NE(bench.ResultText().find("Result Text=M2 upload ok"), std::string::npos) << bench.ResultText();
-    EXPECT_EQ(bench.Settings().GetM2UplPatientName(), "SMITH JOHN");
-    EXPECT_EQ(bench.Settings().GetM2UplAsleepTime(), 0.0);
+    EXPECT_EQ(Settings.GetM2UplPatientName(), "SMITH JOHN");
+    EXPECT_EQ(Settings.GetM2UplAsleepTime(), 0.0);
     EXPECT_TRUE(boxes.empty());
 }
 

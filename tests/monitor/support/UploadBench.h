@@ -1,9 +1,10 @@
 #pragma once
-// The program-study logic over the simulated link and the test's services: a profile "Clinic" selected (the
-// dialog writes the profile's keys), serial port 3 (the simulated monitor's), the form's pressure list, and
-// the captions and progress values the logic showed, in order.
+// The program-study logic over the in-process link fixture and the test's services: a profile "Clinic"
+// selected (the dialog writes the profile's keys), serial port 3 (the simulated monitor's), the present time
+// Sunday 15 March 2026 03:00, the form's pressure list, and the captions and progress values the logic
+// showed, in order.
 
-#include "tests/monitor/support/SimulatedLink.h"
+#include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/text/DateTime.h"
@@ -20,18 +21,22 @@
 
 namespace monitortest {
 
-class UploadBench : public ::testing::Test {
+class UploadBench : public M2LinkFixture {
 protected:
-    UploadBench() : bench("Serial Port=3"), facade(bench.Settings()) {
-        bench.Settings().SelectConfig("Clinic");
-        bench.Now = quelvin::EncodeDate(2026, 3, 15) + quelvin::EncodeTime(3, 0, 0, 0);  // a Sunday, 03:00
+    void SetUp() override {
+        M2LinkFixture::SetUp();
+        MonitorPorts = {3};
+        ASSERT_TRUE(Settings.SelectConfig("Clinic"));
+        Settings.SetSerialPort(3);
+        bench.Now = quelvin::EncodeDate(2026, 3, 15) + quelvin::EncodeTime(3, 0, 0, 0);
     }
     void TearDown() override {
         if (HasFailure() && upload) {
             std::cerr << "List:\n";
             for (const auto& l : upload->Display().Lines()) std::cerr << "  " << l << "\n";
-            std::cerr << "Transcript:\n" << link.Transcript.Dump();
         }
+        upload.reset();
+        M2LinkFixture::TearDown();
     }
 
     // A fresh logic, as each showing of the dialog makes, with the form's pressure list.
@@ -54,15 +59,15 @@ protected:
     void UseCommandFile(const std::string& data, const std::string& action = "") {
         bench.UseCommandFile("Action=Upload\r\n" + action + "[Data]\r\n" + data);
     }
+    void AddFault(const std::string& rule) { Device.Faults().Add(m2sim::ParseFaultRule(rule)); }
 
     bool HasLine(const std::string& line) const {
         const auto& lines = upload->Display().Lines();
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
-    SimulatedLink link;
-    TransferBench bench;
-    quelvin::TMerlo2Object facade;
+    TransferBench bench{Settings};
+    quelvin::TMerlo2Object facade{Settings};
     std::unique_ptr<quelvin::M2UploadRun> upload;
     std::vector<std::string> Captions;
     std::vector<int> Progress;
