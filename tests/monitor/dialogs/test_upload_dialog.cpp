@@ -6,6 +6,7 @@
 #include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
+#include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "monitor/M2ListItems.h"
 #include "monitor/Merlo2Object.h"
@@ -19,10 +20,12 @@
 #include "platform/TextCodec.h"
 
 #include "support/QtApp.h"
+#include "support/Scoped.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -38,34 +41,13 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <optional>
 
 namespace {
 
 using monitortest::TransferBench;
 using quelvin::TdlgUpload_M2;
-
-// Sets an environment variable for as long as the object lives.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class UploadDialog : public testsupport::QtAppFirst, public monitortest::M2LinkFixture {
 protected:
@@ -289,7 +271,7 @@ TEST_F(UploadDialog, TheClockPanelOpensTheDesktopsDateAndTimeSettings) {
         bin.write("gnome-control-center", "#!/bin/sh\necho \"$@\" > '" + marker + "'\n");
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     {
-        ScopedEnv path("PATH", bin.path().string());
+        testsupport::EnvVar path("PATH", bin.path().string());
         Make();
     }
     auto* panel = Find<quelvin::TPanel>("pnlPCTime");
@@ -305,7 +287,7 @@ TEST_F(UploadDialog, TheClockPanelOpensTheDesktopsDateAndTimeSettings) {
 
 TEST_F(UploadDialog, WithoutADateAndTimeToolTheClockPanelIsPlain) {
     {
-        ScopedEnv path("PATH", "");
+        testsupport::EnvVar path("PATH", std::string());
         Make();
     }
     auto* panel = Find<quelvin::TPanel>("pnlPCTime");
@@ -381,6 +363,25 @@ TEST_F(UploadDialog, ACommandFileWithAutomaticDialogRunsByItselfAndClosesWithOne
     EXPECT_EQ(Settings.GetM2UplPatientName(), "SMITH JOHN");
     EXPECT_EQ(Settings.GetM2UplAsleepTime(), 0.0);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(UploadDialog, UploadM2SetsTheHelpTopicAndGivesTheDialogsResult) {
+    std::vector<std::string> opened;
+    quelvin::THelpSystem help("Quelvin Pro 3.chm", [&opened](const std::string&, const std::string& topic) {
+        opened.push_back(topic);
+    });
+    quelvin::HelpSystem = &help;
+    QTimer::singleShot(0, [] {
+        QWidget* shown = QApplication::activeModalWidget();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->objectName(), "dlgUpload_M2");
+        shown->findChild<QPushButton*>("btHelp")->click();
+        shown->findChild<QPushButton*>("btCancel")->click();
+    });
+    EXPECT_EQ(quelvin::UploadM2(), 2);
+    quelvin::HelpSystem = nullptr;
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"});
 }
 
 }  // namespace
