@@ -6,6 +6,7 @@
 #include "core/text/Format.h"
 #include "monitor/Merlo2Object.h"
 
+#include <exception>
 #include <string>
 
 namespace quelvin {
@@ -59,11 +60,21 @@ int M2UploadRun::Okay() {
     merlo2_.SetDebug(16);
 
     int modalResult = 0;
-    if (TActionFile* actionFile = services_.CommandFile ? services_.CommandFile() : nullptr) {
-        RunUploadFromActionFile(record, *actionFile);
-        modalResult = 1;  // a command-file run always closes; its outcome is in the result file
-    } else if (RunUpload(record) == kDone && !Settings().GetExtraInfoEnabled()) {
-        modalResult = 1;
+    TActionFile* actionFile = services_.CommandFile ? services_.CommandFile() : nullptr;
+    try {
+        if (actionFile != nullptr) {
+            modalResult = 1;  // a command-file run always closes; its outcome is in the result file
+            RunUploadFromActionFile(record, *actionFile);
+        } else if (RunUpload(record) == kDone && !Settings().GetExtraInfoEnabled()) {
+            modalResult = 1;
+        }
+    } catch (const std::exception& error) {
+        // A result file or settings file that cannot be written: the run ends here with the port closed,
+        // and the dialog is made ready again below (a command-file run still closes).
+        merlo2_.ClosePort();
+        AddLogLine(std::string("Upload failed: ") + error.what());
+        if (TLog* log = services_.Log ? services_.Log() : nullptr)
+            log->WriteLine(std::string("Upload failed: ") + error.what(), "INFO ");
     }
 
     display_.SetCaption(FormCaption);
@@ -136,8 +147,11 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
     return kNotDone;
 }
 
-void M2UploadRun::FailCommandFile(TActionFile& actionFile, const std::string& text) {
+void M2UploadRun::FailCommandFile(TActionFile& actionFile, const std::string& text, bool closePort) {
     AddLogLine(text);
+    // The port is closed before the result file is written: a result file that cannot be written must not
+    // leave it open.
+    if (closePort) ClosePort();
     actionFile.SetResultText(text);
     actionFile.SetResultCode(1);
 }
@@ -147,7 +161,7 @@ int M2UploadRun::RunUploadFromActionFile(TM2UploadRecord& record, TActionFile& a
     notices_.ClearAbort();
     const uint16_t version = Init(WindowToken(), kNotifyMessage);
     if (version == 0) {
-        FailCommandFile(actionFile, Text(214));
+        FailCommandFile(actionFile, Text(214), false);
         return kNotDone;
     }
     display_.SetCaption(Text(8));
@@ -156,15 +170,14 @@ int M2UploadRun::RunUploadFromActionFile(TM2UploadRecord& record, TActionFile& a
     int32_t port = actionFile.GetSerialPort();
     if (port == 0) port = Settings().GetSerialPort();
     if (merlo2_.SelectPort(port) == 0) {
-        FailCommandFile(actionFile, Text(213) + ": " + std::to_string(port));
+        FailCommandFile(actionFile, Text(213) + ": " + std::to_string(port), false);
         return kNotDone;
     }
     display_.CaptionAndLine(Format(Text(157), {port}));
 
     uint16_t count = 0;
     if (!merlo2_.WakeUp(count)) {
-        FailCommandFile(actionFile, Text(2216));
-        ClosePort();
+        FailCommandFile(actionFile, Text(2216), true);
         return kNotDone;
     }
 
@@ -184,8 +197,7 @@ int M2UploadRun::RunUploadFromActionFile(TM2UploadRecord& record, TActionFile& a
         actionFile.SetResultText("M2 upload ok");
         return kDone;
     }
-    FailCommandFile(actionFile, Text(1216));
-    ClosePort();
+    FailCommandFile(actionFile, Text(1216), true);
     return kNotDone;
 }
 

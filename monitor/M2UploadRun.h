@@ -123,7 +123,8 @@ private:
     void ClosePort();
     // A second wake-up after a question; false (port closed, warning shown) when the monitor stays silent.
     bool WakeAgain();
-    void FailCommandFile(TActionFile& actionFile, const std::string& text);
+    // A command-file failure: the list line, the port closed when it was opened, the result file.
+    void FailCommandFile(TActionFile& actionFile, const std::string& text, bool closePort);
 
     TransferServices services_;
     TMerlo2Object& merlo2_;

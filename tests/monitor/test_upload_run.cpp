@@ -267,6 +267,34 @@ TEST_F(UploadRun, ACommandFileRunClosesWithOneWhateverHappened) {
     EXPECT_TRUE(HasLine("text 1216"));
 }
 
+TEST_F(UploadRun, AResultFileThatCannotBeWrittenStillClosesTheRunCleanly) {
+    Profile();
+    Settings.SetLogEnabled(true);
+    bench.UseCommandFile("Action=Upload\r\n", bench.Dir().file("no-such-folder/result.ini"));
+    M2UploadRun& run = MakeRun();
+    run.LoadSettings();
+    EXPECT_EQ(run.Okay(), 1);
+    EXPECT_EQ(Device.State().MaxPressure, 200) << "programmed before the result was written";
+    EXPECT_TRUE(run.OkayEnabled());
+    EXPECT_FALSE(run.AbortVisible());
+    EXPECT_EQ(facade.DebugFlags(), 0);
+    EXPECT_EQ(GetComPort(), 0);
+    EXPECT_NE(bench.ProgramLog().find("INFO  Upload failed: "), std::string::npos) << bench.ProgramLog();
+}
+
+TEST_F(UploadRun, AFailedCommandFileRunClosesThePortEvenWhenItsResultCannotBeWritten) {
+    Profile();
+    AddFault("cmd 3B03 : corrupt");
+    bench.UseCommandFile("Action=Upload\r\n", bench.Dir().file("no-such-folder/result.ini"));
+    M2UploadRun& run = MakeRun();
+    run.LoadSettings();
+    EXPECT_EQ(run.Okay(), 1);
+    EXPECT_TRUE(HasLine("text 1216"));
+    EXPECT_TRUE(HasLine("Port closed."));
+    EXPECT_EQ(GetComPort(), 0);
+    EXPECT_TRUE(run.OkayEnabled());
+}
+
 TEST_F(UploadRun, ACommandFileStartsByItselfWhenItsAutomaticDialogIsOn) {
     M2UploadRun& run = MakeRun();
     EXPECT_FALSE(run.StartsByItself()) << "no command file";
