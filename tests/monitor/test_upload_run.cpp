@@ -39,6 +39,11 @@ protected:
         Settings.SetM2UplSchedulerEnabled(false);
         Settings.SetTimeDitherEnabled(true);
     }
+    // Wake-ups: each begins with its first attempt, which the list shows as an unknown code.
+    long WakeUps() const {
+        const auto& lines = upload->Display().Lines();
+        return std::count(lines.begin(), lines.end(), "message: wParam = 7  lParam = 1");
+    }
     int Questions() const {
         return static_cast<int>(std::count_if(bench.Boxes.begin(), bench.Boxes.end(),
                                               [](const AskedBox& b) { return b.Kind == "question"; }));
@@ -135,6 +140,7 @@ TEST_F(UploadRun, StoredReadingsAreAskedAbout) {
         EXPECT_EQ(Device.State().Readings.empty(), c.programmed);
         EXPECT_EQ(Device.State().Pages[0][0], c.programmed ? 'D' : 'x');
         EXPECT_EQ(HasLine("User opts not to overwrite ABP memory."), !c.programmed);
+        EXPECT_EQ(WakeUps(), c.programmed ? 2 : 1) << "Yes wakes the monitor again";
         EXPECT_TRUE(HasLine("Port closed."));
         EXPECT_EQ(GetComPort(), 0);
     }
@@ -162,6 +168,7 @@ TEST_F(UploadRun, OldFirmwareTurnsFixedTimesIntoVariedTimesWhenAsked) {
         EXPECT_EQ(bench.Boxes[0].Caption, "");
         EXPECT_EQ(bench.Boxes[0].Text, "text 428");
         EXPECT_EQ(HasLine("User opts not to use fixed times."), answer != 6);
+        EXPECT_EQ(WakeUps(), answer == 6 ? 2 : 1);
         EXPECT_EQ(Device.State().Pages[0][0], answer == 6 ? 'D' : 'x');
     }
 }
