@@ -73,8 +73,6 @@ int M2UploadRun::Okay() {
         // and the dialog is made ready again below (a command-file run still closes).
         merlo2_.ClosePort();
         AddLogLine(std::string("Upload failed: ") + error.what());
-        if (TLog* log = services_.Log ? services_.Log() : nullptr)
-            log->WriteLine(std::string("Upload failed: ") + error.what(), "INFO ");
     }
 
     display_.SetCaption(FormCaption);
