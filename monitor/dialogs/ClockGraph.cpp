@@ -6,7 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-#include "platform/Colors.h"
+#include "platform/canvas/Color.h"
 
 namespace quelvin {
 
