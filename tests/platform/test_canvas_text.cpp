@@ -162,6 +162,24 @@ TEST_F(CanvasTextTest, EllipseStaysInsideItsRectangle) {
     EXPECT_TRUE(QRect(60, 10, 6, 6).contains(Ink(image)));
 }
 
+TEST_F(CanvasTextTest, ABorrowedPainterKeepsItsPenBrushAndFont) {
+    QPainter painter(&image);
+    QFont font("Liberation Serif");
+    font.setPointSize(17);
+    painter.setFont(font);
+    painter.setPen(QColor(1, 2, 3));
+    painter.setBrush(QColor(4, 5, 6));
+    {
+        Canvas canvas(painter);
+        canvas.SetBrushStyle(BrushStyle::Solid);
+        canvas.TextOut(5, 5, "Text");
+        canvas.Ellipse(50, 5, 60, 15);
+    }
+    EXPECT_EQ(painter.font(), font);
+    EXPECT_EQ(painter.pen().color(), QColor(1, 2, 3));
+    EXPECT_EQ(painter.brush().color(), QColor(4, 5, 6));
+}
+
 TEST_F(CanvasTextTest, NullImageWritesNothing) {
     QImage none;
     Canvas canvas(none);
