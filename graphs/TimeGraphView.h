@@ -35,6 +35,9 @@ public:
     void Repaint();
     // What the widget shows (null before the first paint event).
     const QImage& Picture() const { return picture_; }
+    // Width and Height follow the widget's size (capped). Runs at every resize event; an owner that resizes
+    // the widget while it is hidden, when Qt holds the event back, calls it itself.
+    void FollowSize();
 
 signals:
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -51,7 +54,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void FollowSize();
     void DrawPicture();
     void DrawOnPicture(const std::function<void(Canvas&)>& draw);
     void DrawCursor(int32_t column, uint8_t state);

@@ -2,6 +2,8 @@
 
 #include "platform/canvas/Color.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -42,6 +44,8 @@ Canvas::Canvas(QPainter& painter) : painter_(&painter) {
         painter_ = nullptr;
         return;
     }
+    // Text and ellipses set the painter's pen, brush and font: the owner gets them back too.
+    painter.save();
     savedComposition_ = painter.compositionMode();
     savedClipping_ = painter.hasClipping();
     if (savedClipping_) savedClip_ = painter.clipRegion();
@@ -55,6 +59,7 @@ Canvas::~Canvas() {
         painter_->setClipRegion(savedClip_);
     else
         painter_->setClipping(false);
+    painter_->restore();
 }
 
 bool Canvas::IsActive() const {

@@ -1,0 +1,301 @@
+// The axis plans at 96 ppi: which pressure ticks and labels each scale gets, the time axis's ticks, labels
+// and caption, the awake and asleep bar of the sample graph, the hit tests and the drag rule.
+#include "graphs/model/AxisPlan.h"
+
+#include "GraphFixtures.h"
+
+#include "core/runtime/ResourceDLL.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace quelvin;
+using graphtest::At;
+
+namespace {
+
+constexpr int32_t kDigit = 14;  // text height of "1"
+
+struct AxisPlanTest : ::testing::Test {
+    TTimeGraph graph;
+    AxisGeometry geometry;
+
+    AxisPlanTest() {
+        SetResourceTextSource([](int n) { return "T" + std::to_string(n); });
+    }
+    ~AxisPlanTest() override { SetResourceTextSource({}); }
+
+    // A frame laid out as the main window's: the graph fills the scroll box but for 4 pixels.
+    void Layout(int32_t graphWidth, int32_t graphHeight, int32_t left = 64, int32_t right = 0) {
+        graph.Width = graphWidth;
+        graph.Height = graphHeight;
+        geometry.AxisLeft = left;
+        geometry.AxisRight = right;
+        geometry.AxisTop = 30;
+        geometry.AxisBottom = 40;
+        geometry.ScrollerWidth = graphWidth + 4;
+        geometry.ScrollerHeight = graphHeight + 4;
+        geometry.Width = left + geometry.ScrollerWidth + right;
+        geometry.Height = 30 + geometry.ScrollerHeight + 40;
+    }
+    void OneReading() {
+        graph.SetReadingCount(1);
+        graph.set_prs_time(0, graph.StartTime);
+    }
+    void PressureGraph(int32_t height, int32_t minPrs = 0, int32_t maxPrs = 200) {
+        graph.StartTime = At(2000, 4, 1, 8);
+        graph.EndTime = graph.StartTime + 1;
+        graph.MinPrs = minPrs;
+        graph.MaxPrs = maxPrs;
+        Layout(500, height, 64, 40);
+        OneReading();
+    }
+    // One day whose quarter hour is `quarter` pixels wide.
+    void TimeGraph(int32_t quarter) {
+        graph.StartTime = At(2000, 4, 1, 8);
+        graph.EndTime = graph.StartTime + 1;
+        graph.MinPrs = 0;
+        graph.MaxPrs = 200;
+        Layout(96 * quarter + 20, 200);
+        OneReading();
+    }
+};
+
+const AxisLabel* LabelAtRow(const AxisTickPlan& plan, int32_t row) {
+    for (const AxisLabel& label : plan.Labels)
+        if (label.At.y == row) return &label;
+    return nullptr;
+}
+
+bool HasTick(const AxisTickPlan& plan, const AxisTick& tick) {
+    return std::find(plan.Ticks.begin(), plan.Ticks.end(), tick) != plan.Ticks.end();
+}
+
+}  // namespace
+
+TEST(InchLengthTest, MultipliesBeforeDividing) {
+    EXPECT_EQ(InchLength(96, 3, 32), 9);
+    EXPECT_EQ(InchLength(120, 3, 32), 11);
+    EXPECT_EQ(InchLength(120, 5, 32), 18);
+    EXPECT_EQ(InchLength(96, 1, 8), 12);
+}
+
+TEST_F(AxisPlanTest, PressureTicksAndLabelsFollowTheScale) {
+    struct Case {
+        int32_t height;  // 5 mmHg spans height / 40 pixels
+        int labelStep;   // labels and long ticks at multiples of this
+        bool shortTicks;
+    };
+    for (const Case c : {Case{280, 20, false}, Case{320, 10, false}, Case{360, 10, true}}) {
+        SCOPED_TRACE(c.height);
+        PressureGraph(c.height);
+        const AxisTickPlan left = PlanLeftAxis(graph, geometry, kDigit);
+        const AxisTickPlan right = PlanRightAxis(graph, geometry, kDigit);
+        const int32_t xl = 64, xr = geometry.Width - 40, top = 30;
+        std::vector<std::string> labels, wanted;
+        for (const AxisLabel& label : left.Labels) labels.push_back(label.Text);
+        for (int p = 0; p <= 200; p += c.labelStep) wanted.push_back(std::to_string(p));
+        EXPECT_EQ(labels, wanted);
+        EXPECT_EQ(left.Ticks.size(), wanted.size() + (c.shortTicks ? 20 : 0));
+        for (int p = 0; p <= 200; p += 5) {
+            const int32_t y = graph.PressureToY(p) + top;
+            if (p % c.labelStep == 0) {
+                EXPECT_TRUE(HasTick(left, {{xl - 1, y}, {xl - 9, y}})) << p;
+                EXPECT_TRUE(HasTick(right, {{xr + 1, y}, {xr + 9, y}})) << p;
+                ASSERT_NE(LabelAtRow(left, y - kDigit / 2), nullptr) << p;
+                EXPECT_EQ(LabelAtRow(left, y - kDigit / 2)->At.x, xl - 12);
+                EXPECT_EQ(LabelAtRow(right, y - kDigit / 2)->At.x, xr + 12);
+            } else if (p % 5 == 0 && p % 10 != 0) {
+                EXPECT_EQ(HasTick(left, {{xl - 1, y}, {xl - 6, y}}), c.shortTicks) << p;
+                EXPECT_EQ(HasTick(right, {{xr + 1, y}, {xr + 6, y}}), c.shortTicks) << p;
+            }
+        }
+    }
+    PressureGraph(320);
+    const AxisTickPlan right = PlanRightAxis(graph, geometry, kDigit);
+    EXPECT_EQ(LabelAtRow(right, graph.PressureToY(120) + 30 - kDigit / 2)->Text, "12.0");
+    EXPECT_EQ(LabelAtRow(right, graph.PressureToY(0) + 30 - kDigit / 2)->Text, "0.0");
+}
+
+TEST_F(AxisPlanTest, NegativePressuresAreLabelledOnlyWhenTheGraphGoesBelowZero) {
+    PressureGraph(320, -100, 100);
+    AxisTickPlan plan = PlanLeftAxis(graph, geometry, kDigit);
+    EXPECT_EQ(plan.Labels.front().Text, "-100");
+    EXPECT_EQ(plan.Labels.back().Text, "100");
+    EXPECT_EQ(PlanRightAxis(graph, geometry, kDigit).Labels.front().Text, "-10.0");
+    // Only rows T..B: the scroll box's bottom row is the last one.
+    for (const AxisTick& tick : plan.Ticks) {
+        EXPECT_GE(tick.From.y, 30);
+        EXPECT_LE(tick.From.y, geometry.BottomRow());
+    }
+    PressureGraph(320, 0, 200);
+    plan = PlanLeftAxis(graph, geometry, kDigit);
+    EXPECT_EQ(plan.Labels.front().Text, "0");
+}
+
+// Scrolled down, the axes show the rows in the scroll box and nothing below it.
+TEST_F(AxisPlanTest, ScrolledPressureAxisStaysBesideTheScrollBox) {
+    PressureGraph(1000);
+    geometry.ScrollerHeight = 300;
+    geometry.Height = 30 + 300 + 40;
+    geometry.ScrollY = 400;
+    const AxisTickPlan plan = PlanLeftAxis(graph, geometry, kDigit);
+    ASSERT_FALSE(plan.Ticks.empty());
+    for (const AxisTick& tick : plan.Ticks) {
+        EXPECT_GE(tick.From.y, 30);
+        EXPECT_LE(tick.From.y, 330);
+    }
+    // Pressure 120 sits at graph row 400, the top of the visible part.
+    EXPECT_EQ(graph.PressureToY(120), 400);
+    EXPECT_EQ(LabelAtRow(plan, 30 - kDigit / 2)->Text, "120");
+    EXPECT_EQ(plan.Labels.back().Text, "120");
+}
+
+TEST_F(AxisPlanTest, TimeTicksAndLabelsFollowTheScale) {
+    struct Case {
+        int32_t quarter;
+        bool oddHours, halves, quarters;
+    };
+    for (const Case c :
+         {Case{5, false, false, false}, Case{7, true, true, false}, Case{8, true, true, true}}) {
+        SCOPED_TRACE(c.quarter);
+        TimeGraph(c.quarter);
+        const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 1000, false);
+        const int32_t y = geometry.TimeAxisRow(), left = 64;
+        int hourTicks = 0;
+        for (int k = 0; k <= 96; ++k) {
+            const int32_t x = left + k * c.quarter;
+            const int minute = (k % 4) * 15;
+            const int hour = (8 + k / 4) % 24;
+            if (minute == 0) {
+                hourTicks += HasTick(plan, {{x, y}, {x, y + 12}});
+                const bool labelled =
+                    std::find(plan.Labels.begin(), plan.Labels.end(),
+                              AxisLabel{{x, y + 15}, std::to_string(hour)}) != plan.Labels.end();
+                EXPECT_EQ(labelled, hour % 2 == 0 || c.oddHours) << hour;
+            } else if (minute == 30) {
+                EXPECT_EQ(HasTick(plan, {{x, y - 1}, {x, y + 9}}), c.halves) << k;
+            } else {
+                EXPECT_EQ(HasTick(plan, {{x, y - 1}, {x, y + 6}}), c.quarters) << k;
+            }
+        }
+        EXPECT_EQ(hourTicks, 25);
+        EXPECT_TRUE(plan.HasCaption);
+        EXPECT_EQ(plan.Caption, (AxisLabel{{500, y + 38}, "T277"}));
+        EXPECT_TRUE(plan.NightLine.empty());
+    }
+}
+
+TEST_F(AxisPlanTest, SecondsAboveFiftyCountAsTheNextMinute) {
+    struct Case {
+        int h, m, s;
+        int hour, minute;
+    };
+    for (const Case c : {Case{10, 59, 55, 11, 0}, Case{23, 59, 55, 0, 0}, Case{10, 14, 50, 10, 14},
+                         Case{10, 14, 51, 10, 15}}) {
+        const ClockMark mark = ClockMarkOf(At(2000, 4, 1, 0) + EncodeTime(c.h, c.m, c.s, 0));
+        EXPECT_EQ(mark.Hour, c.hour) << c.h << ":" << c.m << ":" << c.s;
+        EXPECT_EQ(mark.Minute, c.minute);
+    }
+}
+
+TEST_F(AxisPlanTest, NightLineOfTheSampleGraph) {
+    graphtest::MakeSample(graph);
+    Layout(400, 200);
+    ASSERT_EQ(geometry.Width, 468);
+    ASSERT_EQ(geometry.Height, 274);
+    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 468, true);
+    ASSERT_FALSE(plan.NightLine.empty());
+    int asleep = 0;
+    for (const NightLineRect& rect : plan.NightLine) {
+        EXPECT_EQ(rect.Box.Top, 234);
+        EXPECT_EQ(rect.Box.Bottom, 239);
+        EXPECT_GE(rect.Box.Left, 64);
+        EXPECT_LE(rect.Box.Right, 468 + 1);
+        if (rect.Asleep) {
+            ++asleep;
+            EXPECT_EQ(rect.Box.Left, 286);
+            EXPECT_EQ(rect.Box.Right, 430);
+        }
+    }
+    EXPECT_EQ(asleep, 1);
+    EXPECT_EQ(plan.Caption.At, (TPoint{234, 234 + 38}));
+}
+
+TEST_F(AxisPlanTest, TitleAndCaptions) {
+    PressureGraph(320);
+    const int32_t left = 64, right = geometry.RightColumn();
+    AxisTickPlan plan = PlanTitle(graph, geometry, "  Readings\r\nJohn Doe \r\n", 13);
+    ASSERT_EQ(plan.Labels.size(), 4u);
+    EXPECT_EQ(plan.Labels[0], (AxisLabel{{left, 0}, "T263"}));
+    EXPECT_EQ(plan.Labels[1], (AxisLabel{{left + (right - left) / 2, 0}, "Readings"}));
+    EXPECT_EQ(plan.Labels[2], (AxisLabel{{left + (right - left) / 2, 13}, "John Doe"}));
+    EXPECT_EQ(plan.Labels[3], (AxisLabel{{right, 0}, "T262"}));
+    geometry.AxisRight = 0;
+    plan = PlanTitle(graph, geometry, "", 13);
+    ASSERT_EQ(plan.Labels.size(), 1u);
+    EXPECT_EQ(plan.Labels[0].Text, "T263");
+}
+
+TEST_F(AxisPlanTest, AGraphWithoutReadingsPlansNothing) {
+    PressureGraph(320);
+    graph.SetReadingCount(0);
+    for (const AxisTickPlan& plan :
+         {PlanLeftAxis(graph, geometry, kDigit), PlanRightAxis(graph, geometry, kDigit),
+          PlanTitle(graph, geometry, "Title", 13), PlanTimeAxis(graph, geometry, 600, true)}) {
+        EXPECT_TRUE(plan.Ticks.empty());
+        EXPECT_TRUE(plan.Labels.empty());
+        EXPECT_FALSE(plan.HasCaption);
+        EXPECT_TRUE(plan.NightLine.empty());
+    }
+}
+
+TEST(AxisHitTest, EdgesCountAsInside) {
+    const TRect rect{10, 20, 30, 40};
+    struct Case {
+        TPoint p;
+        bool widened, plain;
+    };
+    for (const Case c :
+         {Case{{10, 20}, true, false}, Case{{30, 40}, true, false}, Case{{11, 21}, true, true},
+          Case{{29, 39}, true, true}, Case{{9, 25}, false, false}, Case{{31, 25}, false, false},
+          Case{{20, 19}, false, false}, Case{{20, 41}, false, false}}) {
+        EXPECT_EQ(PointInRect(c.p, rect, true), c.widened) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(PointInRect(c.p, rect, false), c.plain) << c.p.x << "," << c.p.y;
+    }
+}
+
+TEST(AxisHitTest, TheCornerOfLeftAndBottomAxesIsTheLeftAxis) {
+    AxisGeometry g;
+    g.Width = 468;
+    g.Height = 274;
+    g.AxisLeft = 64;
+    g.AxisRight = 40;
+    g.AxisTop = 30;
+    g.AxisBottom = 40;
+    EXPECT_EQ(HitAxis(g, {64, 234}), AxisHit::Pressure);
+    EXPECT_EQ(HitAxis(g, {428, 234}), AxisHit::Pressure);  // right and bottom
+    EXPECT_EQ(HitAxis(g, {0, 100}), AxisHit::Pressure);
+    EXPECT_EQ(HitAxis(g, {467, 100}), AxisHit::Pressure);
+    EXPECT_EQ(HitAxis(g, {200, 260}), AxisHit::Time);
+    EXPECT_EQ(HitAxis(g, {65, 235}), AxisHit::Time);
+    EXPECT_EQ(HitAxis(g, {200, 100}), AxisHit::None);  // over the graph
+    EXPECT_EQ(HitAxis(g, {30, 10}), AxisHit::None);    // the title margin
+    EXPECT_EQ(HitAxis(g, {30, 260}), AxisHit::None);   // the lower left corner
+    EXPECT_TRUE(InLeftAxis(g, {64, 30}));
+    EXPECT_FALSE(InLeftAxis(g, {65, 100}));
+    EXPECT_TRUE(InRightAxis(g, {428, 30}));
+    EXPECT_FALSE(InRightAxis(g, {428, 29}));
+    EXPECT_TRUE(InBottomAxis(g, {428, 274}));
+}
+
+TEST(AxisDragTest, TwiceTheDistanceBetweenTheMinimumAndTheCap) {
+    EXPECT_EQ(DraggedLength(400, 100, 130, 16384), 460);
+    EXPECT_EQ(DraggedLength(400, 100, 70, 16384), 340);
+    EXPECT_EQ(DraggedLength(400, 500, 0, 16384), 100);
+    EXPECT_EQ(DraggedLength(16000, 0, 500, 16384), 16384);
+    EXPECT_EQ(DraggedLength(200, 0, 2000000000, 4096), 4096);
+    EXPECT_EQ(DraggedLength(200, 2000000000, -2000000000, 4096), 100);
+}
