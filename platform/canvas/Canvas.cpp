@@ -2,6 +2,8 @@
 
 #include "platform/canvas/Color.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
