@@ -228,7 +228,8 @@ TEST(RelCanvasOnImage, CharactersAdvanceByTheirOwnWidthsAndStyleComesBack) {
 }
 
 // The shipped layout with the values the main window writes, each cell's and line's ink apart from every
-// other text. QUELVIN_STATISTICS_PNG names a file to save the picture to, for a look.
+// other text, with readings and without. QUELVIN_STATISTICS_PNG and QUELVIN_STATISTICS_EMPTY_PNG name files
+// to save the pictures to, for a look.
 struct ShippedLayout : FrameTest {
     ShippedLayout() : FrameTest(ShippedSource()) {}
     static std::string ShippedSource() {
@@ -243,17 +244,10 @@ struct ShippedLayout : FrameTest {
     }
 };
 
-TEST_F(ShippedLayout, RealisticTableHasNoOverlaps) {
-    std::vector<std::pair<std::string, QRect>> boxes;
-    const auto record = [&](const std::string& what, const auto& draw) {
-        const QImage before = Picture().copy();
-        draw();
-        const QRect ink = Ink(before, Picture());
-        if (!ink.isEmpty()) boxes.emplace_back(what, ink);
-    };
+TEST_F(ShippedLayout, RealisticTablesHaveNoOverlaps) {
     // The headings and labels one by one, each on a picture of its own (item 9, template 1, is line 1's
     // label and comes with line 1).
-    frame.LoadLayout("TxtStatisticsTable");
+    std::vector<std::pair<std::string, QRect>> labels;
     std::array<TTextRec, 20> items{};
     const int count = library.dll.ReadTextLayout("TxtStatisticsTable", items);
     ASSERT_GE(count, 12);
@@ -268,32 +262,55 @@ TEST_F(ShippedLayout, RealisticTableHasNoOverlaps) {
         const QImage before = scratch.Picture().copy();
         rel.DrawItem(items[static_cast<size_t>(i)]);
         const QRect ink = Ink(before, scratch.Picture());
-        if (!ink.isEmpty()) boxes.emplace_back("item " + std::to_string(i), ink);
+        if (!ink.isEmpty()) labels.emplace_back("item " + std::to_string(i), ink);
     }
     const int offsets[] = {0, 6, 0, 6};  // NUM_STAT_TABLE_X_OFFSETS, values 1 to 3
     const char* const means[] = {"128", "79", "72", "96", "49"};
     const char* const sds[] = {"+/- 14.2", "+/- 10.8", "+/- 9.5", "+/- 11.1", "+/- 8.7"};
     const char* const maxima[] = {"186 (14:35)", "112 (09:05)", "104 (17:20)", "136 (14:35)", "88 (11:50)"};
     const char* const minima[] = {"97 (03:15)", "48 (02:45)", "51 (04:00)", "66 (03:15)", "32 (23:30)"};
-    for (int r = 0; r < 5; ++r) {
-        record("mean " + std::to_string(r), [&] { frame.DrawCell(r, 0, means[r], 1, 0); });
-        record("sd " + std::to_string(r), [&] { frame.DrawCell(r, 1, sds[r], 2, offsets[1]); });
-        record("max " + std::to_string(r), [&] { frame.DrawCell(r, 2, maxima[r], 2, offsets[2]); });
-        record("min " + std::to_string(r), [&] { frame.DrawCell(r, 3, minima[r], 2, offsets[3]); });
-    }
-    record("line 1", [&] { frame.DrawLine1("SYS 34% (> 135/120)   DIA 28% (> 85/70)"); });
-    record("line 2", [&] { frame.DrawLine2("SYS 12.4%   DIA 15.9%"); });
-    record("line 3", [&] { frame.DrawLine3("0.412345"); });
-    record("title", [&] { frame.DrawTitle(R"(\B24 Hours\b 08:30 - 08:15 (23:45)   valid 68 of 72 (94%))"); });
 
-    const QRect inside = Picture().rect();
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        EXPECT_TRUE(inside.contains(boxes[i].second)) << boxes[i].first;
-        for (size_t j = i + 1; j < boxes.size(); ++j)
-            EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
-                << boxes[i].first << " / " << boxes[j].first;
+    for (const bool readings : {true, false}) {
+        std::vector<std::pair<std::string, QRect>> boxes = labels;
+        const auto record = [&](const std::string& what, const auto& draw) {
+            const QImage before = Picture().copy();
+            draw();
+            const QRect ink = Ink(before, Picture());
+            if (!ink.isEmpty()) boxes.emplace_back(what, ink);
+        };
+        frame.LoadLayout("TxtStatisticsTable");
+        for (int r = 0; r < 5; ++r) {
+            const std::string row = std::to_string(r);
+            record("mean " + row, [&] { frame.DrawCell(r, 0, means[r], 1, 0); });
+            record("sd " + row, [&] { frame.DrawCell(r, 1, sds[r], 2, offsets[1]); });
+            if (readings) {
+                record("max " + row, [&] { frame.DrawCell(r, 2, maxima[r], 2, offsets[2]); });
+                record("min " + row, [&] { frame.DrawCell(r, 3, minima[r], 2, offsets[3]); });
+            } else {
+                record("max " + row, [&] { frame.DrawCell(r, 2, "---  (--:--)", 1, 0); });
+                record("min " + row, [&] { frame.DrawCell(r, 3, "---  (--:--)", 1, 0); });
+            }
+        }
+        record("line 1", [&] { frame.DrawLine1("SYS 34% (> 135/120)   DIA 28% (> 85/70)"); });
+        if (readings)
+            record("line 2", [&] { frame.DrawLine2("SYS 12.4%   DIA 15.9%"); });
+        else
+            record("line 2",
+                   [&] { frame.DrawLine2("Dipping not available: awake or asleep readings are missing."); });
+        record("line 3", [&] { frame.DrawLine3("0.412345"); });
+        record("title",
+               [&] { frame.DrawTitle(R"(\B24 Hours\b 08:30 - 08:15 (23:45)   valid 68 of 72 (94%))"); });
+
+        const QRect inside = Picture().rect();
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(inside.contains(boxes[i].second)) << boxes[i].first;
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].second.intersects(boxes[j].second))
+                    << boxes[i].first << " / " << boxes[j].first << (readings ? "" : " (no readings)");
+        }
+        const char* path = std::getenv(readings ? "QUELVIN_STATISTICS_PNG" : "QUELVIN_STATISTICS_EMPTY_PNG");
+        if (path != nullptr) Picture().save(path);
     }
-    if (const char* path = std::getenv("QUELVIN_STATISTICS_PNG")) Picture().save(path);
 }
 
 }  // namespace
