@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "graphs/ImageBox.h"
 #include "graphs/RelCanvas.h"
