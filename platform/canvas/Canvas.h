@@ -122,6 +122,9 @@ public:
     // Advance width and ascent + descent in pixels; 0 without an image.
     int TextWidth(std::string_view text) const;
     int TextHeight(std::string_view text) const;
+    // The advance of one character alone (QFontMetrics::horizontalAdvance(QChar)): no kerning with any
+    // neighbour, for callers that place text character by character.
+    int CharWidth(char ch) const;
     // The target's vertical pixels per inch (the image's dots per metre; 96 without an image).
     int PixelsPerInch() const;
     // The whole target: (0, 0, Width, Height).

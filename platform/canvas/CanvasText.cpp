@@ -102,6 +102,13 @@ int Canvas::TextWidth(std::string_view text) const {
     return Metrics().horizontalAdvance(FromCp1252(text));
 }
 
+int Canvas::CharWidth(char ch) const {
+    if (painter_ == nullptr) return 0;
+    const QString qchar = FromCp1252(std::string_view(&ch, 1));
+    return qchar.size() == 1 ? Metrics().horizontalAdvance(qchar.front())
+                             : Metrics().horizontalAdvance(qchar);
+}
+
 int Canvas::TextHeight(std::string_view /*text*/) const {
     if (painter_ == nullptr) return 0;
     return Metrics().ascent() + Metrics().descent();

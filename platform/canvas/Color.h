@@ -15,8 +15,11 @@ inline QColor ToQColor(TColor color) {
                   static_cast<int>((bits >> 16) & 0xFFu));
 }
 
+// A Qt colour as a settings colour; the alpha channel is dropped.
 inline TColor FromQColor(const QColor& color) {
-    return static_cast<TColor>(color.red() + 256 * color.green() + 65536 * color.blue());
+    const QRgb rgb = color.rgb();
+    return static_cast<TColor>(static_cast<uint32_t>(qRed(rgb)) | (static_cast<uint32_t>(qGreen(rgb)) << 8) |
+                               (static_cast<uint32_t>(qBlue(rgb)) << 16));
 }
 
 }  // namespace quelvin
