@@ -174,10 +174,12 @@ TEST(Manifest, FixedTextsHoldTheirValues) {
 TEST(Manifest, FormsFindTheirResources) {
     auto dll = LoadResourceDLL(LibraryPath());
     const QDir forms(QString::fromStdString(std::string(SOURCE_DIR) + "/resources/forms"));
-    static const std::set<QString> kNoList = {
-        "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",   "TFrame",    "QToolBar",
-        "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",   "QSplitter", "QScrollArea",
-        "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit"};
+    static const std::set<QString>
+        kNoList = {"QLabel",    "TLabel",      "QLineEdit",      "TEdit",      "TImage",        "TFrame",
+                   "QToolBar",  "TSpeedBar",   "QMenuBar",       "QStatusBar", "QWidget",       "QFrame",
+                   "QSplitter", "QScrollArea", "QStackedWidget", "QSpinBox",   "QDateTimeEdit", "QDateEdit",
+                   "QTimeEdit", "QTabWidget"};  // its pages have lists; the localiser has no rule for the tab
+                                                // widget itself
     for (const QString& file : forms.entryList({"*.ui"})) {
         QFile f(forms.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -203,6 +205,8 @@ TEST(Manifest, FormsFindTheirResources) {
                     stack.push_back(it);
                 } else if (n == QLatin1String("property")) {
                     property = xml.attributes().value("name").toString();
+                } else if (n == QLatin1String("attribute")) {
+                    property.clear();  // a header's "<bool>" after "setByCode" is no value of it
                 } else if (!stack.empty() && (n == QLatin1String("string") || n == QLatin1String("bool") ||
                                               n == QLatin1String("number"))) {
                     const QString v = xml.readElementText();
