@@ -59,7 +59,10 @@ TFrameReportFormat::TFrameReportFormat(TConfigFile& config, QWidget* parent)
     });
 }
 
-TFrameReportFormat::~TFrameReportFormat() = default;
+TFrameReportFormat::~TFrameReportFormat() {
+    // The children go after the model: nothing they signal while they go may reach it.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
+}
 
 // --- loading and saving ----------------------------------------------------------------------------------
 

@@ -177,7 +177,11 @@ void ReportFormatEditor::SetPageItem(int item, bool checked) {
 void ReportFormatEditor::SetTitle(int row, std::string_view text) {
     TReportFormatEntry* entry = SelectedEntry();
     if (entry == nullptr || row < 0 || row >= static_cast<int>(entry->Titles.size())) return;
-    entry->Titles[static_cast<std::size_t>(row)] = Cut(text);
+    // A pasted line break would make the settings file refuse the whole save; a title is one line.
+    std::string line = Cut(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    entry->Titles[static_cast<std::size_t>(row)] = std::move(line);
 }
 
 void ReportFormatEditor::SetGraphType(int32_t value) {

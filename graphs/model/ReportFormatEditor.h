@@ -97,11 +97,13 @@ public:
     std::optional<FormatView> ShowFormat(int p) const;
 
     // Editing the selected entry; nothing happens without one.
-    void SetPageItem(int item, bool checked);       // cbReportPagesChange
-    void SetTitle(int row, std::string_view text);  // gridReportTitleCellsChanged, one row (0 to 4)
-    void SetGraphType(int32_t value);               // rgReportGraphTypeChange
-    void SetGraphScale(int32_t value);              // rgReportGraphScaleChange
-    void SetSummaryType(int32_t value);             // rgReportSummaryFieldsChange
+    void SetPageItem(int item, bool checked);  // cbReportPagesChange
+    // gridReportTitleCellsChanged, one row (0 to 4): at most 255 characters, control characters (a pasted
+    // line break) as blanks.
+    void SetTitle(int row, std::string_view text);
+    void SetGraphType(int32_t value);    // rgReportGraphTypeChange
+    void SetGraphScale(int32_t value);   // rgReportGraphScaleChange
+    void SetSummaryType(int32_t value);  // rgReportSummaryFieldsChange
 
     // btNewReportClick: a blank entry and its empty list item, selected and waiting for its name
     // (EditedItem). Returns the item's position.

@@ -219,6 +219,8 @@ TEST_F(FrameReportFormat, OkSavesThroughSaveToConfig) {
     // Edits through the controls: a title, the graph scale, sight lines, a new format still being typed.
     auto* grid = Child<QTableWidget>("gridReportTitle");
     grid->item(0, 0)->setText("Clinic");
+    grid->item(1, 0)->setText("Pasted\nlines");  // the cell editor keeps line breaks; the file cannot
+    EXPECT_EQ(grid->item(1, 0)->text(), "Pasted lines");
     Child<TRadioGroup>("rgReportGraphScale")->button(1)->click();
     Child<QCheckBox>("cbSightLines")->click();
     Child<QSpinBox>("edSightLineCount")->setValue(9);
@@ -241,6 +243,7 @@ TEST_F(FrameReportFormat, OkSavesThroughSaveToConfig) {
     TReportFormat weekly;
     ASSERT_TRUE(config.ReadReportFormat("Weekly", weekly));
     EXPECT_EQ(weekly.Titles[0], "Clinic");
+    EXPECT_EQ(weekly.Titles[1], "Pasted lines");
     EXPECT_EQ(weekly.GraphScale, 1);
 }
 

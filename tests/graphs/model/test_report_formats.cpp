@@ -267,8 +267,11 @@ TEST_F(ReportFormats, CheckListItemsSetThePagesOfTheReportOrder) {
     editor.SetTitle(4, std::string(300, 't'));
     EXPECT_EQ(Entry("Weekly").Titles[4], std::string(255, 't'));
     editor.SetTitle(5, "no such row");
+    editor.SetTitle(0, "Clinic\r\nMain St.\tEast");  // pasted: the file cannot hold a line break
+    EXPECT_EQ(Entry("Weekly").Titles[0], "Clinic  Main St. East");
     editor.SaveToConfig();
     EXPECT_NE(Bytes().find("RptFmt Pages Weekly=0001000000\r\n"), std::string::npos);
+    EXPECT_NE(Bytes().find("RptFmt Title1 Weekly=Clinic  Main St. East\r\n"), std::string::npos);
 }
 
 TEST_F(ReportFormats, SightLines) {
