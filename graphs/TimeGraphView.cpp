@@ -15,6 +15,8 @@ namespace quelvin {
 
 TimeGraphView::TimeGraphView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The widget itself stops growing at the cap, so a layout or a drag that widens it stops there too.
+    setMaximumSize(MaxWidth, MaxHeight);
     graph_.SetCursorHook([this](int32_t column, uint8_t state) { DrawCursor(column, state); });
     graph_.SetInvertHook([this](int32_t first, int32_t last) { InvertColumns(first, last); });
     FollowSize();

@@ -20,7 +20,7 @@ class TimeGraphView : public QWidget {
 public:
     using PaintHandler = std::function<void(Canvas&)>;
 
-    // Larger widgets show the graph in their top left corner; the selection map follows the width.
+    // The widget grows no larger (its maximum size); the graph, its picture and its selection map follow.
     static constexpr int MaxWidth = 16384;
     static constexpr int MaxHeight = 4096;
 

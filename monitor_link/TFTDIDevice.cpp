@@ -217,9 +217,16 @@ void TFTDIDevice::Close() {
 
 // ---- Bytes and lines ----
 
+Bytes TFTDIDevice::TakeChannelInput() {
+    Bytes chunk = channel_->TakeReceived();
+    if (const size_t dropped = channel_->TakeDropped(); dropped > 0)
+        LogInfo(FormatText("USB receive queue full: %zu oldest bytes dropped", dropped));
+    return chunk;
+}
+
 Bytes TFTDIDevice::ReadAvailable() {
     if (channel_) {
-        Bytes chunk = channel_->TakeReceived();
+        Bytes chunk = TakeChannelInput();
         if (received_.empty()) return chunk;
         received_.insert(received_.end(), chunk.begin(), chunk.end());
     }
@@ -231,7 +238,7 @@ Bytes TFTDIDevice::ReadAvailable() {
 bool TFTDIDevice::Read(size_t n, Bytes& bytes) {
     bytes.clear();
     if (channel_) {
-        const Bytes chunk = channel_->TakeReceived();
+        const Bytes chunk = TakeChannelInput();
         received_.insert(received_.end(), chunk.begin(), chunk.end());
     }
     if (received_.size() < n) return false;

@@ -123,6 +123,9 @@ public:
     const std::string& LastError() const { return lastError_; }
 
 private:
+    // The channel's queued bytes; bytes its bounded queue had to drop meanwhile are reported by one "INF"
+    // line.
+    Bytes TakeChannelInput();
     bool ReadList(std::vector<UsbDeviceEntry>& entries);
     bool OpenAt(uint32_t location, const std::string& listedSerial);
 

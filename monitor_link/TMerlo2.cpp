@@ -155,6 +155,12 @@ void TMerlo2::ReceivePending(bool deliver) {
     }
 }
 
+const Bytes& TMerlo2::TakeReply(bool sizing) {
+    if (sizing || !ReplySized) ReceivePending(true);
+    ReplySized = sizing;
+    return ReplyData;
+}
+
 void TMerlo2::SerialDataReceived(ByteView chunk) {
     ReceiveChunk(chunk, true);
 }

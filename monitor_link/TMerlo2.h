@@ -114,6 +114,10 @@ public:
     bool USBReady();
     // One received chunk: logged, parsed byte by byte, frames handed to PacketHandler, streamed.
     void SerialDataReceived(ByteView chunk);
+    // The last reply for GetReply. The input already queued on the open ports is parsed first (no wait, no
+    // pump), so a reply to a raw command is there without another export's wait; but not for a copy right
+    // after a sizing call (`sizing`: no buffer), so that the copy fits the length the caller was told.
+    const Bytes& TakeReply(bool sizing);
     void PacketReceived(const Bytes& payload);
 
     // One send and the wait for its status; "O" restarts the wait. May raise EAbort or ETimeout.
@@ -247,6 +251,7 @@ private:
     DateCorrectionFn DateCorrection;
     UsbEventMasks UsbMasks;
     bool ProcessingIdleEvents = false;
+    bool ReplySized = false;  // the last GetReply only told the length: the next one copies that reply
 
     LinkClock& clock_;
     LinkHost* host_ = nullptr;

@@ -134,10 +134,12 @@ uint16_t SendCommand(const uint8_t* data, uint16_t length) noexcept {
                                [&](TMerlo2& link) { return Result(link.SendFrame(ByteView(data, length))); });
 }
 
-// The reply changes only inside exports on this thread, so a sizing call and the copy see the same one.
+// The reply changes only inside exports on this thread, and a copy right after a sizing call takes no new
+// input, so the two see the same reply. Otherwise the input waiting on the port is parsed first: without
+// that a reply to SendCommand would be read only by the wait of some later export.
 uint16_t GetReply(uint8_t* buffer) noexcept {
     return RunOnLink<uint16_t>("GetReply", 0, [&](TMerlo2& link) {
-        const Bytes& replyData = link.GetReplyData();
+        const Bytes& replyData = link.TakeReply(buffer == nullptr);
         const auto length = static_cast<uint16_t>(replyData.size());
         if (buffer != nullptr) {
             std::copy(replyData.begin(), replyData.end(), buffer);

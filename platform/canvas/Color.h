@@ -1,5 +1,5 @@
 #pragma once
-// Colour values of the settings (TColor: red in the low byte, then green, then blue) as Qt colours.
+// Colour values of the settings (TColor: red in the low byte, then green, then blue) to and from Qt colours.
 
 #include "core/settings/ConfigRecords.h"
 
@@ -13,6 +13,10 @@ inline QColor ToQColor(TColor color) {
     const auto bits = static_cast<uint32_t>(color);
     return QColor(static_cast<int>(bits & 0xFFu), static_cast<int>((bits >> 8) & 0xFFu),
                   static_cast<int>((bits >> 16) & 0xFFu));
+}
+
+inline TColor FromQColor(const QColor& color) {
+    return static_cast<TColor>(color.red() + 256 * color.green() + 65536 * color.blue());
 }
 
 }  // namespace quelvin

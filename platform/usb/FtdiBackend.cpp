@@ -1,5 +1,7 @@
 #include "platform/usb/FtdiBackend.h"
 
+#include "platform/usb/CappedByteQueue.h"
+
 #include <ftdi.h>
 #include <libusb.h>
 
@@ -143,17 +145,21 @@ public:
 
     UsbBytes TakeReceived() override {
         std::lock_guard<std::mutex> lock(mutex_);
-        UsbBytes out;
-        out.swap(received_);
+        UsbBytes out = received_.TakeAll();
         uint64_t count = 0;
         [[maybe_unused]] const ssize_t n = ::read(signal_, &count, sizeof count);
         return out;
     }
 
+    size_t TakeDropped() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return received_.TakeDropped();
+    }
+
     void WaitReadable(std::chrono::nanoseconds timeout) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!received_.empty() || gone_) return;
+            if (!received_.Empty() || gone_) return;
         }
         pollfd p{signal_, POLLIN, 0};
         const auto ns = timeout.count() < 0 ? 0 : timeout.count();
@@ -251,7 +257,7 @@ private:
             if (n > 0) {
                 failures = 0;
                 std::lock_guard<std::mutex> lock(mutex_);
-                received_.insert(received_.end(), buffer, buffer + n);
+                received_.Append(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
                 const uint64_t one = 1;
                 [[maybe_unused]] const ssize_t w = ::write(signal_, &one, sizeof one);
             } else if (n == LIBUSB_ERROR_NO_DEVICE || n == -666) {
@@ -277,7 +283,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<PendingOp>> ops_;
-    UsbBytes received_;
+    CappedByteQueue received_;  // bounded: while no export runs nothing takes it
     std::atomic<bool> gone_{false};
     std::atomic<bool> receiving_{false};
     std::jthread thread_;  // last: it starts after every member it uses and stops first

@@ -72,6 +72,9 @@ public:
     virtual bool Write(UsbByteView bytes) = 0;
     // What was received so far; empty when nothing waits.
     virtual UsbBytes TakeReceived() = 0;
+    // How many received bytes were dropped, oldest first, since the last call because nobody took them in
+    // time (a channel keeps a bounded queue); 0 for a channel that drops nothing.
+    virtual size_t TakeDropped() { return 0; }
     // Returns when bytes wait, the device is gone, or the time-out passed.
     virtual void WaitReadable(std::chrono::nanoseconds timeout) = 0;
     // Whether the channel passes received bytes on (the cable is believed present).

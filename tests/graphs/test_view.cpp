@@ -92,7 +92,11 @@ TEST_F(ViewTest, HandlerDrawsAStalePictureOnlyAndSizeFollowsTheWidget) {
 }
 
 TEST_F(ViewTest, SizeIsCappedAt16384Columns) {
+    // The widget itself stops growing at the cap.
+    view.resize(100, 5000);
+    EXPECT_EQ(view.size(), QSize(100, TimeGraphView::MaxHeight));
     view.resize(17000, 30);
+    EXPECT_EQ(view.size(), QSize(TimeGraphView::MaxWidth, 30));
     Flush();
     EXPECT_EQ(view.Graph().Width, TimeGraphView::MaxWidth);
     EXPECT_EQ(view.Graph().Height, 30);

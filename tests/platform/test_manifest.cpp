@@ -1,6 +1,7 @@
 // The shipped language library against its manifest (resources/lang/manifest.txt), through the real loader,
 // and the forms' components against the library.
 #include "core/text/Format.h"
+#include "core/text/SysUtils.h"
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
 
@@ -11,7 +12,9 @@
 #include <QImage>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -168,6 +171,38 @@ TEST(Manifest, FixedTextsHoldTheirValues) {
     EXPECT_EQ(stem.find_first_of("/:"), std::string::npos);
     const std::set<std::string> formats = {dll->GetString(191), dll->GetString(408), dll->GetString(469)};
     EXPECT_EQ(formats.size(), 3u);
+}
+
+// The program-study dialogs read the schedule lists by position and the pressure list's text as a number.
+TEST(Manifest, ProgramStudyListsHoldTheItemsTheDialogsRead) {
+    auto dll = LoadResourceDLL(LibraryPath());
+    const auto hours = dll->GetLines("lbScheduleHour");
+    ASSERT_EQ(hours.size(), 49u);
+    EXPECT_EQ(hours[0], "none");
+    EXPECT_EQ(hours[1], "00:00");
+    EXPECT_EQ(hours[2], "00:30");
+    EXPECT_EQ(hours[15], "07:00");
+    EXPECT_EQ(hours[48], "23:30");
+    for (size_t i = 1; i < hours.size(); ++i) {
+        char expected[8];
+        std::snprintf(expected, sizeof expected, "%02u:%s", static_cast<unsigned>((i - 1) / 2) % 100u,
+                      i % 2 == 0 ? "30" : "00");
+        EXPECT_EQ(hours[i], expected) << i;
+    }
+    const auto intervals = dll->GetLines("lbScheduleInterval");
+    const std::vector<std::string> minutes = {"5", "10", "15", "20", "30", "45", "60", "90", "120"};
+    ASSERT_EQ(intervals.size(), 10u);
+    EXPECT_EQ(intervals[0], "none");
+    for (size_t i = 1; i < intervals.size(); ++i) {
+        EXPECT_EQ(intervals[i].substr(0, intervals[i].find(' ')), minutes[i - 1]) << i;
+    }
+    EXPECT_EQ(dll->GetLines("lbDisabledEnabled").size(), 2u);
+    const auto pressures = dll->GetLines("comboMaxPressure");
+    for (const std::string& item : pressures) {
+        int32_t value = 0;
+        EXPECT_TRUE(TryStrToInt(item, value)) << item;
+    }
+    EXPECT_NE(std::find(pressures.begin(), pressures.end(), "220"), pressures.end());
 }
 
 // Every component of a form whose rule replaces its text or items has its list in the library.

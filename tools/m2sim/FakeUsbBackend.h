@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace m2sim {
@@ -111,6 +112,7 @@ public:
     bool SetBreak(bool on) override { return transport_.SetBreak(on); }
     bool Write(quelvin::UsbByteView bytes) override;
     quelvin::UsbBytes TakeReceived() override;
+    size_t TakeDropped() override { return std::exchange(dropped_, 0); }
     void WaitReadable(Nanos timeout) override;
     void SetReceiving(bool on) override { receiving_ = on; }
     bool IsGone() const override { return transport_.IsGone(); }
@@ -121,6 +123,8 @@ public:
     uint8_t DataBits() const { return bits_; }
     uint16_t FlowControl() const { return flow_; }
     FakeTransport& Wire() { return transport_; }
+    // Bytes that a bounded receive queue would have dropped, reported at the next TakeDropped.
+    void ReportDropped(size_t n) { dropped_ += n; }
 
 private:
     friend class FakeUsbBackend;
@@ -132,6 +136,7 @@ private:
     uint32_t baud_ = 0;
     uint8_t bits_ = 0;
     uint16_t flow_ = 0xFFFF;
+    size_t dropped_ = 0;
 };
 
 }  // namespace m2sim

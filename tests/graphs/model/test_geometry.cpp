@@ -158,15 +158,14 @@ TEST(TimeGraphGeometry, BandShading) {
     EXPECT_FALSE(shading.FillAsleepRegion);
     EXPECT_FALSE(shading.FillWhiteCoatRegion);
 
-    MakeBandGraph(graph, 9);  // 15 pixels: no fade
-    ASSERT_EQ(graph.AsleepColumns()[0].Right - graph.AsleepColumns()[0].Left, 15);
+    MakeBandGraph(graph, 9);  // 15 pixels: no fade, the whole band in the middle colour
+    const TColumnPair narrow = graph.AsleepColumns()[0];
+    ASSERT_EQ(narrow.Right - narrow.Left, 15);
     shading = BandShading(graph);
-    for (const TGradientBand& gradient : shading.Gradients) {
-        if (gradient.Rect.Right > gradient.Rect.Left) {
-            EXPECT_EQ(gradient.First, band);
-            EXPECT_EQ(gradient.Second, band);
-        }
-    }
+    EXPECT_EQ(shading.Gradients,
+              (std::vector<TGradientBand>{{{narrow.Left, 0, narrow.Left, 50}, WhiteColor, band},
+                                          {{narrow.Left, 0, narrow.Right, 50}, band, band},
+                                          {{narrow.Right, 0, narrow.Right, 50}, band, WhiteColor}}));
 
     graph.BandDivisor = 0;
     graph.WhiteCoat = true;

@@ -131,6 +131,37 @@ TEST_F(Exports, RepliesAndRawAccess) {
     EXPECT_EQ(HostFrames(), frames + 3);
 }
 
+// A raw command's reply is read by GetReply itself from the input waiting on the port; a copy right after
+// a sizing call gives the reply it was sized for, even when a newer one waits.
+TEST_F(Exports, GetReplyTakesTheReplyToARawCommand) {
+    const uint8_t serialNumber[] = {0x00};
+    const uint8_t fetch48[] = {'y', 0x02, 48};
+    const uint8_t battery[] = {0x05};
+    const uint8_t fetch28[] = {'y', 0x02, 28};
+    const auto past = [this] { Clock.AdvanceTo(Clock.Now() + 1s); };
+
+    EXPECT_EQ(GetReply(nullptr), 0);
+    ASSERT_EQ(SendCommand(serialNumber, 1), 1);
+    past();
+    ASSERT_EQ(SendCommand(fetch48, 3), 1);
+    past();
+    EXPECT_EQ(GetReply(nullptr), 48);
+    ASSERT_EQ(SendCommand(battery, 1), 1);
+    past();
+    ASSERT_EQ(SendCommand(fetch28, 3), 1);
+    past();
+    std::array<uint8_t, 60> reply;
+    reply.fill(0xAA);
+    EXPECT_EQ(GetReply(reply.data()), 48) << "the sized reply, not the newer one";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data()) + 36, 12), "SIM000000001");
+    EXPECT_EQ(reply[48], 0);
+    EXPECT_EQ(reply[49], 0xAA);
+    reply.fill(0xAA);
+    EXPECT_EQ(GetReply(reply.data()), 28) << "now the waiting one";
+    EXPECT_EQ(reply[28], 0);
+    EXPECT_EQ(reply[29], 0xAA);
+}
+
 TEST_F(Exports, HostPagesByRange) {
     Device.State().Pages[31] = {'P', 'A', 'G', 'E', ' ', '3', '1', '!'};
     std::array<uint8_t, 64> buffer{};

@@ -167,6 +167,20 @@ TEST_F(UsbCable, TheCableAmongOtherFtdiDevicesIsFoundAndOpened) {
     EXPECT_EQ(GetComPort(), 0) << "the cable was closed first";
 }
 
+// Bytes that the channel's bounded queue dropped while nobody took them are told by one line at the next
+// take.
+TEST_F(UsbCable, DroppedInputIsLoggedOnce) {
+    Monitor.State().Asleep = false;
+    OpenCable(0);
+    Backend->MonitorChannel()->ReportDropped(70000);
+    char serial[13] = {};
+    EXPECT_EQ(GetSerialNumber(serial), 1);
+    const std::string line = " INF USB receive queue full: 70000 oldest bytes dropped\r\n";
+    const std::string log = LogText();
+    ASSERT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << log;
+}
+
 TEST_F(UsbCable, MasksAndChipType) {
     struct Case {
         const char* name;

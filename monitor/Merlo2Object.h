@@ -1,0 +1,67 @@
+#pragma once
+// The program's one handle on the second-generation monitor's link library: port choice, closing, port tests,
+// the debug switch, the version and the two transfer dialogs. It calls the library's exports only; the
+// program links libm2dllprj.so, the tests the same exports in-process.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quelvin {
+
+class TConfigFile;
+
+// What the dialog layer installs at start-up so that this Qt-free object can open the transfer dialogs.
+struct TM2DownloadLauncher {
+    std::function<int()> Show;                 // runs the download dialog; its modal result
+    std::function<std::string()> PatientName;  // of the last download, from the dialog that ran it
+    std::function<std::string()> PatientID;
+};
+using TM2UploadLauncher = std::function<int()>;  // runs the program-study dialog; its result
+
+class TMerlo2Object {
+public:
+    // "Log Enabled" is read from `settings` at each SetDebug.
+    explicit TMerlo2Object(TConfigFile& settings);
+
+    void SetUploadLauncher(TM2UploadLauncher launcher);
+    void SetDownloadLauncher(TM2DownloadLauncher launcher);
+
+    // The installed launcher's result; 0 when none is installed.
+    int ShowUploadDialog();
+    int ShowDownloadDialog();
+    // From the download launcher's dialog; empty when none is installed.
+    std::string GetPatientName();
+    std::string GetPatientID();
+
+    // Only with "Log Enabled" on: remembers the flags and hands them to the library.
+    void SetDebug(uint16_t flags);
+    uint16_t DebugFlags() const { return debugFlags_; }
+
+    // The one matching cable's index in the driver's full device list; -1 unless exactly one is attached.
+    int USBDeviceIndex();
+    bool USBPresent();
+    // The cable when exactly one is attached, else serial port n (n >= 1), else nothing (0).
+    int SelectPort(int n);
+    // Closes the serial port and the cable; 1.
+    int ClosePort();
+    // Whether a monitor answers on port n (0: the cable). Switches the library's notifications off.
+    bool TestPort(int n);
+    // Whether serial port n opens. Switches the library's notifications off.
+    bool TestComPort(int n);
+    uint16_t GetDLLVersion();
+
+    // WakeUp; on success the stored reading count, read unsigned (the export hands it out as signed 16 bits).
+    bool WakeUp(uint16_t& count);
+
+private:
+    TConfigFile& settings_;
+    uint16_t debugFlags_ = 0;
+    TM2UploadLauncher upload_;
+    TM2DownloadLauncher download_;
+};
+
+// The program-wide object, made on first use over the program's settings.
+TMerlo2Object& Merlo2Object();
+
+}  // namespace quelvin

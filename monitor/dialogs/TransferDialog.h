@@ -1,0 +1,45 @@
+#pragma once
+// The modal-result handling both transfer dialogs share. A transfer runs inside one event handler while the
+// link library pumps the event loop, so a click handled meanwhile must not close the dialog under the
+// running transfer: a result set during a run is kept, and the dialog closes with the last one set when
+// the run returns. Escape acts as the dialog's Cancel, and closing the window during a run is ignored.
+
+#include <QDialog>
+
+#include <functional>
+
+class QCloseEvent;
+
+namespace quelvin {
+
+class TTransferDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTransferDialog(QWidget* parent = nullptr);
+
+    // Sets the modal result (1 OK, 2 Cancel, ...); 0 keeps the dialog open. Outside a run a result other
+    // than 0 closes the dialog at once; during a run it is kept until the run returns.
+    void SetModalResult(int result);
+    int PendingResult() const { return pending_; }
+    bool Running() const { return running_; }
+
+public slots:
+    // Escape and the window's close: the dialog's Cancel (CancelPressed), which decides the result.
+    void reject() override;
+
+protected:
+    // Runs `transfer` with the dialog marked running; afterwards a result other than 0 set meanwhile (or by
+    // `transfer` itself) closes the dialog. An exception from `transfer` is logged, never passed on.
+    void RunTransfer(const std::function<void()>& transfer);
+    // What Cancel does in this dialog.
+    virtual void CancelPressed() = 0;
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    int pending_ = 0;
+    bool running_ = false;
+};
+
+}  // namespace quelvin

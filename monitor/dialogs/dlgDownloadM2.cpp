@@ -1,0 +1,149 @@
+#include "monitor/dialogs/dlgDownloadM2.h"
+
+#include "ui_dlgDownloadM2.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "monitor/Merlo2Object.h"
+#include "platform/Localizer.h"
+#include "platform/TextCodec.h"
+
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace quelvin {
+
+namespace {
+
+// The list grows by this much when "Extra Info Enabled" shows it.
+constexpr int kListHeight = 120;
+
+}  // namespace
+
+TdlgDownloadM2::TdlgDownloadM2(TransferServices services, TMerlo2Object& facade, QWidget* parent)
+    : TTransferDialog(parent),
+      ui_(std::make_unique<Ui::dlgDownloadM2>()),
+      services_(services),
+      run_(std::move(services), facade),
+      timer_(new QTimer(this)) {
+    ui_->setupUi(this);
+    // Dialog border without border icons: the run closes the dialog, or Abort and Cancel do.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    timer_->setObjectName("Timer");
+    timer_->setSingleShot(true);
+    timer_->setInterval(1);
+    if (ResourceObject != nullptr) LocalizeForm(*ResourceObject, this);
+
+    connect(ui_->btAbort, &QPushButton::clicked, this, &TdlgDownloadM2::btAbortClick);
+    connect(ui_->btCancel, &QPushButton::clicked, this, &TdlgDownloadM2::btCancelClick);
+    connect(timer_, &QTimer::timeout, this, &TdlgDownloadM2::TimerTimer);
+    run_.Display().SetListener([this](TransferDisplay::Change change) { Mirror(change); });
+}
+
+TdlgDownloadM2::~TdlgDownloadM2() {
+    run_.Display().SetListener({});
+}
+
+int TdlgDownloadM2::Execute() {
+    return exec();
+}
+
+void TdlgDownloadM2::showEvent(QShowEvent* event) {
+    TTransferDialog::showEvent(event);
+    if (event->spontaneous()) return;
+    run_.Show();
+    int height = ui_->pnlButtons->height() + ui_->ProgressBar->height();
+    const bool extraInfo = services_.Settings && services_.Settings().GetExtraInfoEnabled();
+    ui_->memoLog->setVisible(extraInfo);
+    if (extraInfo) height += kListHeight;
+    // The bar keeps its values but is not shown.
+    ui_->ProgressBar->hide();
+    setFixedSize(width(), height);
+    PlaceParts();
+    timer_->start();
+}
+
+void TdlgDownloadM2::hideEvent(QHideEvent* event) {
+    timer_->stop();
+    TTransferDialog::hideEvent(event);
+}
+
+void TdlgDownloadM2::resizeEvent(QResizeEvent* event) {
+    TTransferDialog::resizeEvent(event);
+    PlaceParts();
+}
+
+// The bar on top, the buttons' panel at the bottom, the list filling the rest.
+void TdlgDownloadM2::PlaceParts() {
+    const int top = ui_->ProgressBar->isVisibleTo(this) ? ui_->ProgressBar->height() : 0;
+    ui_->ProgressBar->setGeometry(0, 0, width(), ui_->ProgressBar->height());
+    const int panel = ui_->pnlButtons->height();
+    ui_->pnlButtons->setGeometry(0, height() - panel, width(), panel);
+    ui_->memoLog->setGeometry(0, top, width(), std::max(0, height() - panel - top));
+    for (QPushButton* button : {ui_->btAbort, ui_->btCancel})
+        button->move((width() - button->width()) / 2, button->y());
+}
+
+void TdlgDownloadM2::TimerTimer() {
+    timer_->stop();
+    RunTransfer([this] {
+        // The dialog closes with the result code also when the run ends by an exception.
+        const auto close = qScopeGuard([this] { SetModalResult(run_.ResultCode()); });
+        run_.RunDownload();
+    });
+}
+
+void TdlgDownloadM2::btAbortClick() {
+    SetModalResult(run_.AbortPressed());
+}
+
+void TdlgDownloadM2::btCancelClick() {
+    SetModalResult(run_.CancelPressed());
+}
+
+void TdlgDownloadM2::CancelPressed() {
+    btCancelClick();
+}
+
+void TdlgDownloadM2::Mirror(TransferDisplay::Change change) {
+    const TransferDisplay& display = run_.Display();
+    switch (change) {
+        case TransferDisplay::Change::Caption:
+            setWindowTitle(FromCp1252(display.Caption()));
+            break;
+        case TransferDisplay::Change::LineAdded:
+            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
+            break;
+        case TransferDisplay::Change::Cleared:
+            ui_->memoLog->clear();
+            break;
+        case TransferDisplay::Change::Progress:
+            if (display.ProgressMax() > 0) ui_->ProgressBar->setMaximum(display.ProgressMax());
+            ui_->ProgressBar->setValue(std::clamp(display.Progress(), 0, ui_->ProgressBar->maximum()));
+            break;
+        case TransferDisplay::Change::Controls:
+            ui_->btAbort->setVisible(run_.AbortVisible());
+            ui_->btAbort->setEnabled(run_.AbortEnabled());
+            ui_->btCancel->setVisible(run_.CancelVisible());
+            ui_->btCancel->setEnabled(run_.CancelEnabled());
+            break;
+    }
+}
+
+std::unique_ptr<TdlgDownloadM2> InstallDownloadDialog(TMerlo2Object& facade, TransferServices services,
+                                                      QWidget* parent) {
+    auto dialog = std::make_unique<TdlgDownloadM2>(std::move(services), facade, parent);
+    TdlgDownloadM2* d = dialog.get();
+    facade.SetDownloadLauncher({[d] { return d->Execute(); }, [d] { return d->GetPatientName(); },
+                                [d] { return d->GetPatientID(); }});
+    QObject::connect(d, &QObject::destroyed, [&facade] { facade.SetDownloadLauncher({}); });
+    return dialog;
+}
+
+}  // namespace quelvin
