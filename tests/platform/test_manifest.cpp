@@ -209,12 +209,11 @@ TEST(Manifest, ProgramStudyListsHoldTheItemsTheDialogsRead) {
 TEST(Manifest, FormsFindTheirResources) {
     auto dll = LoadResourceDLL(LibraryPath());
     const QDir forms(QString::fromStdString(std::string(SOURCE_DIR) + "/resources/forms"));
-    static const std::set<QString>
-        kNoList = {"QLabel",    "TLabel",      "QLineEdit",      "TEdit",      "TImage",        "TFrame",
-                   "QToolBar",  "TSpeedBar",   "QMenuBar",       "QStatusBar", "QWidget",       "QFrame",
-                   "QSplitter", "QScrollArea", "QStackedWidget", "QSpinBox",   "QDateTimeEdit", "QDateEdit",
-                   "QTimeEdit", "QTabWidget"};  // its pages have lists; the localiser has no rule for the tab
-                                                // widget itself
+    // A tab widget's pages have lists; the localiser has no rule for the tab widget itself.
+    static const std::set<QString> kNoList = {
+        "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",    "TFrame",    "QToolBar",
+        "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",    "QSplitter", "QScrollArea",
+        "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit", "QTabWidget"};
     for (const QString& file : forms.entryList({"*.ui"})) {
         QFile f(forms.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
