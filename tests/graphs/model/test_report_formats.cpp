@@ -369,3 +369,19 @@ TEST_F(ReportFormats, ANewFormatLeftUnnamedIsNamedBeforeItIsSaved) {
     EXPECT_EQ(StoredNames(), std::vector<std::string>{"Report"});
     EXPECT_EQ(config.GetReportFormat(), "Report");
 }
+
+TEST_F(ReportFormats, ANamedProfileIsSelectedForLoadingAndSaving) {
+    Load(kTwoFormats + "[Config Q]\r\n" + FormatLines("Quarterly", "1000000000", "", 0, 0, 0));
+    editor.LoadFormats("Q");
+    editor.FillNameList();
+    EXPECT_EQ(Names(), std::vector<std::string>{"Quarterly"});
+    EXPECT_EQ(config.CurrentConfig(), "Q");
+    editor.SelectItem(0);
+    editor.SetPageItem(1, true);
+    editor.SaveFormats("Q");
+    TReportFormat read;
+    ASSERT_TRUE(config.ReadReportFormat("Quarterly", read));
+    EXPECT_EQ(read.PageFlags, Flags("1100000000"));
+    EXPECT_THROW(editor.SaveFormats("a]b"), Exception);
+    EXPECT_EQ(config.CurrentConfig(), "Q");
+}
