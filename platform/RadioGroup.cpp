@@ -29,6 +29,13 @@ void TRadioGroup::setItems(const QStringList& items) {
     }
 }
 
+void TRadioGroup::setCheckBoxes(bool checkBoxes) {
+    if (checkBoxes == checkBoxes_) return;
+    checkBoxes_ = checkBoxes;
+    group_->setExclusive(!checkBoxes);
+    setItems(items_);
+}
+
 QAbstractButton* TRadioGroup::button(int index) const {
     return group_->button(index);
 }

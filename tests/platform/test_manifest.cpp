@@ -209,10 +209,11 @@ TEST(Manifest, ProgramStudyListsHoldTheItemsTheDialogsRead) {
 TEST(Manifest, FormsFindTheirResources) {
     auto dll = LoadResourceDLL(LibraryPath());
     const QDir forms(QString::fromStdString(std::string(SOURCE_DIR) + "/resources/forms"));
+    // A tab widget's pages have lists; the localiser has no rule for the tab widget itself.
     static const std::set<QString> kNoList = {
-        "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",   "TFrame",    "QToolBar",
-        "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",   "QSplitter", "QScrollArea",
-        "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit"};
+        "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",    "TFrame",    "QToolBar",
+        "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",    "QSplitter", "QScrollArea",
+        "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit", "QTabWidget"};
     for (const QString& file : forms.entryList({"*.ui"})) {
         QFile f(forms.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -238,6 +239,8 @@ TEST(Manifest, FormsFindTheirResources) {
                     stack.push_back(it);
                 } else if (n == QLatin1String("property")) {
                     property = xml.attributes().value("name").toString();
+                } else if (n == QLatin1String("attribute")) {
+                    property.clear();  // a header's "<bool>" after "setByCode" is no value of it
                 } else if (!stack.empty() && (n == QLatin1String("string") || n == QLatin1String("bool") ||
                                               n == QLatin1String("number"))) {
                     const QString v = xml.readElementText();
