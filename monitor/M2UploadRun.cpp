@@ -13,7 +13,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr uint16_t kNotifyMessage = 1025;
 constexpr int kYes = 6;
 constexpr int kDone = 1;
 constexpr int kNotDone = 3;
@@ -27,7 +26,7 @@ M2UploadRun::M2UploadRun(TransferServices services, TMerlo2Object& merlo2)
       notices_(display_),
       registration_([this](uint32_t message, uint32_t code, int32_t value) {
           // Only the message given to Init is the library's notification.
-          return message == kNotifyMessage ? HandleNotification(code, value) : 0;
+          return message == kM2NotifyMessage ? HandleNotification(code, value) : 0;
       }) {
     display_.SetProgressMax(M2UploadSteps);
 }
@@ -83,17 +82,12 @@ int M2UploadRun::Okay() {
 
 int M2UploadRun::RunUpload(TM2UploadRecord& record) {
     AddLogLine("CLEAR");
-    notices_.ClearAbort();
-    const uint16_t version = Init(WindowToken(), kNotifyMessage);
-    if (version == 0) {
+    if (notices_.StartLink(WindowToken()) == 0) {
         AddLogLine("Cannot init M2DLL");
         ShowTransferWarning(services_, "", Text(214));
         return kNotDone;
     }
-    display_.SetCaption(Text(8));
-    AddLogLine(Format("Init M2DLL: %x", {version}));
-
-    const int32_t port = Settings().GetSerialPort();
+    const int port = TransferPort(services_, nullptr);
     if (merlo2_.SelectPort(port) == 0) {
         AddLogLine(Format("Cannot open comport: %d", {port}));
         ShowTransferWarning(services_, "", Text(213));
@@ -156,17 +150,12 @@ void M2UploadRun::FailCommandFile(TActionFile& actionFile, const std::string& te
 
 int M2UploadRun::RunUploadFromActionFile(TM2UploadRecord& record, TActionFile& actionFile) {
     AddLogLine("CLEAR");
-    notices_.ClearAbort();
-    const uint16_t version = Init(WindowToken(), kNotifyMessage);
-    if (version == 0) {
+    if (notices_.StartLink(WindowToken()) == 0) {
         FailCommandFile(actionFile, Text(214), false);
         return kNotDone;
     }
-    display_.SetCaption(Text(8));
-    AddLogLine(Format("Init M2DLL: %x", {version}));
 
-    int32_t port = actionFile.GetSerialPort();
-    if (port == 0) port = Settings().GetSerialPort();
+    const int port = TransferPort(services_, &actionFile);
     if (merlo2_.SelectPort(port) == 0) {
         FailCommandFile(actionFile, Text(213) + ": " + std::to_string(port), false);
         return kNotDone;
@@ -231,8 +220,7 @@ int32_t M2UploadRun::HandleNotification(uint32_t code, int32_t value) {
 }
 
 void M2UploadRun::LogCancel() {
-    if (!services_.Log) return;
-    if (TLog* log = services_.Log()) log->WriteLine("Cancel button pressed", "INFO ");
+    notices_.LogButton("Cancel button pressed");
 }
 
 bool M2UploadRun::StartsByItself() const {
