@@ -43,8 +43,7 @@ void M2UploadRun::ClosePort() {
     AddLogLine("Port closed.");
 }
 
-bool M2UploadRun::WakeAgain() {
-    uint16_t count = 0;
+bool M2UploadRun::Wake(uint16_t& count) {
     if (merlo2_.WakeUp(count)) return true;
     AddLogLine("Cannot wake M2");
     ClosePort();
@@ -96,12 +95,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
     display_.CaptionAndLine(Format(Text(157), {port}));
 
     uint16_t count = 0;
-    if (!merlo2_.WakeUp(count)) {
-        AddLogLine("Cannot wake M2");
-        ClosePort();
-        ShowTransferWarning(services_, "", Text(14));
-        return kNotDone;
-    }
+    if (!Wake(count)) return kNotDone;
     AddLogLine(Format("M2 contains %d readings", {count}));
 
     if (!Settings().GetTimeDitherEnabled() && SetTimeDither(0) == 0) {
@@ -114,7 +108,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
             ClosePort();
             return kNotDone;
         }
-        if (!WakeAgain()) return kNotDone;
+        if (uint16_t again = 0; !Wake(again)) return kNotDone;
     }
 
     if (count > 0) {
@@ -123,7 +117,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
             ClosePort();
             return kNotDone;
         }
-        if (!WakeAgain()) return kNotDone;
+        if (uint16_t again = 0; !Wake(again)) return kNotDone;
     }
 
     SetTimeDitherParam(Settings().GetTimeDitherEnabled() ? 1 : 0);
