@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -318,6 +319,22 @@ TEST_F(UploadDialog, CancelDuringARunKeepsTheDialogUpAndTheLastResultWins) {
             }
         };
         EXPECT_EQ(dialog->Execute(), 2);
+        EXPECT_EQ(boxes, std::vector<std::string>{quelvin::GetResourceString(215)});
+    }
+    {
+        SCOPED_TRACE("Escape during a failed run: 2 once the run is over");
+        boxes.clear();
+        Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+        Make();
+        ClickOkWhenShown();
+        bool visibleAfterEscape = false;
+        AtStepFive([&] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog.get(), &escape);
+            visibleAfterEscape = dialog->isVisible();
+        });
+        EXPECT_EQ(dialog->Execute(), 2);
+        EXPECT_TRUE(visibleAfterEscape);
         EXPECT_EQ(boxes, std::vector<std::string>{quelvin::GetResourceString(215)});
     }
 }
