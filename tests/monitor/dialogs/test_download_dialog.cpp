@@ -2,7 +2,7 @@
 // behind the link library's seams and the message-box seam: its form, its size, and how it closes when the
 // run ends, after Escape or Abort during the run, and not when the window is closed during the run.
 
-#include "tests/monitor/support/DialogBench.h"
+#include "tests/monitor/dialogs/DialogBench.h"
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"

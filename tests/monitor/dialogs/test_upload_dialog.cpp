@@ -3,7 +3,7 @@
 // clock panel's date-and-time tool, and how it closes after a run, a failed run, Cancel during a run and a
 // command-file run.
 
-#include "tests/monitor/support/DialogBench.h"
+#include "tests/monitor/dialogs/DialogBench.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
