@@ -48,19 +48,13 @@ int M2DownloadRun::RunDownload() {
     resultCode_ = kFailed;
     facade_.SetDebug(16);
     commandFile_ = services_.CommandFile ? services_.CommandFile() : nullptr;
-    notices_.ClearAbort();
     SetButtons(abortVisible_, true, true);
     display_.SetProgress(0);
     display_.AddLogLine("CLEAR");
 
-    const uint16_t version = Init(registration_.Token(), kM2NotifyMessage);
-    if (version == 0) return Fail(FailureKind::A, display_.Text(214));
-    display_.SetCaption(display_.Text(8));
-    display_.AddLogLine(Format("Init M2DLL: %x", {version}));
+    if (notices_.StartLink(registration_.Token()) == 0) return Fail(FailureKind::A, display_.Text(214));
 
-    int port = 0;
-    if (commandFile_ != nullptr) port = commandFile_->GetSerialPort();
-    if (port == 0) port = services_.Settings().GetSerialPort();
+    const int port = TransferPort(services_, commandFile_);
     if (facade_.SelectPort(port) == 0)
         return Fail(FailureKind::A, display_.Text(213) + ": " + std::to_string(port));
     display_.CaptionAndLine(Format(display_.Text(157), {port}));
@@ -158,7 +152,7 @@ int32_t M2DownloadRun::HandleNotification(uint32_t code, int32_t value) {
 }
 
 int M2DownloadRun::AbortPressed() {
-    LogButton("Abort button pressed");
+    notices_.LogButton("Abort button pressed");
     SetButtons(abortVisible_, false, cancelEnabled_);
     if (resultCode_ == 0) resultCode_ = kAborted;
     notices_.RequestAbort();
@@ -166,7 +160,7 @@ int M2DownloadRun::AbortPressed() {
 }
 
 int M2DownloadRun::CancelPressed() {
-    LogButton("Cancel button pressed");
+    notices_.LogButton("Cancel button pressed");
     SetButtons(abortVisible_, abortEnabled_, false);
     if (resultCode_ == 0) resultCode_ = kFailed;
     notices_.RequestAbort();
@@ -191,11 +185,6 @@ void M2DownloadRun::SetButtons(bool abortVisible, bool abortEnabled, bool cancel
     abortEnabled_ = abortEnabled;
     cancelEnabled_ = cancelEnabled;
     display_.Notify(TransferDisplay::Change::Controls);
-}
-
-void M2DownloadRun::LogButton(const char* line) const {
-    if (!services_.Log) return;
-    if (TLog* log = services_.Log()) log->WriteLine(line, "INFO ");
 }
 
 }  // namespace quelvin

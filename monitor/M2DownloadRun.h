@@ -19,9 +19,6 @@ namespace quelvin {
 
 class TMerlo2Object;
 
-// The window message the library's notifications carry (WM_USER + 1 on the original platform).
-inline constexpr uint16_t kM2NotifyMessage = 1025;
-
 class M2DownloadRun {
 public:
     // The result codes; the result code becomes the dialog's modal result.
@@ -71,7 +68,6 @@ private:
 
     int Fail(FailureKind kind, const std::string& text);
     void SetButtons(bool abortVisible, bool abortEnabled, bool cancelEnabled);
-    void LogButton(const char* line) const;
 
     TransferServices services_;
     TMerlo2Object& facade_;

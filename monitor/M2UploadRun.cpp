@@ -13,7 +13,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr uint16_t kNotifyMessage = 1025;
 constexpr int kYes = 6;
 constexpr int kDone = 1;
 constexpr int kNotDone = 3;
@@ -27,7 +26,7 @@ M2UploadRun::M2UploadRun(TransferServices services, TMerlo2Object& merlo2)
       notices_(display_),
       registration_([this](uint32_t message, uint32_t code, int32_t value) {
           // Only the message given to Init is the library's notification.
-          return message == kNotifyMessage ? HandleNotification(code, value) : 0;
+          return message == kM2NotifyMessage ? HandleNotification(code, value) : 0;
       }) {
     display_.SetProgressMax(M2UploadSteps);
 }
@@ -44,8 +43,7 @@ void M2UploadRun::ClosePort() {
     AddLogLine("Port closed.");
 }
 
-bool M2UploadRun::WakeAgain() {
-    uint16_t count = 0;
+bool M2UploadRun::Wake(uint16_t& count) {
     if (merlo2_.WakeUp(count)) return true;
     AddLogLine("Cannot wake M2");
     ClosePort();
@@ -83,17 +81,12 @@ int M2UploadRun::Okay() {
 
 int M2UploadRun::RunUpload(TM2UploadRecord& record) {
     AddLogLine("CLEAR");
-    notices_.ClearAbort();
-    const uint16_t version = Init(WindowToken(), kNotifyMessage);
-    if (version == 0) {
+    if (notices_.StartLink(WindowToken()) == 0) {
         AddLogLine("Cannot init M2DLL");
         ShowTransferWarning(services_, "", Text(214));
         return kNotDone;
     }
-    display_.SetCaption(Text(8));
-    AddLogLine(Format("Init M2DLL: %x", {version}));
-
-    const int32_t port = Settings().GetSerialPort();
+    const int port = TransferPort(services_, nullptr);
     if (merlo2_.SelectPort(port) == 0) {
         AddLogLine(Format("Cannot open comport: %d", {port}));
         ShowTransferWarning(services_, "", Text(213));
@@ -102,12 +95,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
     display_.CaptionAndLine(Format(Text(157), {port}));
 
     uint16_t count = 0;
-    if (!merlo2_.WakeUp(count)) {
-        AddLogLine("Cannot wake M2");
-        ClosePort();
-        ShowTransferWarning(services_, "", Text(14));
-        return kNotDone;
-    }
+    if (!Wake(count)) return kNotDone;
     AddLogLine(Format("M2 contains %d readings", {count}));
 
     if (!Settings().GetTimeDitherEnabled() && SetTimeDither(0) == 0) {
@@ -120,7 +108,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
             ClosePort();
             return kNotDone;
         }
-        if (!WakeAgain()) return kNotDone;
+        if (uint16_t again = 0; !Wake(again)) return kNotDone;
     }
 
     if (count > 0) {
@@ -129,7 +117,7 @@ int M2UploadRun::RunUpload(TM2UploadRecord& record) {
             ClosePort();
             return kNotDone;
         }
-        if (!WakeAgain()) return kNotDone;
+        if (uint16_t again = 0; !Wake(again)) return kNotDone;
     }
 
     SetTimeDitherParam(Settings().GetTimeDitherEnabled() ? 1 : 0);
@@ -156,17 +144,12 @@ void M2UploadRun::FailCommandFile(TActionFile& actionFile, const std::string& te
 
 int M2UploadRun::RunUploadFromActionFile(TM2UploadRecord& record, TActionFile& actionFile) {
     AddLogLine("CLEAR");
-    notices_.ClearAbort();
-    const uint16_t version = Init(WindowToken(), kNotifyMessage);
-    if (version == 0) {
+    if (notices_.StartLink(WindowToken()) == 0) {
         FailCommandFile(actionFile, Text(214), false);
         return kNotDone;
     }
-    display_.SetCaption(Text(8));
-    AddLogLine(Format("Init M2DLL: %x", {version}));
 
-    int32_t port = actionFile.GetSerialPort();
-    if (port == 0) port = Settings().GetSerialPort();
+    const int port = TransferPort(services_, &actionFile);
     if (merlo2_.SelectPort(port) == 0) {
         FailCommandFile(actionFile, Text(213) + ": " + std::to_string(port), false);
         return kNotDone;
@@ -231,8 +214,7 @@ int32_t M2UploadRun::HandleNotification(uint32_t code, int32_t value) {
 }
 
 void M2UploadRun::LogCancel() {
-    if (!services_.Log) return;
-    if (TLog* log = services_.Log()) log->WriteLine("Cancel button pressed", "INFO ");
+    notices_.LogButton("Cancel button pressed");
 }
 
 bool M2UploadRun::StartsByItself() const {

@@ -121,8 +121,9 @@ private:
     std::string Text(int number) const { return display_.Text(number); }
     void SetControls(bool okayEnabled, bool abortVisible, bool progressVisible);
     void ClosePort();
-    // A second wake-up after a question; false (port closed, warning shown) when the monitor stays silent.
-    bool WakeAgain();
+    // Wakes the monitor (the stored reading count into `count`); false, with the list line, the port closed
+    // and warning text 14, when it stays silent.
+    bool Wake(uint16_t& count);
     // A command-file failure: the list line, the port closed when it was opened, the result file.
     void FailCommandFile(TActionFile& actionFile, const std::string& text, bool closePort);
 

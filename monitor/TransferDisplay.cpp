@@ -19,8 +19,8 @@ void TransferDisplay::AddLogLine(const std::string& text) {
     }
     lines_.push_back(text);
     Notify(Change::LineAdded);
-    if (services_.Settings && services_.Settings().GetLogEnabled() && services_.Log) {
-        if (TLog* log = services_.Log()) log->WriteLine(text, "INFO ");
+    if (services_.Settings && services_.Settings().GetLogEnabled()) {
+        if (TLog* log = TransferLog(services_)) log->WriteLine(text, "INFO ");
     }
 }
 

@@ -6,6 +6,19 @@
 
 namespace quelvin {
 
+uint16_t TransferNotices::StartLink(uintptr_t token) {
+    ClearAbort();
+    const uint16_t version = Init(token, kM2NotifyMessage);
+    if (version == 0) return 0;
+    display_.SetCaption(display_.Text(8));
+    display_.AddLogLine(Format("Init M2DLL: %x", {version}));
+    return version;
+}
+
+void TransferNotices::LogButton(const char* line) const {
+    if (TLog* log = TransferLog(display_.Services())) log->WriteLine(line, "INFO ");
+}
+
 int32_t TransferNotices::AbortAnswer(const char* libraryLine) {
     if (!abortRequested_) return 0;
     if (libraryLine != nullptr && *libraryLine != '\0') UserLog(libraryLine);
@@ -16,8 +29,7 @@ int32_t TransferNotices::AbortAnswer(const char* libraryLine) {
 
 int32_t TransferNotices::HandleShared(uint32_t code, int32_t value, int32_t answer) {
     const auto traffic = [this](int32_t v, std::string_view name) {
-        if (!display_.Services().Log) return;
-        if (TLog* log = display_.Services().Log()) log->LogTraffic(v, name);
+        if (TLog* log = TransferLog(display_.Services())) log->LogTraffic(v, name);
     };
     switch (code) {
         case mnUSBRemoved:

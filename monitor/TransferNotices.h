@@ -9,6 +9,9 @@
 
 namespace quelvin {
 
+// The window message the library's notifications carry (WM_USER + 1 on the original platform).
+inline constexpr uint16_t kM2NotifyMessage = 1025;
+
 class TransferNotices {
 public:
     explicit TransferNotices(TransferDisplay& display) : display_(display) {}
@@ -17,6 +20,12 @@ public:
     void RequestAbort() { abortRequested_ = true; }
     void ClearAbort() { abortRequested_ = false; }
     bool AbortRequested() const { return abortRequested_; }
+
+    // The start of every transfer: the abort request cleared, then `Init` (token, 1025); when it answers, the
+    // caption gets text 8 and the list "Init M2DLL: %x" with the version. Returns Init's result (0: failed).
+    uint16_t StartLink(uintptr_t token);
+    // A button's line ("Abort button pressed", ...) to the program log, whatever "Log Enabled" says.
+    void LogButton(const char* line) const;
 
     // The first step of every notification: with an abort requested, `libraryLine` (when not empty) goes to
     // the link library's log, the list gets "User abort.", the request is cleared and the answer is 65535;

@@ -26,4 +26,13 @@ int AskTransferYesNo(const TransferServices& services, std::string_view caption,
     return services.Boxes.AskYesNo ? services.Boxes.AskYesNo(caption, text) : 2;
 }
 
+TLog* TransferLog(const TransferServices& services) {
+    return services.Log ? services.Log() : nullptr;
+}
+
+int TransferPort(const TransferServices& services, const TActionFile* commandFile) {
+    const int port = commandFile != nullptr ? commandFile->GetSerialPort() : 0;
+    return port != 0 ? port : services.Settings().GetSerialPort();
+}
+
 }  // namespace quelvin

@@ -42,4 +42,10 @@ TransferServices ProgramTransferServices();
 int ShowTransferWarning(const TransferServices& services, std::string_view caption, std::string_view text);
 int AskTransferYesNo(const TransferServices& services, std::string_view caption, std::string_view text);
 
+// The program log, or null when there is none.
+TLog* TransferLog(const TransferServices& services);
+// The port a transfer opens: the command file's "Serial Port" when `commandFile` is given and the value is
+// not 0, else the setting "Serial Port".
+int TransferPort(const TransferServices& services, const TActionFile* commandFile);
+
 }  // namespace quelvin

@@ -1,10 +1,14 @@
 #include "monitor/dialogs/TransferDialog.h"
 
 #include "core/runtime/Log.h"
+#include "platform/TextCodec.h"
 
 #include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QShowEvent>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -33,6 +37,28 @@ void TTransferDialog::RunTransfer(const std::function<void()>& transfer) {
     }
     running_ = false;
     if (pending_ != 0) done(pending_);
+}
+
+void TTransferDialog::MirrorDisplay(const TransferDisplay& display, TransferDisplay::Change change,
+                                    QPlainTextEdit& list, QProgressBar& bar) {
+    switch (change) {
+        case TransferDisplay::Change::Caption:
+            setWindowTitle(FromCp1252(display.Caption()));
+            break;
+        case TransferDisplay::Change::LineAdded:
+            list.appendPlainText(FromCp1252(display.Lines().back()));
+            break;
+        case TransferDisplay::Change::Cleared:
+            list.clear();
+            break;
+        case TransferDisplay::Change::Progress:
+            // A maximum of 0 would turn the bar into a busy indicator; the position stays within the bar.
+            if (display.ProgressMax() > 0) bar.setMaximum(display.ProgressMax());
+            bar.setValue(std::clamp(display.Progress(), 0, bar.maximum()));
+            break;
+        case TransferDisplay::Change::Controls:
+            break;
+    }
 }
 
 void TTransferDialog::closeEvent(QCloseEvent* event) {

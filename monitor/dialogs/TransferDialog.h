@@ -4,11 +4,15 @@
 // running transfer: a result set during a run is kept, and the dialog closes with the last one set when
 // the run returns. Escape acts as the dialog's Cancel, and closing the window during a run is ignored.
 
+#include "monitor/TransferDisplay.h"
+
 #include <QDialog>
 
 #include <functional>
 
 class QCloseEvent;
+class QPlainTextEdit;
+class QProgressBar;
 
 namespace quelvin {
 
@@ -33,6 +37,10 @@ protected:
     void RunTransfer(const std::function<void()>& transfer);
     // What Cancel does in this dialog.
     virtual void CancelPressed() = 0;
+    // Shows a change of the logic's display (caption, list, progress) in the window title, `list` and `bar`.
+    // Changes of the controls are the dialog's own and are left to it.
+    void MirrorDisplay(const TransferDisplay& display, TransferDisplay::Change change, QPlainTextEdit& list,
+                       QProgressBar& bar);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -112,28 +112,14 @@ void TdlgDownloadM2::CancelPressed() {
 }
 
 void TdlgDownloadM2::Mirror(TransferDisplay::Change change) {
-    const TransferDisplay& display = run_.Display();
-    switch (change) {
-        case TransferDisplay::Change::Caption:
-            setWindowTitle(FromCp1252(display.Caption()));
-            break;
-        case TransferDisplay::Change::LineAdded:
-            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
-            break;
-        case TransferDisplay::Change::Cleared:
-            ui_->memoLog->clear();
-            break;
-        case TransferDisplay::Change::Progress:
-            if (display.ProgressMax() > 0) ui_->ProgressBar->setMaximum(display.ProgressMax());
-            ui_->ProgressBar->setValue(std::clamp(display.Progress(), 0, ui_->ProgressBar->maximum()));
-            break;
-        case TransferDisplay::Change::Controls:
-            ui_->btAbort->setVisible(run_.AbortVisible());
-            ui_->btAbort->setEnabled(run_.AbortEnabled());
-            ui_->btCancel->setVisible(run_.CancelVisible());
-            ui_->btCancel->setEnabled(run_.CancelEnabled());
-            break;
+    if (change != TransferDisplay::Change::Controls) {
+        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
+        return;
     }
+    ui_->btAbort->setVisible(run_.AbortVisible());
+    ui_->btAbort->setEnabled(run_.AbortEnabled());
+    ui_->btCancel->setVisible(run_.CancelVisible());
+    ui_->btCancel->setEnabled(run_.CancelEnabled());
 }
 
 std::unique_ptr<TdlgDownloadM2> InstallDownloadDialog(TMerlo2Object& facade, TransferServices services,

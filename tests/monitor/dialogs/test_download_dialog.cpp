@@ -2,8 +2,7 @@
 // behind the link library's seams and the message-box seam: its form, its size, and how it closes when the
 // run ends, after Escape or Abort during the run, and not when the window is closed during the run.
 
-#include "tests/monitor/M2LinkFixture.h"
-#include "tests/monitor/support/TransferBench.h"
+#include "tests/monitor/dialogs/DialogBench.h"
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-using monitortest::TransferBench;
 using quelvin::TdlgDownloadM2;
 
 struct ShownBox {
@@ -39,14 +37,11 @@ struct ShownBox {
     bool ListVisible = false;
 };
 
-class DownloadDialog : public testsupport::QtAppFirst, public monitortest::M2LinkFixture {
+class DownloadDialog : public monitortest::DialogBench {
 protected:
+    DownloadDialog() : DialogBench("Test") {}
     void SetUp() override {
-        M2LinkFixture::SetUp();
-        MonitorPorts = {3};
-        ASSERT_TRUE(Settings.SelectConfig("Test"));
-        Settings.SetSerialPort(3);
-        library = quelvin::LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
+        DialogBench::SetUp();
         Device.State().Readings = m2sim::GenerateReadings(300);
         dialog = std::make_unique<TdlgDownloadM2>(Services(), facade);
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& request) {
@@ -57,23 +52,10 @@ protected:
                 boxes.push_back({quelvin::ToCp1252(request.Text)});
             return 1;
         });
-        quelvin::M2NotificationRouter().SetPump([this] {
-            QCoreApplication::processEvents();
-            if (duringRun) duringRun();
-        });
     }
     void TearDown() override {
-        quelvin::SetMessageResponder({});
         dialog.reset();
-        library.reset();
-        M2LinkFixture::TearDown();
-    }
-    // The test's settings and log, the library's texts and the program's boxes (answered by the seam).
-    quelvin::TransferServices Services() {
-        quelvin::TransferServices services = bench.Services();
-        services.Text = [](int number) { return quelvin::GetResourceString(number); };
-        services.Boxes = quelvin::ProgramTransferBoxes();
-        return services;
+        DialogBench::TearDown();
     }
 
     std::string Text(int number) const { return quelvin::GetResourceString(number); }
@@ -96,12 +78,8 @@ protected:
         };
     }
 
-    TransferBench bench{Settings};
-    quelvin::TMerlo2Object facade{Settings};
-    std::unique_ptr<quelvin::TResourceDLL> library;
     std::unique_ptr<TdlgDownloadM2> dialog;
     std::vector<ShownBox> boxes;
-    std::function<void()> duringRun;
     bool visibleAfter = true;
 };
 

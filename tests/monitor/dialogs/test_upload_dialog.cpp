@@ -3,8 +3,7 @@
 // clock panel's date-and-time tool, and how it closes after a run, a failed run, Cancel during a run and a
 // command-file run.
 
-#include "tests/monitor/M2LinkFixture.h"
-#include "tests/monitor/support/TransferBench.h"
+#include "tests/monitor/dialogs/DialogBench.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
@@ -30,6 +29,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,39 +46,26 @@
 
 namespace {
 
-using monitortest::TransferBench;
 using quelvin::TdlgUpload_M2;
 
-class UploadDialog : public testsupport::QtAppFirst, public monitortest::M2LinkFixture {
+class UploadDialog : public monitortest::DialogBench {
 protected:
+    UploadDialog() : DialogBench("Clinic") {}
     void SetUp() override {
-        M2LinkFixture::SetUp();
-        MonitorPorts = {3};
-        ASSERT_TRUE(Settings.SelectConfig("Clinic"));
-        Settings.SetSerialPort(3);
+        DialogBench::SetUp();
         Settings.SetM2UplPatientName("DOE JANE");
-        library = quelvin::LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& request) {
             boxes.push_back(quelvin::ToCp1252(request.Text));
             return 6;
         });
-        quelvin::M2NotificationRouter().SetPump([this] {
-            QCoreApplication::processEvents();
-            if (duringRun) duringRun();
-        });
     }
     void TearDown() override {
-        quelvin::SetMessageResponder({});
         dialog.reset();
-        library.reset();
-        M2LinkFixture::TearDown();
+        DialogBench::TearDown();
     }
 
     TdlgUpload_M2& Make() {
-        quelvin::TransferServices services = bench.Services();
-        services.Text = [](int number) { return quelvin::GetResourceString(number); };
-        services.Boxes = quelvin::ProgramTransferBoxes();
-        dialog = std::make_unique<TdlgUpload_M2>(services, facade);
+        dialog = std::make_unique<TdlgUpload_M2>(Services(), facade);
         return *dialog;
     }
     template <typename T>
@@ -108,12 +95,8 @@ protected:
         };
     }
 
-    TransferBench bench{Settings};
-    quelvin::TMerlo2Object facade{Settings};
-    std::unique_ptr<quelvin::TResourceDLL> library;
     std::unique_ptr<TdlgUpload_M2> dialog;
     std::vector<std::string> boxes;
-    std::function<void()> duringRun;
     bool okayEnabledDuringRun = true;
 };
 
@@ -336,6 +319,22 @@ TEST_F(UploadDialog, CancelDuringARunKeepsTheDialogUpAndTheLastResultWins) {
             }
         };
         EXPECT_EQ(dialog->Execute(), 2);
+        EXPECT_EQ(boxes, std::vector<std::string>{quelvin::GetResourceString(215)});
+    }
+    {
+        SCOPED_TRACE("Escape during a failed run: 2 once the run is over");
+        boxes.clear();
+        Device.Faults().Add(m2sim::ParseFaultRule("cmd 3B03 : corrupt"));
+        Make();
+        ClickOkWhenShown();
+        bool visibleAfterEscape = false;
+        AtStepFive([&] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(dialog.get(), &escape);
+            visibleAfterEscape = dialog->isVisible();
+        });
+        EXPECT_EQ(dialog->Execute(), 2);
+        EXPECT_TRUE(visibleAfterEscape);
         EXPECT_EQ(boxes, std::vector<std::string>{quelvin::GetResourceString(215)});
     }
 }
