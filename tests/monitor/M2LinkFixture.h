@@ -34,7 +34,7 @@ protected:
         Cleanup();
         Backend = std::make_shared<m2sim::FakeUsbBackend>(Clock, &Device, &Transcript);
         Library().UseClock(&Clock);
-        Library().SetSerialPortOpener([this](uint8_t port) -> std::unique_ptr<m2link::Transport> {
+        Library().SetSerialPortOpener([this](uint8_t port) -> std::unique_ptr<quelvin::Transport> {
             Opened.push_back(port);
             if (!MonitorPorts.contains(port)) return nullptr;
             return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);

@@ -6,7 +6,8 @@
 // Test controls: split delivery at given offsets of the received stream, push bytes from another thread,
 // and make the transport gone (at once, or after a number of delivered bytes).
 
-#include "monitor_link/Transport.h"
+#include "monitor_link/LinkTypes.h"
+#include "platform/ports/Transport.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/Transcript.h"
 #include "tools/m2sim/VirtualClock.h"
@@ -19,7 +20,7 @@
 
 namespace m2sim {
 
-class FakeTransport final : public m2link::Transport {
+class FakeTransport final : public quelvin::Transport {
 public:
     // `device` may be null: then only pushed bytes arrive.
     FakeTransport(VirtualClock& clock, M2Device* device, Transcript* transcript = nullptr);

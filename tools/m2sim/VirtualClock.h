@@ -2,7 +2,8 @@
 // Time that only moves when someone waits: the engine's sleeps and the fake transport's waits advance it,
 // so a 25-second wait takes microseconds and every run is the same.
 
-#include "monitor_link/LinkClock.h"
+#include "monitor_link/LinkTypes.h"
+#include "platform/ports/LinkClock.h"
 
 #include <atomic>
 
@@ -10,7 +11,7 @@ namespace m2sim {
 
 using m2link::Nanos;
 
-class VirtualClock final : public m2link::LinkClock {
+class VirtualClock final : public quelvin::LinkClock {
 public:
     Nanos Now() override { return Nanos(now_.load()); }
     void Sleep(Nanos duration) override;

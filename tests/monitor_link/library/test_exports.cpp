@@ -294,7 +294,7 @@ TEST_F(Exports, AfterCleanupOnlyTheLibraryWideExportsWork) {
 TEST_F(Exports, AnExceptionInsideAnExportGivesZeroAndLaterCallsWork) {
     EXPECT_EQ(Debug(0x0004), 1);
     Library().SetSerialPortOpener(
-        [](uint8_t) -> std::unique_ptr<m2link::Transport> { throw std::runtime_error("port exploded"); });
+        [](uint8_t) -> std::unique_ptr<quelvin::Transport> { throw std::runtime_error("port exploded"); });
     EXPECT_EQ(SetComPort(3), 0);
     EXPECT_NE(LogText().find(" INF SetComPort failed: port exploded\r\n"), std::string::npos);
     Library().SetSerialPortOpener(
