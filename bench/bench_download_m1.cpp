@@ -77,8 +77,8 @@ void Print(const char* what, const Measured& m) {
 // One transfer against a fresh simulator; `transfer` answers whether it succeeded.
 template <typename Transfer>
 Measured Measure(const std::string& simulator, const std::string& map, Transfer transfer) {
-    simcore::MonitorSimProcess sim(simulator, {"--model", "first", "--port", std::to_string(kPort), "--map", map,
-                                               "--pacing", "on"});
+    simcore::MonitorSimProcess sim(
+        simulator, {"--model", "first", "--port", std::to_string(kPort), "--map", map, "--pacing", "on"});
     Measured m;
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();

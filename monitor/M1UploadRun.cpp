@@ -98,7 +98,8 @@ void M1UploadRun::SaveSettings() {
     s.SetM1UplAsleepInterval(IndexToInterval(Controls.AsleepInterval, false));
     s.SetM1UplSpecialInterval(IndexToInterval(Controls.SpecialInterval, true));
     s.SetM1UplDisplayEnabled(Controls.DisplayEnabled > 0);
-    if (const auto pressure = ItemNumber(PressureItems, Controls.MaxPressure)) s.SetM1UplMaxPressure(*pressure);
+    if (const auto pressure = ItemNumber(PressureItems, Controls.MaxPressure))
+        s.SetM1UplMaxPressure(*pressure);
     if (const auto hours = ItemNumber(DurationItems, Controls.Duration)) s.SetM1UplTestHours(*hours);
     s.SetM1UplPatientName(Controls.PatientName);
     s.SetM1UplPatientID(Controls.PatientID);
@@ -122,9 +123,15 @@ TM1UploadValues M1UploadRun::ImageValues() const {
 }
 
 bool M1UploadRun::CheckSchedule() {
-    const int refusal = quelvin::CheckSchedule(ImageValues(), services_.Now());
-    if (refusal == 0) return true;
-    ShowTransferWarning(services_, "", display_.Text(refusal));
+    std::string refusal;
+    try {
+        if (const int text = quelvin::CheckSchedule(ImageValues(), services_.Now()); text != 0)
+            refusal = display_.Text(text);
+    } catch (const std::exception& error) {
+        refusal = error.what();  // an interval of 0 minutes (text 15)
+    }
+    if (refusal.empty()) return true;
+    ShowTransferWarning(services_, "", refusal);
     return false;
 }
 

@@ -119,10 +119,9 @@ void TdlgUpload_M1::SetupClockPanel() {
 
 void TdlgUpload_M1::ConnectControls() {
     const auto changed = [this] { ControlsChanged(); };
-    for (QComboBox* combo :
-         {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime, ui_->comboAwakeInterval,
-          ui_->comboAsleepInterval, ui_->comboSpecialInterval, ui_->comboDisplayEnabled,
-          ui_->comboM1MaxPressure, ui_->comboDuration})
+    for (QComboBox* combo : {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime,
+                             ui_->comboAwakeInterval, ui_->comboAsleepInterval, ui_->comboSpecialInterval,
+                             ui_->comboDisplayEnabled, ui_->comboM1MaxPressure, ui_->comboDuration})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
     connect(ui_->comboSpecialStartTime, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showingControls_) return;

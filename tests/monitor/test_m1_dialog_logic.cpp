@@ -253,7 +253,8 @@ TEST_F(M1DialogLogic, ARefusedScheduleShowsItsTextAndWritesNothing) {
     run->Controls.AsleepTime = 44;
     run->Controls.AwakeInterval = 0;  // 5 minutes
     run->Controls.AsleepInterval = 0;
-    run->Controls.Duration = 1;  // 48 hours: more slots than the memory holds
+    run->DurationItems.push_back("72");
+    run->Controls.Duration = 2;  // more slots than the memory holds
     EXPECT_EQ(run->Okay(), 0);
     EXPECT_EQ(Warnings(), std::vector<std::string>{"text 514"});
     EXPECT_TRUE(Opened.empty());

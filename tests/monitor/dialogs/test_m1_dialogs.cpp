@@ -90,14 +90,39 @@ TEST_F(M1Dialogs, BothFormsLoadWithTheirComponents) {
 
     MakeUpload();
     EXPECT_EQ(upload->objectName(), "dlgUpload_M1");
-    for (const char* name :
-         {"Panel3", "btOkay", "btCancel", "btHelp", "btAbort", "pnlClockGraph", "gbConfigSchedule",
-          "comboAwakeTime", "comboAsleepTime", "comboSpecialStartTime", "comboSpecialEndTime",
-          "comboAwakeInterval", "comboAsleepInterval", "comboSpecialInterval", "lbScheduleHour",
-          "lbScheduleInterval", "lbDisabledEnabled", "gbConfigMaxPrs", "comboM1MaxPressure", "comboDuration",
-          "comboDisplayEnabled", "gbConfigPatientInfo", "edConfigPatientName", "edConfigPatientID",
-          "gbConfigClock", "pnlPCTime", "pnlM1Time", "lblPCTime", "lblM1Time", "edHourAdjust", "SecTimer",
-          "ProgressBar", "memoLog"})
+    for (const char* name : {"Panel3",
+                             "btOkay",
+                             "btCancel",
+                             "btHelp",
+                             "btAbort",
+                             "pnlClockGraph",
+                             "gbConfigSchedule",
+                             "comboAwakeTime",
+                             "comboAsleepTime",
+                             "comboSpecialStartTime",
+                             "comboSpecialEndTime",
+                             "comboAwakeInterval",
+                             "comboAsleepInterval",
+                             "comboSpecialInterval",
+                             "lbScheduleHour",
+                             "lbScheduleInterval",
+                             "lbDisabledEnabled",
+                             "gbConfigMaxPrs",
+                             "comboM1MaxPressure",
+                             "comboDuration",
+                             "comboDisplayEnabled",
+                             "gbConfigPatientInfo",
+                             "edConfigPatientName",
+                             "edConfigPatientID",
+                             "gbConfigClock",
+                             "pnlPCTime",
+                             "pnlM1Time",
+                             "lblPCTime",
+                             "lblM1Time",
+                             "edHourAdjust",
+                             "SecTimer",
+                             "ProgressBar",
+                             "memoLog"})
         EXPECT_NE(upload->findChild<QObject*>(name), nullptr) << name;
     for (const char* name : {"pnlPCTime", "pnlM1Time", "memoLog", "ProgressBar"})
         EXPECT_TRUE(upload->findChild<QObject*>(name)->property("setByCode").toBool()) << name;
