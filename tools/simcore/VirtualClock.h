@@ -2,14 +2,12 @@
 // Time that only moves when someone waits: the engine's sleeps and the fake transport's waits advance it,
 // so a 25-second wait takes microseconds and every run is the same.
 
-#include "monitor_link/LinkTypes.h"
 #include "platform/ports/LinkClock.h"
+#include "tools/simcore/SimTypes.h"
 
 #include <atomic>
 
-namespace m2sim {
-
-using m2link::Nanos;
+namespace simcore {
 
 class VirtualClock final : public quelvin::LinkClock {
 public:
@@ -22,4 +20,4 @@ private:
     std::atomic<int64_t> now_{0};
 };
 
-}  // namespace m2sim
+}  // namespace simcore
