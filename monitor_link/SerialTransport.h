@@ -2,14 +2,15 @@
 // The engine's transport over a termios serial port (platform/ports), read on the caller's thread by the
 // wait loop, and the opener that SetComPort uses: port n through the port map, read anew at every open.
 
-#include "monitor_link/Transport.h"
+#include "monitor_link/LinkTypes.h"
 #include "platform/ports/SerialPort.h"
+#include "platform/ports/Transport.h"
 
 #include <memory>
 
 namespace m2link {
 
-class SerialTransport final : public Transport {
+class SerialTransport final : public quelvin::Transport {
 public:
     explicit SerialTransport(std::unique_ptr<quelvin::SerialPort> port) : port_(std::move(port)) {}
 
@@ -30,6 +31,6 @@ private:
 
 // Serial port n (1-254) at 9600 baud through the port map; null when it does not open, the reason logged
 // as an "INF" line.
-std::unique_ptr<Transport> OpenMappedSerialPort(uint8_t port);
+std::unique_ptr<quelvin::Transport> OpenMappedSerialPort(uint8_t port);
 
 }  // namespace m2link

@@ -14,14 +14,14 @@ TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uin
 
 size_t ClockWrites(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame == B({0x3A, 0x7E, 0x40, 0x00, 0x00, 0x08})) ++n;
     return n;
 }
 
 size_t ClockReads(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame == B({0x3A, 0x7E, 0x48, 0x00, 0x00, 0x00})) ++n;
     return n;
 }
@@ -133,7 +133,7 @@ TEST_F(ClockSequences, ScheduleEntriesAreVerifiedWithThreeTries) {
     e.Index = 4;
     EXPECT_FALSE(bench.Link.SetSchedule(e));
     size_t writes = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame.size() > 2 && f.Frame[1] == '5' && f.Frame[2] == 4) ++writes;
     EXPECT_EQ(writes, 3u);
 
@@ -152,7 +152,7 @@ TEST_F(ClockSequences, TheTimeDitherIsSetOnlyFromFirmware252) {
         const bool recent = std::string(firmware) == "M2 2.52";
         EXPECT_EQ(bench.Link.SetTimeDither(0), recent);
         size_t ditherCommands = 0;
-        for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+        for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
             if (f.Frame[1] == 0xB4) ++ditherCommands;
         EXPECT_EQ(ditherCommands, recent ? 1u : 0u);
         uint8_t on = 9;

@@ -27,7 +27,7 @@ uint8_t Bcd(int value) {
 
 }  // namespace
 
-M2Device::M2Device(Transcript* transcript) : transcript_(transcript) {
+M2Device::M2Device(simcore::Transcript* transcript) : transcript_(transcript) {
     clock_.Set(DeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
     for (auto& page : state_.Pages) page.fill(' ');
 }

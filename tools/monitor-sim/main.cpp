@@ -3,8 +3,8 @@
 // end, one "stats" line with what crossed the line.
 
 #include "platform/ports/PortMap.h"
-#include "tools/m2sim/PtyLink.h"
 #include "tools/m2sim/SimSetup.h"
+#include "tools/simcore/PtyLink.h"
 
 #include <charconv>
 #include <csignal>
@@ -145,11 +145,12 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    m2sim::Transcript transcript;
-    m2sim::PtyLink link(options.TranscriptFile.empty() ? nullptr : &transcript);
+    simcore::Transcript transcript;
+    simcore::PtyLink link(
+        std::make_unique<m2sim::M2Device>(options.TranscriptFile.empty() ? nullptr : &transcript));
     try {
         link.SetPaced(options.Paced);
-        link.WithDevice([&](m2sim::M2Device& device) {
+        link.WithDevice<m2sim::M2Device>([&](m2sim::M2Device& device) {
             m2sim::ApplySetup(options.Setup, device);
             device.Clock().Set(LocalNow(), m2sim::Nanos::zero());
             return 0;
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
         if (!pulses.empty()) pulses += ',';
         pulses += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(width).count());
     }
-    link.WithDevice([&](m2sim::M2Device& device) {
+    link.WithDevice<m2sim::M2Device>([&](m2sim::M2Device& device) {
         std::printf("stats host-bytes=%llu monitor-bytes=%llu host-frames=%llu pulses-us=%s\n",
                     static_cast<unsigned long long>(device.BytesFromHost()),
                     static_cast<unsigned long long>(device.BytesToHost()),

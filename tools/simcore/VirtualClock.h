@@ -2,15 +2,14 @@
 // Time that only moves when someone waits: the engine's sleeps and the fake transport's waits advance it,
 // so a 25-second wait takes microseconds and every run is the same.
 
-#include "monitor_link/LinkClock.h"
+#include "platform/ports/LinkClock.h"
+#include "tools/simcore/SimTypes.h"
 
 #include <atomic>
 
-namespace m2sim {
+namespace simcore {
 
-using m2link::Nanos;
-
-class VirtualClock final : public m2link::LinkClock {
+class VirtualClock final : public quelvin::LinkClock {
 public:
     Nanos Now() override { return Nanos(now_.load()); }
     void Sleep(Nanos duration) override;
@@ -21,4 +20,4 @@ private:
     std::atomic<int64_t> now_{0};
 };
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -6,20 +6,17 @@
 // none of them. The slave is in raw mode before anyone opens it (its echo would feed the device's output
 // back to it), and one slave descriptor stays open in the harness (the master reads EIO while none is).
 
-#include "monitor_link/LinkTypes.h"
 #include "platform/ports/PortMap.h"
-#include "tools/m2sim/M2Device.h"
-#include "tools/m2sim/Transcript.h"
+#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/SimTypes.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace m2sim {
-
-using m2link::Bytes;
-using m2link::ByteView;
+namespace simcore {
 
 struct LineEvent {
     ControlLine Line = ControlLine::Break;
@@ -29,7 +26,8 @@ struct LineEvent {
 
 class PtyLink {
 public:
-    explicit PtyLink(Transcript* transcript = nullptr);
+    // `device` may be null for a raw link (SetRaw).
+    explicit PtyLink(std::unique_ptr<SimDevice> device);
     ~PtyLink();
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;
@@ -50,11 +48,11 @@ public:
     // The entry the host's port is opened with.
     quelvin::PortMapEntry Entry() const { return {port_, slavePath_, observerPath_}; }
 
-    // The device, held against the serving thread while `f` runs.
-    template <class F>
+    // The device, as the monitor type `D` it was made as, held against the serving thread while `f` runs.
+    template <class D, class F>
     auto WithDevice(F&& f) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return f(device_);
+        return f(dynamic_cast<D&>(*device_));
     }
 
     // The line hangs up: the master is closed and serving ends.
@@ -76,7 +74,7 @@ private:
     Nanos DeviceTime() const;
     void Wake();
 
-    M2Device device_;
+    std::unique_ptr<SimDevice> device_;
     bool paced_ = true;
     bool raw_ = false;
     int port_ = 0;
@@ -100,4 +98,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -1,15 +1,10 @@
-#include "tools/m2sim/FakeTransport.h"
-
-#include "monitor_link/LinkLog.h"
+#include "tools/simcore/FakeTransport.h"
 
 #include <algorithm>
 
-namespace m2sim {
+namespace simcore {
 
-using m2link::Bytes;
-using m2link::ByteView;
-
-FakeTransport::FakeTransport(VirtualClock& clock, M2Device* device, Transcript* transcript)
+FakeTransport::FakeTransport(VirtualClock& clock, SimDevice* device, Transcript* transcript)
     : clock_(clock), device_(device), transcript_(transcript) {}
 
 bool FakeTransport::Write(ByteView bytes) {
@@ -113,7 +108,9 @@ void FakeTransport::SetRecordHook(std::function<bool(int record)> hook) {
 
 void FakeTransport::SetOpen(bool open) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (open == open_) return;
     open_ = open;
+    if (device_ != nullptr) device_->PortOpenChange(open, clock_.Now());
 }
 
 void FakeTransport::MakeGone() {
@@ -134,7 +131,7 @@ void FakeTransport::Push(ByteView bytes) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (size_t i = 0; i < bytes.size(); ++i) pending_.push_back({bytes[i], i == 0});
-        if (transcript_ != nullptr) transcript_->AddNote(clock_.Now(), "pushed " + m2link::HexText(bytes));
+        if (transcript_ != nullptr) transcript_->AddNote(clock_.Now(), "pushed " + HexBytes(bytes));
     }
     pushed_.notify_all();
 }
@@ -172,4 +169,4 @@ Nanos FakeTransport::ShortestWait() const {
     return shortestWait_;
 }
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -2,11 +2,9 @@
 // One direction of a serial line: a byte takes 10 bit times (start, 8 data, stop) and bytes queue behind
 // each other. At baud 0 the line is not paced and bytes are through as soon as they are ready.
 
-#include "monitor_link/LinkTypes.h"
+#include "tools/simcore/SimTypes.h"
 
-namespace m2sim {
-
-using m2link::Nanos;
+namespace simcore {
 
 class WirePacer {
 public:
@@ -26,4 +24,4 @@ private:
     Nanos lastDue_{};
 };
 
-}  // namespace m2sim
+}  // namespace simcore

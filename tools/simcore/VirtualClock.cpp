@@ -1,6 +1,6 @@
-#include "tools/m2sim/VirtualClock.h"
+#include "tools/simcore/VirtualClock.h"
 
-namespace m2sim {
+namespace simcore {
 
 void VirtualClock::Sleep(Nanos duration) {
     if (duration > Nanos::zero()) now_.fetch_add(duration.count());
@@ -12,4 +12,4 @@ void VirtualClock::AdvanceTo(Nanos time) {
     }
 }
 
-}  // namespace m2sim
+}  // namespace simcore

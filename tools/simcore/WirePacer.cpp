@@ -1,6 +1,6 @@
-#include "tools/m2sim/WirePacer.h"
+#include "tools/simcore/WirePacer.h"
 
-namespace m2sim {
+namespace simcore {
 
 Nanos WirePacer::Next(Nanos ready) {
     if (baud_ == 0) {
@@ -16,4 +16,4 @@ Nanos WirePacer::Next(Nanos ready) {
     return lastDue_;
 }
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -1,4 +1,4 @@
-#include "tools/m2sim/PtyLink.h"
+#include "tools/simcore/PtyLink.h"
 
 #include <cerrno>
 #include <charconv>
@@ -15,7 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace m2sim {
+namespace simcore {
 
 using namespace std::chrono_literals;
 
@@ -55,7 +55,7 @@ bool ParseReport(std::string_view text, ControlLine& line, bool& on, int64_t& ns
 
 }  // namespace
 
-PtyLink::PtyLink(Transcript* transcript) : device_(transcript) {}
+PtyLink::PtyLink(std::unique_ptr<SimDevice> device) : device_(std::move(device)) {}
 
 PtyLink::~PtyLink() {
     Stop();
@@ -75,7 +75,8 @@ Nanos PtyLink::DeviceTime() const {
 
 void PtyLink::Start(int port, const std::string& mapFile) {
     if (thread_.joinable()) throw std::runtime_error("the pseudo-terminal already serves");
-    device_.SetBaud(paced_ ? 9600 : 0);
+    if (!device_) raw_ = true;
+    if (device_) device_->SetBaud(paced_ ? 9600 : 0);
 
     termios raw{};
     ::cfmakeraw(&raw);
@@ -201,7 +202,7 @@ void PtyLink::TakeObserverReports() {
             if (!on && breakOn_) pulseWidths_.push_back(time - breakOnAt_);
             breakOn_ = on;
         }
-        if (!raw_) device_.LineChange(line, on, time);
+        if (!raw_) device_->LineChange(line, on, time);
     }
 }
 
@@ -213,7 +214,7 @@ void PtyLink::ReadMaster(Nanos now) {
         if (raw_)
             rawFromHost_.insert(rawFromHost_.end(), buffer, buffer + n);
         else
-            device_.HostBytes(ByteView(buffer, static_cast<size_t>(n)), now);
+            device_->HostBytes(ByteView(buffer, static_cast<size_t>(n)), now);
     }
 }
 
@@ -238,14 +239,14 @@ void PtyLink::Serve() {
             TakeObserverReports();
             ReadMaster(now);
             if (!raw_) {
-                for (const OutputItem& item : device_.TakeOutput(now)) {
+                for (const OutputItem& item : device_->TakeOutput(now)) {
                     if (item.Hangup) {
                         CloseMasterLocked();
                         break;
                     }
                     toHost_.push_back(item.Byte);
                 }
-                if (const auto due = device_.NextDue()) wait = std::min(wait, *due - now);
+                if (const auto due = device_->NextDue()) wait = std::min(wait, *due - now);
             }
             WriteMaster();
             wantWrite = !toHost_.empty();
@@ -262,4 +263,4 @@ void PtyLink::Serve() {
     }
 }
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -3,21 +3,21 @@
 // options, waited for until it prints "ready", and stopped with SIGTERM, after which its "stats" line
 // tells what crossed the line.
 
-#include "monitor_link/LinkTypes.h"
+#include "tools/simcore/SimTypes.h"
 
 #include <string>
 #include <vector>
 
 #include <sys/types.h>
 
-namespace m2sim {
+namespace simcore {
 
 struct SimStats {
     bool Valid = false;
     uint64_t HostBytes = 0;
     uint64_t MonitorBytes = 0;
     uint64_t HostFrames = 0;
-    std::vector<m2link::Nanos> Pulses;
+    std::vector<Nanos> Pulses;
 };
 
 class MonitorSimProcess {
@@ -50,4 +50,4 @@ private:
     int status_ = -1;
 };
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -1,4 +1,4 @@
-#include "tools/m2sim/MonitorSimProcess.h"
+#include "tools/simcore/MonitorSimProcess.h"
 
 #include <cerrno>
 #include <csignal>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace m2sim {
+namespace simcore {
 
 namespace {
 
@@ -121,4 +121,4 @@ int MonitorSimProcess::Stop() {
     return status_;
 }
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -1,11 +1,9 @@
-#include "tools/m2sim/Transcript.h"
-
-#include "monitor_link/LinkLog.h"
+#include "tools/simcore/Transcript.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace m2sim {
+namespace simcore {
 
 void Transcript::Add(TranscriptEntry entry) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,10 +90,10 @@ std::string Transcript::Dump() const {
         text += time;
         switch (e.Kind) {
             case EntryKind::HostFrame:
-                text += "H  " + m2link::HexText(e.Frame);
+                text += "H  " + HexBytes(e.Frame);
                 break;
             case EntryKind::MonitorFrame:
-                text += "M  " + m2link::HexText(e.Frame);
+                text += "M  " + HexBytes(e.Frame);
                 break;
             case EntryKind::LineEdge:
                 text += "L  " + e.Text + (e.On ? " 1" : " 0");
@@ -115,4 +113,4 @@ std::string Transcript::Dump() const {
     return text;
 }
 
-}  // namespace m2sim
+}  // namespace simcore

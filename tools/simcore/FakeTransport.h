@@ -6,10 +6,11 @@
 // Test controls: split delivery at given offsets of the received stream, push bytes from another thread,
 // and make the transport gone (at once, or after a number of delivered bytes).
 
-#include "monitor_link/Transport.h"
-#include "tools/m2sim/M2Device.h"
-#include "tools/m2sim/Transcript.h"
-#include "tools/m2sim/VirtualClock.h"
+#include "platform/ports/Transport.h"
+#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/SimTypes.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/VirtualClock.h"
 
 #include <condition_variable>
 #include <deque>
@@ -17,15 +18,15 @@
 #include <mutex>
 #include <vector>
 
-namespace m2sim {
+namespace simcore {
 
-class FakeTransport final : public m2link::Transport {
+class FakeTransport final : public quelvin::Transport {
 public:
     // `device` may be null: then only pushed bytes arrive.
-    FakeTransport(VirtualClock& clock, M2Device* device, Transcript* transcript = nullptr);
+    FakeTransport(VirtualClock& clock, SimDevice* device, Transcript* transcript = nullptr);
 
-    bool Write(m2link::ByteView bytes) override;
-    m2link::Bytes TakeReceived() override;
+    bool Write(ByteView bytes) override;
+    Bytes TakeReceived() override;
     void WaitReadable(Nanos timeout) override;
     bool SetBreak(bool on) override;
     bool SetDTR(bool on) override;
@@ -35,6 +36,7 @@ public:
 
     // A chunk ends before each of these offsets of the received byte stream (counted from 0).
     void SplitAt(std::vector<uint64_t> offsets);
+    // The port opens or closes (open at the start); the device hears of a change.
     void SetOpen(bool open);
     void MakeGone();
     // Gone once this many bytes have been handed to the engine.
@@ -45,14 +47,14 @@ public:
     void SetRecordHook(std::function<bool(int record)> hook);
 
     // From any thread: the bytes arrive as one chunk.
-    void Push(m2link::ByteView bytes);
+    void Push(ByteView bytes);
     // While held, a wait with nothing to read blocks (in real time) until bytes are pushed or the hold is
     // released, and virtual time stands still.
     void HoldForPushes(bool hold);
 
     uint64_t BytesWritten() const;
     uint64_t BytesDelivered() const;
-    std::vector<m2link::Bytes> Writes() const;
+    std::vector<Bytes> Writes() const;
     size_t WaitCalls() const;
     // The shortest time-out the engine ever waited with.
     Nanos ShortestWait() const;
@@ -65,7 +67,7 @@ private:
     void PullDueLocked();
 
     VirtualClock& clock_;
-    M2Device* device_;
+    SimDevice* device_;
     Transcript* transcript_;
     mutable std::mutex mutex_;
     std::condition_variable pushed_;
@@ -77,11 +79,11 @@ private:
     bool hold_ = false;
     uint64_t written_ = 0;
     uint64_t delivered_ = 0;
-    std::vector<m2link::Bytes> writes_;
+    std::vector<Bytes> writes_;
     size_t waitCalls_ = 0;
     std::function<bool(int)> recordHook_;
     bool cut_ = false;
     Nanos shortestWait_ = Nanos::max();
 };
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -2,16 +2,13 @@
 // What happened on the wire and towards the host, with virtual times: host and monitor frames, line edges,
 // notifications, fault rules that fired and notes. Tests print it when they fail.
 
-#include "monitor_link/LinkTypes.h"
+#include "tools/simcore/SimTypes.h"
 
 #include <mutex>
 #include <string>
 #include <vector>
 
-namespace m2sim {
-
-using m2link::Bytes;
-using m2link::Nanos;
+namespace simcore {
 
 enum class EntryKind { HostFrame, MonitorFrame, LineEdge, Notification, Fault, Note };
 
@@ -48,4 +45,4 @@ private:
     std::vector<TranscriptEntry> entries_;
 };
 
-}  // namespace m2sim
+}  // namespace simcore
