@@ -26,7 +26,7 @@ using quelvin::M1DownloadRun;
 using quelvin::M1UploadRun;
 
 class M1DialogLogic : public monitortest::M1LinkFixture {
-protected:
+public:
     void SetUp() override {
         M1LinkFixture::SetUp();
         ASSERT_TRUE(Settings.SelectConfig("Clinic"));
@@ -87,6 +87,7 @@ TEST_F(M1DialogLogic, DownloadResults) {
         SCOPED_TRACE(c.name);
         ResetDevice();
         bench.Boxes.clear();
+        Settings.SetSerialPort(kMonitorPort);
         c.arrange(*this);
         M1DownloadRun run(bench.Services(), Link);
         EXPECT_EQ(run.RunDownload(), c.result);
@@ -139,8 +140,10 @@ TEST_F(M1DialogLogic, AbortAtBlock100EndsWithThreeAndReadsNoFurtherBlock) {
     EXPECT_TRUE(Warnings().empty());
     EXPECT_TRUE(Has(run.Display().Lines(), "Abort button pressed"));
     EXPECT_EQ(run.Display().Progress(), 100);
-    EXPECT_EQ(BlocksRead().back(), 0) << "the information block's RD 0 comes last";
-    EXPECT_EQ(*std::max_element(BlocksRead().begin(), BlocksRead().end()), 100);
+    const std::vector<int> read = BlocksRead();
+    ASSERT_FALSE(read.empty());
+    EXPECT_EQ(read.back(), 0) << "the information block's RD 0 comes last";
+    EXPECT_EQ(*std::max_element(read.begin(), read.end()), 100);
     EXPECT_EQ(Link.CurrentPort(), 0);
 }
 
@@ -148,8 +151,9 @@ TEST_F(M1DialogLogic, CancelDuringADownloadGoesOnAndEndsWithTwoAndText14) {
     FillStreams();
     M1DownloadRun run(bench.Services(), Link);
     run.Display().SetListener([&](quelvin::TransferDisplay::Change change) {
-        if (change == quelvin::TransferDisplay::Change::Progress && run.Display().Progress() == 50)
+        if (change == quelvin::TransferDisplay::Change::Progress && run.Display().Progress() == 50) {
             EXPECT_EQ(run.CancelPressed(), 2);
+        }
     });
     EXPECT_EQ(run.RunDownload(), 2);
     EXPECT_EQ(run.Display().Progress(), 247) << "the transfer went on";
@@ -165,7 +169,11 @@ TEST_F(M1DialogLogic, TrafficIsLoggedAsHexWithLogEnabledOff) {
     const std::string log = bench.ProgramLog();
     // The wake-up string and its answer; the read command for block 5.
     EXPECT_NE(log.find(" M1XMT 555555"), std::string::npos) << log.substr(0, 400);
-    EXPECT_NE(log.find(" M1RCV 4F4B4250343030"), std::string::npos);
+    // Received bytes are logged as they arrive, in one or more lines.
+    std::string received;
+    for (size_t at = log.find(" M1RCV "); at != std::string::npos; at = log.find(" M1RCV ", at + 1))
+        received += log.substr(at + 7, log.find("\r\n", at) - at - 7);
+    EXPECT_EQ(received.substr(0, 14), "4F4B4250343030");
     EXPECT_NE(log.find(" M1XMT 52440005\r\n"), std::string::npos);
     EXPECT_EQ(log.find(" INFO  Wake up"), std::string::npos) << "list lines only with Log Enabled";
 }
@@ -204,7 +212,7 @@ TEST_F(M1DialogLogic, EachUploadFailureShowsOneWarningClosesThePortAndKeepsTheDi
         {"wake", [](M1DialogLogic& t) { t.AddFault("wake : silent"); }, "text 14", "Wake up failed!"},
         {"time-out", [](M1DialogLogic& t) { t.AddFault("write 30 : silent"); }, "Communications timeout.",
          "Upload failed: Communications timeout."},
-        {"checksum", [](M1DialogLogic& t) { t.AddFault("info : checksum"); }, "", ""},
+        {"checksum", [](M1DialogLogic& t) { t.AddFault("info : badsum"); }, "Bad checksum. Expected: ", ""},
         {"rejected block", [](M1DialogLogic& t) { t.AddFault("write 40 * : reject"); }, "text 14",
          "Block 40 rejected."},
         {"rejected clock", [](M1DialogLogic& t) { t.AddFault("clock * : reject"); }, "text 14",
@@ -220,8 +228,10 @@ TEST_F(M1DialogLogic, EachUploadFailureShowsOneWarningClosesThePortAndKeepsTheDi
         EXPECT_EQ(run->Okay(), 0) << "the dialog stays open";
         const std::vector<std::string> warnings = Warnings();
         ASSERT_EQ(warnings.size(), 1u);
-        if (!c.warning.empty()) EXPECT_EQ(warnings[0], c.warning);
-        if (!c.line.empty()) EXPECT_TRUE(Has(run->Display().Lines(), c.line));
+        EXPECT_EQ(warnings[0].substr(0, c.warning.size()), c.warning);
+        if (!c.line.empty()) {
+            EXPECT_TRUE(Has(run->Display().Lines(), c.line));
+        }
         EXPECT_EQ(Link.CurrentPort(), 0);
         EXPECT_FALSE(PortOpen());
         EXPECT_TRUE(run->OkayEnabled());
