@@ -221,25 +221,25 @@ TEST_F(M1Dialogs, TheClockPanelsShowText226) {
 }
 
 TEST_F(M1Dialogs, ExtraInfoKeepsTheDownloadDialogOpenAfterSuccess) {
+    FillStreams();
     for (const bool extraInfo : {false, true}) {
         SCOPED_TRACE(extraInfo);
         Settings.SetExtraInfoEnabled(extraInfo);
         download = std::make_unique<TdlgDownloadM1>(Services(), Link);
         bool openAfterRun = false;
-        int resultAfterRun = 0;
-        // Looks once the run is over (its handler returned), then closes as the operator would.
+        // Looks once the run is over (its handler returned), then closes as the operator would; without
+        // "Extra Info Enabled" the dialog has closed by then.
         QTimer watch;
         watch.setInterval(0);
         QObject::connect(&watch, &QTimer::timeout, download.get(), [&] {
             if (download->Running() || download->Logic().ResultCode() == 0) return;
             watch.stop();
             openAfterRun = download->isVisible();
-            resultAfterRun = download->Logic().ResultCode();
             if (download->isVisible()) download->findChild<QPushButton*>("btAbort")->click();
         });
         watch.start();
         EXPECT_EQ(download->Execute(), 1);
-        EXPECT_EQ(resultAfterRun, 1);
+        EXPECT_EQ(download->Logic().ResultCode(), 1);
         EXPECT_EQ(openAfterRun, extraInfo);
         EXPECT_EQ(Find<QPlainTextEdit>(download.get(), "memoLog")->isVisibleTo(download.get()), extraInfo);
         EXPECT_TRUE(boxes.empty());
