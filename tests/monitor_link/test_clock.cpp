@@ -45,11 +45,11 @@ TEST_F(ClockSequences, AReadBackMustBeWithinFiveSecondsEitherWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkBench bench;
-        const m2sim::DeviceDateTime base{2024, 6, 15, 9, 30, 20};
+        const simcore::DeviceDateTime base{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(
             c.clockOffset >= 0
-                ? m2sim::DeviceClock::AddSeconds(base, c.clockOffset, false)
-                : m2sim::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20}, 86400 + c.clockOffset, false),
+                ? simcore::DeviceClock::AddSeconds(base, c.clockOffset, false)
+                : simcore::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20}, 86400 + c.clockOffset, false),
             bench.Clock.Now());
         bench.AddFault(c.fault);
         EXPECT_EQ(bench.Link.SetClock(wanted), c.result);
@@ -97,7 +97,7 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
         SCOPED_TRACE(startNs);
         LinkBench bench;
         bench.Clock.AdvanceTo(Nanos(startNs));
-        const m2sim::DeviceDateTime before{2024, 6, 15, 9, 30, 20};
+        const simcore::DeviceDateTime before{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(before, Nanos(0));
         bench.AddFault("cmd 7E40 @1 : ignoreclock");  // a second try of the clock write
         bench.AddFault("cmd 3702 : late 2500ms");     // and a slow latch: the steps take seconds
@@ -105,9 +105,9 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
 
         const auto& stamp = bench.Device.State().Timestamps[2];
         EXPECT_TRUE(stamp.Valid);
-        EXPECT_EQ(stamp.Time, (m2sim::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
+        EXPECT_EQ(stamp.Time, (simcore::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
         const Nanos now = bench.Clock.Now();
-        const auto undisturbed = m2sim::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
+        const auto undisturbed = simcore::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
         const auto shown = bench.Device.Clock().At(now);
         const int diff = (shown.Minute * 60 + shown.Second) - (undisturbed.Minute * 60 + undisturbed.Second);
         EXPECT_LE(std::abs(diff), 1) << "the steps took " << now.count() << " ns";

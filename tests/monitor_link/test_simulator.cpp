@@ -12,7 +12,7 @@
 namespace {
 
 using namespace linktest;
-using m2sim::DeviceDateTime;
+using simcore::DeviceDateTime;
 using m2sim::FaultRule;
 using m2sim::M2Device;
 
@@ -193,7 +193,7 @@ TEST(Simulator, FramesHostInputByTheCommandTable) {
 }
 
 TEST(Simulator, ClockKeepsTheOldLeapRuleWhenAsked) {
-    using m2sim::DeviceClock;
+    using simcore::DeviceClock;
     const DeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (DeviceDateTime{2010, 2, 29, 0, 0, 0}));
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (DeviceDateTime{2010, 3, 1, 0, 0, 0}));

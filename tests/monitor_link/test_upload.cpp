@@ -84,8 +84,8 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     // Clock: set at the start, so it now shows the record's clock plus the time the upload took.
     const auto shown = bench.Device.Clock().At(bench.Clock.Now());
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(bench.Clock.Now() - start).count();
-    const auto expectedClock = m2sim::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
-    const auto seconds = [](const m2sim::DeviceDateTime& t) {
+    const auto expectedClock = simcore::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
+    const auto seconds = [](const simcore::DeviceDateTime& t) {
         return t.Day * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
     };
     EXPECT_LT(std::abs(seconds(shown) - seconds(expectedClock)), 5);

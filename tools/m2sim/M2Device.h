@@ -5,7 +5,7 @@
 // pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script.
 
 #include "monitor_link/LinkTypes.h"
-#include "tools/m2sim/DeviceClock.h"
+#include "tools/simcore/DeviceClock.h"
 #include "tools/m2sim/FaultScript.h"
 #include "tools/m2sim/SimRecords.h"
 #include "tools/simcore/SimDevice.h"
@@ -63,8 +63,8 @@ public:
     DeviceState& State() { return state_; }
     const DeviceState& State() const { return state_; }
     FaultScript& Faults() { return faults_; }
-    DeviceClock& Clock() { return clock_; }
-    const DeviceClock& Clock() const { return clock_; }
+    simcore::DeviceClock& Clock() { return clock_; }
+    const simcore::DeviceClock& Clock() const { return clock_; }
 
     // 9600 by default; 0: bytes are not paced.
     void SetBaud(uint32_t baud) override;
@@ -124,7 +124,7 @@ private:
     simcore::Transcript* transcript_;
     DeviceState state_;
     FaultScript faults_;
-    DeviceClock clock_;
+    simcore::DeviceClock clock_;
     simcore::WirePacer inPacer_;
     simcore::WirePacer outPacer_;
     Nanos turnaround_{};
@@ -145,7 +145,7 @@ private:
     // Clock writes through the secondary controller
     bool clockTimeSet_ = false;
     bool clockDateSet_ = false;
-    DeviceDateTime pendingClock_{};
+    simcore::DeviceDateTime pendingClock_{};
     bool ignoreClockWrite_ = false;
     bool rollInProgress_ = false;
 };

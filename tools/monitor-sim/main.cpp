@@ -122,7 +122,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     return true;
 }
 
-m2sim::DeviceDateTime LocalNow() {
+simcore::DeviceDateTime LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     ::localtime_r(&now, &t);

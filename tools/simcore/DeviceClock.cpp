@@ -1,6 +1,6 @@
-#include "tools/m2sim/DeviceClock.h"
+#include "tools/simcore/DeviceClock.h"
 
-namespace m2sim {
+namespace simcore {
 
 bool DeviceClock::IsLeapYear(int year, bool oldRule) {
     if (oldRule) return ((year % 10) & 3) == 0;
@@ -46,4 +46,4 @@ DeviceDateTime DeviceClock::At(Nanos time) const {
     return AddSeconds(base_, elapsed, oldLeapRule_);
 }
 
-}  // namespace m2sim
+}  // namespace simcore

@@ -3,11 +3,9 @@
 // moment, then running. Old controllers treat a year as a leap year when (year mod 10) and 3 is 0, and so
 // count days like 29 February 2010; the clock can keep that rule.
 
-#include "monitor_link/LinkTypes.h"
+#include "tools/simcore/SimTypes.h"
 
-namespace m2sim {
-
-using m2link::Nanos;
+namespace simcore {
 
 struct DeviceDateTime {
     int Year = 2024;
@@ -39,4 +37,4 @@ private:
     Nanos baseAt_{};
 };
 
-}  // namespace m2sim
+}  // namespace simcore
