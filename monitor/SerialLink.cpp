@@ -56,6 +56,7 @@ void TSerialLink::ClosePort() {
     transport_.reset();
     port_ = 0;
     carry_.clear();
+    discardUntil_ = nanoseconds::min();
 }
 
 bool TSerialLink::SetPort(int n, std::string* error) {
@@ -95,6 +96,15 @@ void TSerialLink::Send(std::span<const uint8_t> bytes) {
 }
 
 void TSerialLink::DataReceived() {
+    if (transport_ && !transport_->IsGone() && Now() < discardUntil_) {
+        // Still within the command's own time on the wire: whatever comes now is left over from before.
+        carry_.clear();
+        for (std::vector<uint8_t> stale = transport_->TakeReceived(); !stale.empty();
+             stale = transport_->TakeReceived()) {
+            Raise(OnRawInput, stale);
+        }
+        return;
+    }
     std::vector<uint8_t> queued;
     while (queue_.Room() > 0) {
         if (carry_.empty()) {
@@ -120,6 +130,10 @@ void TSerialLink::Discard() {
     }
     queue_.Clear();
     carry_.clear();
+}
+
+nanoseconds TSerialLink::WireTime(size_t count) const {
+    return nanoseconds(static_cast<int64_t>(count) * 10 * 1'000'000'000LL / static_cast<int64_t>(baud_));
 }
 
 nanoseconds TSerialLink::Now() {

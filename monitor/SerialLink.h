@@ -61,6 +61,11 @@ public:
     void DataReceived();
     // Drops what the port and the queue hold now.
     void Discard();
+    // Until the link clock reaches `time`, the receive step drops what arrives (the traffic event still sees
+    // it): bytes that arrive while a command is still on the wire cannot be its answer.
+    void DiscardUntil(std::chrono::nanoseconds time) { discardUntil_ = time; }
+    // How long `count` bytes take on the line at the link's baud rate (10 bits each).
+    std::chrono::nanoseconds WireTime(size_t count) const;
     TDataQueue& Queue() { return queue_; }
 
     // The one wait: until `done` answers true or `timeout` has passed on the monotonic clock. Each pass runs
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<Transport> transport_;
     int port_ = 0;
     std::vector<uint8_t> carry_;  // taken from the transport, not yet queued (the queue was full)
+    std::chrono::nanoseconds discardUntil_{std::chrono::nanoseconds::min()};
 };
 
 }  // namespace quelvin

@@ -78,7 +78,10 @@ void TMerlo1Object::EnableMonitor(bool on) {
 
 void TMerlo1Object::Send(std::span<const uint8_t> bytes) {
     lastCommand_.assign(bytes.begin(), bytes.end());
+    const std::chrono::nanoseconds start = link_.Now();
     link_.Send(bytes);
+    // The monitor answers only after the whole command has reached it.
+    link_.DiscardUntil(start + link_.WireTime(bytes.size()));
     const auto block = static_cast<uint8_t>(currentBlock_);
     if (writing_ && OnWriteProgress) {
         OnWriteProgress(block, continue_);

@@ -1,102 +1,136 @@
 #pragma once
-// A first-generation link object joined to the simulated monitor in one process, in virtual time: port
-// kMonitorPort opens a FakeTransport to the M1Device, any other port does not open ("Could not open port.").
-// Each test runs in a fresh current folder with a settings file of its own; the transcript is printed when
-// a test fails.
+// The first-generation link in-process for the monitor logic's tests: a `TMerlo1Object` of the test's own
+// whose ports open through the fake transport joined to the simulated monitor (`M1Device`), in virtual time.
+// Port kMonitorPort has the monitor behind it; every other port does not open. The pump counts its calls, the
+// present time is `Present`, and the settings file lives in a folder of the test's own. The host's commands
+// are kept across ports, so tests can ask which blocks were read or written.
 
 #include "core/settings/ConfigFile.h"
+#include "core/text/DateTime.h"
 #include "monitor/merlo1/Merlo1Object.h"
+#include "platform/ports/Transport.h"
+#include "support/TempDir.h"
 #include "tools/m1sim/M1Device.h"
 #include "tools/m1sim/M1Scenarios.h"
 #include "tools/simcore/FakeTransport.h"
 #include "tools/simcore/Transcript.h"
 #include "tools/simcore/VirtualClock.h"
 
-#include "support/Scoped.h"
-#include "support/TempDir.h"
-
 #include <gtest/gtest.h>
 
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace monitortest {
 
 class M1LinkFixture : public ::testing::Test {
-public:
+public:  // tables of cases reach the fixture through a reference
     static constexpr int kMonitorPort = 3;
-    static constexpr int kMissingPort = 9;
+    static constexpr int kMissingPort = 7;
+
+    // The fake transport, remembering the host's commands and whether it is still open.
+    class TrackedTransport final : public quelvin::Transport {
+    public:
+        TrackedTransport(M1LinkFixture& owner, std::unique_ptr<simcore::FakeTransport> fake)
+            : owner_(owner), fake_(std::move(fake)) {
+            ++owner_.openPorts_;
+        }
+        ~TrackedTransport() override { --owner_.openPorts_; }
+        TrackedTransport(const TrackedTransport&) = delete;
+        TrackedTransport& operator=(const TrackedTransport&) = delete;
+
+        bool Write(std::span<const uint8_t> bytes) override {
+            owner_.HostWrites.emplace_back(bytes.begin(), bytes.end());
+            return fake_->Write(bytes);
+        }
+        std::vector<uint8_t> TakeReceived() override { return fake_->TakeReceived(); }
+        void WaitReadable(std::chrono::nanoseconds timeout) override { fake_->WaitReadable(timeout); }
+        bool SetBreak(bool on) override { return fake_->SetBreak(on); }
+        bool SetDTR(bool on) override { return fake_->SetDTR(on); }
+        bool SetRTS(bool on) override { return fake_->SetRTS(on); }
+        bool IsOpen() const override { return fake_->IsOpen(); }
+        bool IsGone() const override { return fake_->IsGone(); }
+
+    private:
+        M1LinkFixture& owner_;
+        std::unique_ptr<simcore::FakeTransport> fake_;
+    };
 
     void SetUp() override {
-        folder_.emplace(dir_.path());
         ResetDevice();
-        Link.Link().SetClock(&Clock);
-        Link.Link().SetOpener(
-            [this](int port, uint32_t, std::string& error) -> std::unique_ptr<quelvin::Transport> {
+        quelvin::TSerialLink& link = Link.Link();
+        link.SetClock(&Clock);
+        link.SetPump([this] { ++Pumps; });
+        link.SetOpener(
+            [this](int port, uint32_t baud, std::string& error) -> std::unique_ptr<quelvin::Transport> {
                 Opened.push_back(port);
                 if (port != kMonitorPort) {
                     error = "no such port";
                     return nullptr;
                 }
-                return std::make_unique<simcore::FakeTransport>(Clock, device_.get(), &Transcript);
+                Device->SetBaud(baud);
+                return std::make_unique<TrackedTransport>(
+                    *this, std::make_unique<simcore::FakeTransport>(Clock, Device.get(), &Transcript));
             });
-        Settings.Open(dir_.file("quelvin.ini"));
-    }
-    void TearDown() override {
-        if (HasFailure()) std::cerr << "Transcript:\n" << Transcript.Dump();
-        Link.SetPort(0);
-        folder_.reset();
+        Link.SetPresentTime([this] { return Present; });
+        Settings.Open(Dir.file("quelvin.ini"));
     }
 
-    // A fresh monitor holding the "empty" scenario (no readings), its transcript cleared.
+    void TearDown() override {
+        Link.Link().SetPort(0);
+        if (HasFailure()) std::cerr << "Transcript:\n" << Transcript.Dump();
+    }
+
+    // A fresh monitor (empty memory, no faults, clock at `Present`); the record of commands and opened ports
+    // starts again. The link's port is closed.
     void ResetDevice() {
-        Link.SetPort(0);
-        Transcript.Clear();
-        device_ = std::make_unique<m1sim::M1Device>(&Transcript);
-        m1sim::LoadScenario(*device_, m1sim::M1Scenario::Empty);
+        Link.Link().SetPort(0);
+        Device = std::make_unique<m1sim::M1Device>(&Transcript);
+        quelvin::DateTimeParts p;
+        quelvin::DecodeDateTime(Present, p);
+        Device->Clock().Set({p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second}, Clock.Now());
+        HostWrites.clear();
         Opened.clear();
     }
-    // Both record streams with readings and events.
-    void FillStreams() { m1sim::LoadScenario(*device_, m1sim::M1Scenario::SecondStream); }
-    void AddFault(const std::string& rule) { device_->Faults().Add(rule); }
-    m1sim::M1Device& Device() { return *device_; }
+    // Both streams with readings and events.
+    void FillStreams() { m1sim::LoadScenario(*Device, m1sim::M1Scenario::SecondStream); }
+    void AddFault(const std::string& rule) { Device->Faults().Add(rule); }
 
-    // The monitor's 248 blocks in order, as TM1Memory::Bytes gives the image's.
+    // The monitor's 248 blocks in order.
     std::vector<uint8_t> DeviceMemory() const {
         std::vector<uint8_t> bytes;
-        for (const auto& block : device_->Memory()) bytes.insert(bytes.end(), block.begin(), block.end());
+        for (const auto& block : Device->Memory()) bytes.insert(bytes.end(), block.begin(), block.end());
         return bytes;
     }
-    // The blocks the host asked to read ("RD"), in order.
-    std::vector<int> BlocksRead() const {
-        std::vector<int> blocks;
-        for (const auto& e : Transcript.Of(simcore::EntryKind::HostFrame))
-            if (e.Frame.size() == 4 && e.Frame[0] == 'R' && e.Frame[1] == 'D') blocks.push_back(e.Frame[3]);
-        return blocks;
-    }
-    // The memory blocks the host wrote ("WR"), in order, accepted or not.
-    std::vector<int> BlocksWritten() const {
-        std::vector<int> blocks;
-        for (const auto& w : device_->Writes())
-            if (w.Block >= 0) blocks.push_back(w.Block);
-        return blocks;
-    }
-    bool PortOpen() { return Link.Link().IsOpen(); }
-    const testsupport::TempDir& Dir() const { return dir_; }
+    bool PortOpen() const { return openPorts_ > 0; }
+    // The block numbers of the host's "RD" and "WR" commands, in order.
+    std::vector<int> BlocksRead() const { return Blocks('R', 'D'); }
+    std::vector<int> BlocksWritten() const { return Blocks('W', 'R'); }
 
+    testsupport::TempDir Dir;
     simcore::VirtualClock Clock;
     simcore::Transcript Transcript;
-    quelvin::TConfigFile Settings;
+    std::unique_ptr<m1sim::M1Device> Device;
+    quelvin::TDateTime Present = quelvin::EncodeDate(2025, 3, 10) + quelvin::EncodeTime(8, 0, 0, 0);
     quelvin::TMerlo1Object Link;
-    std::vector<int> Opened;
+    quelvin::TConfigFile Settings;
+    std::vector<std::vector<uint8_t>> HostWrites;
+    std::vector<int> Opened;  // every port number the link tried to open
+    int Pumps = 0;
 
 private:
-    testsupport::TempDir dir_;
-    std::optional<testsupport::CurrentFolder> folder_;
-    std::unique_ptr<m1sim::M1Device> device_;
+    std::vector<int> Blocks(char a, char b) const {
+        std::vector<int> blocks;
+        for (const auto& w : HostWrites) {
+            if (w.size() >= 4 && w[0] == static_cast<uint8_t>(a) && w[1] == static_cast<uint8_t>(b)) {
+                blocks.push_back(w[3]);
+            }
+        }
+        return blocks;
+    }
+    int openPorts_ = 0;
 };
 
 }  // namespace monitortest

@@ -25,7 +25,8 @@ TEST(DataQueue, PopAfterTheWriteIndexWrappedKeepsArrivalOrder) {
     for (int b : {1, 2, 3}) queue.Push(static_cast<uint8_t>(b));
     ASSERT_TRUE(queue.Pop(byte));
     ASSERT_TRUE(queue.Pop(byte));
-    for (int b : {4, 5, 6}) ASSERT_TRUE(queue.Push(static_cast<uint8_t>(b)));  // 5 and 6 go to positions 0 and 1
+    for (int b : {4, 5, 6})
+        ASSERT_TRUE(queue.Push(static_cast<uint8_t>(b)));  // 5 and 6 go to positions 0 and 1
     EXPECT_FALSE(queue.Push(7));
     for (int expected : {3, 4, 5, 6}) {
         ASSERT_TRUE(queue.Pop(byte));
