@@ -4,11 +4,14 @@
 // the wake-up, 248 block reads, the information block and block 0 again), plus P, the 0.3 s pause after DTR
 // and RTS go up. Prints the overhead per turnaround (251 exchanges) and the host's CPU time over T; for
 // information also programming (M1UploadRun: 5,784 bytes with the information-block read). Fails only when a
-// transfer fails. With --tiny, one download and one programming run all the same (the line is the line).
+// transfer fails. --tiny runs the same (the line is paced: the link drops what arrives before its command can
+// have reached the monitor, so an unpaced line loses every answer); it only marks the smoke test.
 // Ends with:
 //   GOAL download_m1_vs_line_time: <value> (goal <= 1.02) met|missed   (T / (W + P))
 
+#include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
+#include "core/text/DateTime.h"
 #include "monitor/M1DownloadRun.h"
 #include "monitor/M1UploadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
@@ -77,8 +80,8 @@ void Print(const char* what, const Measured& m) {
 // One transfer against a fresh simulator; `transfer` answers whether it succeeded.
 template <typename Transfer>
 Measured Measure(const std::string& simulator, const std::string& map, Transfer transfer) {
-    simcore::MonitorSimProcess sim(
-        simulator, {"--model", "first", "--port", std::to_string(kPort), "--map", map, "--pacing", "on"});
+    simcore::MonitorSimProcess sim(simulator, {"--model", "first", "--scenario", "second", "--port",
+                                               std::to_string(kPort), "--map", map, "--pacing", "on"});
     Measured m;
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
@@ -96,8 +99,7 @@ Measured Measure(const std::string& simulator, const std::string& map, Transfer 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
-    (void)tiny;  // one download is the whole measurement: the line time does not scale
+    benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
     const testsupport::TempDir scratch;
     const std::string map = scratch.file("portmap.txt");
