@@ -13,6 +13,7 @@ using namespace std::chrono_literals;
 
 // An unfinished command older than this is dropped when new input comes.
 constexpr Nanos kStaleInput = 200ms;
+constexpr size_t kWakeUs = 26;
 constexpr char kWakeReply[] = "OKBP400";
 constexpr char kWrongWakeReply[] = "OKBP399";
 // The write answer: the second byte tells acceptance; the first is the monitor's own choice, made so that a
@@ -77,6 +78,7 @@ void M1Device::LineChange(simcore::ControlLine line, bool on, Nanos time) {
     if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
     if (line == simcore::ControlLine::DTR) dtr_ = on;
     if (line == simcore::ControlLine::RTS) rts_ = on;
+    if (linesRequired_ && !LinesUp()) input_.clear();  // what the unpowered interface held is gone
 }
 
 void M1Device::PortOpenChange(bool open, Nanos time) {
@@ -115,12 +117,13 @@ bool M1Device::TakeCommand(Nanos at) {
     };
     const uint8_t first = input_[0];
     if (first == 'U' || first == 'A') {
-        // The wake-up string: any run of "U", then "A??".
+        // The wake-up string: 26 "U", then "A??". Any other run of "U" is no wake-up.
         const size_t a = static_cast<size_t>(
             std::find_if(input_.begin(), input_.end(), [](uint8_t b) { return b != 'U'; }) - input_.begin());
         if (a == input_.size() || input_.size() < a + 3) return false;
         if (input_[a] != 'A' || input_[a + 1] != '?' || input_[a + 2] != '?')
             return drop(a + 1, "not a wake-up");
+        if (a != kWakeUs) return drop(a + 3, "a wake-up with another number of \"U\"");
         const Bytes command(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(a + 3));
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(a + 3));
         Answer(M1Trigger::Wake, 0, command, at);
@@ -136,6 +139,15 @@ bool M1Device::TakeCommand(Nanos at) {
     const Bytes command(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(length));
     input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(length));
     const bool info = second == 'Y';
+    // Block commands carry 00 and the block; the information block's carry 00 00.
+    if (command[2] != 0 || (info && command[3] != 0)) {
+        Note(at, "command with another address: " + simcore::HexBytes(ByteView(command.data(), 4)));
+        return true;
+    }
+    if (!info && command[3] >= kM1Blocks) {
+        Note(at, "command for a block beyond 247: " + simcore::HexBytes(ByteView(command.data(), 4)));
+        return true;
+    }
     const M1Trigger trigger = first == 'R' ? (info ? M1Trigger::InfoRead : M1Trigger::Read)
                                            : (info ? M1Trigger::InfoWrite : M1Trigger::Write);
     Answer(trigger, info ? -1 : command[3], command, at);
@@ -179,9 +191,6 @@ void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos 
             break;
         case M1Trigger::Read:
         case M1Trigger::InfoRead: {
-            if (trigger == M1Trigger::InfoRead && (command[2] != 0 || command[3] != 0)) {
-                Note(at, "information read with a block number");
-            }
             const M1Block data =
                 trigger == M1Trigger::Read ? memory_[static_cast<size_t>(index)] : InfoBlockAt(at);
             reply.assign(data.begin(), data.end());

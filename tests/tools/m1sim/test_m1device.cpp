@@ -167,6 +167,17 @@ TEST(M1Device, StrayHostBytesAndUnfinishedCommandsAreSkipped) {
     const Bytes noisy{0x00, 'Q', 'R', 'R', 'R', 'D', 0x00, 0x03};
     EXPECT_EQ(bench.Exchange(noisy).size(), 17u);
 
+    // Commands the monitor does not take: another number of "U", another address, a block beyond 247.
+    Bytes shortWake = WakeString();
+    shortWake.erase(shortWake.begin());
+    EXPECT_TRUE(bench.Exchange(shortWake).empty());
+    EXPECT_TRUE(bench.Exchange(Bytes{'R', 'D', 0x01, 0x03}).empty());
+    EXPECT_TRUE(bench.Exchange(Bytes{'R', 'Y', 0x00, 0x01}).empty());
+    EXPECT_TRUE(bench.Read(248).empty());
+    EXPECT_TRUE(bench.Write(255, Counting(0)).empty());
+    EXPECT_TRUE(bench.Device.Writes().empty());
+    EXPECT_EQ(bench.Exchange(WakeString()), Text("OKBP400"));
+
     bench.Port.Write(Bytes{'R', 'D', 0x00});  // never finished
     bench.Clock.AdvanceTo(bench.Clock.Now() + 1s);
     EXPECT_EQ(bench.Read(3).size(), 17u);
