@@ -1,7 +1,7 @@
 #pragma once
-// The monitor's real-time clock as its secondary controller keeps it: set to a date and time at some
-// moment, then running. Old controllers treat a year as a leap year when (year mod 10) and 3 is 0, and so
-// count days like 29 February 2010; the clock can keep that rule.
+// A monitor's real-time clock: set to a date and time at some moment, then running. The second generation's
+// old secondary controllers treat a year as a leap year when (year mod 10) and 3 is 0, and so count days
+// like 29 February 2010; the clock can keep that rule.
 
 #include "tools/simcore/SimTypes.h"
 
