@@ -14,20 +14,38 @@ namespace {
 
 constexpr std::chrono::milliseconds kEnablePause{300};
 
+// The link's events as this logic sets them: named, so that a logic going away unbinds only what is still its
+// own (a newer dialog may have bound the events meanwhile).
+struct ReadProgressHandler {
+    M1DownloadRun* Run;
+    void operator()(uint8_t block, bool& keepGoing) const { Run->ReadProgress(block, keepGoing); }
+};
+struct TrafficHandler {
+    const M1DownloadRun* Run;
+    const char* Name;
+    void operator()(std::span<const uint8_t> bytes) const { Run->LogTraffic(bytes, Name); }
+};
+
+template <typename Handler, typename Event>
+void UnbindOwn(Event& event, const M1DownloadRun* run) {
+    if (const Handler* handler = event.template target<Handler>(); handler != nullptr && handler->Run == run)
+        event = nullptr;
+}
+
 }  // namespace
 
 M1DownloadRun::M1DownloadRun(TransferServices services, TMerlo1Object& link)
     : services_(std::move(services)), link_(link), display_(services_) {
     display_.SetProgressMax(kLastBlock);
-    link_.OnReadProgress = [this](uint8_t block, bool& keepGoing) { ReadProgress(block, keepGoing); };
-    link_.OnRawOutput = [this](std::span<const uint8_t> bytes) { LogTraffic(bytes, "M1XMT"); };
-    link_.OnRawInput = [this](std::span<const uint8_t> bytes) { LogTraffic(bytes, "M1RCV"); };
+    link_.OnReadProgress = ReadProgressHandler{this};
+    link_.OnRawOutput = TrafficHandler{this, "M1XMT"};
+    link_.OnRawInput = TrafficHandler{this, "M1RCV"};
 }
 
 M1DownloadRun::~M1DownloadRun() {
-    link_.OnReadProgress = nullptr;
-    link_.OnRawOutput = nullptr;
-    link_.OnRawInput = nullptr;
+    UnbindOwn<ReadProgressHandler>(link_.OnReadProgress, this);
+    UnbindOwn<TrafficHandler>(link_.OnRawOutput, this);
+    UnbindOwn<TrafficHandler>(link_.OnRawInput, this);
 }
 
 int M1DownloadRun::RunDownload() {

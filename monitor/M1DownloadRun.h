@@ -26,7 +26,8 @@ public:
     // The last block of the monitor's memory: the progress bar's maximum.
     static constexpr int kLastBlock = 247;
 
-    // Binds the link's read-progress and traffic events to this run until it goes.
+    // Binds the link's read-progress and traffic events to this logic; it unbinds them when it goes unless
+    // a newer logic has bound them since.
     M1DownloadRun(TransferServices services, TMerlo1Object& link);
     ~M1DownloadRun();
     M1DownloadRun(const M1DownloadRun&) = delete;
@@ -45,6 +46,9 @@ public:
     // Returns the modal result to set (the result code).
     int CancelPressed();
 
+    // The link's traffic: the bytes as one hex line of the program log under `name`, whatever "Log Enabled"
+    // says.
+    void LogTraffic(std::span<const uint8_t> bytes, const char* name) const;
     // "CLEAR" empties the list; other lines are listed (and logged with "Log Enabled").
     void LogLine(const std::string& text) { display_.AddLogLine(text); }
 
@@ -59,7 +63,6 @@ public:
 
 private:
     void SetControls(bool abortEnabled, bool progressVisible);
-    void LogTraffic(std::span<const uint8_t> bytes, const char* name) const;
     void ClosePort(int port);
 
     TransferServices services_;

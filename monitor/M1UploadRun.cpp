@@ -40,16 +40,24 @@ std::optional<int32_t> ItemNumber(const std::vector<std::string>& items, int ind
     return value;
 }
 
+// The write progress as this logic sets it: named, so that a logic going away unbinds it only while it is
+// still its own.
+struct WriteProgressHandler {
+    M1UploadRun* Run;
+    void operator()(uint8_t block, bool& keepGoing) const { Run->WriteProgress(block, keepGoing); }
+};
+
 }  // namespace
 
 M1UploadRun::M1UploadRun(TransferServices services, TMerlo1Object& link)
     : services_(std::move(services)), link_(link), display_(services_) {
     display_.SetProgressMax(kM1LastBlock);
-    link_.OnWriteProgress = [this](uint8_t block, bool& keepGoing) { WriteProgress(block, keepGoing); };
+    link_.OnWriteProgress = WriteProgressHandler{this};
 }
 
 M1UploadRun::~M1UploadRun() {
-    link_.OnWriteProgress = nullptr;
+    const auto* handler = link_.OnWriteProgress.target<WriteProgressHandler>();
+    if (handler != nullptr && handler->Run == this) link_.OnWriteProgress = nullptr;
 }
 
 void M1UploadRun::SetControls(bool okayEnabled, bool abortVisible, bool progressVisible) {

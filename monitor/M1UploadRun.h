@@ -38,7 +38,8 @@ struct TM1UploadControls {
 
 class M1UploadRun {
 public:
-    // Binds the link's write progress to this logic until it goes.
+    // Binds the link's write progress to this logic; it unbinds it when it goes unless a newer logic has
+    // bound it since.
     M1UploadRun(TransferServices services, TMerlo1Object& link);
     ~M1UploadRun();
     M1UploadRun(const M1UploadRun&) = delete;

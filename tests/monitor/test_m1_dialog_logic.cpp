@@ -178,6 +178,23 @@ TEST_F(M1DialogLogic, TrafficIsLoggedAsHexWithLogEnabledOff) {
     EXPECT_EQ(log.find(" INFO  Wake up"), std::string::npos) << "list lines only with Log Enabled";
 }
 
+// A dialog made again binds the link's events before the old one goes: the old one must leave them bound.
+TEST_F(M1DialogLogic, ALogicGoingAwayLeavesANewerOnesEventsBound) {
+    FillStreams();
+    auto older = std::make_unique<M1DownloadRun>(bench.Services(), Link);
+    M1DownloadRun newer(bench.Services(), Link);
+    older.reset();
+    EXPECT_EQ(newer.RunDownload(), 1);
+    EXPECT_EQ(newer.Display().Progress(), 247);
+    EXPECT_NE(bench.ProgramLog().find(" M1XMT "), std::string::npos);
+
+    auto olderUpload = MakeUpload();
+    auto newerUpload = MakeUpload();
+    olderUpload.reset();
+    EXPECT_EQ(newerUpload->Okay(), 1);
+    EXPECT_EQ(newerUpload->Display().Progress(), 247);
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Programming
 
