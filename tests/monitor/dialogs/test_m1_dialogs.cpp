@@ -247,4 +247,41 @@ TEST_F(M1Dialogs, ExtraInfoKeepsTheDownloadDialogOpenAfterSuccess) {
     }
 }
 
+// The link object's download launcher, as start-up installs it; it goes with the dialog.
+TEST_F(M1Dialogs, TheLinkRunsTheInstalledDownloadDialog) {
+    FillStreams();
+    {
+        auto installed = quelvin::InstallDownloadDialogM1(Link, Services());
+        EXPECT_EQ(Link.ShowDownloadDialog(), 1);
+        EXPECT_GT(Link.ReadingCount(), 0);
+    }
+    EXPECT_EQ(Link.ShowDownloadDialog(), 0);
+}
+
+// OK with a monitor that does not wake: one warning once the buttons are back, the dialog open for another
+// try; then a good run closes it with 1.
+TEST_F(M1Dialogs, AFailedProgrammingKeepsTheDialogOpenAndAGoodOneClosesIt) {
+    AddFault("wake : silent");
+    MakeUpload();
+    bool okayEnabledAtWarning = false;
+    quelvin::SetMessageResponder([&](const quelvin::MessageRequest& request) {
+        boxes.push_back(quelvin::ToCp1252(request.Text));
+        okayEnabledAtWarning = Find<QPushButton>(upload.get(), "btOkay")->isEnabled();
+        return 1;
+    });
+    bool openAfterFailure = false;
+    QTimer::singleShot(0, upload.get(), [&] {
+        Find<QPushButton>(upload.get(), "btOkay")->click();
+        openAfterFailure = upload->isVisible();
+        Device->Faults().Clear();
+        Find<QPushButton>(upload.get(), "btOkay")->click();
+    });
+    EXPECT_EQ(upload->Execute(), 1);
+    EXPECT_TRUE(openAfterFailure);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], quelvin::GetResourceString(14));
+    EXPECT_TRUE(okayEnabledAtWarning);
+    EXPECT_FALSE(PortOpen());
+}
+
 }  // namespace
