@@ -43,9 +43,9 @@ std::vector<quelvin::TM1DecodedRecord> Readings(quelvin::TMerlo1Object& link) {
 }
 
 bool SameRecord(const quelvin::TM1DecodedRecord& a, const quelvin::TM1DecodedRecord& b) {
-    return a.Kind == b.Kind && a.Flags == b.Flags && a.Year == b.Year && a.Month == b.Month && a.Day == b.Day &&
-           a.Hour == b.Hour && a.Minute == b.Minute && a.ValueA == b.ValueA && a.ValueB == b.ValueB &&
-           a.ValueC == b.ValueC && a.Stream == b.Stream;
+    return a.Kind == b.Kind && a.Flags == b.Flags && a.Year == b.Year && a.Month == b.Month &&
+           a.Day == b.Day && a.Hour == b.Hour && a.Minute == b.Minute && a.ValueA == b.ValueA &&
+           a.ValueB == b.ValueB && a.ValueC == b.ValueC && a.Stream == b.Stream;
 }
 
 class M1EndToEnd : public ::testing::Test {
