@@ -107,7 +107,8 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
         EXPECT_TRUE(stamp.Valid);
         EXPECT_EQ(stamp.Time, (simcore::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
         const Nanos now = bench.Clock.Now();
-        const auto undisturbed = simcore::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
+        const auto undisturbed =
+            simcore::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
         const auto shown = bench.Device.Clock().At(now);
         const int diff = (shown.Minute * 60 + shown.Second) - (undisturbed.Minute * 60 + undisturbed.Second);
         EXPECT_LE(std::abs(diff), 1) << "the steps took " << now.count() << " ns";

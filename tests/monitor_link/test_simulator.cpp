@@ -12,9 +12,9 @@
 namespace {
 
 using namespace linktest;
-using simcore::DeviceDateTime;
 using m2sim::FaultRule;
 using m2sim::M2Device;
+using simcore::DeviceDateTime;
 
 // All frames the device puts out, parsed as the host would.
 std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {

@@ -5,9 +5,9 @@
 // pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script.
 
 #include "monitor_link/LinkTypes.h"
-#include "tools/simcore/DeviceClock.h"
 #include "tools/m2sim/FaultScript.h"
 #include "tools/m2sim/SimRecords.h"
+#include "tools/simcore/DeviceClock.h"
 #include "tools/simcore/SimDevice.h"
 #include "tools/simcore/Transcript.h"
 #include "tools/simcore/WirePacer.h"

@@ -1,7 +1,8 @@
 #pragma once
 // Joins the link engine and a simulated monitor in one process, in virtual time: the engine's waits move
 // the clock to the next byte the monitor has due, or to the end of the time-out, so long waits take no
-// real time and runs are deterministic. Line edges go to the monitor with their virtual times.
+// real time and runs are deterministic. Line edges, and the port closing or opening again (SetOpen), go to
+// the monitor with their virtual times.
 //
 // Test controls: split delivery at given offsets of the received stream, push bytes from another thread,
 // and make the transport gone (at once, or after a number of delivered bytes).
