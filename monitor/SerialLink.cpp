@@ -46,6 +46,7 @@ void TSerialLink::SetOpener(TPortOpener opener) {
 
 void TSerialLink::SetClock(LinkClock* clock) {
     clock_ = clock;
+    discardUntil_ = nanoseconds::min();  // a time of the clock before means nothing to this one
 }
 
 void TSerialLink::SetPump(std::function<void()> pump) {

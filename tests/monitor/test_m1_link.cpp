@@ -321,3 +321,23 @@ TEST_F(M1Link, TrafficEventsSeeBothDirectionsAndTheirFailuresAreSwallowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(M1Link, AFullImageWithoutAnEndReadsAndCountsToBlock247) {
+    m1sim::LoadScenario(*Device, m1sim::M1Scenario::FullImage);
+    Connect();
+    ASSERT_TRUE(Link.WakeUp());
+    Link.ReadBlocks(0, 247);
+    EXPECT_EQ(Link.Image().Bytes(), DeviceMemory());
+    // Blocks 8-247 hold a marker and 719 readings; the second stream starts past the image.
+    EXPECT_EQ(Link.ReadingCount(), 240 * 3 - 1);
+    TM1DecodedRecord r;
+    Link.FirstReading(r);
+    EXPECT_EQ(r.Kind, m1kReading);
+    EXPECT_EQ(r.Year, 2025);
+    EXPECT_EQ(r.Month, 6);
+    EXPECT_EQ(r.Stream, 1);
+}
+
+}  // namespace
