@@ -6,8 +6,8 @@
 //   GOAL download_vs_line_time_N100: <value> (goal <= 1.15) met|missed   (T / (W + P))
 
 #include "m2dllprj.h"
-#include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimRecords.h"
+#include "tools/simcore/MonitorSimProcess.h"
 
 #include "BenchSupport.h"
 #include "support/SimReadings.h"
@@ -44,8 +44,8 @@ double CpuSeconds() {
 
 bool Run(const std::string& simulator, const std::string& map, int readings,
          std::vector<benchsupport::Goal>& goals) {
-    m2sim::MonitorSimProcess sim(simulator, {"--port", "1", "--map", map, "--readings",
-                                             std::to_string(readings), "--seed", "1", "--pacing", "on"});
+    simcore::MonitorSimProcess sim(simulator, {"--port", "1", "--map", map, "--readings",
+                                               std::to_string(readings), "--seed", "1", "--pacing", "on"});
     if (SetComPort(1) != 1) {
         std::printf("N=%d: the port did not open\n", readings);
         return false;
@@ -69,7 +69,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings,
     }
     SetComPort(0);
     sim.Stop();
-    const m2sim::SimStats& stats = sim.Stats();
+    const simcore::SimStats& stats = sim.Stats();
     if (!woke || !downloaded || !serialRead || !readingsRight || !stats.Valid) {
         std::printf("N=%d: FAILED (wake-up %d, download %d, serial number %d, readings %s)\n", readings, woke,
                     downloaded, serialRead, readingsRight ? "right" : "wrong");

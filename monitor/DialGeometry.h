@@ -3,6 +3,7 @@
 // range's pie as start and span angles. Pure, so the program-study dialogs and the thresholds dialog share it
 // and tests check it without painting.
 
+#include "core/settings/ConfigRecords.h"
 #include "core/text/DateTime.h"
 
 namespace quelvin {
@@ -30,6 +31,17 @@ struct TDialPie {
 };
 
 inline constexpr int FullCircle16 = 360 * 16;
+
+// One sector of a program-study dialog's dial, from Start clockwise to End, in a colour R + 256 G + 65536 B.
+struct TDialRange {
+    TDateTime Start = 0;
+    TDateTime End = 0;
+    TColor Color = 0;
+};
+
+inline constexpr TColor DialAwakeColor = 0xFFFFFF;    // white
+inline constexpr TColor DialAsleepColor = 0x000000;   // black
+inline constexpr TColor DialSpecialColor = 16711680;  // blue
 
 // The ellipse's bounding box (right and bottom exclusive) and the hours of one full turn.
 struct TDialGeometry {

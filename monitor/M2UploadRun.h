@@ -6,6 +6,7 @@
 // mirrors each change and hands back the operator's choices in `Controls`.
 
 #include "core/settings/ConfigRecords.h"
+#include "monitor/DialGeometry.h"
 #include "monitor/M2ListItems.h"
 #include "monitor/M2NotificationRouter.h"
 #include "monitor/TransferDisplay.h"
@@ -41,16 +42,6 @@ struct TM2UploadControls {
     int HourAdjust = 0;  // hours added to the present time for the monitor's clock, -23 to 23
 };
 
-// One sector of the dial, from Start clockwise to End, in a colour R + 256 G + 65536 B.
-struct TM2DialRange {
-    TDateTime Start = 0;
-    TDateTime End = 0;
-    TColor Color = 0;
-};
-
-inline constexpr TColor DialAwakeColor = 0xFFFFFF;    // white
-inline constexpr TColor DialAsleepColor = 0x000000;   // black
-inline constexpr TColor DialSpecialColor = 16711680;  // blue
 // The number of upload steps the library reports (mnUploadStep 1-27): the progress bar's maximum.
 inline constexpr int M2UploadSteps = 27;
 // The clock panels' text pattern.
@@ -109,7 +100,7 @@ public:
     void SpecialStartChanged(int item);
     // The dial's sectors: awake and asleep when both times are set, then the special period when both of
     // its times are set. None: the dial is left as it is.
-    std::vector<TM2DialRange> DialRanges() const;
+    std::vector<TDialRange> DialRanges() const;
     // The clock panels: the present time, and the present time plus the hour offset.
     std::string PCTimeText() const;
     std::string M2TimeText() const;

@@ -129,8 +129,8 @@ void M2UploadRun::SpecialStartChanged(int item) {
     }
 }
 
-std::vector<TM2DialRange> M2UploadRun::DialRanges() const {
-    std::vector<TM2DialRange> ranges;
+std::vector<TDialRange> M2UploadRun::DialRanges() const {
+    std::vector<TDialRange> ranges;
     const TDateTime awake = ItemToTime(Controls.AwakeTime);
     const TDateTime asleep = ItemToTime(Controls.AsleepTime);
     if (Controls.AwakeTime > 0 && Controls.AsleepTime > 0) {

@@ -15,7 +15,7 @@ void InfoLine(const std::string& line) {
 
 }  // namespace
 
-std::unique_ptr<Transport> OpenMappedSerialPort(uint8_t port) {
+std::unique_ptr<quelvin::Transport> OpenMappedSerialPort(uint8_t port) {
     const quelvin::PortMap map(quelvin::PortMap::DefaultFile(), &InfoLine);
     const quelvin::PortMapEntry entry = map.Lookup(port);
     std::string error;

@@ -35,8 +35,8 @@ bool ParseNumber(const std::string& text, T& value) {
 
 }  // namespace
 
-TFTDIDevice::TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks, LinkClock& clock,
-                         UsbBackend::EventSink events)
+TFTDIDevice::TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks,
+                         quelvin::LinkClock& clock, UsbBackend::EventSink events)
     : backend_(std::move(backend)), masks_(masks), clock_(clock), events_(std::move(events)) {
     std::string error;
     watching_ = backend_->StartWatching(events_, error);

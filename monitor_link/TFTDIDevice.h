@@ -4,8 +4,9 @@
 // pulled out and plugged in again. Everything here runs on the host's thread; the backend's threads only
 // queue events, which the link runs on that thread.
 
-#include "monitor_link/LinkClock.h"
-#include "monitor_link/Transport.h"
+#include "monitor_link/LinkTypes.h"
+#include "platform/ports/LinkClock.h"
+#include "platform/ports/Transport.h"
 #include "platform/usb/UsbBackend.h"
 
 #include <memory>
@@ -51,7 +52,7 @@ public:
     static constexpr int kOpenByLocation = 4;
 
     // Starts the backend's hot-plug watch, whose events go to `events`.
-    TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks, LinkClock& clock,
+    TFTDIDevice(std::shared_ptr<UsbBackend> backend, const UsbEventMasks& masks, quelvin::LinkClock& clock,
                 UsbBackend::EventSink events);
     // Closes the cable and stops the watch: no event comes from it afterwards.
     ~TFTDIDevice();
@@ -131,7 +132,7 @@ private:
 
     std::shared_ptr<UsbBackend> backend_;
     const UsbEventMasks& masks_;
-    LinkClock& clock_;
+    quelvin::LinkClock& clock_;
     UsbBackend::EventSink events_;
     bool watching_ = false;
     std::unique_ptr<UsbChannel> channel_;
@@ -150,7 +151,7 @@ private:
 };
 
 // The engine's transport over the cable object while it is attached to the link.
-class UsbCableTransport final : public Transport {
+class UsbCableTransport final : public quelvin::Transport {
 public:
     explicit UsbCableTransport(TFTDIDevice& cable) : cable_(cable) {}
     bool Write(ByteView bytes) override { return cable_.Write(bytes); }

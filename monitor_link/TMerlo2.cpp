@@ -20,7 +20,7 @@ constexpr int kMaxChunksPerPass = 64;
 
 }  // namespace
 
-TMerlo2::TMerlo2(LinkClock& clock) : clock_(clock) {
+TMerlo2::TMerlo2(quelvin::LinkClock& clock) : clock_(clock) {
     SetPacketHandler({});
     StudyStart.Index = 255;
     DateCorrection = [this](uint16_t& year, uint16_t& month, uint16_t& day) { FixDate(year, month, day); };
@@ -40,7 +40,7 @@ void TMerlo2::SetPacketHandler(PacketHandlerFn handler) {
         PacketHandler = [this](const Bytes& payload) { PacketReceived(payload); };
 }
 
-void TMerlo2::AttachSerialPort(std::unique_ptr<Transport> port) {
+void TMerlo2::AttachSerialPort(std::unique_ptr<quelvin::Transport> port) {
     serial_ = std::move(port);
 }
 
@@ -48,7 +48,7 @@ void TMerlo2::CloseSerialPort() {
     serial_.reset();
 }
 
-void TMerlo2::AttachUsbCable(std::unique_ptr<Transport> cable) {
+void TMerlo2::AttachUsbCable(std::unique_ptr<quelvin::Transport> cable) {
     usb_ = std::move(cable);
     USBPresent = usb_ != nullptr;
 }
@@ -119,21 +119,21 @@ bool TMerlo2::USBReady() {
 
 // The only place that chooses between the ports: everything below sends, breaks and waits on what this
 // returns and never asks which transport it is.
-Transport* TMerlo2::ActiveTransport() {
+quelvin::Transport* TMerlo2::ActiveTransport() {
     if (SerialOpen()) return serial_.get();
     if (USBReady()) return usb_.get();
     return nullptr;
 }
 
 void TMerlo2::SetBreakSignal(bool on) {
-    if (Transport* transport = ActiveTransport()) transport->SetBreak(on);
+    if (quelvin::Transport* transport = ActiveTransport()) transport->SetBreak(on);
 }
 
 bool TMerlo2::SendFrame(ByteView payload) {
     ReceivePending(false);
     // An abort answered while that stale input was parsed stops this command before it reaches the monitor.
     if (abortRequested_) return false;
-    Transport* transport = ActiveTransport();
+    quelvin::Transport* transport = ActiveTransport();
     if (transport == nullptr) return false;
     const Bytes frame = EncodeHostFrame(payload);
     if (OutLinesOn()) LogHexDump(frame, "OUT");
@@ -145,7 +145,7 @@ bool TMerlo2::SendFrame(ByteView payload) {
 // ---- Receiving ----
 
 void TMerlo2::ReceivePending(bool deliver) {
-    for (Transport* t : {serial_.get(), usb_.get()}) {
+    for (quelvin::Transport* t : {serial_.get(), usb_.get()}) {
         if (t == nullptr || !t->IsOpen()) continue;
         for (int i = 0; i < kMaxChunksPerPass; ++i) {
             const Bytes chunk = t->TakeReceived();
@@ -217,7 +217,8 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 
 // ---- Waiting ----
 
-TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched) {
+TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done,
+                                   quelvin::Transport* watched) {
     for (;;) {
         ReceivePending(true);
         if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
@@ -235,7 +236,7 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         now = clock_.Now();
         if (now >= deadline) continue;
         const Nanos slice = std::min(kWaitSlice, deadline - now);
-        Transport* t = ActiveTransport();
+        quelvin::Transport* t = ActiveTransport();
         if (t != nullptr && !t->IsGone())
             t->WaitReadable(slice);
         else
@@ -255,7 +256,7 @@ bool TMerlo2::CommandOnce(ByteView payload, int waitSeconds) {
     if (abortRequested_) throw EAbort();
     LastStatus = ' ';
     SendFrame(payload);  // with no port the wait simply runs out
-    Transport* watched = ActiveTransport();
+    quelvin::Transport* watched = ActiveTransport();
     const Nanos wait = std::chrono::seconds(waitSeconds);
     Nanos deadline = clock_.Now() + wait;
     const WaitEnd end = WaitLoop(
@@ -327,7 +328,7 @@ bool TMerlo2::FetchReply(uint8_t n, Bytes& reply) {
     const uint8_t fetch[] = {'y', 0x02, n};
     try {
         SendFrame(fetch);
-        Transport* watched = ActiveTransport();
+        quelvin::Transport* watched = ActiveTransport();
         Nanos deadline = clock_.Now() + 5s;
         const WaitEnd end = WaitLoop(
             deadline, [&] { return ReplyData.size() >= n; }, watched);

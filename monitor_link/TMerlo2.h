@@ -6,15 +6,15 @@
 // transports and parsed inside the engine's one wait loop, so every notification, also those from the
 // receive path, is a synchronous call on the host's thread and no field is shared between threads.
 
-#include "monitor_link/LinkClock.h"
 #include "monitor_link/LinkEventQueue.h"
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkTypes.h"
 #include "monitor_link/MonitorValues.h"
 #include "monitor_link/RecordDecoders.h"
 #include "monitor_link/TFTDIDevice.h"
-#include "monitor_link/Transport.h"
 #include "monitor_link/include/m2dllprj.h"
+#include "platform/ports/LinkClock.h"
+#include "platform/ports/Transport.h"
 
 #include <array>
 #include <functional>
@@ -28,7 +28,7 @@ class TMerlo2 {
 public:
     using PacketHandlerFn = std::function<void(const Bytes& payload)>;
 
-    explicit TMerlo2(LinkClock& clock);
+    explicit TMerlo2(quelvin::LinkClock& clock);
     ~TMerlo2();
     TMerlo2(const TMerlo2&) = delete;
     TMerlo2& operator=(const TMerlo2&) = delete;
@@ -67,15 +67,15 @@ public:
     void SetHost(LinkHost* host) { host_ = host; }
     // Events from other threads, run in every wait; none by default.
     void SetEventQueue(LinkEventQueue* events) { events_ = events; }
-    LinkClock& Clock() { return clock_; }
+    quelvin::LinkClock& Clock() { return clock_; }
 
-    void AttachSerialPort(std::unique_ptr<Transport> port);
+    void AttachSerialPort(std::unique_ptr<quelvin::Transport> port);
     void CloseSerialPort();
-    Transport* SerialPort() const { return serial_.get(); }
-    void AttachUsbCable(std::unique_ptr<Transport> cable);
+    quelvin::Transport* SerialPort() const { return serial_.get(); }
+    void AttachUsbCable(std::unique_ptr<quelvin::Transport> cable);
     // Detaches the cable transport and closes the cable.
     void CloseUsbCable();
-    Transport* UsbCable() const { return usb_.get(); }
+    quelvin::Transport* UsbCable() const { return usb_.get(); }
 
     // ---- USB cable (Merlo2Usb.cpp) ----
     using UsbBackendFactory = std::function<std::shared_ptr<UsbBackend>()>;
@@ -215,10 +215,10 @@ private:
     // The one wait loop: takes and parses queued bytes, checks abort, the watched transport and `done`,
     // pumps the host, and waits on the transport at most 10 ms or the time left. `done` may move the
     // deadline.
-    WaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, Transport* watched);
+    WaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, quelvin::Transport* watched);
     void ReceivePending(bool deliver);
     void ReceiveChunk(ByteView chunk, bool deliver);
-    Transport* ActiveTransport();
+    quelvin::Transport* ActiveTransport();
     void PumpHost();
     int32_t SendNotification(uint32_t code, int32_t value);
     bool SimpleCommand(ByteView payload, int waitSeconds);
@@ -253,10 +253,10 @@ private:
     bool ProcessingIdleEvents = false;
     bool ReplySized = false;  // the last GetReply only told the length: the next one copies that reply
 
-    LinkClock& clock_;
+    quelvin::LinkClock& clock_;
     LinkHost* host_ = nullptr;
-    std::unique_ptr<Transport> serial_;
-    std::unique_ptr<Transport> usb_;
+    std::unique_ptr<quelvin::Transport> serial_;
+    std::unique_ptr<quelvin::Transport> usb_;
     UsbBackendFactory usbFactory_;
     std::unique_ptr<TFTDIDevice> usbDevice_;
     bool abortRequested_ = false;

@@ -27,6 +27,15 @@ TClockGraph::TClockGraph(QWidget* parent) : QWidget(parent) {
     ranges_[2].Color = 16711680;  // blue
 }
 
+void TClockGraph::ShowRanges(const std::vector<TDialRange>& ranges) {
+    SetCount(static_cast<int>(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        SetRange(static_cast<int>(i), ranges[i].Start, ranges[i].End);
+        SetRangeColor(static_cast<int>(i), ranges[i].Color);
+    }
+    if (!ranges.empty()) Draw();
+}
+
 void TClockGraph::SetCount(int count) {
     count_ = std::clamp(count, 0, RangeCount);
     update();

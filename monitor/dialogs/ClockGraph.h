@@ -4,6 +4,7 @@
 // asleep and special periods on it.
 
 #include <array>
+#include <vector>
 
 #include <QPoint>
 #include <QString>
@@ -51,6 +52,9 @@ public:
     TDateTime RangeEnd(int i) const;
     TColor RangeColor(int i) const;
 
+    // The program-study dialogs' ranges: Count, then each range and its colour; drawn at once when there is
+    // one (with none the dial repaints as it is).
+    void ShowRanges(const std::vector<TDialRange>& ranges);
     // Paints the dial now.
     void Draw();
     // The point of `time` on the ellipse of radii rx, ry placed at the dial's top left corner.

@@ -269,13 +269,7 @@ void TdlgUpload_M2::ViewToControls() {
 }
 
 void TdlgUpload_M2::UpdateDial() {
-    const std::vector<TM2DialRange> ranges = run_.DialRanges();
-    clockGraph_->SetCount(static_cast<int>(ranges.size()));
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        clockGraph_->SetRange(static_cast<int>(i), ranges[i].Start, ranges[i].End);
-        clockGraph_->SetRangeColor(static_cast<int>(i), ranges[i].Color);
-    }
-    if (!ranges.empty()) clockGraph_->Draw();
+    clockGraph_->ShowRanges(run_.DialRanges());
 }
 
 void TdlgUpload_M2::UpdateClockPanels() {

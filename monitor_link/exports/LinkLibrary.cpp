@@ -72,12 +72,12 @@ void LinkLibrary::SetUsbBackendFactory(UsbBackendFactory factory) {
     usbFactory_ = factory ? std::move(factory) : UsbBackendFactory(&quelvin::MakeFtdiBackend);
 }
 
-std::unique_ptr<Transport> LinkLibrary::OpenSerialPort(uint8_t port) {
+std::unique_ptr<quelvin::Transport> LinkLibrary::OpenSerialPort(uint8_t port) {
     if (!serialOpener_) return nullptr;
     return serialOpener_(port);
 }
 
-void LinkLibrary::UseClock(LinkClock* clock) {
+void LinkLibrary::UseClock(quelvin::LinkClock* clock) {
     clock_ = clock != nullptr ? clock : &steadyClock_;
 }
 

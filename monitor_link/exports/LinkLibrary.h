@@ -7,12 +7,13 @@
 // Also the seams for transports and tests: the serial-port opener, the USB backend and the clock are set
 // here, never through an export.
 
-#include "monitor_link/LinkClock.h"
 #include "monitor_link/LinkEventQueue.h"
 #include "monitor_link/LinkHost.h"
+#include "monitor_link/LinkTypes.h"
 #include "monitor_link/TMerlo2.h"
-#include "monitor_link/Transport.h"
 #include "monitor_link/include/m2dllprj.h"
+#include "platform/ports/LinkClock.h"
+#include "platform/ports/Transport.h"
 
 #include <atomic>
 #include <functional>
@@ -21,7 +22,7 @@
 namespace m2link {
 
 // Opens serial port n (1-254); null or a closed transport when it does not open.
-using SerialPortOpener = std::function<std::unique_ptr<Transport>(uint8_t port)>;
+using SerialPortOpener = std::function<std::unique_ptr<quelvin::Transport>(uint8_t port)>;
 // The USB backend of a new cable object.
 using UsbBackendFactory = TMerlo2::UsbBackendFactory;
 
@@ -53,12 +54,12 @@ public:
 
     // The termios port through the port map unless another opener is set; null puts that one back.
     void SetSerialPortOpener(SerialPortOpener opener);
-    std::unique_ptr<Transport> OpenSerialPort(uint8_t port);
+    std::unique_ptr<quelvin::Transport> OpenSerialPort(uint8_t port);
     // libftdi1 with libusb unless another factory is set; null puts that one back. Link objects made from
     // now on use it.
     void SetUsbBackendFactory(UsbBackendFactory factory);
     // The clock of link objects made from now on; null: the steady clock.
-    void UseClock(LinkClock* clock);
+    void UseClock(quelvin::LinkClock* clock);
 
     // One export at a time runs on the link: the outermost one takes this, a nested one is refused.
     bool TryEnter() { return !busy_.exchange(true); }
@@ -71,8 +72,8 @@ private:
     LinkLibrary(const LinkLibrary&) = delete;
     LinkLibrary& operator=(const LinkLibrary&) = delete;
 
-    SteadyLinkClock steadyClock_;
-    LinkClock* clock_ = &steadyClock_;
+    quelvin::SteadyLinkClock steadyClock_;
+    quelvin::LinkClock* clock_ = &steadyClock_;
     HostCallbacks host_;
     LinkEventQueue events_;
     SerialPortOpener serialOpener_;

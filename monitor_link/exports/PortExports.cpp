@@ -22,7 +22,7 @@ uint16_t SetComPort(uint16_t port) noexcept {
         // Taken whole, never as its low byte: 256 must not become port 0, nor 257 port 1.
         if (port > kHighestPort) return 0;
         link.SetSerialPortNumber(static_cast<uint8_t>(port));
-        std::unique_ptr<Transport> transport =
+        std::unique_ptr<quelvin::Transport> transport =
             LinkLibrary::Instance().OpenSerialPort(static_cast<uint8_t>(port));
         if (!transport || !transport->IsOpen()) return 0;
         transport->SetDTR(false);

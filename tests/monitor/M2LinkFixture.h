@@ -34,10 +34,10 @@ protected:
         Cleanup();
         Backend = std::make_shared<m2sim::FakeUsbBackend>(Clock, &Device, &Transcript);
         Library().UseClock(&Clock);
-        Library().SetSerialPortOpener([this](uint8_t port) -> std::unique_ptr<m2link::Transport> {
+        Library().SetSerialPortOpener([this](uint8_t port) -> std::unique_ptr<quelvin::Transport> {
             Opened.push_back(port);
             if (!MonitorPorts.contains(port)) return nullptr;
-            return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);
+            return std::make_unique<simcore::FakeTransport>(Clock, &Device, &Transcript);
         });
         Library().SetUsbBackendFactory([this] { return Backend; });
         quelvin::M2NotificationRouter().SetPump([this] { ++Pumps; });
@@ -82,8 +82,8 @@ protected:
         return d;
     }
 
-    m2sim::VirtualClock Clock;
-    m2sim::Transcript Transcript;
+    simcore::VirtualClock Clock;
+    simcore::Transcript Transcript;
     m2sim::M2Device Device{&Transcript};
     std::shared_ptr<m2sim::FakeUsbBackend> Backend;
     std::set<uint8_t> MonitorPorts{1};

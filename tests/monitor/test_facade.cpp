@@ -6,8 +6,8 @@
 
 #include "monitor/Merlo2Object.h"
 #include "monitor_link/LinkLog.h"
-#include "tools/m2sim/PtyLink.h"
 #include "tools/m2sim/SimRecords.h"
+#include "tools/simcore/PtyLink.h"
 
 #include "support/Scoped.h"
 
@@ -44,7 +44,7 @@ protected:
     }
     // A simulated monitor on a pseudo-terminal, entered in the map as port n.
     void ServePort(int n) {
-        pty_ = std::make_unique<m2sim::PtyLink>();
+        pty_ = std::make_unique<simcore::PtyLink>(std::make_unique<m2sim::M2Device>());
         pty_->Start(n, map_);
     }
     void MapMissingDevice(int n) {
@@ -54,7 +54,7 @@ protected:
 private:
     std::string map_;
     std::optional<testsupport::EnvVar> env_;
-    std::unique_ptr<m2sim::PtyLink> pty_;
+    std::unique_ptr<simcore::PtyLink> pty_;
 };
 
 TEST_F(FacadeRealPorts, PortChoiceBetweenCableAndSerialPort) {

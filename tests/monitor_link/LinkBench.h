@@ -7,10 +7,10 @@
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/TMerlo2.h"
-#include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
-#include "tools/m2sim/Transcript.h"
-#include "tools/m2sim/VirtualClock.h"
+#include "tools/simcore/FakeTransport.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/VirtualClock.h"
 
 #include "support/RecordingHost.h"
 #include "support/Scoped.h"
@@ -41,27 +41,27 @@ struct LinkBench {
     explicit LinkBench(uint32_t baud = 9600) {
         Device.SetBaud(baud);
         Device.State().Asleep = false;
-        auto port = std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);
+        auto port = std::make_unique<simcore::FakeTransport>(Clock, &Device, &Transcript);
         Port = port.get();
         Link.AttachSerialPort(std::move(port));
         Link.SetHost(&Host);
         Link.SetHostWindow(1, 1025);
     }
 
-    size_t HostFrames() const { return Transcript.Of(m2sim::EntryKind::HostFrame).size(); }
+    size_t HostFrames() const { return Transcript.Of(simcore::EntryKind::HostFrame).size(); }
     std::vector<Bytes> MonitorFrames() const {
         std::vector<Bytes> frames;
-        for (const auto& e : Transcript.Of(m2sim::EntryKind::MonitorFrame)) frames.push_back(e.Frame);
+        for (const auto& e : Transcript.Of(simcore::EntryKind::MonitorFrame)) frames.push_back(e.Frame);
         return frames;
     }
     void AddFault(const std::string& text) { Device.Faults().Add(m2sim::ParseFaultRule(text)); }
 
-    m2sim::VirtualClock Clock;
-    m2sim::Transcript Transcript;
+    simcore::VirtualClock Clock;
+    simcore::Transcript Transcript;
     m2sim::M2Device Device{&Transcript};
     RecordingHost Host{Clock, Transcript};
     m2link::TMerlo2 Link{Clock};
-    m2sim::FakeTransport* Port = nullptr;
+    simcore::FakeTransport* Port = nullptr;
 };
 
 // Runs the test in a fresh current folder and restores the library-wide flags afterwards.

@@ -14,14 +14,14 @@ TM2DateTime Time(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uin
 
 size_t ClockWrites(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame == B({0x3A, 0x7E, 0x40, 0x00, 0x00, 0x08})) ++n;
     return n;
 }
 
 size_t ClockReads(const LinkBench& bench) {
     size_t n = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame == B({0x3A, 0x7E, 0x48, 0x00, 0x00, 0x00})) ++n;
     return n;
 }
@@ -45,11 +45,11 @@ TEST_F(ClockSequences, AReadBackMustBeWithinFiveSecondsEitherWay) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LinkBench bench;
-        const m2sim::DeviceDateTime base{2024, 6, 15, 9, 30, 20};
+        const simcore::DeviceDateTime base{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(
             c.clockOffset >= 0
-                ? m2sim::DeviceClock::AddSeconds(base, c.clockOffset, false)
-                : m2sim::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20}, 86400 + c.clockOffset, false),
+                ? simcore::DeviceClock::AddSeconds(base, c.clockOffset, false)
+                : simcore::DeviceClock::AddSeconds({2024, 6, 14, 9, 30, 20}, 86400 + c.clockOffset, false),
             bench.Clock.Now());
         bench.AddFault(c.fault);
         EXPECT_EQ(bench.Link.SetClock(wanted), c.result);
@@ -97,7 +97,7 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
         SCOPED_TRACE(startNs);
         LinkBench bench;
         bench.Clock.AdvanceTo(Nanos(startNs));
-        const m2sim::DeviceDateTime before{2024, 6, 15, 9, 30, 20};
+        const simcore::DeviceDateTime before{2024, 6, 15, 9, 30, 20};
         bench.Device.Clock().Set(before, Nanos(0));
         bench.AddFault("cmd 7E40 @1 : ignoreclock");  // a second try of the clock write
         bench.AddFault("cmd 3702 : late 2500ms");     // and a slow latch: the steps take seconds
@@ -105,9 +105,10 @@ TEST_F(ClockSequences, StoringATimestampPutsTheClockBackWhereItWouldBe) {
 
         const auto& stamp = bench.Device.State().Timestamps[2];
         EXPECT_TRUE(stamp.Valid);
-        EXPECT_EQ(stamp.Time, (m2sim::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
+        EXPECT_EQ(stamp.Time, (simcore::DeviceDateTime{2024, 6, 1, 8, 0, 0}));
         const Nanos now = bench.Clock.Now();
-        const auto undisturbed = m2sim::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
+        const auto undisturbed =
+            simcore::DeviceClock::AddSeconds(before, now.count() / 1'000'000'000LL, false);
         const auto shown = bench.Device.Clock().At(now);
         const int diff = (shown.Minute * 60 + shown.Second) - (undisturbed.Minute * 60 + undisturbed.Second);
         EXPECT_LE(std::abs(diff), 1) << "the steps took " << now.count() << " ns";
@@ -133,7 +134,7 @@ TEST_F(ClockSequences, ScheduleEntriesAreVerifiedWithThreeTries) {
     e.Index = 4;
     EXPECT_FALSE(bench.Link.SetSchedule(e));
     size_t writes = 0;
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
         if (f.Frame.size() > 2 && f.Frame[1] == '5' && f.Frame[2] == 4) ++writes;
     EXPECT_EQ(writes, 3u);
 
@@ -152,7 +153,7 @@ TEST_F(ClockSequences, TheTimeDitherIsSetOnlyFromFirmware252) {
         const bool recent = std::string(firmware) == "M2 2.52";
         EXPECT_EQ(bench.Link.SetTimeDither(0), recent);
         size_t ditherCommands = 0;
-        for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame))
+        for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame))
             if (f.Frame[1] == 0xB4) ++ditherCommands;
         EXPECT_EQ(ditherCommands, recent ? 1u : 0u);
         uint8_t on = 9;

@@ -52,7 +52,7 @@ TEST_F(Commands, IdentifyStatusAndConfigurationReadOut) {
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[0], B({0x3E, 0x04, 0x4B, 0x73}));
     EXPECT_EQ(frames[1], B({0x3E, 0x0A, 0x4D, 0x32, 0x20, 0x32, 0x2E, 0x35, 0x32, 0x52}));
-    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(simcore::EntryKind::HostFrame);
     EXPECT_EQ(host[0].Frame, B({0x3A, 0x00, 0xC6}));
 }
 
@@ -134,7 +134,7 @@ TEST_F(Commands, ScheduleEntriesGoInBcdAndComeBack) {
     auto& bench = Bench();
     TM2ScheduleEntry e{6, 22, 45, 3, 1, 0};
     EXPECT_TRUE(bench.Link.WriteScheduleEntry(e));
-    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(simcore::EntryKind::HostFrame);
     EXPECT_EQ(host.back().Frame, B({0x3A, '5', 0x06, 0x22, 0x45, 0x03, 0x01, 0x20}));
     EXPECT_EQ(bench.Device.State().Schedule[6], (m2sim::SimScheduleSlot{22, 45, 3, 1}));
     TM2ScheduleEntry back{};
@@ -183,7 +183,7 @@ TEST_F(Commands, SwitchesSleepAndProgrammingSteps) {
     EXPECT_EQ(state.ProgramStepC00Count, 1);
     EXPECT_TRUE(bench.Link.SendGoToSleep());
     EXPECT_TRUE(state.Asleep);
-    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::HostFrame).back().Frame,
+    EXPECT_EQ(bench.Transcript.Of(simcore::EntryKind::HostFrame).back().Frame,
               B({0x3A, 0x10, 0x44, 0x07, 0x6B}));
     EXPECT_FALSE(bench.Link.SetDisplay(1)) << "a sleeping monitor answers nothing";
 }
@@ -214,7 +214,7 @@ TEST_F(Commands, PressuresConfigurationByteAndDither) {
     EXPECT_FALSE(bench.Link.ReadPressures(maxP, target));
     EXPECT_EQ(maxP, 0);
     EXPECT_EQ(target, 0);
-    const auto host = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto host = bench.Transcript.Of(simcore::EntryKind::HostFrame);
     EXPECT_EQ(host.size(), before + 2) << "only the identify query and its fetch";
     EXPECT_EQ(host.back().Frame, B({0x3A, 'y', 0x02, 0x07, 0x44}));
 }

@@ -194,7 +194,7 @@ TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
     bench.AddFault("record 100 : hangup");
     TM2UploadRecord r{};
     EXPECT_FALSE(bench.Link.Download(r));
-    const auto faults = bench.Transcript.Of(m2sim::EntryKind::Fault);
+    const auto faults = bench.Transcript.Of(simcore::EntryKind::Fault);
     ASSERT_FALSE(faults.empty());
     EXPECT_LT(bench.Clock.Now() - faults.back().Time, 20ms);
     EXPECT_EQ(bench.Host.Count(mnReading), 101u);

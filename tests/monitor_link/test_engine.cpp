@@ -15,7 +15,7 @@ class Engine : public LinkTest {};
 
 size_t FramesStartingWith(const LinkBench& bench, const Bytes& prefix) {
     size_t n = 0;
-    for (const auto& e : bench.Transcript.Of(m2sim::EntryKind::HostFrame)) {
+    for (const auto& e : bench.Transcript.Of(simcore::EntryKind::HostFrame)) {
         if (e.Frame.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), e.Frame.begin())) ++n;
     }
     return n;
@@ -95,7 +95,7 @@ TEST_F(Engine, AMissingReplyTimesOutAfterFiveSeconds) {
     auto& bench = Bench();
     bench.AddFault("cmd 790207 : silent");
     EXPECT_EQ(bench.Link.FirmwareVersion(), 0);
-    const auto fetch = bench.Transcript.Of(m2sim::EntryKind::HostFrame).back();
+    const auto fetch = bench.Transcript.Of(simcore::EntryKind::HostFrame).back();
     ASSERT_EQ(fetch.Frame, B({0x3A, 'y', 0x02, 0x07, 0x44}));
     ASSERT_EQ(bench.Host.Notifications.size(), 1u);
     EXPECT_EQ(bench.Host.Notifications[0].Code, mnTimeout);
@@ -289,18 +289,18 @@ TEST_F(Engine, AGoneTransportEndsTheWaitAtOnce) {
 
 TEST_F(Engine, SendsBreaksAndWaitsGoOnlyThroughTheOneActiveTransport) {
     auto& bench = Bench();
-    m2sim::Transcript cableTranscript;
+    simcore::Transcript cableTranscript;
     m2sim::M2Device cableDevice{&cableTranscript};
     cableDevice.State().Asleep = false;
-    auto cable = std::make_unique<m2sim::FakeTransport>(bench.Clock, &cableDevice, &cableTranscript);
-    m2sim::FakeTransport* usb = cable.get();
+    auto cable = std::make_unique<simcore::FakeTransport>(bench.Clock, &cableDevice, &cableTranscript);
+    simcore::FakeTransport* usb = cable.get();
     bench.Link.AttachUsbCable(std::move(cable));
 
     // The serial port comes first: the cable, open as well, sees nothing.
     bench.Link.SetBreakSignal(true);
     bench.Link.SetBreakSignal(false);
     EXPECT_TRUE(bench.Link.LatchTimestamp(1));
-    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(bench.Transcript.Of(simcore::EntryKind::LineEdge).size(), 2u);
     EXPECT_EQ(bench.Port->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x01, 0x8E})});
     EXPECT_GT(bench.Port->WaitCalls(), 0u);
     EXPECT_EQ(usb->BytesWritten(), 0u);
@@ -313,11 +313,11 @@ TEST_F(Engine, SendsBreaksAndWaitsGoOnlyThroughTheOneActiveTransport) {
     bench.Link.SetBreakSignal(true);
     bench.Link.SetBreakSignal(false);
     EXPECT_TRUE(bench.Link.LatchTimestamp(2));
-    EXPECT_EQ(cableTranscript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(cableTranscript.Of(simcore::EntryKind::LineEdge).size(), 2u);
     EXPECT_EQ(usb->Writes(), std::vector<Bytes>{B({0x3A, '7', 0x02, 0x8D})});
     EXPECT_GT(usb->WaitCalls(), 0u);
     EXPECT_TRUE(cableDevice.State().Timestamps[2].Valid);
-    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 2u);
+    EXPECT_EQ(bench.Transcript.Of(simcore::EntryKind::LineEdge).size(), 2u);
 }
 
 }  // namespace

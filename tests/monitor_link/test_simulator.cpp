@@ -7,14 +7,14 @@
 #include "monitor_link/WireFrame.h"
 #include "tools/m2sim/CommandLengths.h"
 #include "tools/m2sim/SimRecords.h"
-#include "tools/m2sim/WirePacer.h"
+#include "tools/simcore/WirePacer.h"
 
 namespace {
 
 using namespace linktest;
-using m2sim::DeviceDateTime;
 using m2sim::FaultRule;
 using m2sim::M2Device;
+using simcore::DeviceDateTime;
 
 // All frames the device puts out, parsed as the host would.
 std::vector<Bytes> OutputFrames(M2Device& device, Nanos upTo = 10000s) {
@@ -35,7 +35,7 @@ TEST(Simulator, AReadingDumpStreamsOEveryRecordAndK) {
     device.State().Readings = m2sim::GenerateReadings(300);
     const Bytes command = m2link::EncodeHostFrame(B({'4', 0x05, 0x00}));
     device.HostBytes(command, Nanos::zero());
-    std::vector<m2sim::OutputItem> items = device.TakeOutput(10000s);
+    std::vector<simcore::OutputItem> items = device.TakeOutput(10000s);
     ASSERT_EQ(items.size(), 4u + 300u * 11u + 4u);
     // Paced at 9600 8N1: 10 bit times a byte, after the command's 5 bytes have arrived.
     const int64_t bytes = 5 + static_cast<int64_t>(items.size());
@@ -103,13 +103,13 @@ TEST(Simulator, ParameterDumpCarriesScheduleHostPagesAndTimestamps) {
 }
 
 TEST(Simulator, PacingTakesTenBitTimesAByte) {
-    m2sim::WirePacer paced(9600);
+    simcore::WirePacer paced(9600);
     Nanos last{};
     for (int i = 0; i < 100; ++i) last = paced.Next(Nanos::zero());
     EXPECT_EQ(last, Nanos(104'166'666));  // 104.17 ms
     EXPECT_EQ(paced.Next(1s), 1s + Nanos(1'041'666)) << "an idle line starts a new run";
 
-    m2sim::WirePacer unpaced(0);
+    simcore::WirePacer unpaced(0);
     for (int i = 0; i < 100; ++i) last = unpaced.Next(5ms);
     EXPECT_EQ(last, 5ms);
 }
@@ -125,7 +125,7 @@ TEST(Simulator, TurnaroundLatencyDelaysTheAnswer) {
 }
 
 TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
-    m2sim::Transcript transcript;
+    simcore::Transcript transcript;
     M2Device device(&transcript);
     device.SetBaud(0);
     device.State().WakePulses = {-1, 3};
@@ -133,9 +133,9 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     Nanos t{};
     auto attempt = [&](int pulses) {
         for (int i = 0; i < pulses; ++i) {
-            device.LineChange(m2sim::ControlLine::Break, true, t);
+            device.LineChange(simcore::ControlLine::Break, true, t);
             t += 25ms;
-            device.LineChange(m2sim::ControlLine::Break, false, t);
+            device.LineChange(simcore::ControlLine::Break, false, t);
             t += 25ms;
         }
         t += 3s;
@@ -154,8 +154,8 @@ TEST(Simulator, WakesOnlyAfterTheConfiguredPulses) {
     EXPECT_EQ(device.WakeAttempt(), 4);
     device.HostBytes(identify, t);
     EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
-    EXPECT_EQ(transcript.Of(m2sim::EntryKind::Fault).size(), 1u);
-    EXPECT_EQ(transcript.Of(m2sim::EntryKind::LineEdge).size(), 30u);
+    EXPECT_EQ(transcript.Of(simcore::EntryKind::Fault).size(), 1u);
+    EXPECT_EQ(transcript.Of(simcore::EntryKind::LineEdge).size(), 30u);
 
     device.HostBytes(m2link::EncodeHostFrame(B({0x10, 'D', 0x07})), t);
     EXPECT_TRUE(device.State().Asleep);
@@ -175,7 +175,7 @@ TEST(Simulator, TheCommandTableGivesEachPayloadLength) {
 }
 
 TEST(Simulator, FramesHostInputByTheCommandTable) {
-    m2sim::Transcript transcript;
+    simcore::Transcript transcript;
     M2Device device(&transcript);
     device.SetBaud(0);
     device.State().Asleep = false;
@@ -189,11 +189,11 @@ TEST(Simulator, FramesHostInputByTheCommandTable) {
     EXPECT_EQ(OutputFrames(device), std::vector<Bytes>{B({'K'})});
     const std::array<uint8_t, 8> expected{':', ':', 0x00, ':', 'a', 'b', 'c', 'd'};
     EXPECT_EQ(device.State().Pages[1], expected);
-    EXPECT_EQ(transcript.Of(m2sim::EntryKind::HostFrame).size(), 1u);
+    EXPECT_EQ(transcript.Of(simcore::EntryKind::HostFrame).size(), 1u);
 }
 
 TEST(Simulator, ClockKeepsTheOldLeapRuleWhenAsked) {
-    using m2sim::DeviceClock;
+    using simcore::DeviceClock;
     const DeviceDateTime lateFeb{2010, 2, 28, 23, 59, 59};
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, true), (DeviceDateTime{2010, 2, 29, 0, 0, 0}));
     EXPECT_EQ(DeviceClock::AddSeconds(lateFeb, 1, false), (DeviceDateTime{2010, 3, 1, 0, 0, 0}));
@@ -283,7 +283,7 @@ protected:
         return bench;
     }
     void TearDown() override {
-        const auto faults = Bench().Transcript.Of(m2sim::EntryKind::Fault);
+        const auto faults = Bench().Transcript.Of(simcore::EntryKind::Fault);
         if (faults.empty()) {
             ADD_FAILURE() << "the rule never acted";
         } else {
@@ -495,7 +495,7 @@ TEST(FaultRuleText, RefusesWhatItCannotRead) {
           "frame 2 @3 : drop", "record x : drop", "wake 0 : silent", "cmd 37 : explode", "cmd 37 : busy",
           "cmd 37 : late 3 parsecs", "cmd 37 : late 3", "cmd 37 : drop now", "cmd 37 : keepalive 3s",
           "cmd 37 : keepalive 3s every 0s", "cmd 37 : status ab", "cmd 37 : split 0", "teapot 1 : drop"}) {
-        EXPECT_THROW(m2sim::ParseFaultRule(text), m2sim::EFaultRuleError) << text;
+        EXPECT_THROW(m2sim::ParseFaultRule(text), simcore::EFaultRuleError) << text;
     }
 }
 

@@ -44,7 +44,7 @@ TM2UploadRecord Study(uint8_t scheduler = 0, uint16_t maxPressure = 200) {
 }
 
 bool SentCommand(const LinkBench& bench, Bytes prefix) {
-    for (const auto& f : bench.Transcript.Of(m2sim::EntryKind::HostFrame)) {
+    for (const auto& f : bench.Transcript.Of(simcore::EntryKind::HostFrame)) {
         if (f.Frame.size() >= prefix.size() + 2 &&
             std::equal(prefix.begin(), prefix.end(), f.Frame.begin() + 1)) {
             return true;
@@ -84,8 +84,8 @@ TEST_F(UploadSequence, TheMonitorHoldsTheStudyAfterwards) {
     // Clock: set at the start, so it now shows the record's clock plus the time the upload took.
     const auto shown = bench.Device.Clock().At(bench.Clock.Now());
     const auto elapsed = std::chrono::duration_cast<std::chrono::seconds>(bench.Clock.Now() - start).count();
-    const auto expectedClock = m2sim::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
-    const auto seconds = [](const m2sim::DeviceDateTime& t) {
+    const auto expectedClock = simcore::DeviceClock::AddSeconds({2024, 6, 15, 9, 30, 0}, elapsed, false);
+    const auto seconds = [](const simcore::DeviceDateTime& t) {
         return t.Day * 86400 + t.Hour * 3600 + t.Minute * 60 + t.Second;
     };
     EXPECT_LT(std::abs(seconds(shown) - seconds(expectedClock)), 5);
@@ -184,7 +184,7 @@ TEST_F(UploadSequence, AFailedStepEndsTheUploadAtOnce) {
     EXPECT_FALSE(bench.Link.Upload(r));
     EXPECT_EQ(bench.Host.Count(mnUploadStep), 7u) << "steps 1-7 done, step 8 (page 3) failed";
     EXPECT_EQ(bench.Host.Count(mnUploadDone), 0u);
-    const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto frames = bench.Transcript.Of(simcore::EntryKind::HostFrame);
     ASSERT_GE(frames.size(), 2u);
     EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, ';', 0x03, 0x88}));
     EXPECT_FALSE(SentCommand(bench, B({':', 4})));
@@ -203,7 +203,7 @@ TEST_F(UploadSequence, AnAbortAnsweredToAStepStopsAndRereadsTheStudyStart) {
     EXPECT_FALSE(SentCommand(bench, B({':', 1})));
     EXPECT_EQ(bench.Link.GetStepCounter(), 0);
     // The last exchange is the re-read of timestamp 0, which the cleared abort lets through.
-    const auto frames = bench.Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto frames = bench.Transcript.Of(simcore::EntryKind::HostFrame);
     ASSERT_GT(frames.size(), framesBefore + 2);
     EXPECT_EQ(frames[frames.size() - 2].Frame, B({0x3A, '8', 0x00, 0x8E}));
     EXPECT_EQ(bench.Link.GetStudyStart().Index, 0);

@@ -30,7 +30,7 @@ TEST_F(Wake, WakesInTheThirdAttemptAfterFivePulsesEach) {
     EXPECT_EQ(bench.Link.GetToshVersion(), 0x0140);
 
     // Three groups of five pulses, each 25 ms on and 25 ms off.
-    const auto edges = bench.Transcript.Of(m2sim::EntryKind::LineEdge);
+    const auto edges = bench.Transcript.Of(simcore::EntryKind::LineEdge);
     ASSERT_EQ(edges.size(), 30u);
     for (size_t group = 0; group < 3; ++group) {
         for (size_t pulse = 0; pulse < 5; ++pulse) {
@@ -59,7 +59,7 @@ TEST_F(Wake, AMonitorThatNeverWakesGetsFiveAttemptsAndOneTimeOut) {
     EXPECT_GT(std::find(codes.begin(), codes.end(), mnTimeout) - codes.begin(),
               std::find(codes.begin(), codes.end(), mnWakeAttempt) - codes.begin() + 3);
     EXPECT_TRUE(bench.Link.GetReportTimeouts());
-    EXPECT_EQ(bench.Transcript.Of(m2sim::EntryKind::LineEdge).size(), 50u);
+    EXPECT_EQ(bench.Transcript.Of(simcore::EntryKind::LineEdge).size(), 50u);
 }
 
 TEST_F(Wake, WhatMakesAnAttemptFail) {
@@ -123,7 +123,7 @@ TEST_F(Wake, AnAbortStopsTheAttempts) {
         int16_t count = 0;
         EXPECT_FALSE(bench.Link.WakeUp(count));
         EXPECT_EQ(bench.Host.Codes(), (std::vector<uint32_t>{mnWakeAttempt, mnAborted}));
-        EXPECT_TRUE(bench.Transcript.Of(m2sim::EntryKind::LineEdge).empty());
+        EXPECT_TRUE(bench.Transcript.Of(simcore::EntryKind::LineEdge).empty());
     }
     {
         SCOPED_TRACE("answered to the first streamed frame of attempt 1");

@@ -203,6 +203,24 @@ TEST(Manifest, ProgramStudyListsHoldTheItemsTheDialogsRead) {
         EXPECT_TRUE(TryStrToInt(item, value)) << item;
     }
     EXPECT_NE(std::find(pressures.begin(), pressures.end(), "220"), pressures.end());
+
+    // The first generation's pressures and test lengths are read as whole numbers too; the monitor holds a
+    // pressure of 50-305 mmHg.
+    const auto m1Pressures = dll->GetLines("comboM1MaxPressure");
+    for (const std::string& item : m1Pressures) {
+        int32_t value = 0;
+        ASSERT_TRUE(TryStrToInt(item, value)) << item;
+        EXPECT_GE(value, 50) << item;
+        EXPECT_LE(value, 305) << item;
+    }
+    EXPECT_NE(std::find(m1Pressures.begin(), m1Pressures.end(), "220"), m1Pressures.end());
+    const auto durations = dll->GetLines("comboDuration");
+    for (const std::string& item : durations) {
+        int32_t value = 0;
+        ASSERT_TRUE(TryStrToInt(item, value)) << item;
+        EXPECT_GT(value, 0) << item;
+    }
+    EXPECT_NE(std::find(durations.begin(), durations.end(), "24"), durations.end());
 }
 
 // Every component of a form whose rule replaces its text or items has its list in the library.

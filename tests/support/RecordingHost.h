@@ -6,8 +6,8 @@
 #include "monitor_link/LinkHost.h"
 #include "monitor_link/LinkTypes.h"
 #include "monitor_link/include/m2dllprj.h"
-#include "tools/m2sim/Transcript.h"
-#include "tools/m2sim/VirtualClock.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/VirtualClock.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -63,7 +63,7 @@ struct NotificationLog {
 // The engine's host: it also writes each notification into the transcript and keeps the pump times.
 class RecordingHost final : public m2link::LinkHost, public NotificationLog {
 public:
-    RecordingHost(m2sim::VirtualClock& clock, m2sim::Transcript& transcript)
+    RecordingHost(simcore::VirtualClock& clock, simcore::Transcript& transcript)
         : clock_(clock), transcript_(transcript) {}
 
     int32_t Notify(uintptr_t, uint32_t, uint32_t code, int32_t value) override {
@@ -75,14 +75,14 @@ public:
     std::vector<m2link::Nanos> PumpTimes;
 
 private:
-    m2sim::VirtualClock& clock_;
-    m2sim::Transcript& transcript_;
+    simcore::VirtualClock& clock_;
+    simcore::Transcript& transcript_;
 };
 
 // The host behind the exports' C callbacks; without a clock the notifications carry time 0.
 struct CallbackHost : NotificationLog {
     size_t Pumps = 0;
-    m2sim::VirtualClock* Clock = nullptr;
+    simcore::VirtualClock* Clock = nullptr;
 };
 
 // The host the callbacks below report to; a test sets it for as long as the callbacks are installed.

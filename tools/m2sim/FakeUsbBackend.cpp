@@ -8,7 +8,8 @@ using quelvin::UsbDeviceEntry;
 using quelvin::UsbHotplugEvent;
 using quelvin::UsbHotplugEventKind;
 
-FakeUsbBackend::FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript)
+FakeUsbBackend::FakeUsbBackend(simcore::VirtualClock& clock, M2Device* monitor,
+                               simcore::Transcript* transcript)
     : clock_(clock), monitor_(monitor), transcript_(transcript) {}
 
 FakeUsbBackend::~FakeUsbBackend() {

@@ -5,10 +5,10 @@
 // chosen virtual time, or when a record of a reading dump goes out.
 
 #include "platform/usb/UsbBackend.h"
-#include "tools/m2sim/FakeTransport.h"
 #include "tools/m2sim/M2Device.h"
-#include "tools/m2sim/Transcript.h"
-#include "tools/m2sim/VirtualClock.h"
+#include "tools/simcore/FakeTransport.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/VirtualClock.h"
 
 #include <map>
 #include <optional>
@@ -35,7 +35,8 @@ class FakeUsbChannel;
 class FakeUsbBackend final : public quelvin::UsbBackend {
 public:
     // `monitor` may be null: then no device carries a monitor.
-    FakeUsbBackend(VirtualClock& clock, M2Device* monitor, Transcript* transcript = nullptr);
+    FakeUsbBackend(simcore::VirtualClock& clock, M2Device* monitor,
+                   simcore::Transcript* transcript = nullptr);
     ~FakeUsbBackend() override;
 
     // Attached from the start, without an event.
@@ -87,9 +88,9 @@ private:
     std::optional<Nanos> NextTimed() const;
     void Forget(FakeUsbChannel* channel);
 
-    VirtualClock& clock_;
+    simcore::VirtualClock& clock_;
     M2Device* monitor_;
-    Transcript* transcript_;
+    simcore::Transcript* transcript_;
     std::vector<FakeUsbDevice> devices_;
     std::vector<ScriptedDevice> script_;
     std::map<uint32_t, FakeUsbChannel*> open_;
@@ -122,7 +123,7 @@ public:
     uint32_t Baud() const { return baud_; }
     uint8_t DataBits() const { return bits_; }
     uint16_t FlowControl() const { return flow_; }
-    FakeTransport& Wire() { return transport_; }
+    simcore::FakeTransport& Wire() { return transport_; }
     // Bytes that a bounded receive queue would have dropped, reported at the next TakeDropped.
     void ReportDropped(size_t n) { dropped_ += n; }
 
@@ -131,7 +132,7 @@ private:
     FakeUsbBackend& backend_;
     FakeUsbDevice device_;
     quelvin::UsbBackend::LostSink lost_;
-    FakeTransport transport_;
+    simcore::FakeTransport transport_;
     bool receiving_ = false;
     uint32_t baud_ = 0;
     uint8_t bits_ = 0;

@@ -1,7 +1,5 @@
 #include "tools/m2sim/FaultScript.h"
 
-#include "monitor_link/LinkLog.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -9,6 +7,9 @@
 #include <sstream>
 
 namespace m2sim {
+
+using simcore::DurationText;
+using simcore::OccurrenceText;
 
 // ---- Builders ----
 
@@ -142,100 +143,11 @@ FaultRule& FaultRule::HangUp() {
 
 namespace {
 
-std::string DurationText(Nanos d) {
-    const int64_t ns = d.count();
-    if (ns % 1'000'000'000 == 0) return std::to_string(ns / 1'000'000'000) + "s";
-    if (ns % 1'000'000 == 0) return std::to_string(ns / 1'000'000) + "ms";
-    if (ns % 1'000 == 0) return std::to_string(ns / 1'000) + "us";
-    return std::to_string(ns) + "ns";
-}
-
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::vector<std::string> Words(std::string_view text) {
-    std::istringstream in{std::string(text)};
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
-[[noreturn]] void Fail(std::string_view rule, const std::string& why) {
-    throw EFaultRuleError("fault rule \"" + std::string(rule) + "\": " + why);
-}
-
-int ParseInt(std::string_view rule, const std::string& word) {
-    int value = 0;
-    const char* first = word.data();
-    if (!word.empty() && word[0] == '+') ++first;
-    const auto [end, ec] = std::from_chars(first, word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size()) Fail(rule, "\"" + word + "\" is no number");
-    return value;
-}
-
-Bytes ParseHex(std::string_view rule, const std::string& word) {
-    if (word.size() % 2 != 0) Fail(rule, "\"" + word + "\" is no hex byte string");
-    Bytes bytes;
-    for (size_t i = 0; i < word.size(); i += 2) {
-        unsigned value = 0;
-        const auto [end, ec] = std::from_chars(word.data() + i, word.data() + i + 2, value, 16);
-        if (ec != std::errc() || end != word.data() + i + 2)
-            Fail(rule, "\"" + word + "\" is no hex byte string");
-        bytes.push_back(static_cast<uint8_t>(value));
-    }
-    return bytes;
-}
-
-Nanos ParseDuration(std::string_view rule, const std::string& word) {
-    size_t unitAt = word.find_first_not_of("0123456789.");
-    if (unitAt == 0 || unitAt == std::string::npos)
-        Fail(rule, "\"" + word + "\" is no duration (e.g. 250ms, 4s)");
-    double value = 0;
-    const auto [end, ec] =
-        std::from_chars(word.data(), word.data() + unitAt, value, std::chars_format::fixed);
-    if (ec != std::errc() || end != word.data() + unitAt) Fail(rule, "\"" + word + "\" is no duration");
-    const std::string unit = Lower(word.substr(unitAt));
-    double scale = 0;
-    if (unit == "s")
-        scale = 1e9;
-    else if (unit == "ms")
-        scale = 1e6;
-    else if (unit == "us")
-        scale = 1e3;
-    else if (unit == "ns")
-        scale = 1;
-    else
-        Fail(rule, "unknown time unit \"" + unit + "\"");
-    return Nanos(static_cast<int64_t>(std::llround(value * scale)));
-}
-
 uint8_t ParseStatus(std::string_view rule, const std::string& word) {
     if (word.size() == 1) return static_cast<uint8_t>(word[0]);
     if (word.size() == 4 && (word.rfind("0x", 0) == 0 || word.rfind("0X", 0) == 0))
-        return ParseHex(rule, word.substr(2))[0];
-    Fail(rule, "status \"" + word + "\" is neither one character nor 0xHH");
-}
-
-// "@k" or "*" after a trigger; absent: the first match.
-int ParseOccurrence(std::string_view rule, const std::vector<std::string>& words, size_t at) {
-    if (at >= words.size()) return 1;
-    if (at + 1 < words.size()) Fail(rule, "unexpected \"" + words[at + 1] + "\"");
-    if (words[at] == "*") return 0;
-    if (words[at].size() > 1 && words[at][0] == '@') {
-        const int k = ParseInt(rule, words[at].substr(1));
-        if (k < 1) Fail(rule, "occurrences count from 1");
-        return k;
-    }
-    Fail(rule, "expected @k or * instead of \"" + words[at] + "\"");
-}
-
-std::string OccurrenceText(int occurrence) {
-    if (occurrence == 0) return " *";
-    if (occurrence == 1) return "";
-    return " @" + std::to_string(occurrence);
+        return simcore::RuleHex(rule, word.substr(2))[0];
+    simcore::FailRule(rule, "status \"" + word + "\" is neither one character nor 0xHH");
 }
 
 }  // namespace
@@ -244,7 +156,7 @@ std::string FaultRule::ToText() const {
     std::string text;
     switch (Trigger) {
         case FaultTrigger::Command:
-            text = "cmd " + m2link::HexText(Prefix) + OccurrenceText(Occurrence);
+            text = "cmd " + simcore::HexBytes(Prefix) + OccurrenceText(Occurrence);
             break;
         case FaultTrigger::Frame:
             text = "frame " + std::to_string(Index);
@@ -277,7 +189,7 @@ std::string FaultRule::ToText() const {
             if (StatusByte > 0x20 && StatusByte < 0x7F && StatusByte != '#' && StatusByte != ':')
                 text += "status " + std::string(1, static_cast<char>(StatusByte));
             else
-                text += "status 0x" + m2link::HexText(m2link::ByteView(&StatusByte, 1));
+                text += "status 0x" + simcore::HexBytes(simcore::ByteView(&StatusByte, 1));
             break;
         case FaultAction::Silent:
             text += "silent";
@@ -291,7 +203,7 @@ std::string FaultRule::ToText() const {
             break;
         }
         case FaultAction::Garbage:
-            text += "garbage " + m2link::HexText(Garbage);
+            text += "garbage " + simcore::HexBytes(Garbage);
             break;
         case FaultAction::ShortReply:
             text += "short " + std::to_string(Count);
@@ -325,39 +237,38 @@ std::string FaultRule::ToText() const {
 }
 
 FaultRule ParseFaultRule(std::string_view text) {
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) Fail(text, "expected \"<trigger> : <action>\"");
-    const auto trigger = Words(text.substr(0, colon));
-    const auto action = Words(text.substr(colon + 1));
-    if (trigger.size() < 2) Fail(text, "a trigger needs a kind and a value");
-    if (action.empty()) Fail(text, "no action");
+    const simcore::FaultRuleWords words = simcore::SplitFaultRule(text);
+    const auto& trigger = words.Trigger;
+    const auto& action = words.Action;
+    if (trigger.size() < 2) simcore::FailRule(text, "a trigger needs a kind and a value");
+    if (trigger.size() > 2) simcore::FailRule(text, "unexpected \"" + trigger[2] + "\"");
 
     FaultRule rule;
-    const std::string kind = Lower(trigger[0]);
+    const std::string& kind = trigger[0];
     if (kind == "cmd") {
-        rule = FaultRule::OnCommand(ParseHex(text, trigger[1]), ParseOccurrence(text, trigger, 2));
-        if (rule.Prefix.empty()) Fail(text, "an empty command prefix");
+        rule = FaultRule::OnCommand(simcore::RuleHex(text, trigger[1]), words.Occurrence);
+        if (rule.Prefix.empty()) simcore::FailRule(text, "an empty command prefix");
     } else if (kind == "frame") {
-        if (trigger.size() > 2) Fail(text, "a frame number takes no occurrence");
-        rule = FaultRule::OnFrame(ParseInt(text, trigger[1]));
-        if (rule.Index < 1) Fail(text, "frames count from 1");
+        if (words.OccurrenceGiven) simcore::FailRule(text, "a frame number takes no occurrence");
+        rule = FaultRule::OnFrame(simcore::RuleInt(text, trigger[1]));
+        if (rule.Index < 1) simcore::FailRule(text, "frames count from 1");
     } else if (kind == "record" || kind == "param" || kind == "wake") {
-        const int index = ParseInt(text, trigger[1]);
-        const int occurrence = ParseOccurrence(text, trigger, 2);
+        const int index = simcore::RuleInt(text, trigger[1]);
+        const int occurrence = words.Occurrence;
         if (kind == "record")
             rule = FaultRule::OnRecord(index, occurrence);
         else if (kind == "param")
             rule = FaultRule::OnParamRecord(index, occurrence);
         else
             rule = FaultRule::OnWake(index, occurrence);
-        if (index < (kind == "wake" ? 1 : 0)) Fail(text, "index out of range");
+        if (index < (kind == "wake" ? 1 : 0)) simcore::FailRule(text, "index out of range");
     } else {
-        Fail(text, "unknown trigger \"" + trigger[0] + "\"");
+        simcore::FailRule(text, "unknown trigger \"" + trigger[0] + "\"");
     }
 
-    const std::string verb = Lower(action[0]);
+    const std::string& verb = action[0];
     auto argument = [&](size_t i) -> const std::string& {
-        if (i >= action.size()) Fail(text, "\"" + action[0] + "\" needs a value");
+        if (i >= action.size()) simcore::FailRule(text, "\"" + action[0] + "\" needs a value");
         return action[i];
     };
     size_t used = 1;
@@ -368,7 +279,7 @@ FaultRule ParseFaultRule(std::string_view text) {
     else if (verb == "badcrc")
         rule.CorruptCrc();
     else if (verb == "busy") {
-        rule.AnswerBusy(ParseInt(text, argument(1)));
+        rule.AnswerBusy(simcore::RuleInt(text, argument(1)));
         used = 2;
     } else if (verb == "status") {
         rule.AnswerStatus(ParseStatus(text, argument(1)));
@@ -376,31 +287,31 @@ FaultRule ParseFaultRule(std::string_view text) {
     } else if (verb == "silent")
         rule.StaySilent();
     else if (verb == "late") {
-        rule.AnswerLate(ParseDuration(text, argument(1)));
+        rule.AnswerLate(simcore::RuleDuration(text, argument(1)));
         used = 2;
     } else if (verb == "split") {
         std::vector<size_t> offsets;
         std::istringstream list(argument(1));
         for (std::string part; std::getline(list, part, ',');) {
-            const int offset = ParseInt(text, part);
-            if (offset < 1) Fail(text, "split offsets count from 1");
+            const int offset = simcore::RuleInt(text, part);
+            if (offset < 1) simcore::FailRule(text, "split offsets count from 1");
             offsets.push_back(static_cast<size_t>(offset));
         }
         rule.SplitAt(std::move(offsets));
         used = 2;
     } else if (verb == "garbage") {
-        rule.InsertGarbage(ParseHex(text, argument(1)));
+        rule.InsertGarbage(simcore::RuleHex(text, argument(1)));
         used = 2;
     } else if (verb == "short") {
-        rule.ReplyShorter(ParseInt(text, argument(1)));
+        rule.ReplyShorter(simcore::RuleInt(text, argument(1)));
         used = 2;
     } else if (verb == "long") {
-        rule.ReplyLonger(ParseInt(text, argument(1)));
+        rule.ReplyLonger(simcore::RuleInt(text, argument(1)));
         used = 2;
     } else if (verb == "noo")
         rule.OmitO();
     else if (verb == "records") {
-        rule.ChangeRecordCount(ParseInt(text, argument(1)));
+        rule.ChangeRecordCount(simcore::RuleInt(text, argument(1)));
         used = 2;
     } else if (verb == "ignoreclock")
         rule.IgnoreClockWrite();
@@ -409,28 +320,22 @@ FaultRule ParseFaultRule(std::string_view text) {
     else if (verb == "corrupt")
         rule.CorruptReadBack();
     else if (verb == "keepalive") {
-        if (action.size() < 4 || Lower(action[2]) != "every")
-            Fail(text, "expected \"keepalive <time> every <time>\"");
-        rule.KeepAlive(ParseDuration(text, action[1]), ParseDuration(text, action[3]));
-        if (rule.Period <= Nanos::zero()) Fail(text, "a keep-alive period must be above 0");
+        if (action.size() < 4 || simcore::Lower(action[2]) != "every")
+            simcore::FailRule(text, "expected \"keepalive <time> every <time>\"");
+        rule.KeepAlive(simcore::RuleDuration(text, action[1]), simcore::RuleDuration(text, action[3]));
+        if (rule.Period <= Nanos::zero()) simcore::FailRule(text, "a keep-alive period must be above 0");
         used = 4;
     } else if (verb == "hangup")
         rule.HangUp();
     else
-        Fail(text, "unknown action \"" + action[0] + "\"");
-    if (action.size() > used) Fail(text, "unexpected \"" + action[used] + "\"");
+        simcore::FailRule(text, "unknown action \"" + action[0] + "\"");
+    if (action.size() > used) simcore::FailRule(text, "unexpected \"" + action[used] + "\"");
     return rule;
 }
 
 std::vector<FaultRule> ParseFaultScript(std::string_view text) {
     std::vector<FaultRule> rules;
-    std::istringstream in{std::string(text)};
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string::npos || line[first] == '#') continue;
-        rules.push_back(ParseFaultRule(line));
-    }
+    for (const std::string& line : simcore::FaultScriptLines(text)) rules.push_back(ParseFaultRule(line));
     return rules;
 }
 
@@ -449,7 +354,7 @@ bool FaultScript::Fires(Armed& armed) {
     return armed.Rule.Occurrence == 0 || armed.Seen == armed.Rule.Occurrence;
 }
 
-std::vector<const FaultRule*> FaultScript::OnCommand(m2link::ByteView payload) {
+std::vector<const FaultRule*> FaultScript::OnCommand(simcore::ByteView payload) {
     std::vector<const FaultRule*> fired;
     for (auto& armed : rules_) {
         const FaultRule& r = armed.Rule;

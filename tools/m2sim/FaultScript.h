@@ -1,9 +1,9 @@
 #pragma once
 // Scripted faults of the simulated monitor: rules of a trigger and an action. Each rule has a one-line
-// text form (README.md) that ParseFaultRule reads and ToText writes; the builder functions give the same
-// rule in C++.
+// text form (README.md, in the shared syntax of tools/simcore/FaultRuleText.h) that ParseFaultRule reads and
+// ToText writes; the builder functions give the same rule in C++.
 
-#include "monitor_link/LinkTypes.h"
+#include "tools/simcore/FaultRuleText.h"
 
 #include <stdexcept>
 #include <string>
@@ -12,8 +12,8 @@
 
 namespace m2sim {
 
-using m2link::Bytes;
-using m2link::Nanos;
+using simcore::Bytes;
+using simcore::Nanos;
 
 enum class FaultTrigger {
     Command,      // the k-th host command whose payload starts with a prefix
@@ -42,11 +42,6 @@ enum class FaultAction {
     Corrupt,      // one bit of the reply (byte 1) flipped: page, schedule entry or pressures read back wrong
     KeepAlive,    // "O" every `period` for `delay`, then the answer
     Hangup,       // the line hangs up after the answer (the host's transport is gone)
-};
-
-class EFaultRuleError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 struct FaultRule {
@@ -94,7 +89,7 @@ struct FaultRule {
     std::string ToText() const;
 };
 
-// Reads one rule; raises EFaultRuleError with the reason.
+// Reads one rule; raises simcore::EFaultRuleError with the reason.
 FaultRule ParseFaultRule(std::string_view text);
 // Reads a script: one rule a line; blank lines and lines starting with "#" are skipped.
 std::vector<FaultRule> ParseFaultScript(std::string_view text);
@@ -107,7 +102,7 @@ public:
     bool Empty() const { return rules_.empty(); }
 
     // The rules that fire for this event, each counted once; the caller reports them.
-    std::vector<const FaultRule*> OnCommand(m2link::ByteView payload);
+    std::vector<const FaultRule*> OnCommand(simcore::ByteView payload);
     std::vector<const FaultRule*> OnFrame(int frameNumber);
     std::vector<const FaultRule*> OnRecord(bool paramDump, int index);
     std::vector<const FaultRule*> OnWake(int attempt);

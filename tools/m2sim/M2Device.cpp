@@ -27,8 +27,8 @@ uint8_t Bcd(int value) {
 
 }  // namespace
 
-M2Device::M2Device(Transcript* transcript) : transcript_(transcript) {
-    clock_.Set(DeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
+M2Device::M2Device(simcore::Transcript* transcript) : transcript_(transcript) {
+    clock_.Set(simcore::DeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
     for (auto& page : state_.Pages) page.fill(' ');
 }
 
@@ -434,28 +434,28 @@ M2Device::SimAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const 
         case 0x48: {
             const bool oldRule = clock_.OldLeapRule();
             if (rollInProgress_) {  // the read that started at second 59 sees the next minute
-                const DeviceDateTime now = clock_.At(at);
-                clock_.Set(DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
+                const simcore::DeviceDateTime now = clock_.At(at);
+                clock_.Set(simcore::DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
                 rollInProgress_ = false;
             } else if (cf.RollMinute) {
-                DeviceDateTime now = clock_.At(at);
+                simcore::DeviceDateTime now = clock_.At(at);
                 now.Second = 59;
                 clock_.Set(now, at);
                 rollInProgress_ = true;
             }
-            const DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = clock_.At(at);
             b[5] = Bcd(now.Year % 100);
             b[6] = Bcd(now.Second);
             break;
         }
         case 0x49: {
-            const DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = clock_.At(at);
             b[5] = Bcd(now.Hour);
             b[6] = Bcd(now.Minute);
             break;
         }
         case 0x4A: {
-            const DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = clock_.At(at);
             b[5] = Bcd(now.Month - 1);
             b[6] = Bcd(now.Day - 1);
             break;

@@ -5,11 +5,12 @@
 // pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script.
 
 #include "monitor_link/LinkTypes.h"
-#include "tools/m2sim/DeviceClock.h"
 #include "tools/m2sim/FaultScript.h"
 #include "tools/m2sim/SimRecords.h"
-#include "tools/m2sim/Transcript.h"
-#include "tools/m2sim/WirePacer.h"
+#include "tools/simcore/DeviceClock.h"
+#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/WirePacer.h"
 
 #include <array>
 #include <deque>
@@ -20,16 +21,8 @@
 namespace m2sim {
 
 using m2link::ByteView;
-
-enum class ControlLine { Break, DTR, RTS };
-
-struct OutputItem {
-    Nanos Due{};
-    uint8_t Byte = 0;
-    bool ChunkStart = false;  // the host's port hands this byte over in a new chunk
-    bool Hangup = false;      // no byte: the line hangs up here
-    int Record = -1;          // the first byte of reading-dump record j (from 0)
-};
+using simcore::ControlLine;
+using simcore::OutputItem;
 
 // Everything the monitor stores and how it behaves; tests set it up and read it back.
 struct DeviceState {
@@ -63,33 +56,33 @@ struct DeviceState {
     int ProgramStepC00Count = 0;  // 0x10 "C" 0x00 received
 };
 
-class M2Device {
+class M2Device final : public simcore::SimDevice {
 public:
-    explicit M2Device(Transcript* transcript = nullptr);
+    explicit M2Device(simcore::Transcript* transcript = nullptr);
 
     DeviceState& State() { return state_; }
     const DeviceState& State() const { return state_; }
     FaultScript& Faults() { return faults_; }
-    DeviceClock& Clock() { return clock_; }
-    const DeviceClock& Clock() const { return clock_; }
+    simcore::DeviceClock& Clock() { return clock_; }
+    const simcore::DeviceClock& Clock() const { return clock_; }
 
     // 9600 by default; 0: bytes are not paced.
-    void SetBaud(uint32_t baud);
+    void SetBaud(uint32_t baud) override;
     uint32_t Baud() const { return outPacer_.Baud(); }
     // Time between a command's last byte and the start of its answer; 0 by default.
     void SetTurnaround(Nanos latency) { turnaround_ = latency; }
 
-    void HostBytes(ByteView bytes, Nanos writeTime);
-    void LineChange(ControlLine line, bool on, Nanos time);
+    void HostBytes(ByteView bytes, Nanos writeTime) override;
+    void LineChange(ControlLine line, bool on, Nanos time) override;
 
-    std::optional<Nanos> NextDue() const;
+    std::optional<Nanos> NextDue() const override;
     // The output items due at or before `upTo`, in order.
-    std::vector<OutputItem> TakeOutput(Nanos upTo);
+    std::vector<OutputItem> TakeOutput(Nanos upTo) override;
 
-    uint64_t BytesFromHost() const { return bytesIn_; }
-    uint64_t BytesToHost() const { return bytesOut_; }
+    uint64_t BytesFromHost() const override { return bytesIn_; }
+    uint64_t BytesToHost() const override { return bytesOut_; }
     // Well-formed host frames taken (each a command the host waits on).
-    uint64_t FramesFromHost() const { return framesIn_; }
+    uint64_t FramesFromHost() const override { return framesIn_; }
     int WakeAttempt() const { return attempt_; }
     const m2link::Bytes& ReplyBuffer() const { return replyBuffer_; }
 
@@ -128,12 +121,12 @@ private:
     void Note(Nanos time, const std::string& text);
     int WakePulsesFor(int attempt) const;
 
-    Transcript* transcript_;
+    simcore::Transcript* transcript_;
     DeviceState state_;
     FaultScript faults_;
-    DeviceClock clock_;
-    WirePacer inPacer_;
-    WirePacer outPacer_;
+    simcore::DeviceClock clock_;
+    simcore::WirePacer inPacer_;
+    simcore::WirePacer outPacer_;
     Nanos turnaround_{};
     std::deque<OutputItem> out_;
     m2link::Bytes input_;
@@ -152,7 +145,7 @@ private:
     // Clock writes through the secondary controller
     bool clockTimeSet_ = false;
     bool clockDateSet_ = false;
-    DeviceDateTime pendingClock_{};
+    simcore::DeviceDateTime pendingClock_{};
     bool ignoreClockWrite_ = false;
     bool rollInProgress_ = false;
 };

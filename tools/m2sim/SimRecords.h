@@ -2,7 +2,7 @@
 // The simulated monitor's stored data and how it is laid out in the 8-byte records of the dumps.
 
 #include "monitor_link/LinkTypes.h"
-#include "tools/m2sim/DeviceClock.h"
+#include "tools/simcore/DeviceClock.h"
 
 #include <array>
 #include <cstddef>
@@ -33,7 +33,7 @@ struct SimScheduleSlot {
 
 struct SimTimestamp {
     bool Valid = false;
-    DeviceDateTime Time{2000, 0, 0, 0, 0, 0};
+    simcore::DeviceDateTime Time{2000, 0, 0, 0, 0, 0};
 };
 
 SimRecordBytes EncodeReadingRecord(const SimReading& reading);

@@ -1,10 +1,12 @@
-// monitor-sim: serves a simulated second-generation monitor on a pseudo-terminal, entered in the port map
-// under a port number, until SIGINT or SIGTERM. Prints "ready <n> <pty path>" once it serves and, at the
-// end, one "stats" line with what crossed the line.
+// monitor-sim: serves a simulated monitor (the second generation by default, or the first) on a
+// pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready <n>
+// <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
 
 #include "platform/ports/PortMap.h"
-#include "tools/m2sim/PtyLink.h"
+#include "tools/m1sim/M1Setup.h"
+#include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/SimSetup.h"
+#include "tools/simcore/PtyLink.h"
 
 #include <charconv>
 #include <csignal>
@@ -23,24 +25,33 @@ namespace {
 constexpr const char* kUsage =
     "Usage: monitor-sim [options]\n"
     "  --help              this text\n"
+    "  --model second|first  the monitor generation (default second)\n"
     "  --port N            port number in the map (1-254; default 1)\n"
     "  --map FILE          the port map (default: QUELVIN_PORT_MAP, else portmap.txt beside this program)\n"
+    "  --pacing on|off     9600 8N1 on the line both ways (default on)\n"
+    "  --faults FILE       a fault script (the model's rules)\n"
+    "  --transcript FILE   the transcript of the session, written at the end\n"
+    "second model:\n"
     "  --readings N|FILE   stored readings: a count of generated ones (default 72) or a readings file\n"
     "  --seed N            seed of the generated readings (default 1)\n"
     "  --firmware TEXT     firmware text, at most 7 characters (default \"M2 2.52\")\n"
     "  --serial TEXT       serial number, at most 12 characters (default SIM000000001)\n"
     "  --tosh-version N    secondary-controller version (default 0x0140)\n"
     "  --awake             awake from the start: no break needed\n"
-    "  --pacing on|off     9600 8N1 on the line both ways (default on)\n"
-    "  --faults FILE       a fault script\n"
-    "  --transcript FILE   the transcript of the session, written at the end\n";
+    "first model:\n"
+    "  --scenario NAME     memory: empty, first, second, month, year or full (default second)\n"
+    "  --lines any         answer whatever DTR and RTS do (default: only while both are up)\n";
 
 struct SimOptions {
+    bool FirstModel = false;
+    bool SecondModelOption = false;  // an option only the second model takes was given
+    bool FirstModelOption = false;
     int Port = 1;
     std::string Map;
     bool Paced = true;
     std::string TranscriptFile;
     m2sim::SimSetupData Setup;
+    m1sim::M1SetupData FirstSetup;
 };
 
 bool ParseUnsigned(std::string_view text, unsigned long& value) {
@@ -69,8 +80,24 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             std::exit(0);
+        } else if (arg == "--model") {
+            if (!value(v)) return false;
+            if (v != "second" && v != "first") return error = "--model takes second or first", false;
+            o.FirstModel = v == "first";
+        } else if (arg == "--scenario") {
+            if (!value(v)) return false;
+            const auto scenario = m1sim::ParseM1Scenario(v);
+            if (!scenario) return error = "--scenario takes empty, first, second, month, year or full", false;
+            o.FirstSetup.Scenario = *scenario;
+            o.FirstModelOption = true;
+        } else if (arg == "--lines") {
+            if (!value(v)) return false;
+            if (v != "any") return error = "--lines takes any", false;
+            o.FirstSetup.LinesRequired = false;
+            o.FirstModelOption = true;
         } else if (arg == "--awake") {
             o.Setup.Awake = true;
+            o.SecondModelOption = true;
         } else if (arg == "--port") {
             if (!value(v)) return false;
             if (!ParseUnsigned(v, n) || n < 1 || n > 254) return error = "--port takes 1 to 254", false;
@@ -80,6 +107,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.Map = v;
         } else if (arg == "--readings") {
             if (!value(v)) return false;
+            o.SecondModelOption = true;
             if (ParseUnsigned(v, n)) {
                 if (n > 65535) return error = "--readings: at most 65535", false;
                 o.Setup.ReadingCount = n;
@@ -89,18 +117,22 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             }
         } else if (arg == "--seed") {
             if (!value(v)) return false;
+            o.SecondModelOption = true;
             if (!ParseUnsigned(v, n) || n > 0xFFFFFFFFul) return error = "--seed takes a number", false;
             o.Setup.Seed = static_cast<uint32_t>(n);
         } else if (arg == "--firmware") {
             if (!value(v)) return false;
+            o.SecondModelOption = true;
             if (v.size() > 7) return error = "--firmware: at most 7 characters", false;
             o.Setup.Firmware = v;
         } else if (arg == "--serial") {
             if (!value(v)) return false;
+            o.SecondModelOption = true;
             if (v.size() > 12) return error = "--serial: at most 12 characters", false;
             o.Setup.SerialNumber = v;
         } else if (arg == "--tosh-version") {
             if (!value(v)) return false;
+            o.SecondModelOption = true;
             if (!ParseUnsigned(v, n) || n > 0xFFFF) return error = "--tosh-version takes 0 to 0xFFFF", false;
             o.Setup.ToshVersion = static_cast<uint16_t>(n);
         } else if (arg == "--pacing") {
@@ -110,6 +142,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         } else if (arg == "--faults") {
             if (!value(v)) return false;
             o.Setup.FaultFile = v;
+            o.FirstSetup.FaultFile = v;
         } else if (arg == "--transcript") {
             if (!value(v)) return false;
             o.TranscriptFile = v;
@@ -118,11 +151,15 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             return false;
         }
     }
+    if (o.FirstModel && o.SecondModelOption)
+        return error = "an option of the second model with --model first", false;
+    if (!o.FirstModel && o.FirstModelOption)
+        return error = "an option of the first model without --model first", false;
     if (o.Map.empty()) o.Map = quelvin::PortMap::DefaultFile();
     return true;
 }
 
-m2sim::DeviceDateTime LocalNow() {
+simcore::DeviceDateTime LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm t{};
     ::localtime_r(&now, &t);
@@ -145,15 +182,28 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    m2sim::Transcript transcript;
-    m2sim::PtyLink link(options.TranscriptFile.empty() ? nullptr : &transcript);
+    simcore::Transcript transcript;
+    simcore::Transcript* const kept = options.TranscriptFile.empty() ? nullptr : &transcript;
+    std::unique_ptr<simcore::SimDevice> device;
+    try {
+        if (options.FirstModel) {
+            auto first = std::make_unique<m1sim::M1Device>(kept);
+            m1sim::ApplyM1Setup(options.FirstSetup, *first);
+            first->Clock().Set(LocalNow(), simcore::Nanos::zero());
+            device = std::move(first);
+        } else {
+            auto second = std::make_unique<m2sim::M2Device>(kept);
+            m2sim::ApplySetup(options.Setup, *second);
+            second->Clock().Set(LocalNow(), simcore::Nanos::zero());
+            device = std::move(second);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "monitor-sim: %s\n", e.what());
+        return 1;
+    }
+    simcore::PtyLink link(std::move(device));
     try {
         link.SetPaced(options.Paced);
-        link.WithDevice([&](m2sim::M2Device& device) {
-            m2sim::ApplySetup(options.Setup, device);
-            device.Clock().Set(LocalNow(), m2sim::Nanos::zero());
-            return 0;
-        });
         link.Start(options.Port, options.Map);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "monitor-sim: %s\n", e.what());
@@ -167,15 +217,15 @@ int main(int argc, char** argv) {
     link.Stop();
 
     std::string pulses;
-    for (const m2sim::Nanos width : link.BreakPulseWidths()) {
+    for (const simcore::Nanos width : link.BreakPulseWidths()) {
         if (!pulses.empty()) pulses += ',';
         pulses += std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(width).count());
     }
-    link.WithDevice([&](m2sim::M2Device& device) {
+    link.WithDevice<simcore::SimDevice>([&](simcore::SimDevice& served) {
         std::printf("stats host-bytes=%llu monitor-bytes=%llu host-frames=%llu pulses-us=%s\n",
-                    static_cast<unsigned long long>(device.BytesFromHost()),
-                    static_cast<unsigned long long>(device.BytesToHost()),
-                    static_cast<unsigned long long>(device.FramesFromHost()), pulses.c_str());
+                    static_cast<unsigned long long>(served.BytesFromHost()),
+                    static_cast<unsigned long long>(served.BytesToHost()),
+                    static_cast<unsigned long long>(served.FramesFromHost()), pulses.c_str());
         return 0;
     });
     std::fflush(stdout);

@@ -11,7 +11,7 @@
 #include "core/settings/ConfigFile.h"
 #include "m2dllprj.h"
 #include "monitor/M2NotificationRouter.h"
-#include "tools/m2sim/MonitorSimProcess.h"
+#include "tools/simcore/MonitorSimProcess.h"
 
 #include "support/Scoped.h"
 #include "support/TempDir.h"
@@ -54,9 +54,9 @@ protected:
     }
 
     // Serves a simulated monitor on `port` with monitor-sim's options `args`; "Serial Port" becomes `port`.
-    m2sim::MonitorSimProcess& StartSim(int port, std::vector<std::string> args) {
+    simcore::MonitorSimProcess& StartSim(int port, std::vector<std::string> args) {
         args.insert(args.end(), {"--port", std::to_string(port), "--map", map_});
-        Sim = std::make_unique<m2sim::MonitorSimProcess>(MONITOR_SIM, args);
+        Sim = std::make_unique<simcore::MonitorSimProcess>(MONITOR_SIM, args);
         Settings.SetSerialPort(port);
         return *Sim;
     }
@@ -75,7 +75,7 @@ protected:
 
     testsupport::TempDir Dir;
     quelvin::TConfigFile Settings;
-    std::unique_ptr<m2sim::MonitorSimProcess> Sim;
+    std::unique_ptr<simcore::MonitorSimProcess> Sim;
 
 private:
     std::optional<testsupport::CurrentFolder> folder_;

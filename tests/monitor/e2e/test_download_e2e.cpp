@@ -17,7 +17,7 @@ namespace {
 using DownloadEndToEnd = monitore2e::M2SimFixture;
 
 TEST_F(DownloadEndToEnd, ThreeHundredReadingsOverThePty) {
-    m2sim::MonitorSimProcess& sim =
+    simcore::MonitorSimProcess& sim =
         StartSim(5, {"--readings", "300", "--seed", "7", "--serial", "E2E000000300"});
     Settings.SetLogEnabled(true);
     monitortest::TransferBench bench(Settings);

@@ -4,9 +4,9 @@
 
 #include "m2dllprj.h"
 #include "monitor_link/TMerlo2.h"
-#include "tools/m2sim/FakeTransport.h"
-#include "tools/m2sim/MonitorSimProcess.h"
 #include "tools/m2sim/SimSetup.h"
+#include "tools/simcore/FakeTransport.h"
+#include "tools/simcore/MonitorSimProcess.h"
 
 #include "support/Scoped.h"
 #include "support/TempDir.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-using m2sim::MonitorSimProcess;
 using m2sim::SimSetupData;
+using simcore::MonitorSimProcess;
 
 // What a download gives: the record and the readings.
 struct DownloadResult {
@@ -34,11 +34,11 @@ struct DownloadResult {
 
 // The same monitor in-process, in virtual time, through the engine's own objects.
 DownloadResult DownloadInProcess(const SimSetupData& setup) {
-    m2sim::VirtualClock clock;
+    simcore::VirtualClock clock;
     m2sim::M2Device device;
     m2sim::ApplySetup(setup, device);
     m2link::TMerlo2 link(clock);
-    link.AttachSerialPort(std::make_unique<m2sim::FakeTransport>(clock, &device));
+    link.AttachSerialPort(std::make_unique<simcore::FakeTransport>(clock, &device));
     DownloadResult d;
     d.Woke = link.WakeUp(d.Count);
     d.Downloaded = link.Download(d.Record);

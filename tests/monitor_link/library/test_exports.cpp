@@ -33,7 +33,7 @@ protected:
         Library().UseClock(&Clock);
         Library().SetSerialPortOpener([this](uint8_t port) {
             Opened.push_back(port);
-            return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript);
+            return std::make_unique<simcore::FakeTransport>(Clock, &Device, &Transcript);
         });
         ASSERT_EQ(SetHostCallbacks(&NotifyHook, &PumpHook), 1);
         ASSERT_EQ(Init(1, 1025), 535);
@@ -51,10 +51,10 @@ protected:
         LinkTest::TearDown();
     }
     static m2link::LinkLibrary& Library() { return m2link::LinkLibrary::Instance(); }
-    size_t HostFrames() const { return Transcript.Of(m2sim::EntryKind::HostFrame).size(); }
+    size_t HostFrames() const { return Transcript.Of(simcore::EntryKind::HostFrame).size(); }
 
-    m2sim::VirtualClock Clock;
-    m2sim::Transcript Transcript;
+    simcore::VirtualClock Clock;
+    simcore::Transcript Transcript;
     m2sim::M2Device Device{&Transcript};
     CallbackHost host;
     std::vector<uint8_t> Opened;
@@ -168,7 +168,7 @@ TEST_F(Exports, HostPagesByRange) {
     EXPECT_EQ(ReadScratchpadEx(40, 50, buffer.data()), 1);
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 8), "PAGE 31!");
     EXPECT_EQ(host.Values(mnPageRead), std::vector<int32_t>{31});
-    const auto frames = Transcript.Of(m2sim::EntryKind::HostFrame);
+    const auto frames = Transcript.Of(simcore::EntryKind::HostFrame);
     EXPECT_EQ(std::count_if(frames.begin(), frames.end(), [](const auto& f) { return f.Frame[1] == ';'; }),
               1);
 
@@ -294,11 +294,11 @@ TEST_F(Exports, AfterCleanupOnlyTheLibraryWideExportsWork) {
 TEST_F(Exports, AnExceptionInsideAnExportGivesZeroAndLaterCallsWork) {
     EXPECT_EQ(Debug(0x0004), 1);
     Library().SetSerialPortOpener(
-        [](uint8_t) -> std::unique_ptr<m2link::Transport> { throw std::runtime_error("port exploded"); });
+        [](uint8_t) -> std::unique_ptr<quelvin::Transport> { throw std::runtime_error("port exploded"); });
     EXPECT_EQ(SetComPort(3), 0);
     EXPECT_NE(LogText().find(" INF SetComPort failed: port exploded\r\n"), std::string::npos);
     Library().SetSerialPortOpener(
-        [this](uint8_t) { return std::make_unique<m2sim::FakeTransport>(Clock, &Device, &Transcript); });
+        [this](uint8_t) { return std::make_unique<simcore::FakeTransport>(Clock, &Device, &Transcript); });
     EXPECT_EQ(SetComPort(2), 1);
     EXPECT_EQ(GetComPort(), 2);
     int16_t count = 0;

@@ -8,7 +8,7 @@
 
 #include "monitor_link/exports/LinkLibrary.h"
 #include "platform/ports/SerialPort.h"
-#include "tools/m2sim/PtyLink.h"
+#include "tools/simcore/PtyLink.h"
 
 #include <cstdlib>
 #include <numeric>
@@ -32,7 +32,7 @@ Bytes ReadBytes(SerialPort& port, size_t n) {
     return all;
 }
 
-Bytes TakeFromHost(m2sim::PtyLink& link, size_t n) {
+Bytes TakeFromHost(simcore::PtyLink& link, size_t n) {
     Bytes all;
     for (int i = 0; i < 200 && all.size() < n; ++i) {
         const Bytes chunk = link.TakeRawReceived();
@@ -43,7 +43,7 @@ Bytes TakeFromHost(m2sim::PtyLink& link, size_t n) {
 }
 
 TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
-    m2sim::PtyLink link;
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
     link.SetRaw(true);
     link.Start();
     std::string error;
@@ -65,7 +65,7 @@ TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
 }
 
 TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
-    m2sim::PtyLink link;
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
     link.SetRaw(true);
     link.Start();
     std::string error;
@@ -83,7 +83,7 @@ TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
 }
 
 TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
-    m2sim::PtyLink link;
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
     link.SetRaw(true);
     link.Start();
     std::string error;
@@ -139,7 +139,7 @@ TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrd
     EXPECT_EQ(SetComPort(7), 0);
     EXPECT_NE(LogText().find("Serial port 7 not opened: Cannot open " + Dir().file("unplugged")),
               std::string::npos);
-    m2sim::PtyLink link;
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
     link.Start(7, map_);  // replaces the entry: the map is read again at the next open
     ASSERT_EQ(SetComPort(7), 1);
     EXPECT_EQ(GetComPort(), 7);
@@ -150,20 +150,20 @@ TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrd
     EXPECT_EQ(count, 0);
 
     const auto events = link.LineEvents();
-    std::vector<std::pair<m2sim::ControlLine, bool>> seen;
+    std::vector<std::pair<simcore::ControlLine, bool>> seen;
     for (const auto& e : events) seen.emplace_back(e.Line, e.On);
-    std::vector<std::pair<m2sim::ControlLine, bool>> expected = {{m2sim::ControlLine::DTR, false},
-                                                                 {m2sim::ControlLine::RTS, true}};
+    std::vector<std::pair<simcore::ControlLine, bool>> expected = {{simcore::ControlLine::DTR, false},
+                                                                   {simcore::ControlLine::RTS, true}};
     for (int i = 0; i < 5; ++i) {
-        expected.emplace_back(m2sim::ControlLine::Break, true);
-        expected.emplace_back(m2sim::ControlLine::Break, false);
+        expected.emplace_back(simcore::ControlLine::Break, true);
+        expected.emplace_back(simcore::ControlLine::Break, false);
     }
     EXPECT_EQ(seen, expected);
     for (size_t i = 1; i < events.size(); ++i) EXPECT_GE(events[i].Time, events[i - 1].Time);
     EXPECT_EQ(link.BreakPulseWidths().size(), 5u);
     // A pseudo-terminal has no modem lines: one information line for the whole open, no failure.
     EXPECT_EQ(LogCount("modem lines not available"), 1u);
-    link.WithDevice([](m2sim::M2Device& d) {
+    link.WithDevice<m2sim::M2Device>([](m2sim::M2Device& d) {
         EXPECT_FALSE(d.State().Dtr);
         EXPECT_TRUE(d.State().Rts);
         EXPECT_FALSE(d.State().Asleep);
@@ -175,11 +175,11 @@ TEST_F(SetComPortOverPty, TheMappedPtyOpensAndTheLineChangesReachTheMonitorInOrd
 }
 
 TEST_F(SetComPortOverPty, AHungUpLineEndsAWaitingCommandAtOnce) {
-    m2sim::PtyLink link;
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
     link.Start(3, map_);  // the monitor sleeps: nothing will answer
     // Virtual time only moves in the engine's sleeps, never while it waits on the port: only the hang-up
     // can end this wait.
-    m2sim::VirtualClock clock;
+    simcore::VirtualClock clock;
     Cleanup();
     m2link::LinkLibrary::Instance().UseClock(&clock);
     ASSERT_EQ(Init(1, 1025), 535);

@@ -92,8 +92,8 @@ protected:
         ASSERT_EQ(SetUSBPort(0), 1);
     }
 
-    m2sim::VirtualClock Clock;
-    m2sim::Transcript Transcript;
+    simcore::VirtualClock Clock;
+    simcore::Transcript Transcript;
     m2sim::M2Device Monitor{&Transcript};
     std::shared_ptr<m2sim::FakeUsbBackend> Backend;
     CallbackHost host;

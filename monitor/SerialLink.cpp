@@ -1,0 +1,167 @@
+#include "monitor/SerialLink.h"
+
+#include "core/runtime/Log.h"
+#include "platform/ports/LinkClock.h"
+#include "platform/ports/PortMap.h"
+#include "platform/ports/SerialPort.h"
+#include "platform/ports/SerialTransport.h"
+#include "platform/ports/Transport.h"
+
+#include <algorithm>
+
+namespace quelvin {
+
+namespace {
+
+using std::chrono::nanoseconds;
+
+constexpr int kDiscardPasses = 64;
+
+// Port n through the port map beside the program, read anew at every open.
+std::unique_ptr<Transport> OpenMappedPort(int n, uint32_t baud, std::string& error) {
+    const PortMap map(PortMap::DefaultFile());
+    std::unique_ptr<SerialPort> port = SerialPort::Open(map.Lookup(n), baud, error);
+    if (!port) return nullptr;
+    return std::make_unique<SerialTransport>(std::move(port));
+}
+
+void Raise(const TRawTrafficEvent& event, std::span<const uint8_t> bytes) {
+    if (!event) return;
+    try {
+        event(bytes);
+    } catch (...) {
+        // A failing log or display must not end the exchange.
+    }
+}
+
+}  // namespace
+
+TSerialLink::TSerialLink(uint32_t baud) : baud_(baud), steadyClock_(std::make_unique<SteadyLinkClock>()) {}
+
+TSerialLink::~TSerialLink() = default;
+
+void TSerialLink::SetOpener(TPortOpener opener) {
+    opener_ = std::move(opener);
+}
+
+void TSerialLink::SetClock(LinkClock* clock) {
+    clock_ = clock;
+    discardUntil_ = nanoseconds::min();  // a time of the clock before means nothing to this one
+}
+
+void TSerialLink::SetPump(std::function<void()> pump) {
+    pump_ = std::move(pump);
+}
+
+void TSerialLink::ClosePort() {
+    transport_.reset();
+    port_ = 0;
+    carry_.clear();
+    discardUntil_ = nanoseconds::min();
+}
+
+bool TSerialLink::SetPort(int n, std::string* error) {
+    ClosePort();
+    if (n == 0) return true;
+    std::string reason;
+    std::unique_ptr<Transport> transport =
+        opener_ ? opener_(n, baud_, reason) : OpenMappedPort(n, baud_, reason);
+    if (!transport || !transport->IsOpen()) {
+        if (error != nullptr) *error = reason;
+        return false;
+    }
+    transport_ = std::move(transport);
+    port_ = n;
+    return true;
+}
+
+int TSerialLink::CurrentPort() const {
+    return IsOpen() ? port_ : 0;
+}
+
+bool TSerialLink::IsOpen() const {
+    return transport_ != nullptr && transport_->IsOpen();
+}
+
+void TSerialLink::SetDTR(bool on) {
+    if (transport_) transport_->SetDTR(on);
+}
+
+void TSerialLink::SetRTS(bool on) {
+    if (transport_) transport_->SetRTS(on);
+}
+
+void TSerialLink::Send(std::span<const uint8_t> bytes) {
+    if (transport_) transport_->Write(bytes);
+    Raise(OnRawOutput, bytes);
+}
+
+void TSerialLink::DataReceived() {
+    if (transport_ && !transport_->IsGone() && Now() < discardUntil_) {
+        // Still within the command's own time on the wire: whatever comes now is left over from before.
+        carry_.clear();
+        for (std::vector<uint8_t> stale = transport_->TakeReceived(); !stale.empty();
+             stale = transport_->TakeReceived()) {
+            Raise(OnRawInput, stale);
+        }
+        return;
+    }
+    std::vector<uint8_t> queued;
+    while (queue_.Room() > 0) {
+        if (carry_.empty()) {
+            if (!transport_ || transport_->IsGone()) break;
+            carry_ = transport_->TakeReceived();
+            if (carry_.empty()) break;
+        }
+        const size_t take = std::min(carry_.size(), queue_.Room());
+        for (size_t i = 0; i < take; ++i) queue_.Push(carry_[i]);
+        queued.insert(queued.end(), carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(take));
+        carry_.erase(carry_.begin(), carry_.begin() + static_cast<std::ptrdiff_t>(take));
+    }
+    if (!queued.empty()) Raise(OnRawInput, queued);
+}
+
+void TSerialLink::Discard() {
+    // Through the receive step, so that the dropped bytes still reach the traffic log; bounded, so that a
+    // line that never falls silent cannot hold the link here.
+    for (int pass = 0; pass < kDiscardPasses; ++pass) {
+        queue_.Clear();
+        DataReceived();
+        if (queue_.Count() == 0) break;
+    }
+    queue_.Clear();
+    carry_.clear();
+}
+
+nanoseconds TSerialLink::WireTime(size_t count) const {
+    return nanoseconds(static_cast<int64_t>(count) * 10 * 1'000'000'000LL / static_cast<int64_t>(baud_));
+}
+
+nanoseconds TSerialLink::Now() {
+    return (clock_ != nullptr ? *clock_ : *steadyClock_).Now();
+}
+
+void TSerialLink::Pump() {
+    if (!pump_) return;
+    pump_();
+}
+
+bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done) {
+    LinkClock& clock = clock_ != nullptr ? *clock_ : *steadyClock_;
+    const nanoseconds deadline = clock.Now() + timeout;
+    for (;;) {
+        DataReceived();
+        if (done && done()) return true;
+        const nanoseconds now = clock.Now();
+        if (now >= deadline) return false;
+        Pump();
+        const nanoseconds step = std::min<nanoseconds>(deadline - now, kPumpPeriod);
+        if (transport_ && !transport_->IsGone() && queue_.Room() > 0) {
+            transport_->WaitReadable(step);
+        } else {
+            clock.Sleep(step);
+        }
+    }
+}
+
+}  // namespace quelvin

@@ -1,0 +1,171 @@
+// The serial link both older links share: the receive step against a full queue, the one wait, ports and
+// the traffic events.
+#include "monitor/SerialLink.h"
+
+#include "platform/ports/Transport.h"
+#include "tools/simcore/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace quelvin;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A port that receives what the test pushes into it and notes every wait.
+class PushedPort final : public Transport {
+public:
+    PushedPort(simcore::VirtualClock& clock, std::vector<std::chrono::nanoseconds>& waits)
+        : clock_(clock), waits_(waits) {}
+    bool Write(std::span<const uint8_t> bytes) override {
+        written.insert(written.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    std::vector<uint8_t> TakeReceived() override { return std::exchange(waiting, {}); }
+    void WaitReadable(std::chrono::nanoseconds timeout) override {
+        waits_.push_back(timeout);
+        if (waiting.empty()) clock_.AdvanceTo(clock_.Now() + timeout);
+    }
+    bool SetBreak(bool) override { return true; }
+    bool SetDTR(bool on) override {
+        dtr = on;
+        return true;
+    }
+    bool SetRTS(bool on) override {
+        rts = on;
+        return true;
+    }
+    bool IsOpen() const override { return true; }
+    bool IsGone() const override { return false; }
+
+    std::vector<uint8_t> waiting;
+    std::vector<uint8_t> written;
+    bool dtr = false;
+    bool rts = false;
+
+private:
+    simcore::VirtualClock& clock_;
+    std::vector<std::chrono::nanoseconds>& waits_;
+};
+
+class SerialLink : public ::testing::Test {
+protected:
+    void SetUp() override {
+        link.SetClock(&clock);
+        link.SetPump([this] { ++pumps; });
+        link.SetOpener([this](int n, uint32_t baud, std::string& error) -> std::unique_ptr<Transport> {
+            opened.push_back(n);
+            EXPECT_EQ(baud, 9600u);
+            if (n != 1) {
+                error = "missing";
+                return nullptr;
+            }
+            auto p = std::make_unique<PushedPort>(clock, waits);
+            port = p.get();
+            return p;
+        });
+    }
+    simcore::VirtualClock clock;
+    TSerialLink link{9600};
+    PushedPort* port = nullptr;
+    std::vector<int> opened;
+    std::vector<std::chrono::nanoseconds> waits;
+    int pumps = 0;
+};
+
+}  // namespace
+
+TEST_F(SerialLink, NoByteIsLostToAFullQueue) {
+    ASSERT_TRUE(link.SetPort(1));
+    std::vector<std::string> events;
+    link.OnRawInput = [&](std::span<const uint8_t> bytes) {
+        events.emplace_back(bytes.begin(), bytes.end());
+    };
+    for (int i = 0; i < 3000; ++i) port->waiting.push_back(static_cast<uint8_t>(i % 251));
+    link.DataReceived();
+    EXPECT_EQ(link.Queue().Count(), 2048u);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].size(), 2048u) << "the event sees what was queued";
+    std::string first;
+    link.Queue().PopAll(first);
+    link.DataReceived();
+    std::string rest;
+    link.Queue().PopAll(rest);
+    ASSERT_EQ(first.size() + rest.size(), 3000u);
+    const std::string all = first + rest;
+    for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(static_cast<uint8_t>(all[i]), i % 251) << i;
+}
+
+TEST_F(SerialLink, TheWaitPumpsAndLooksAtThePortAtLeastEvery10ms) {
+    ASSERT_TRUE(link.SetPort(1));
+    const auto start = clock.Now();
+    EXPECT_FALSE(link.Wait(2s, [] { return false; }));
+    EXPECT_EQ(clock.Now() - start, 2s);
+    EXPECT_GE(pumps, 200);
+    ASSERT_FALSE(waits.empty());
+    EXPECT_LE(*std::max_element(waits.begin(), waits.end()), 10ms);
+
+    // Without a port it sleeps in the same steps.
+    link.SetPort(0);
+    pumps = 0;
+    link.Pause(300ms);
+    EXPECT_GE(pumps, 30);
+}
+
+TEST_F(SerialLink, TheWaitEndsEarlyOnItsFlagAndOnItsBytes) {
+    ASSERT_TRUE(link.SetPort(1));
+    bool stop = false;
+    int passes = 0;
+    const auto start = clock.Now();
+    EXPECT_TRUE(link.Wait(2s, [&] {
+        if (++passes == 5) stop = true;
+        return stop;
+    }));
+    EXPECT_LT(clock.Now() - start, 50ms);
+
+    port->waiting = {'O', 'K'};
+    EXPECT_TRUE(link.Wait(2s, [&] { return link.Queue().Count() >= 2; }));
+}
+
+TEST_F(SerialLink, PortsLinesAndSending) {
+    std::string error;
+    EXPECT_FALSE(link.SetPort(4, &error));
+    EXPECT_EQ(error, "missing");
+    EXPECT_EQ(link.CurrentPort(), 0);
+    EXPECT_TRUE(link.SetPort(0));
+    ASSERT_TRUE(link.SetPort(1));
+    EXPECT_EQ(link.CurrentPort(), 1);
+    link.SetDTR(true);
+    link.SetRTS(true);
+    EXPECT_TRUE(port->dtr && port->rts);
+    std::string seen;
+    link.OnRawOutput = [&](std::span<const uint8_t> bytes) {
+        seen.assign(bytes.begin(), bytes.end());
+        throw std::runtime_error("swallowed");
+    };
+    const std::string command = "RD";
+    link.Send(std::span(reinterpret_cast<const uint8_t*>(command.data()), command.size()));
+    EXPECT_EQ(std::string(port->written.begin(), port->written.end()), "RD");
+    EXPECT_EQ(seen, "RD");
+    EXPECT_TRUE(link.SetPort(0));
+    EXPECT_EQ(link.CurrentPort(), 0);
+    EXPECT_EQ(opened, (std::vector<int>{4, 1}));
+}
+
+TEST_F(SerialLink, DiscardDropsWhatThePortAndTheQueueHold) {
+    ASSERT_TRUE(link.SetPort(1));
+    port->waiting = {1, 2, 3};
+    link.DataReceived();
+    port->waiting = {4, 5};
+    link.Discard();
+    EXPECT_EQ(link.Queue().Count(), 0u);
+    link.DataReceived();
+    EXPECT_EQ(link.Queue().Count(), 0u);
+}

@@ -1,0 +1,274 @@
+#include "tools/m1sim/M1Device.h"
+
+#include "core/text/Bcd.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace m1sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An unfinished command older than this is dropped when new input comes.
+constexpr Nanos kStaleInput = 200ms;
+constexpr size_t kWakeUs = 26;
+constexpr char kWakeReply[] = "OKBP400";
+constexpr char kWrongWakeReply[] = "OKBP399";
+// The write answer: the second byte tells acceptance; the first is the monitor's own choice, made so that a
+// host looking at the wrong byte sees every write go the wrong way.
+constexpr uint8_t kWriteAcceptedFirst = 'K';
+constexpr uint8_t kWriteRejectedFirst = 'A';
+constexpr uint8_t kAccepted = 'A';
+constexpr uint8_t kRejected = 'N';
+
+uint8_t Sum(ByteView bytes) {
+    unsigned sum = 0;
+    for (const uint8_t b : bytes) sum += b;
+    return static_cast<uint8_t>(sum & 0xFF);
+}
+
+// The full year for a written year-mod-4: of the four years from one before the clock's present year, the one
+// with that remainder.
+int YearFromMod4(int mod4, int present) {
+    for (int y = present - 1; y <= present + 2; ++y)
+        if (y % 4 == mod4) return y;
+    return present;
+}
+
+}  // namespace
+
+M1Device::M1Device(simcore::Transcript* transcript) : transcript_(transcript) {
+    clock_.Set(simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, Nanos::zero());
+}
+
+void M1Device::SetBaud(uint32_t baud) {
+    inPacer_.SetBaud(baud);
+    outPacer_.SetBaud(baud);
+}
+
+void M1Device::Note(Nanos time, const std::string& text) {
+    if (transcript_ != nullptr) transcript_->AddNote(time, text);
+}
+
+int M1Device::WriteCount(int block) const {
+    return static_cast<int>(
+        std::count_if(writes_.begin(), writes_.end(), [&](const M1Write& w) { return w.Block == block; }));
+}
+
+M1Block M1Device::InfoBlockAt(Nanos time) const {
+    M1Block block = info_;
+    const simcore::DeviceDateTime now = clock_.At(time);
+    block[10] = quelvin::IntToBCD(now.Year % 4);
+    block[11] = quelvin::IntToBCD(now.Month);
+    block[12] = quelvin::IntToBCD(now.Day);
+    block[13] = quelvin::IntToBCD(now.Hour);
+    block[14] = quelvin::IntToBCD(now.Minute);
+    block[15] = quelvin::IntToBCD(now.Second);
+    return block;
+}
+
+// ---- Lines ----
+
+void M1Device::LineChange(simcore::ControlLine line, bool on, Nanos time) {
+    const char* name = line == simcore::ControlLine::Break ? "BRK"
+                       : line == simcore::ControlLine::DTR ? "DTR"
+                                                           : "RTS";
+    if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
+    if (line == simcore::ControlLine::DTR) dtr_ = on;
+    if (line == simcore::ControlLine::RTS) rts_ = on;
+    if (linesRequired_ && !LinesUp()) input_.clear();  // what the unpowered interface held is gone
+}
+
+void M1Device::PortOpenChange(bool open, Nanos time) {
+    Note(time, open ? "port opened" : "port closed");
+    if (!open) {
+        // A closed port drives no lines.
+        dtr_ = false;
+        rts_ = false;
+    }
+}
+
+// ---- Input ----
+
+void M1Device::HostBytes(ByteView bytes, Nanos writeTime) {
+    for (const uint8_t b : bytes) HostByte(b, inPacer_.Next(writeTime));
+}
+
+void M1Device::HostByte(uint8_t byte, Nanos arrival) {
+    ++bytesIn_;
+    if (linesRequired_ && !LinesUp()) return;  // the interface is not powered
+    if (!input_.empty() && arrival - lastInput_ > kStaleInput) {
+        Note(arrival, "unfinished command dropped: " + simcore::HexBytes(input_));
+        input_.clear();
+    }
+    lastInput_ = arrival;
+    input_.push_back(byte);
+    while (!input_.empty() && TakeCommand(arrival)) {
+    }
+}
+
+bool M1Device::TakeCommand(Nanos at) {
+    auto drop = [&](size_t n, const char* why) {
+        Note(at, std::string(why) + ": " + simcore::HexBytes(ByteView(input_.data(), n)));
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n));
+        return true;
+    };
+    const uint8_t first = input_[0];
+    if (first == 'U' || first == 'A') {
+        // The wake-up string: 26 "U", then "A??". Any other run of "U" is no wake-up.
+        const size_t a = static_cast<size_t>(
+            std::find_if(input_.begin(), input_.end(), [](uint8_t b) { return b != 'U'; }) - input_.begin());
+        if (a == input_.size() || input_.size() < a + 3) return false;
+        if (input_[a] != 'A' || input_[a + 1] != '?' || input_[a + 2] != '?')
+            return drop(a + 1, "not a wake-up");
+        if (a != kWakeUs) return drop(a + 3, "a wake-up with another number of \"U\"");
+        const Bytes command(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(a + 3));
+        input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(a + 3));
+        Answer(M1Trigger::Wake, 0, command, at);
+        return true;
+    }
+    if (first != 'R' && first != 'W') return drop(1, "stray host byte");
+    if (input_.size() < 2) return false;
+    const uint8_t second = input_[1];
+    if (second != 'D' && second != 'Y' && !(first == 'W' && second == 'R')) return drop(1, "stray host byte");
+    if (first == 'R' && second == 'R') return drop(1, "stray host byte");
+    const size_t length = first == 'R' ? 4 : 21;
+    if (input_.size() < length) return false;
+    const Bytes command(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(length));
+    input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(length));
+    const bool info = second == 'Y';
+    // Block commands carry 00 and the block; the information block's carry 00 00.
+    if (command[2] != 0 || (info && command[3] != 0)) {
+        Note(at, "command with another address: " + simcore::HexBytes(ByteView(command.data(), 4)));
+        return true;
+    }
+    if (!info && command[3] >= kM1Blocks) {
+        Note(at, "command for a block beyond 247: " + simcore::HexBytes(ByteView(command.data(), 4)));
+        return true;
+    }
+    const M1Trigger trigger = first == 'R' ? (info ? M1Trigger::InfoRead : M1Trigger::Read)
+                                           : (info ? M1Trigger::InfoWrite : M1Trigger::Write);
+    Answer(trigger, info ? -1 : command[3], command, at);
+    return true;
+}
+
+void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at) {
+    ++commandsIn_;
+    if (transcript_ != nullptr) transcript_->AddHostFrame(at, command);
+    bool silent = false, wrong = false, badSum = false, reject = false;
+    Bytes extra, stray;
+    for (const M1FaultRule* rule : faults_.OnCommand(trigger, index)) {
+        if (transcript_ != nullptr) transcript_->AddFault(at, rule->ToText());
+        switch (rule->Action) {
+            case M1Action::Silent:
+                silent = true;
+                break;
+            case M1Action::Wrong:
+                wrong = true;
+                break;
+            case M1Action::BadSum:
+                badSum = true;
+                break;
+            case M1Action::Extra:
+                extra.insert(extra.end(), rule->Bytes.begin(), rule->Bytes.end());
+                break;
+            case M1Action::Stray:
+                stray.insert(stray.end(), rule->Bytes.begin(), rule->Bytes.end());
+                break;
+            case M1Action::Reject:
+                reject = true;
+                break;
+        }
+    }
+
+    Bytes reply;
+    switch (trigger) {
+        case M1Trigger::Wake:
+            ++wakeUps_;
+            reply.assign(wrong ? kWrongWakeReply : kWakeReply, (wrong ? kWrongWakeReply : kWakeReply) + 7);
+            break;
+        case M1Trigger::Read:
+        case M1Trigger::InfoRead: {
+            const M1Block data =
+                trigger == M1Trigger::Read ? memory_[static_cast<size_t>(index)] : InfoBlockAt(at);
+            reply.assign(data.begin(), data.end());
+            reply.push_back(static_cast<uint8_t>(Sum(command) + Sum(data) + (badSum ? 1 : 0)));
+            break;
+        }
+        case M1Trigger::Write:
+        case M1Trigger::InfoWrite: {
+            M1Write write;
+            write.Block = index;
+            write.Time = at;
+            std::copy(command.begin() + 4, command.begin() + 20, write.Data.begin());
+            const bool sumGood = Sum(ByteView(command.data(), 20)) == command[20];
+            if (!sumGood) Note(at, "write with a bad checksum refused");
+            write.Accepted = sumGood && !reject && !silent;
+            writes_.push_back(write);
+            if (write.Accepted) {
+                if (trigger == M1Trigger::Write) {
+                    memory_[static_cast<size_t>(index)] = write.Data;
+                } else {
+                    std::copy(write.Data.begin(), write.Data.begin() + 10, info_.begin());
+                    const int year = YearFromMod4(quelvin::BCDToInt(write.Data[10]), clock_.At(at).Year);
+                    clock_.Set(simcore::DeviceDateTime{year, quelvin::BCDToInt(write.Data[11]),
+                                                       quelvin::BCDToInt(write.Data[12]),
+                                                       quelvin::BCDToInt(write.Data[13]),
+                                                       quelvin::BCDToInt(write.Data[14]),
+                                                       quelvin::BCDToInt(write.Data[15])},
+                               at);
+                }
+            }
+            reply = {write.Accepted ? kWriteAcceptedFirst : kWriteRejectedFirst,
+                     write.Accepted ? kAccepted : kRejected};
+            break;
+        }
+    }
+    if (silent) return;
+    const Nanos ready = at + turnaround_;
+    if (transcript_ != nullptr) transcript_->AddMonitorFrame(ready, reply);
+    Queue(reply, ready, true);
+    if (!extra.empty()) Queue(extra, ready, false);
+    if (!stray.empty()) {
+        // Not paced: the stray bytes reach the host's port with the reply's last byte, in their own chunk,
+        // and are still there when the host sends its next command.
+        const Nanos due = out_.empty() ? ready : out_.back().Due;
+        for (size_t i = 0; i < stray.size(); ++i) {
+            simcore::OutputItem item;
+            item.Due = due;
+            item.Byte = stray[i];
+            item.ChunkStart = i == 0;
+            out_.push_back(item);
+            ++bytesOut_;
+        }
+    }
+}
+
+void M1Device::Queue(const Bytes& bytes, Nanos ready, bool newChunk) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        simcore::OutputItem item;
+        item.Due = outPacer_.Next(ready);
+        item.Byte = bytes[i];
+        item.ChunkStart = i == 0 && newChunk;
+        out_.push_back(item);
+        ++bytesOut_;
+    }
+}
+
+std::optional<Nanos> M1Device::NextDue() const {
+    if (out_.empty()) return std::nullopt;
+    return out_.front().Due;
+}
+
+std::vector<simcore::OutputItem> M1Device::TakeOutput(Nanos upTo) {
+    std::vector<simcore::OutputItem> items;
+    while (!out_.empty() && out_.front().Due <= upTo) {
+        items.push_back(out_.front());
+        out_.pop_front();
+    }
+    return items;
+}
+
+}  // namespace m1sim

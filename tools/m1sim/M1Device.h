@@ -1,0 +1,102 @@
+#pragma once
+// A simulated first-generation monitor: a memory of 248 blocks of 16 bytes and an information block whose
+// bytes 10-15 show its clock, running in the caller's time (virtual in-process, real behind a
+// pseudo-terminal). It answers the wake-up string ("U" repeated, then "A??") with "OKBP400" and the block
+// commands RD, WR, RY and WY with their checksums, at 9600 8N1 unless told otherwise. Its serial interface
+// is powered by DTR and RTS: while either is down it hears nothing (switchable). Every write is kept.
+
+#include "tools/m1sim/M1Faults.h"
+#include "tools/simcore/DeviceClock.h"
+#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/Transcript.h"
+#include "tools/simcore/WirePacer.h"
+
+#include <array>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace m1sim {
+
+using simcore::Bytes;
+using simcore::ByteView;
+using simcore::Nanos;
+
+constexpr int kM1Blocks = 248;
+using M1Block = std::array<uint8_t, 16>;
+
+// One write the host made, accepted or not. Block -1 is the information block.
+struct M1Write {
+    int Block = 0;
+    M1Block Data{};
+    bool Accepted = false;
+    Nanos Time{};
+};
+
+class M1Device final : public simcore::SimDevice {
+public:
+    explicit M1Device(simcore::Transcript* transcript = nullptr);
+
+    std::array<M1Block, kM1Blocks>& Memory() { return memory_; }
+    const std::array<M1Block, kM1Blocks>& Memory() const { return memory_; }
+    // Bytes 0-9 as held; bytes 10-15 are not kept: a read gives the clock there.
+    M1Block& InfoBytes() { return info_; }
+    const M1Block& InfoBytes() const { return info_; }
+    // The information block as a read at `time` answers it: bytes 0-9 as held, 10-15 the clock in packed BCD
+    // (year mod 4, month, day, hour, minute, second).
+    M1Block InfoBlockAt(Nanos time) const;
+    simcore::DeviceClock& Clock() { return clock_; }
+    const simcore::DeviceClock& Clock() const { return clock_; }
+    M1FaultScript& Faults() { return faults_; }
+
+    // On by default: with it off the monitor answers whatever the lines do.
+    void SetLinesRequired(bool required) { linesRequired_ = required; }
+    bool LinesUp() const { return dtr_ && rts_; }
+    void SetTurnaround(Nanos latency) { turnaround_ = latency; }
+
+    const std::vector<M1Write>& Writes() const { return writes_; }
+    // How often the host wrote this block (-1: the information block), accepted or not.
+    int WriteCount(int block) const;
+    uint64_t WakeUps() const { return wakeUps_; }
+
+    void HostBytes(ByteView bytes, Nanos writeTime) override;
+    void LineChange(simcore::ControlLine line, bool on, Nanos time) override;
+    void PortOpenChange(bool open, Nanos time) override;
+    std::optional<Nanos> NextDue() const override;
+    std::vector<simcore::OutputItem> TakeOutput(Nanos upTo) override;
+    void SetBaud(uint32_t baud) override;
+    uint32_t Baud() const { return outPacer_.Baud(); }
+    uint64_t BytesFromHost() const override { return bytesIn_; }
+    uint64_t BytesToHost() const override { return bytesOut_; }
+    uint64_t FramesFromHost() const override { return commandsIn_; }
+
+private:
+    void HostByte(uint8_t byte, Nanos arrival);
+    // Takes complete commands from the front of the input; false when it needs more bytes.
+    bool TakeCommand(Nanos at);
+    void Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at);
+    void Queue(const Bytes& bytes, Nanos ready, bool newChunk);
+    void Note(Nanos time, const std::string& text);
+
+    simcore::Transcript* transcript_;
+    std::array<M1Block, kM1Blocks> memory_{};
+    M1Block info_{};
+    simcore::DeviceClock clock_;
+    M1FaultScript faults_;
+    simcore::WirePacer inPacer_;
+    simcore::WirePacer outPacer_;
+    Nanos turnaround_{};
+    bool linesRequired_ = true;
+    bool dtr_ = false;
+    bool rts_ = false;
+    Bytes input_;
+    Nanos lastInput_{};
+    std::deque<simcore::OutputItem> out_;
+    std::vector<M1Write> writes_;
+    uint64_t bytesIn_ = 0;
+    uint64_t bytesOut_ = 0;
+    uint64_t commandsIn_ = 0;
+    uint64_t wakeUps_ = 0;
+};
+
+}  // namespace m1sim

@@ -1,0 +1,40 @@
+#pragma once
+// A monitor's real-time clock: set to a date and time at some moment, then running. The second generation's
+// old secondary controllers treat a year as a leap year when (year mod 10) and 3 is 0, and so count days
+// like 29 February 2010; the clock can keep that rule.
+
+#include "tools/simcore/SimTypes.h"
+
+namespace simcore {
+
+struct DeviceDateTime {
+    int Year = 2024;
+    int Month = 1;
+    int Day = 1;
+    int Hour = 0;
+    int Minute = 0;
+    int Second = 0;
+    bool operator==(const DeviceDateTime&) const = default;
+};
+
+class DeviceClock {
+public:
+    void SetOldLeapRule(bool on) { oldLeapRule_ = on; }
+    bool OldLeapRule() const { return oldLeapRule_; }
+
+    // The clock shows `value` at time `at` and runs from there.
+    void Set(const DeviceDateTime& value, Nanos at);
+    DeviceDateTime At(Nanos time) const;
+
+    static bool IsLeapYear(int year, bool oldRule);
+    static int DaysInMonth(int year, int month, bool oldRule);
+    // Whole seconds forward by the clock's calendar.
+    static DeviceDateTime AddSeconds(DeviceDateTime value, int64_t seconds, bool oldRule);
+
+private:
+    bool oldLeapRule_ = false;
+    DeviceDateTime base_{};
+    Nanos baseAt_{};
+};
+
+}  // namespace simcore
