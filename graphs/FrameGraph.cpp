@@ -191,33 +191,27 @@ void TFrameGraph::AxisMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
 }
 
 void TFrameGraph::DragTimeAxis(Qt::MouseButtons buttons, int x) {
-    if (!(buttons & Qt::LeftButton)) {
-        lastDragX_ = -1;
-        return;
-    }
-    if (lastDragX_ != -1 && x != lastDragX_) {
-        const int width = DraggedLength(Graph->width(), lastDragX_, x, TimeGraphView::MaxWidth);
-        if (width != Graph->width()) {
-            ResizeGraph(width, Graph->height());
-            Axis->update();
-        }
-    }
-    lastDragX_ = x;
+    const int width = Dragged(buttons, lastDragX_, x, Graph->width(), TimeGraphView::MaxWidth);
+    if (width == Graph->width()) return;
+    ResizeGraph(width, Graph->height());
+    Axis->update();
 }
 
 void TFrameGraph::DragPressureAxis(Qt::MouseButtons buttons, int y) {
+    const int height = Dragged(buttons, lastDragY_, y, Graph->height(), TimeGraphView::MaxHeight);
+    if (height == Graph->height()) return;
+    ResizeGraph(Graph->width(), height);
+    Axis->update();
+}
+
+int TFrameGraph::Dragged(Qt::MouseButtons buttons, int& last, int pos, int length, int cap) {
     if (!(buttons & Qt::LeftButton)) {
-        lastDragY_ = -1;
-        return;
+        last = -1;
+        return length;
     }
-    if (lastDragY_ != -1 && y != lastDragY_) {
-        const int height = DraggedLength(Graph->height(), lastDragY_, y, TimeGraphView::MaxHeight);
-        if (height != Graph->height()) {
-            ResizeGraph(Graph->width(), height);
-            Axis->update();
-        }
-    }
-    lastDragY_ = y;
+    const int dragged = last != -1 && pos != last ? DraggedLength(length, last, pos, cap) : length;
+    last = pos;
+    return dragged;
 }
 
 void TFrameGraph::AxisDblClick() {

@@ -96,6 +96,9 @@ protected:
 
 private:
     void ResizeGraph(int width, int height);
+    // One drag step along an axis: the graph length after the mouse reached `pos` (unchanged without the left
+    // button, which ends the drag, or on the first move); `last` is that axis's remembered position.
+    static int Dragged(Qt::MouseButtons buttons, int& last, int pos, int length, int cap);
 
     std::string title_;
     bool nightLine_ = false;

@@ -3,10 +3,12 @@
 #include "core/crypto/BuiltInKeys.h"
 #include "core/settings/ConfigKeysSection.h"
 #include "core/text/DateParse.h"
+#include "core/text/EntryName.h"
 #include "core/text/Format.h"
 #include "core/text/Paths.h"
 #include "core/text/ProgramFolder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -14,13 +16,10 @@ namespace quelvin {
 
 namespace {
 
+// The bytes that break a key or a section header are those of the name rule (core/text/EntryName.h).
 bool IsValidSectionPart(std::string_view name) {
     if (!name.empty() && name.front() == ';') return false;
-    for (const char c : name) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F || c == '[' || c == ']' || c == '=') return false;
-    }
-    return true;
+    return std::none_of(name.begin(), name.end(), IsNameBreaker);
 }
 
 // A time of day as the file stores it; an empty or unreadable text gives the fallback.

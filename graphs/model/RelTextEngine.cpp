@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/text/SameText.h"
 #include "core/text/SysUtils.h"
 
 namespace quelvin {
@@ -36,13 +37,6 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
         pos = hit + from.size();
     }
     out.append(text.substr(pos));
-    return out;
-}
-
-std::string AsciiUpper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
 
