@@ -81,9 +81,11 @@ void TfrmMain::BuildLayout() {
 
     // Grid panels keep at least one pixel: the splitters never collapse them.
     ui->splitterBP->setCollapsible(0, false);
+    ui->splitterBP->setSizes({1, 2});  // in proportion: the graph gets two thirds
     ui->splitterBP->setStretchFactor(0, 1);
     ui->splitterBP->setStretchFactor(1, 2);
     ui->splitterHourlyAvgs->setCollapsible(0, false);
+    ui->splitterHourlyAvgs->setSizes({1, 1});
     ui->splitterHourlyAvgs->setStretchFactor(0, 1);
     ui->splitterHourlyAvgs->setStretchFactor(1, 2);
     ui->pnlBPGrid->setMinimumHeight(1);
