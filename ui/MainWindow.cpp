@@ -15,7 +15,9 @@
 #include "ui_frmMain.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -92,6 +94,11 @@ void TfrmMain::BuildLayout() {
     ui->pnlHourlyAvgGrid->setMinimumHeight(1);
 
     for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
+
+    AutoLogoffTimer = new QTimer(this);
+    AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
+    ShellNotify = new QFileSystemWatcher(this);
+    ShellNotify->setObjectName(QStringLiteral("ShellNotify"));
 
     BPGraphPopupMenu = new QMenu(this);
     BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));
