@@ -11,6 +11,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
+#include "ui/SlotGuard.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 
@@ -113,14 +114,16 @@ void TfrmMain::BuildLayout() {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         const bool readings = grid == ui->GridTabularData;
         connect(grid, &QWidget::customContextMenuRequested, this,
-                [grid, readings, popupAt](QPoint pos) { popupAt(grid->viewport(), pos, readings); });
+                Guarded([grid, readings, popupAt](QPoint pos) { popupAt(grid->viewport(), pos, readings); }));
     }
     connect(ui->GraphBP->Graph, &TimeGraphView::ContextPopup, this,
-            [this, popupAt](int x, int y) { popupAt(ui->GraphBP->Graph, QPoint(x, y), true); });
+            Guarded([this, popupAt](int x, int y) { popupAt(ui->GraphBP->Graph, QPoint(x, y), true); }));
 
     ui->tabThresholds->installEventFilter(this);
-    connect(ui->PageControl, &QTabWidget::currentChanged, this, &TfrmMain::PageControlChange);
-    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this, &TfrmMain::pageGraphControlsChange);
+    connect(ui->PageControl, &QTabWidget::currentChanged, this,
+            Guarded([this](int index) { PageControlChange(index); }));
+    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this,
+            Guarded([this](int) { pageGraphControlsChange(); }));
 
     ShowStartPicture(true);
     SetGridSelectionColors();
@@ -148,7 +151,9 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             const bool target = focus != nullptr ? watched == focus : watched == this;
             if (target && OwnsWidget(watched) && Entries().KeyPreview) {
                 const auto* key = static_cast<QKeyEvent*>(event);
-                if (Entries().KeyPreview(*this, key->key(), key->modifiers())) return true;
+                bool handled = false;
+                Guarded([&] { handled = Entries().KeyPreview(*this, key->key(), key->modifiers()); })();
+                if (handled) return true;
             }
             break;
         }

@@ -3,6 +3,7 @@
 
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
+#include "ui/SlotGuard.h"
 #include "ui_frmMain.h"
 
 #include <QAbstractButton>
@@ -116,7 +117,7 @@ void TfrmMain::ConnectCommands() {
     for (const MainCommand& command : MainCommandTable()) {
         const QString name = QString::fromLatin1(command.Component);
         const std::string component = command.Component;
-        const auto run = [this, component] { RunCommand(component); };
+        const auto run = Guarded([this, component](auto&&...) { RunCommand(component); });
         if (auto* action = findChild<QAction*>(name)) {
             connect(action, &QAction::triggered, this, run);
         } else if (auto* button = findChild<QAbstractButton*>(name)) {
