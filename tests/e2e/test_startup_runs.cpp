@@ -119,6 +119,21 @@ TEST(Automation, RegisterWordsEndAtOnceWithoutLog) {
     }
 }
 
+// Closed from outside while a box is up (here the warning of a failed start, really shown): the box closes
+// with 2 and the run ends in order.
+TEST(Automation, SigtermClosesAnOpenBoxAndShutsDown) {
+    ProgramFolder folder;
+    folder.WriteConfig(kSettings);
+    auto program = folder.Start({"/R:missing.dll"}, {"QUELVIN_TEST_PROMPTS="});
+    ASSERT_TRUE(folder.WaitForLogLine("Resource file missing.dll not found!"));
+    program->Signal(SIGTERM);
+    const ProgramResult run = folder.Finish(*program);
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(0, run.ExitStatus);
+    ASSERT_FALSE(run.LogLines.empty());
+    EXPECT_EQ("INFO  End of run.", run.LogLines.back());
+}
+
 // The report writes no scratch file, so shutdown deletes nothing of the user's; the lines stay.
 TEST(Shutdown, AUsersTempNdrSurvivesAndTheLogEndsInOrder) {
     ProgramFolder folder;
