@@ -148,6 +148,32 @@ TEST(Shutdown, AUsersTempNdrSurvivesAndTheLogEndsInOrder) {
               std::vector<std::string>(lines.end() - 3, lines.end()));
 }
 
+// A commit interrupted long ago left its temporary file beside the settings and beside a study: both go at
+// start, one log line each; a fresh one stays.
+TEST(Startup, LeftoverTemporaryFilesAreSwept) {
+    ProgramFolder folder;
+    folder.WriteConfig(std::string(kSettings) + "[Config Sweep]\r\nFirst time=0\r\nPatient File Path=" +
+                       folder.File("patients") + "\r\n");
+    std::filesystem::create_directory(folder.File("patients"));
+    std::ofstream(folder.File("patients/a.qvp")) << "study";
+    const std::string stale = folder.File(".quelcfg32_ini-Ab12Cd");
+    const std::string staleStudy = folder.File("patients/.a_qvp-x9Y8z7");
+    const std::string fresh = folder.File(".quelcfg32_ini-Zz34Yy");
+    for (const std::string& path : {stale, staleStudy, fresh}) std::ofstream(path) << "half";
+    for (const std::string& path : {stale, staleStudy})
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11));
+
+    const ProgramResult run = RunUntil(folder, {"/P:Sweep"}, "leftover temporary file " + staleStudy);
+    EXPECT_EQ(0, run.ExitStatus);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(staleStudy));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    const std::vector<std::string> lines = Info(run.LogLines);
+    EXPECT_TRUE(Contains(lines, "Removed the leftover temporary file " + stale));
+    EXPECT_TRUE(Contains(lines, "Removed the leftover temporary file " + staleStudy));
+}
+
 TEST(FirstRun, FactoryFormatsReportFormatPatientPathOnceOnly) {
     ProgramFolder folder;
     folder.WriteConfig("");
