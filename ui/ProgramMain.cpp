@@ -120,8 +120,17 @@ int ProgramMain(int argc, char** argv) {
         if (w->isActiveWindow()) w->FormActivate();
     });
 
+    // Creation runs before the event loop, where notify() catches nothing: a settings file that cannot be
+    // read or written ends the run in order (box, log, shutdown) instead of aborting the program.
+    bool created = false;
+    try {
+        created = window->Create();
+    } catch (const std::exception& error) {
+        window->AppException(error);
+        window->EndProgram();
+    }
     int status = 0;
-    if (window->Create() && !TerminationRequested()) {
+    if (created && !TerminationRequested()) {
         if (!window->AutomationMode()) {
             QTimer::singleShot(0, w, [w] {
                 if (!FirstShowingPending()) return;
