@@ -21,13 +21,13 @@ const char* const kSettings =
     "[Defaults]\r\nPrevious Config=Before\r\n[Config Before]\r\nFirst time=0\r\n"
     "[Config Ward 3]\r\nFirst time=0\r\n[Config Default]\r\nFirst time=0\r\n";
 
-// Starts, waits for the first showing to have run (the report formats of the profile, or the line given),
-// then ends the program with SIGTERM.
+// Starts, waits for the log line given (the program got that far), then ends the program with SIGTERM (or
+// `signal`).
 ProgramResult RunUntil(const ProgramFolder& folder, const std::vector<std::string>& args,
-                       const std::string& line) {
+                       const std::string& line, int signal = SIGTERM) {
     auto program = folder.Start(args);
     EXPECT_TRUE(folder.WaitForLogLine(line)) << line;
-    program->Signal(SIGTERM);
+    program->Signal(signal);
     return folder.Finish(*program);
 }
 
@@ -134,13 +134,16 @@ TEST(Automation, SigtermClosesAnOpenBoxAndShutsDown) {
     EXPECT_EQ("INFO  End of run.", run.LogLines.back());
 }
 
-// The report writes no scratch file, so shutdown deletes nothing of the user's; the lines stay.
+// The report writes no scratch file, so shutdown deletes nothing of the user's; the lines stay. (Ended by
+// SIGINT, which takes SIGTERM's way.)
 TEST(Shutdown, AUsersTempNdrSurvivesAndTheLogEndsInOrder) {
     ProgramFolder folder;
     folder.WriteConfig(kSettings);
     const std::string user = "the user's own file";
     std::ofstream(folder.File("temp.ndr")) << user;
-    const ProgramResult run = RunUntil(folder, {}, "M2DLL version");
+    const ProgramResult run = RunUntil(folder, {}, "M2DLL version", SIGINT);
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(0, run.ExitStatus);
     EXPECT_EQ(user, testsupport::readBytes(folder.File("temp.ndr")));
     const std::vector<std::string> lines = Info(run.LogLines);
     ASSERT_GE(lines.size(), 3u);
