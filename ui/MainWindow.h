@@ -96,7 +96,9 @@ public:
     void SetShowHint(bool on);
     bool ShowHint() const { return showHint_; }
     bool StudyOpen() const;
-    bool CaliperDrawing();
+    // Caliper mode: a caliper is being drawn; the "*" toolbar commands idle.
+    bool InCaliperMode() const { return caliperMode_; }
+    void SetCaliperMode(bool on);
 
     // Runs a command as its table row says (guards, log line, handler); false for an unknown component.
     bool RunCommand(std::string_view component);
@@ -106,7 +108,9 @@ public:
     void PrintStudyReport();
     void CreatePDF();
     void PrintCurrentPage();
-    void ConfigureReportFormats();
+    // The settings dialog on its report-format page; true after OK, when `changed` (if given) receives the
+    // current format for a report under way. Nothing is stored here.
+    bool ConfigureReportFormats(TReportFormat* changed = nullptr);
     // A report run with the window locked; commands, cursors and the window come back on every path.
     void RunReport(const ReportRun& run, bool hideCursors);
 
@@ -115,6 +119,8 @@ public:
     void DeleteFiles();
     void OpenWebsite();
     void ShowAboutBox();
+    // The hidden threshold calculator program beside this one.
+    void StartThresholdCalculator();
 
     // Handlers (command table).
     void miOpenClick();
@@ -199,7 +205,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildLayout();
@@ -208,6 +213,7 @@ private:
     bool OwnsWidget(const QObject* object) const;
 
     bool automationMode_ = false;
+    bool caliperMode_ = false;
     bool showHint_ = true;
     bool shutDown_ = false;
     bool cursorsHidden_ = false;

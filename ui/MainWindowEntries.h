@@ -27,10 +27,6 @@ struct ReportRun {
     std::optional<TReportFormat> Format;
 };
 
-// The settings dialog hands an edited, unsaved format here to print it; the main window wraps the call like
-// every other report run.
-using ReportPrinter = std::function<void(const TReportFormat& format)>;
-
 struct MainWindowEntries {
     // Showing a study: open command, close, statistics page, patient and physician buttons, AASI switch.
     std::function<void(TfrmMain&)> OpenStudyFile;
@@ -46,16 +42,16 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> ViewMonitorConfig;
 
     // Dialogs of their own: export (displayed study or files to pick), e-mail likewise, settings dialog on a
-    // page (1 OK; `printer` lets the report-format page print a format without storing it), profiles
-    // (1 OK), diagnostics settings.
+    // page (1 OK), profiles (1 OK), diagnostics settings.
     std::function<void(TfrmMain&, bool displayed)> ShowExportDialog;
     std::function<void(TfrmMain&, bool displayed)> ShowSendEmailDialog;
-    std::function<int(TfrmMain&, const std::string& page, const ReportPrinter& printer)> ShowSetupDialog;
+    std::function<int(TfrmMain&, const std::string& page)> ShowSetupDialog;
     std::function<int(TfrmMain&)> SelectConfiguration;
     std::function<void(TfrmMain&)> ShowAppSettings;
 
     // The patient-file browser picking files: caption, conversion offer; true on OK with `files` filled.
-    std::function<bool(TfrmMain&, const std::string& caption, bool offerConversion, std::vector<std::string>& files)>
+    std::function<bool(TfrmMain&, const std::string& caption, bool offerConversion,
+                       std::vector<std::string>& files)>
         SelectPatientFiles;
     // The folder dialog of the copy command; an empty result means cancelled.
     std::function<QString(QWidget* parent, const QString& caption)> ChooseFolder;
@@ -86,7 +82,6 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
 
     // Calipers.
-    std::function<bool(TfrmMain&)> InCaliperMode;
     std::function<void(TfrmMain&)> NewCalipers;
     std::function<void(TfrmMain&)> EditCalipers;
     std::function<void(TfrmMain&)> DeleteCalipers;
