@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 
@@ -51,6 +52,21 @@ bool CopyFilesInto(const std::vector<std::string>& files, const QString& folder)
     bool ok = true;
     for (const std::string& file : files) ok = CopyOne(PathQ(file), dir) && ok;
     return ok;
+}
+
+bool MoveToTrash(const QString& path) {
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !(QFileInfo(data).isDir() || QDir().mkpath(data))) return false;
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) return false;
+    if (QFileInfo(inTrash).isAbsolute()) return true;
+    // Qt's fallback with no trash folder: put the file back and leave no trace in the current folder.
+    const QFileInfo moved(inTrash);
+    QFile::rename(inTrash, path);
+    QFile::remove(moved.dir().filePath(QStringLiteral("../info/%1.trashinfo").arg(moved.fileName())));
+    QDir().rmdir(moved.dir().filePath(QStringLiteral("../info")));
+    QDir().rmdir(moved.dir().path());
+    return false;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

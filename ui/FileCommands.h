@@ -15,6 +15,11 @@ namespace quelvin {
 // is removed again.
 bool CopyFilesInto(const std::vector<std::string>& files, const QString& folder);
 
+// Moves a file into the user's trash; false when it cannot, and then the file stays where it was. Qt 6.4
+// "succeeds" into "files/" of the current folder when it cannot make the trash folder: the data folder is
+// checked first, and a move to a relative place is put back.
+bool MoveToTrash(const QString& path);
+
 // The same file on disk (device and inode), whatever the names; false when either cannot be read.
 bool SameFile(const std::string& a, const std::string& b);
 

@@ -59,7 +59,7 @@ void TfrmMain::DeleteFiles() {
     for (const std::string& file : files) {
         if (SameFile(file, openStudy)) continue;
         const QString path = PathQ(file);
-        if (!QFile::moveToTrash(path)) {
+        if (!MoveToTrash(path)) {
             Log("Could not move to the trash: " + file);
             deleted = false;
         }
