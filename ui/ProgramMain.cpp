@@ -23,6 +23,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -134,6 +135,9 @@ int ProgramMain(int argc, char** argv) {
         if (!window->AutomationMode()) {
             QTimer::singleShot(0, w, [w] {
                 if (!FirstShowingPending()) return;
+                // Without a window manager (a bare X server) nothing maximises: the window is given the
+                // screen's free area first, which a window manager's maximised state then takes over.
+                if (const QScreen* screen = w->screen()) w->setGeometry(screen->availableGeometry());
                 w->showMaximized();
                 w->StartUp();
             });
