@@ -1,6 +1,6 @@
 #pragma once
 // The logged-on user's registry: key paths such as "Software\Quelvin\Quelvin Pro\Settings" map to groups of
-// one settings file in the user's configuration folder ("~/.config/Quelvin/Quelvin Pro.conf" by default),
+// one settings file in the user's configuration folder ("~/.config/Quelvin/Quelvin Pro.ini" by default),
 // values keep their names. Every part of the program that reads or writes the user's registry uses this.
 
 #include <QSettings>

@@ -23,6 +23,7 @@
 
 #include <QDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -120,11 +121,23 @@ int ProgramMain(int argc, char** argv) {
         if (w->isActiveWindow()) w->FormActivate();
     });
 
+    // Creation runs before the event loop, where notify() catches nothing: a settings file that cannot be
+    // read or written ends the run in order (box, log, shutdown) instead of aborting the program.
+    bool created = false;
+    try {
+        created = window->Create();
+    } catch (const std::exception& error) {
+        window->AppException(error);
+        window->EndProgram();
+    }
     int status = 0;
-    if (window->Create() && !TerminationRequested()) {
+    if (created && !TerminationRequested()) {
         if (!window->AutomationMode()) {
             QTimer::singleShot(0, w, [w] {
                 if (!FirstShowingPending()) return;
+                // Without a window manager (a bare X server) nothing maximises: the window is given the
+                // screen's free area first, which a window manager's maximised state then takes over.
+                if (const QScreen* screen = w->screen()) w->setGeometry(screen->availableGeometry());
                 w->showMaximized();
                 w->StartUp();
             });

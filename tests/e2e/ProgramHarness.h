@@ -167,9 +167,17 @@ public:
                 continue;
             env.push_back(entry);
         }
-        env.push_back("XDG_RUNTIME_DIR=" + RuntimeDir());
-        env.push_back("QUELVIN_TEST_PROMPTS=" + File("answers.txt"));
-        env.push_back("QT_QPA_PLATFORM=offscreen");
+        // An entry of `moreEnv` replaces the harness's own of that name ("QUELVIN_TEST_PROMPTS=" shows
+        // boxes).
+        auto add = [&env, &moreEnv](const std::string& entry) {
+            const std::string name = entry.substr(0, entry.find('=') + 1);
+            for (const std::string& more : moreEnv)
+                if (more.rfind(name, 0) == 0) return;
+            env.push_back(entry);
+        };
+        add("XDG_RUNTIME_DIR=" + RuntimeDir());
+        add("QUELVIN_TEST_PROMPTS=" + File("answers.txt"));
+        add("QT_QPA_PLATFORM=offscreen");
         env.insert(env.end(), moreEnv.begin(), moreEnv.end());
 
         std::vector<std::string> argv{File("QuelvinPro")};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,10 @@ struct FailureCase {
     const char* Param;    // an extra parameter, or ""
     const char* Text;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.Name;
+}
 
 class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -73,4 +78,19 @@ TEST(StartupLibrary, AGoodNameIsStored) {
     const e2e::ProgramResult run = folder.Finish(*program);
     EXPECT_EQ(0, run.ExitStatus);
     EXPECT_EQ("other.dll", folder.ConfigValue("Defaults", "Resource File Name").value_or(""));
+}
+
+// Mend: a settings file that cannot be read (here a folder of that name) raised out of creation and aborted
+// the program; now its message is shown and logged, and the run ends in order.
+TEST(StartupSettings, AnUnreadableSettingsFileEndsTheRunInOrder) {
+    ProgramFolder folder;
+    std::filesystem::create_directory(folder.ConfigPath());
+    const e2e::ProgramResult run = folder.Run({});
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(0, run.ExitStatus);
+    ASSERT_EQ(1u, run.Boxes.size());
+    EXPECT_EQ("Warning", run.Boxes[0].Kind);
+    EXPECT_NE(std::string::npos, run.Boxes[0].Text.find("quelcfg32.ini")) << run.Boxes[0].Text;
+    ASSERT_FALSE(run.LogLines.empty());
+    EXPECT_EQ("INFO  End of run.", run.LogLines.back());
 }

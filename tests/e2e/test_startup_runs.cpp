@@ -21,13 +21,13 @@ const char* const kSettings =
     "[Defaults]\r\nPrevious Config=Before\r\n[Config Before]\r\nFirst time=0\r\n"
     "[Config Ward 3]\r\nFirst time=0\r\n[Config Default]\r\nFirst time=0\r\n";
 
-// Starts, waits for the first showing to have run (the report formats of the profile, or the line given),
-// then ends the program with SIGTERM.
+// Starts, waits for the log line given (the program got that far), then ends the program with SIGTERM (or
+// `signal`).
 ProgramResult RunUntil(const ProgramFolder& folder, const std::vector<std::string>& args,
-                       const std::string& line) {
+                       const std::string& line, int signal = SIGTERM) {
     auto program = folder.Start(args);
     EXPECT_TRUE(folder.WaitForLogLine(line)) << line;
-    program->Signal(SIGTERM);
+    program->Signal(signal);
     return folder.Finish(*program);
 }
 
@@ -119,18 +119,62 @@ TEST(Automation, RegisterWordsEndAtOnceWithoutLog) {
     }
 }
 
-// The report writes no scratch file, so shutdown deletes nothing of the user's; the lines stay.
+// Closed from outside while a box is up (here the warning of a failed start, really shown): the box closes
+// with 2 and the run ends in order.
+TEST(Automation, SigtermClosesAnOpenBoxAndShutsDown) {
+    ProgramFolder folder;
+    folder.WriteConfig(kSettings);
+    auto program = folder.Start({"/R:missing.dll"}, {"QUELVIN_TEST_PROMPTS="});
+    ASSERT_TRUE(folder.WaitForLogLine("Resource file missing.dll not found!"));
+    program->Signal(SIGTERM);
+    const ProgramResult run = folder.Finish(*program);
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(0, run.ExitStatus);
+    ASSERT_FALSE(run.LogLines.empty());
+    EXPECT_EQ("INFO  End of run.", run.LogLines.back());
+}
+
+// The report writes no scratch file, so shutdown deletes nothing of the user's; the lines stay. (Ended by
+// SIGINT, which takes SIGTERM's way.)
 TEST(Shutdown, AUsersTempNdrSurvivesAndTheLogEndsInOrder) {
     ProgramFolder folder;
     folder.WriteConfig(kSettings);
     const std::string user = "the user's own file";
     std::ofstream(folder.File("temp.ndr")) << user;
-    const ProgramResult run = RunUntil(folder, {}, "M2DLL version");
+    const ProgramResult run = RunUntil(folder, {}, "M2DLL version", SIGINT);
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(0, run.ExitStatus);
     EXPECT_EQ(user, testsupport::readBytes(folder.File("temp.ndr")));
     const std::vector<std::string> lines = Info(run.LogLines);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ((std::vector<std::string>{"Deleting temp.ndr file...", "File not deleted.", "End of run."}),
               std::vector<std::string>(lines.end() - 3, lines.end()));
+}
+
+// A commit interrupted long ago left its temporary file beside the settings and beside a study: both go at
+// start, one log line each; a fresh one stays.
+TEST(Startup, LeftoverTemporaryFilesAreSwept) {
+    ProgramFolder folder;
+    folder.WriteConfig(std::string(kSettings) + "[Config Sweep]\r\nFirst time=0\r\nPatient File Path=" +
+                       folder.File("patients") + "\r\n");
+    std::filesystem::create_directory(folder.File("patients"));
+    std::ofstream(folder.File("patients/a.qvp")) << "study";
+    const std::string stale = folder.File(".quelcfg32_ini-Ab12Cd");
+    const std::string staleStudy = folder.File("patients/.a_qvp-x9Y8z7");
+    const std::string fresh = folder.File(".quelcfg32_ini-Zz34Yy");
+    for (const std::string& path : {stale, staleStudy, fresh}) std::ofstream(path) << "half";
+    for (const std::string& path : {stale, staleStudy})
+        std::filesystem::last_write_time(
+            path, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(11));
+
+    const ProgramResult run = RunUntil(folder, {"/P:Sweep"}, "leftover temporary file " + staleStudy);
+    EXPECT_EQ(0, run.ExitStatus);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_FALSE(std::filesystem::exists(staleStudy));
+    EXPECT_TRUE(std::filesystem::exists(fresh));
+    const std::vector<std::string> lines = Info(run.LogLines);
+    EXPECT_TRUE(Contains(lines, "Removed the leftover temporary file " + stale));
+    EXPECT_TRUE(Contains(lines, "Removed the leftover temporary file " + staleStudy));
 }
 
 TEST(FirstRun, FactoryFormatsReportFormatPatientPathOnceOnly) {
