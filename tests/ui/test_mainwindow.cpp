@@ -8,6 +8,7 @@
 #include "graphs/TimeGraphView.h"
 #include "ui/widgets/StringGrid.h"
 
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QMenuBar>
 #include <QSplitter>
@@ -382,6 +383,10 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miOpen", {"Open file menu item selected"}, {"OpenStudyFile"}},
         {"sbtBPData", {"BP data button pressed"}, {"OpenStudyFile"}},
         {"miClose", {}, {"CloseStudy"}},
+        {"miCopy", {}, {"SelectPatientFiles Copy caption (186) offer"}},
+        {"miDelete", {}, {"SelectPatientFiles Delete caption (188)"}},
+        {"miHelpTopics", {}, {}},
+        {"sbtHelp", {}, {}},
         {"miExportDisplayed", {"Export displayed data menu item selected."}, {"ShowExportDialog displayed"}},
         {"miExportFromDatabase", {"Export from database menu item selected."}, {"ShowExportDialog files"}},
         {"miEmailDisplayed", {}, {"ShowSendEmailDialog displayed"}},
@@ -433,10 +438,14 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"cbEnableAASI", {}, {"EnableAASIClick"}},
         {"btGetCompStudy", {}, {"GetCompStudy"}},
         {"rbBothStudies", {}, {"CompareModeClick"}},
+        {"rbDifference", {}, {"CompareModeClick"}},
+        {"rbHourlyAverages", {}, {"CompareModeClick"}},
         {"btNewCalipers", {}, {"NewCalipers"}},
         {"btEditCalipers", {}, {"EditCalipers"}},
         {"btDeleteCalipers", {}, {"DeleteCalipers"}},
         {"cbEnableWhiteCoatAnalysis", {}, {"WhiteCoatAnalysisClick"}},
+        {"comboBPInterpGuideline", {}, {"GuidelineChange"}},
+        {"comboCalipersNames", {}, {"CalipersNamesChange"}},
         {"sbtExit", {"Exit button pressed"}, {}},
         {"miExit", {"Exit menu item selected"}, {}},
     };
@@ -448,6 +457,8 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         ASSERT_NE(component, nullptr);
         if (auto* action = qobject_cast<QAction*>(component))
             action->trigger();
+        else if (auto* combo = qobject_cast<QComboBox*>(component))
+            emit combo->activated(0);
         else
             qobject_cast<QAbstractButton*>(component)->click();
         EXPECT_EQ(NewLogLines(), row.log);
@@ -455,7 +466,7 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
     }
     EXPECT_FALSE(window->isVisible());  // the exit commands closed it
 
-    // Every command of the table has its component, and the ones not clicked above are run through it.
+    // Every row of the table names a component of the window.
     for (const MainCommand& command : MainCommandTable())
         EXPECT_NE(window->findChild<QObject*>(command.Component), nullptr) << command.Component;
 }
