@@ -33,6 +33,13 @@ std::string TemporaryNameBeside(const std::string& folder, const std::string& na
     return folder + "/." + part + std::string(kSuffix);
 }
 
+constexpr std::string_view kTemplateSuffix = "XXXXXX";
+
+// The characters mkstemp puts in place of its template's "XXXXXX".
+bool IsTemplateFill(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
 [[noreturn]] void FailRead(const std::string& path, int errorNumber) {
     throw EFileReadError("Unable to read " + path, errorNumber);
 }
@@ -94,6 +101,17 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
         return true;
     }
     return false;
+}
+
+bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::string_view targetName) {
+    if (targetName.empty() || name == targetName) return false;
+    const std::string templ = ExtractFileName(TemporaryNameBeside(folder, std::string(targetName)));
+    if (name.size() != templ.size()) return false;
+    const std::size_t fill = templ.size() - kTemplateSuffix.size();
+    if (name.substr(0, fill) != std::string_view(templ).substr(0, fill)) return false;
+    for (std::size_t i = fill; i < name.size(); ++i)
+        if (!IsTemplateFill(name[i])) return false;
+    return true;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {

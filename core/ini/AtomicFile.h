@@ -48,6 +48,10 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 // `identity`, when given, receives the identity of the new file as it stands after the rename.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr);
 
+// Whether `name` (a bare file name in `folder`) is a temporary file name that WriteFileAtomically makes for
+// the target `targetName` in that folder. Leftover-file sweeps ask this instead of knowing the naming rule.
+bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::string_view targetName);
+
 // Tests only: called with the target's path just before each rename over it (after the temporary file is
 // written, flushed and closed), in the process that commits. None by default.
 using BeforeReplaceHook = void (*)(const std::string& path);

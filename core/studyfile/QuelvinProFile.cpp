@@ -74,10 +74,7 @@ private:
     int32_t saved_;
 };
 
-TQuelvinProFile::TQuelvinProFile()
-    : defaultWake_(EncodeTime(DefaultWakeHour, 0, 0, 0)),
-      defaultSleep_(EncodeTime(DefaultSleepHour, 0, 0, 0)),
-      oldFile_(std::make_unique<TQuelvinFile>()) {
+TQuelvinProFile::TQuelvinProFile() : oldFile_(std::make_unique<TQuelvinFile>()) {
     SetTestNumber(1);
 }
 

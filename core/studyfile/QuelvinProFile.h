@@ -155,8 +155,8 @@ public:
     TMonitorKind GetMonitorKind();
     TAMUConfig GetAMUConfig();
     // Starts of the awake and asleep periods as times of day, both from one reading of the test's record;
-    // 06:00 and 23:00 without a usable record (none, equal starts, or a start that is no time). Raises what
-    // reading the record raises.
+    // the fallback starts (below) without a usable record (none, equal starts, or a start that is no time).
+    // Raises what reading the record raises.
     PeriodStarts GetPeriodStarts();
     TDateTime GetWakeTime();   // GetPeriodStarts().Wake
     TDateTime GetSleepTime();  // GetPeriodStarts().Sleep
@@ -242,6 +242,11 @@ public:
 
     static constexpr int DefaultWakeHour = 6;
     static constexpr int DefaultSleepHour = 23;
+    // The starts every study object falls back to, process-wide (06:00 and 23:00 until set): the program
+    // sets them from the settings' night at start, so that the shown study, the comparison and the report's
+    // own study objects agree. Times of day; thread-safe.
+    static void SetFallbackPeriodStarts(PeriodStarts starts);
+    static PeriodStarts FallbackPeriodStarts();
 
 private:
     class TestGuard;
@@ -266,8 +271,6 @@ private:
     int32_t testNumber_ = 1;
     std::string testSection_;
     std::string diagnosticsSection_;
-    TDateTime defaultWake_;
-    TDateTime defaultSleep_;
     // The field encoder with the keys it was made with; remade when the installed keys change.
     std::unique_ptr<TStringEncoder> encoder_;
     std::string encoderKey_;

@@ -7,6 +7,7 @@
 #include "core/text/Format.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace quelvin {
 
@@ -95,6 +96,23 @@ TMonitorKind TQuelvinProFile::GetMonitorKind() {
     return TMonitorKind::NoConfig;
 }
 
+namespace {
+
+// Times of day as whole-day fractions; 06:00 and 23:00 until the program sets the settings' night.
+std::atomic<TDateTime> gFallbackWake{6.0 / 24.0};
+std::atomic<TDateTime> gFallbackSleep{23.0 / 24.0};
+
+}  // namespace
+
+void TQuelvinProFile::SetFallbackPeriodStarts(PeriodStarts starts) {
+    gFallbackWake.store(starts.Wake);
+    gFallbackSleep.store(starts.Sleep);
+}
+
+PeriodStarts TQuelvinProFile::FallbackPeriodStarts() {
+    return {gFallbackWake.load(), gFallbackSleep.load()};
+}
+
 PeriodStarts TQuelvinProFile::GetPeriodStarts() {
     switch (GetMonitorKind()) {
         case TMonitorKind::Kestrelbox:
@@ -104,37 +122,40 @@ PeriodStarts TQuelvinProFile::GetPeriodStarts() {
         case TMonitorKind::Merlo2:
             return PeriodStartsOf(GetMerlo2Config());
         default:
-            return {defaultWake_, defaultSleep_};
+            return FallbackPeriodStarts();
     }
 }
 
 PeriodStarts TQuelvinProFile::PeriodStartsOf(const TKestrelboxConfigRec& k) const {
-    auto start = [&k](std::size_t hour, std::size_t minute, TDateTime fallback) {
-        return IsOlderStart(k[hour], k[minute]) ? EncodeTime(k[hour], k[minute], 0, 0) : fallback;
+    const PeriodStarts fallback = FallbackPeriodStarts();
+    auto start = [&k](std::size_t hour, std::size_t minute, TDateTime otherwise) {
+        return IsOlderStart(k[hour], k[minute]) ? EncodeTime(k[hour], k[minute], 0, 0) : otherwise;
     };
-    return {start(KO::ToHr, KO::ToMin, defaultWake_), start(KO::FromHr, KO::FromMin, defaultSleep_)};
+    return {start(KO::ToHr, KO::ToMin, fallback.Wake), start(KO::FromHr, KO::FromMin, fallback.Sleep)};
 }
 
 PeriodStarts TQuelvinProFile::PeriodStartsOf(const TMerlo1ConfigRec& m) const {
+    const PeriodStarts fallback = FallbackPeriodStarts();
     const uint16_t awake = GetRecordWord(m, M1::AwakeStart);
     const uint16_t asleep = GetRecordWord(m, M1::AsleepStart);
     // Equal starts name no period; a value that is no hour * 100 + minute falls back to the default, as the
     // older model's do.
-    auto start = [equal = awake == asleep](uint16_t value, TDateTime fallback) {
+    auto start = [equal = awake == asleep](uint16_t value, TDateTime otherwise) {
         TDateTime time = 0;
-        return !equal && Merlo1Start(value, time) ? time : fallback;
+        return !equal && Merlo1Start(value, time) ? time : otherwise;
     };
-    return {start(awake, defaultWake_), start(asleep, defaultSleep_)};
+    return {start(awake, fallback.Wake), start(asleep, fallback.Sleep)};
 }
 
 PeriodStarts TQuelvinProFile::PeriodStartsOf(const TMerlo2ConfigRec& t) const {
+    const PeriodStarts fallback = FallbackPeriodStarts();
     const bool equal = t[M2::AwakeHour] == t[M2::AsleepHour] && t[M2::AwakeMinute] == t[M2::AsleepMinute];
-    auto start = [&t, equal](std::size_t hour, std::size_t minute, TDateTime fallback) {
+    auto start = [&t, equal](std::size_t hour, std::size_t minute, TDateTime otherwise) {
         TDateTime time = 0;
-        return !equal && TryEncodeTime(t[hour], t[minute], 0, 0, time) ? time : fallback;
+        return !equal && TryEncodeTime(t[hour], t[minute], 0, 0, time) ? time : otherwise;
     };
-    return {start(M2::AwakeHour, M2::AwakeMinute, defaultWake_),
-            start(M2::AsleepHour, M2::AsleepMinute, defaultSleep_)};
+    return {start(M2::AwakeHour, M2::AwakeMinute, fallback.Wake),
+            start(M2::AsleepHour, M2::AsleepMinute, fallback.Sleep)};
 }
 
 TDateTime TQuelvinProFile::GetWakeTime() {

@@ -433,6 +433,30 @@ TEST_F(StudyFileObject, ConfigurationKeysAndPeriodStarts) {
     EXPECT_EQ(file.GetWakeTime(), EncodeTime(6, 0, 0, 0));
 }
 
+// The fallback starts are process-wide: a test without a record, and the start a record lacks, take the
+// settings' night once it is set, in every study object.
+TEST_F(StudyFileObject, FallbackPeriodStartsServeEveryObject) {
+    OpenNew();
+    const PeriodStarts before = TQuelvinProFile::FallbackPeriodStarts();
+    EXPECT_EQ(before.Wake, EncodeTime(6, 0, 0, 0));
+    EXPECT_EQ(before.Sleep, EncodeTime(23, 0, 0, 0));
+    TQuelvinProFile::SetFallbackPeriodStarts({EncodeTime(7, 0, 0, 0), EncodeTime(22, 0, 0, 0)});
+    TQuelvinProFile other;
+    other.Open(path);
+    for (TQuelvinProFile* f : {&file, &other}) {
+        EXPECT_EQ(f->GetWakeTime(), EncodeTime(7, 0, 0, 0));
+        EXPECT_EQ(f->GetSleepTime(), EncodeTime(22, 0, 0, 0));
+    }
+    TKestrelboxConfigRec k{};
+    k[KestrelboxConfigOfs::FromHr] = 23;
+    k[KestrelboxConfigOfs::FromMin] = 30;
+    k[KestrelboxConfigOfs::ToHr] = 24;  // invalid: the fallback
+    file.SetKestrelboxConfig(k);
+    EXPECT_EQ(file.GetWakeTime(), EncodeTime(7, 0, 0, 0));
+    EXPECT_EQ(file.GetSleepTime(), EncodeTime(23, 30, 0, 0));
+    TQuelvinProFile::SetFallbackPeriodStarts(before);
+}
+
 // Each on test 1 of a new file: the configuration stored, and what GetAMUConfig makes of it.
 using ConfigurationDecoding = OnTestOneOfANewFile;
 

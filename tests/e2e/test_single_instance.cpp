@@ -1,0 +1,53 @@
+// One program per user: a second start raises the first and ends at once, writing nothing; a killed
+// first instance's lock is taken over by the next start.
+#include "ProgramHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using e2e::ProgramFolder;
+
+namespace {
+
+const char* const kSettings = "[Defaults]\r\nPrevious Config=Before\r\n[Config Before]\r\nFirst time=0\r\n";
+
+}  // namespace
+
+TEST(SingleInstance, ASecondStartEndsAtOnceTouchingNothing) {
+    ProgramFolder folder;
+    folder.WriteConfig(kSettings);
+    auto first = folder.Start({});
+    ASSERT_TRUE(folder.WaitForLogLine("M2DLL version"));
+    const std::string logBefore = testsupport::readBytes(folder.LogPath());
+    const std::string settingsBefore = folder.ReadConfig();
+
+    const e2e::ProgramResult second = folder.Run({"/P:Ward 3"}, std::chrono::seconds(15));
+    EXPECT_TRUE(second.Exited);
+    EXPECT_EQ(0, second.ExitStatus);
+    EXPECT_EQ(logBefore, testsupport::readBytes(folder.LogPath()));
+    EXPECT_EQ(settingsBefore, folder.ReadConfig());
+
+    first->Signal(SIGTERM);
+    const e2e::ProgramResult end = folder.Finish(*first);
+    EXPECT_EQ(0, end.ExitStatus);
+    ASSERT_FALSE(end.LogLines.empty());
+    EXPECT_EQ("INFO  End of run.", end.LogLines.back());
+}
+
+TEST(SingleInstance, AKilledFirstInstancesLockIsTakenOver) {
+    ProgramFolder folder;
+    folder.WriteConfig(kSettings);
+    {
+        auto first = folder.Start({});
+        ASSERT_TRUE(folder.WaitForLogLine("M2DLL version"));
+        first->Signal(SIGKILL);
+        int status = 0;
+        ASSERT_TRUE(first->Wait(std::chrono::seconds(10), status));
+    }
+    std::filesystem::remove(folder.LogPath());
+    auto next = folder.Start({});
+    ASSERT_TRUE(folder.WaitForLogLine("M2DLL version")) << "the next start ran as a first instance";
+    next->Signal(SIGTERM);
+    EXPECT_EQ(0, folder.Finish(*next).ExitStatus);
+}

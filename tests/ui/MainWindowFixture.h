@@ -1,0 +1,195 @@
+#pragma once
+// The real main window on the offscreen platform with the test language library, a settings file and a log
+// in a fresh folder, every entry of the main window's table recording its calls, and every message box
+// answered by a recorder. The program's application object catches what handlers throw.
+
+#include "core/runtime/Log.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "platform/Localizer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ResourceLoader.h"
+#include "platform/TextCodec.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowEntries.h"
+#include "ui/QuelvinApplication.h"
+#include "ui_frmMain.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mainwintest {
+
+inline void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    if (QApplication::instance() == nullptr) new quelvin::TQuelvinApplication(argc, argv);
+}
+
+// Records the addresses handed to QDesktopServices::openUrl.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QString> Opened;
+public slots:
+    void Open(const QUrl& url) { Opened.push_back(url.toString()); }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() {
+        EnsureApp();
+        library = quelvin::LoadResourceDLL(std::string(TEST_LANG_DIR) + "/uitext.dll");
+        log = std::make_unique<quelvin::TLog>(Path("quellog.txt"));
+        quelvin::InstallProgramLog(log.get());
+        quelvin::ConfigFile().Open(Path("quelcfg32.ini"));
+        quelvin::ConfigFile().SelectConfig("Default");
+        saved = quelvin::Entries();
+        InstallRecorders();
+        quelvin::SetMessageResponder([this](const quelvin::MessageRequest& box) {
+            Boxes.push_back(quelvin::ToCp1252(box.Text));
+            return 1;
+        });
+        for (const char* scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(scheme, &urls, "Open");
+        window = std::make_unique<quelvin::TfrmMain>();
+        quelvin::LocalizeForm(*library, window.get());
+        quelvin::LoadFormGlyphs(*library, window.get());
+        window->LoadToolbarGlyphs(*library);
+        window->EnableStudyCommands(false);
+    }
+
+    ~MainWindowTest() override {
+        window.reset();
+        quelvin::StudyFile().Open("");
+        for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+        quelvin::SetMessageResponder({});
+        quelvin::Entries() = saved;
+        quelvin::InstallProgramLog(nullptr);
+    }
+
+    std::string Path(const std::string& name) const { return (dir.path() / name).string(); }
+
+    // The log's messages so far (time stamp and tag taken off); the next call gives only the newer ones.
+    std::vector<std::string> NewLogLines() {
+        std::vector<std::string> lines;
+        std::ifstream in(Path("quellog.txt"), std::ios::binary);
+        std::string line;
+        size_t n = 0;
+        while (std::getline(in, line)) {
+            if (n++ < logLinesSeen_) continue;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line.size() > 15 ? line.substr(15) : line);
+        }
+        logLinesSeen_ = n;
+        return lines;
+    }
+
+    // A study file that opens (an empty document with a header), opened in StudyFile().
+    void OpenStudy(const std::string& name) {
+        std::ofstream(Path(name), std::ios::binary) << "[Header]\r\nVersion=1\r\n";
+        quelvin::StudyFile().Open(Path(name));
+    }
+
+    void InstallRecorders();
+
+    testsupport::TempDir dir;
+    std::unique_ptr<quelvin::TResourceDLL> library;
+    std::unique_ptr<quelvin::TLog> log;
+    quelvin::MainWindowEntries saved;
+    UrlRecorder urls;
+    std::unique_ptr<quelvin::TfrmMain> window;
+    std::vector<std::string> Calls;  // entries called, by name
+    std::vector<std::string> Boxes;  // texts of the boxes shown
+    std::vector<quelvin::ReportRun> Reports;
+    std::vector<std::string> PickedFiles;  // what the patient-file browser answers
+    QString ChosenFolder;
+
+private:
+    size_t logLinesSeen_ = 0;
+};
+
+inline void MainWindowTest::InstallRecorders() {
+    using quelvin::TfrmMain;
+    auto& e = quelvin::Entries();
+    const auto plain = [this](const char* name) {
+        return [this, name](TfrmMain&) { Calls.push_back(name); };
+    };
+    e.OpenStudyFile = plain("OpenStudyFile");
+    e.CloseStudy = plain("CloseStudy");
+    e.ShowStatistics = plain("ShowStatistics");
+    e.EditPatientInfo = plain("EditPatientInfo");
+    e.EditPhysicianInfo = plain("EditPhysicianInfo");
+    e.EnableAASIClick = plain("EnableAASIClick");
+    e.UploadStudy = plain("UploadStudy");
+    e.DownloadStudy = plain("DownloadStudy");
+    e.ViewMonitorConfig = plain("ViewMonitorConfig");
+    e.ShowExportDialog = [this](TfrmMain&, bool displayed) {
+        Calls.push_back(displayed ? "ShowExportDialog displayed" : "ShowExportDialog files");
+    };
+    e.ShowSendEmailDialog = [this](TfrmMain&, bool displayed) {
+        Calls.push_back(displayed ? "ShowSendEmailDialog displayed" : "ShowSendEmailDialog files");
+    };
+    e.ShowSetupDialog = [this](TfrmMain&, const std::string& page) {
+        Calls.push_back("ShowSetupDialog " + page);
+        return 2;
+    };
+    e.SelectConfiguration = [this](TfrmMain&) {
+        Calls.push_back("SelectConfiguration");
+        return 2;
+    };
+    e.ShowAppSettings = plain("ShowAppSettings");
+    e.SelectPatientFiles = [this](TfrmMain&, const std::string& caption, bool offer,
+                                  std::vector<std::string>& files) {
+        Calls.push_back("SelectPatientFiles " + caption + (offer ? " offer" : ""));
+        files = PickedFiles;
+        return !PickedFiles.empty();
+    };
+    e.ChooseFolder = [this](QWidget*, const QString& caption) {
+        Calls.push_back("ChooseFolder " + quelvin::ToCp1252(caption));
+        return ChosenFolder;
+    };
+    e.PrintReport = [this](TfrmMain&, const quelvin::ReportRun& run) {
+        Calls.push_back("PrintReport");
+        Reports.push_back(run);
+    };
+    e.PasswordMaintenance = plain("PasswordMaintenance");
+    e.ChangePassword = plain("ChangePassword");
+    e.ChangeUser = plain("ChangeUser");
+    e.UpdatePopupMenu = plain("UpdatePopupMenu");
+    e.ToggleTag = plain("ToggleTag");
+    e.SetComment = plain("SetComment");
+    e.ToggleGraphType = plain("ToggleGraphType");
+    e.ShowStudyComparison = [this](TfrmMain&, int mode, int hour) {
+        Calls.push_back("ShowStudyComparison " + std::to_string(mode) + " " + std::to_string(hour));
+    };
+    e.GetCompareMode = [](TfrmMain&) { return 0; };
+    e.GetCompStudy = plain("GetCompStudy");
+    e.CompareModeClick = plain("CompareModeClick");
+    e.NewCalipers = plain("NewCalipers");
+    e.EditCalipers = plain("EditCalipers");
+    e.DeleteCalipers = plain("DeleteCalipers");
+    e.CalipersNamesChange = plain("CalipersNamesChange");
+    e.GraphControlsChange = plain("GraphControlsChange");
+    e.ShowCaliperStatistics = plain("ShowCaliperStatistics");
+    e.ShowSummary = plain("ShowSummary");
+    e.GuidelineChange = plain("GuidelineChange");
+    e.WhiteCoatAnalysisClick = plain("WhiteCoatAnalysisClick");
+    e.SetThresholdLimits = [this](TfrmMain&, int tag) {
+        Calls.push_back("SetThresholdLimits " + std::to_string(tag));
+    };
+    e.PedThresholds = plain("PedThresholds");
+}
+
+}  // namespace mainwintest

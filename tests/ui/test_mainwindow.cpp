@@ -1,0 +1,612 @@
+// The main window's component tree, toolbar pictures, command switches, command table and help by page.
+#include "MainWindowFixture.h"
+
+#include "core/runtime/HelpSystem.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/FrameStatistics.h"
+#include "graphs/ImageBox.h"
+#include "graphs/TimeGraphView.h"
+#include "ui/widgets/StringGrid.h"
+
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <iostream>
+#include <map>
+#include <set>
+
+using namespace quelvin;
+using mainwintest::MainWindowTest;
+
+namespace {
+
+std::vector<std::string> Names(const QList<QAction*>& actions) {
+    std::vector<std::string> names;
+    for (const QAction* action : actions) {
+        if (action->isSeparator())
+            names.emplace_back("-");
+        else if (action->menu() != nullptr)
+            names.push_back(action->menu()->objectName().toStdString());
+        else
+            names.push_back(action->objectName().toStdString());
+    }
+    return names;
+}
+
+QImage ImageOf(const QIcon& icon, QIcon::Mode mode = QIcon::Normal) {
+    return icon.pixmap(QSize(32, 32), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage Bitmap(const TResourceDLL& library, const std::string& name, int part = 0) {
+    QPixmap pixmap;
+    if (!LoadBitmap(library, name, pixmap)) return {};
+    return pixmap.copy(part * 32, 0, 32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+}  // namespace
+
+// The component names the language library and the later work rely on, with their classes.
+TEST_F(MainWindowTest, NamesContract) {
+    const std::vector<std::pair<const char*, const char*>> components = {
+        {"SpeedBar1", "QToolBar"},
+        {"imgSplash", "QLabel"},
+        {"StatusBar", "QStatusBar"},
+        {"PageControl", "QTabWidget"},
+        {"BPGraphPopupMenu", "QMenu"},
+        // page 0
+        {"tabGraphTable", "QWidget"},
+        {"pnlBPGrid", "QWidget"},
+        {"GridTabularData", "quelvin::StringGrid"},
+        {"GraphBP", "TFrameGraph"},
+        {"pnlBPGraphLegend", "QWidget"},
+        {"pageGraphControls", "QTabWidget"},
+        {"tabThresholds", "QWidget"},
+        {"tabCalipers", "QWidget"},
+        {"miToggleGraphType_Button", "QPushButton"},
+        {"gbThresholdSettings", "QGroupBox"},
+        {"btSetThresholdLimits", "QPushButton"},
+        {"btSetThresholdTimes", "QPushButton"},
+        {"btPedThresholds", "QPushButton"},
+        {"lblThresholdSettings", "QLabel"},
+        {"lblThresholdStandard", "QLabel"},
+        {"lblAwakeThreshold", "QLabel"},
+        {"lblAsleepThreshold", "QLabel"},
+        {"gbBPGraphLegend", "QGroupBox"},
+        {"BPGraphLegend", "quelvin::TImageBox"},
+        {"comboCalipersNames", "QComboBox"},
+        {"btNewCalipers", "QPushButton"},
+        {"btEditCalipers", "QPushButton"},
+        {"btDeleteCalipers", "QPushButton"},
+        {"lblCaliperStartTime", "QLabel"},
+        {"lblCaliperStopTime", "QLabel"},
+        {"lblCaliperDurationValue", "QLabel"},
+        {"lblCaliperSampleCount", "QLabel"},
+        {"lblCaliperSysAvg", "QLabel"},
+        {"lblCaliperSysMax", "QLabel"},
+        {"lblCaliperSysMin", "QLabel"},
+        {"lblCaliperDiaAvg", "QLabel"},
+        {"lblCaliperDiaMax", "QLabel"},
+        {"lblCaliperDiaMin", "QLabel"},
+        {"lblCaliperMAPAvg", "QLabel"},
+        {"lblCaliperMAPMax", "QLabel"},
+        {"lblCaliperMAPMin", "QLabel"},
+        {"lblCaliperHrtAvg", "QLabel"},
+        {"lblCaliperHrtMax", "QLabel"},
+        {"lblCaliperHrtMin", "QLabel"},
+        // page 1
+        {"tabPatientInfo", "QWidget"},
+        {"txtPatientName", "QLineEdit"},
+        {"txtPatientID", "QLineEdit"},
+        {"txtPatientPhone", "QLineEdit"},
+        {"txtPatientBirthday", "QLineEdit"},
+        {"txtPatientGender", "QLineEdit"},
+        {"txtPatientRace", "QLineEdit"},
+        {"txtPatientHeight", "QLineEdit"},
+        {"txtPatientWeight", "QLineEdit"},
+        {"txtPatientAddress", "QPlainTextEdit"},
+        {"btEdit_PatientInfo", "QPushButton"},
+        // page 2
+        {"tabPhysicianInfo", "QWidget"},
+        {"txtPhysicianComments", "QPlainTextEdit"},
+        {"txtMedications", "QPlainTextEdit"},
+        {"txtPhysicianInterpretation", "QPlainTextEdit"},
+        {"txtReferringPhysician", "QLineEdit"},
+        {"txtInterpretingPhysician", "QLineEdit"},
+        {"txtReasonForTest", "QLineEdit"},
+        {"nbReasonForTestDetails", "QStackedWidget"},
+        {"nbPageNone", "QWidget"},
+        {"nbPageWCH", "QWidget"},
+        {"txtPreStudyDate1", "QLineEdit"},
+        {"txtPreStudyDate5", "QLineEdit"},
+        {"txtPreStudyBP1", "QLineEdit"},
+        {"txtPreStudyBP5", "QLineEdit"},
+        {"txtPreStudyBP1a", "QLineEdit"},
+        {"txtPreStudyBP3a", "QLineEdit"},
+        {"btEdit_PhysicianInfo", "QPushButton"},
+        // page 3
+        {"tabStatistics", "QWidget"},
+        {"frameTotalStats", "quelvin::TFrameStatistics"},
+        {"frameAwakeStats", "quelvin::TFrameStatistics"},
+        {"frameAsleepStats", "quelvin::TFrameStatistics"},
+        {"frameWhiteCoatStats", "quelvin::TFrameStatistics"},
+        {"cbEnableAASI", "QCheckBox"},
+        // page 4
+        {"tabCalipersStats", "QWidget"},
+        {"scrollCalipers", "QScrollArea"},
+        // page 5
+        {"tabStudyComparison", "QWidget"},
+        {"GridHourlyAvgs", "quelvin::StringGrid"},
+        {"HourlyAvgs", "TFrameGraph"},
+        {"HourlyAvgLegend", "quelvin::TImageBox"},
+        {"gbCompareMode", "QGroupBox"},
+        {"btGetCompStudy", "QPushButton"},
+        {"rbHourlyAverages", "QRadioButton"},
+        {"rbBothStudies", "QRadioButton"},
+        {"rbDifference", "QRadioButton"},
+        // page 6
+        {"tabSummary", "QWidget"},
+        {"imageInterpSummary", "quelvin::TImageBox"},
+        {"imageInterpSummarySettings", "quelvin::TImageBox"},
+        {"lblInterpMethod", "QLabel"},
+        {"comboBPInterpGuideline", "QComboBox"},
+        {"cbEnableWhiteCoatAnalysis", "QCheckBox"},
+        {"gbInterpretiveSummarySettings", "QGroupBox"},
+        {"TabSheet1", "QWidget"},
+        // without a window
+        {"AutoLogoffTimer", "QTimer"},
+        {"ShellNotify", "QFileSystemWatcher"},
+    };
+    for (const auto& [name, cls] : components) {
+        SCOPED_TRACE(name);
+        const auto found = window->findChildren<QObject*>(QString::fromLatin1(name));
+        ASSERT_EQ(found.size(), 1);
+        if (std::string(cls) == "TFrameGraph")  // the frame has no meta-object of its own
+            EXPECT_NE(dynamic_cast<TFrameGraph*>(found[0]), nullptr);
+        else
+            EXPECT_STREQ(found[0]->metaObject()->className(), cls);
+    }
+    EXPECT_EQ(window->objectName(), "frmMain");
+    EXPECT_EQ(window->ui->StatusBar, window->statusBar());
+    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
+
+    // Toolbar: ten items in flat 66 x 62 buttons, each with its glyph name; the edit item hidden.
+    const std::vector<std::string> toolbar = {"sbtUpload",       "sbtDownload", "sbtBPData",    "sbtEdit",
+                                              "sbtPrintPreview", "sbtPrint",    "sbtPrintPage", "sbtPrintPDF",
+                                              "sbtHelp",         "sbtExit"};
+    EXPECT_EQ(Names(window->ui->SpeedBar1->actions()), toolbar);
+    for (QAction* action : window->ui->SpeedBar1->actions()) {
+        SCOPED_TRACE(action->objectName().toStdString());
+        EXPECT_EQ(action->property("glyphName").toString(), action->objectName());
+        const auto* button = qobject_cast<QToolButton*>(window->ui->SpeedBar1->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->size(), QSize(66, 62));
+        EXPECT_TRUE(button->autoRaise());
+        EXPECT_EQ(action->isVisible(), action->objectName() != "sbtEdit");
+    }
+
+    // Menus, their items and separators in order.
+    std::map<std::string, std::vector<std::string>> menus = {
+        {"miFile",
+         {"miOpen", "miClose", "-", "miCopy", "miExport", "miEmailFile", "miDelete", "-", "miExit"}},
+        {"miExport", {"miExportDisplayed", "miExportFromDatabase"}},
+        {"miEmailFile", {"miEmailDisplayed", "miEmailFromDatabase"}},
+        {"miMonitor",
+         {"miProgramStudy", "miRetrieveData", "-", "miConfigurePort", "-", "miViewMonitorConfig"}},
+        {"miReport",
+         {"miReportConfig", "miReportPreview", "miReportPrint", "miReportPrintPage", "miReportCreatePDF"}},
+        {"miConfig",
+         {"miConfigPreferences", "miPasswordMaint", "miChangePassword", "miChangeUser", "miAppSettings",
+          "miThresholdCalculator"}},
+        {"miHelp", {"miHelpTopics", "miWebsite", "-", "miAbout"}},
+        {"BPGraphPopupMenu", {"miToggleTag", "miSetComment", "miToggleGraphType"}},
+    };
+    EXPECT_EQ(Names(window->menuBar()->actions()),
+              (std::vector<std::string>{"miFile", "miMonitor", "miReport", "miConfig", "miHelp"}));
+    for (const auto& [menu, items] : menus) {
+        const auto* found = window->findChild<QMenu*>(QString::fromStdString(menu));
+        ASSERT_NE(found, nullptr) << menu;
+        EXPECT_EQ(Names(found->actions()), items) << menu;
+    }
+    EXPECT_FALSE(window->ui->miThresholdCalculator->isVisible());
+
+    // Pages in order, tabs at the bottom, the last tab never shown.
+    const std::vector<std::string> pages = {"tabGraphTable", "tabPatientInfo",   "tabPhysicianInfo",
+                                            "tabStatistics", "tabCalipersStats", "tabStudyComparison",
+                                            "tabSummary",    "TabSheet1"};
+    QTabWidget* control = window->ui->PageControl;
+    ASSERT_EQ(control->count(), static_cast<int>(pages.size()));
+    for (int i = 0; i < control->count(); ++i) {
+        EXPECT_EQ(control->widget(i)->objectName().toStdString(), pages[static_cast<size_t>(i)]);
+        EXPECT_EQ(control->isTabVisible(i), i != 7) << i;
+    }
+    EXPECT_EQ(control->tabPosition(), QTabWidget::South);
+    EXPECT_EQ(window->ui->pageGraphControls->widget(0), window->ui->tabThresholds);
+    EXPECT_EQ(window->ui->pageGraphControls->widget(1), window->ui->tabCalipers);
+
+    // Four status panels; the start picture centred and shown while the pages are hidden.
+    ASSERT_EQ(window->StatusPanels.size(), 4u);
+    for (QLabel* panel : window->StatusPanels) EXPECT_EQ(panel->parent(), window->ui->StatusBar);
+    EXPECT_EQ(window->ui->imgSplash->alignment(), Qt::AlignCenter);
+    EXPECT_FALSE(window->ui->imgSplash->pixmap().isNull());
+}
+
+TEST_F(MainWindowTest, GridsAddressCellsByColumnAndRowWithTheHeaderAsRowZero) {
+    StringGrid* grid = window->GridTabularData();
+    grid->SetRowCount(4);
+    EXPECT_EQ(grid->RowCount(), 4);
+    EXPECT_EQ(grid->rowCount(), 3);
+    grid->SetCell(2, 0, "SYS");
+    grid->SetCell(2, 3, "120");
+    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "SYS");
+    EXPECT_EQ(grid->item(2, 2)->text(), "120");
+    EXPECT_EQ(grid->Cell(2, 3), "120");
+    EXPECT_EQ(grid->Cell(2, 4), "");  // beyond the last row
+    grid->SetRow(3);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(grid->Row(), 3);
+
+    StringGrid* hourly = window->GridHourlyAvgs();
+    EXPECT_EQ(hourly->RowCount(), 28);
+    EXPECT_EQ(hourly->ColCount(), 8);
+    for (int column = 0; column < 8; ++column)
+        EXPECT_EQ(hourly->HasHeaderCheckBox(column), column >= 2 && column <= 7) << column;
+    hourly->SetHeaderChecked(3, true);
+    EXPECT_TRUE(hourly->HeaderChecked(3));
+    EXPECT_FALSE(hourly->HeaderChecked(2));
+    std::vector<std::pair<int, int>> clicks;
+    QObject::connect(hourly, &StringGrid::ClickCell,
+                     [&](int column, int row) { clicks.emplace_back(column, row); });
+    emit hourly->horizontalHeader()->sectionClicked(5);
+    emit hourly->cellClicked(3, 1);
+    EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{5, 0}, {1, 4}}));
+}
+
+TEST_F(MainWindowTest, GridPanelsKeepOnePixelAndTheLegendSitsAboveTheBottom) {
+    window->ShowStartPicture(false);
+    window->resize(1000, 700);
+    window->show();
+    QApplication::processEvents();
+    for (QSplitter* splitter : {window->ui->splitterBP, window->ui->splitterHourlyAvgs}) {
+        splitter->setSizes({0, 600});
+        QApplication::processEvents();
+        EXPECT_GE(splitter->widget(0)->height(), 1);
+    }
+    QWidget* page = window->ui->tabThresholds;
+    for (int height : {500, 640}) {
+        window->ui->pageGraphControls->resize(240, height);
+        QApplication::processEvents();
+        EXPECT_EQ(window->ui->gbBPGraphLegend->y() + window->ui->gbBPGraphLegend->height(),
+                  page->height() - 34)
+            << height;
+    }
+}
+
+// Program Study and Retrieve follow "Device"; each change loads the picture named by the new glyph.
+TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
+    struct Row {
+        int device;
+        const char* upload;
+        const char* download;
+        bool uploadEnabled;
+    };
+    const std::vector<Row> rows = {
+        {2, "sbtUpload", "sbtDownload", true},  // at start: unchanged
+        {1, "sbtUploadQuel", "sbtDownloadQuel", false},
+        {3, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 1 then 3 enables again
+        {2, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 2 after 3 keeps the second generation
+        {4, "sbtUploadCorra", "sbtDownloadCorra", true},
+        {5, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
+        {7, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
+        {6, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
+    };
+    for (const char* kind : {"sbtUpload", "sbtDownload"}) {
+        std::vector<QImage> pictures;
+        for (const char* model : {"", "Quel", "Merlo2", "Corra"}) {
+            pictures.push_back(Bitmap(*library, std::string(kind) + model));
+            ASSERT_FALSE(pictures.back().isNull());
+            for (size_t i = 0; i + 1 < pictures.size(); ++i)
+                ASSERT_NE(pictures[i], pictures.back()) << "the test library's monitor pictures must differ";
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.device);
+        ConfigFile().SetDevice(row.device);
+        window->UpdateMonitorButtons();
+        EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), row.upload);
+        EXPECT_EQ(window->ui->sbtDownload->property("glyphName").toString(), row.download);
+        EXPECT_EQ(ImageOf(window->ui->sbtUpload->icon()), Bitmap(*library, row.upload));
+        EXPECT_EQ(ImageOf(window->ui->sbtDownload->icon()), Bitmap(*library, row.download));
+        EXPECT_EQ(window->ui->sbtUpload->isEnabled(), row.uploadEnabled);
+        EXPECT_EQ(window->ui->miProgramStudy->isEnabled(), row.uploadEnabled);
+    }
+}
+
+TEST_F(MainWindowTest, EnableStudyCommandsAndEnableCommandsSwitchExactlyTheirItems) {
+    const std::set<std::string> study = {
+        "miEmailDisplayed", "miClose",           "miExportDisplayed", "miReportPreview",
+        "miReportPrint",    "miReportPrintPage", "miReportCreatePDF", "miViewMonitorConfig",
+        "sbtPrint",         "sbtPrintPreview",   "sbtPrintPage",      "sbtPrintPDF"};
+    const std::set<std::string> locked = {"miFile",          "miMonitor",    "miReport",
+                                          "miConfig",        "miHelp",       "sbtPrint",
+                                          "sbtPrintPreview", "sbtPrintPage", "sbtPrintPDF"};
+    const auto disabled = [this] {
+        std::set<std::string> names;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            const QString name =
+                action->menu() != nullptr ? action->menu()->objectName() : action->objectName();
+            // A hidden action reports itself disabled; sbtEdit and miThresholdCalculator stay hidden.
+            if (!name.isEmpty() && action->isVisible() && !action->isEnabled())
+                names.insert(name.toStdString());
+        }
+        return names;
+    };
+    window->EnableStudyCommands(true);
+    EXPECT_EQ(disabled(), std::set<std::string>{});
+    window->EnableStudyCommands(false);
+    EXPECT_EQ(disabled(), study);
+    for (const char* name : {"sbtUpload", "sbtDownload", "sbtBPData", "sbtHelp", "sbtExit"})
+        EXPECT_TRUE(window->findChild<QAction*>(name)->isEnabled()) << name;
+    window->EnableStudyCommands(true);
+    window->EnableCommands(false);
+    EXPECT_EQ(disabled(), locked);
+    window->EnableCommands(true);
+    EXPECT_EQ(disabled(), std::set<std::string>{});
+
+    // A report button shows image 0 of its strip when enabled, image 1 when disabled.
+    for (QAction* button : {window->ui->sbtPrint, window->ui->sbtPrintPreview, window->ui->sbtPrintPage,
+                            window->ui->sbtPrintPDF}) {
+        const std::string name = button->objectName().toStdString();
+        EXPECT_EQ(ImageOf(button->icon(), QIcon::Normal), Bitmap(*library, name, 0)) << name;
+        EXPECT_EQ(ImageOf(button->icon(), QIcon::Disabled), Bitmap(*library, name, 1)) << name;
+    }
+}
+
+// Each command writes exactly its log lines and reaches its routine through the real connections.
+TEST_F(MainWindowTest, CommandTableLogLines) {
+    OpenStudy("open.qvp");
+    window->EnableStudyCommands(true);
+    window->show();
+    struct Row {
+        const char* component;
+        std::vector<std::string> log;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Row> rows = {
+        {"miOpen", {"Open file menu item selected"}, {"OpenStudyFile"}},
+        {"sbtBPData", {"BP data button pressed"}, {"OpenStudyFile"}},
+        {"miClose", {}, {"CloseStudy"}},
+        {"miCopy", {}, {"SelectPatientFiles Copy caption (186) offer"}},
+        {"miDelete", {}, {"SelectPatientFiles Delete caption (188)"}},
+        {"miHelpTopics", {}, {}},
+        {"sbtHelp", {}, {}},
+        {"miExportDisplayed", {"Export displayed data menu item selected."}, {"ShowExportDialog displayed"}},
+        {"miExportFromDatabase", {"Export from database menu item selected."}, {"ShowExportDialog files"}},
+        {"miEmailDisplayed", {}, {"ShowSendEmailDialog displayed"}},
+        {"miEmailFromDatabase", {}, {"ShowSendEmailDialog files"}},
+        {"miProgramStudy", {"Upload menu item selected"}, {"UploadStudy"}},
+        {"sbtUpload", {"Upload button pressed"}, {"UploadStudy"}},
+        {"miRetrieveData", {"Download menu item selected"}, {"DownloadStudy"}},
+        {"sbtDownload", {"Download button pressed"}, {"DownloadStudy"}},
+        {"miConfigurePort", {"Configure port menu item selected"}, {"ShowSetupDialog tabHardwareSettings"}},
+        {"miViewMonitorConfig", {}, {"ViewMonitorConfig"}},
+        {"miReportConfig", {"Configure report menu item selected"}, {"ShowSetupDialog tabReportFormat"}},
+        {"miReportPreview",
+         {"Print preview menu item selected"},
+         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"sbtPrintPreview",
+         {"Print preview button pressed"},
+         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"miReportPrint",
+         {"Print menu item selected"},
+         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"sbtPrint", {"Print button pressed"}, {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"miReportPrintPage",
+         {"Print page menu item selected.", "Print page menu item selected."},
+         {"PrintReport"}},
+        {"sbtPrintPage",
+         {"Print report menu item selected.", "Print page menu item selected."},
+         {"PrintReport"}},
+        {"miReportCreatePDF",
+         {"Print PDF menu item selected."},
+         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"sbtPrintPDF",
+         {"Print PDF speed button selected."},
+         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"miConfigPreferences", {"Preferences menu item selected"}, {"SelectConfiguration"}},
+        {"miPasswordMaint", {}, {"PasswordMaintenance"}},
+        {"miChangePassword", {}, {"ChangePassword"}},
+        {"miChangeUser", {}, {"ChangeUser"}},
+        {"miAppSettings", {}, {"ShowAppSettings"}},
+        {"miWebsite", {"Go to website menu item selected."}, {}},
+        {"miToggleTag", {"Toggle tag menu item selected"}, {"ToggleTag"}},
+        {"miSetComment", {"Set comment menu item selected"}, {"SetComment"}},
+        {"miToggleGraphType", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
+        {"miToggleGraphType_Button", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
+        {"btSetThresholdLimits", {}, {"SetThresholdLimits 1"}},
+        {"btSetThresholdTimes", {}, {"SetThresholdLimits 0"}},
+        {"btPedThresholds", {}, {"PedThresholds"}},
+        {"btEdit_PatientInfo", {}, {"EditPatientInfo"}},
+        {"btEdit_PhysicianInfo", {}, {"EditPhysicianInfo"}},
+        {"cbEnableAASI", {}, {"EnableAASIClick"}},
+        {"btGetCompStudy", {}, {"GetCompStudy"}},
+        {"rbBothStudies", {}, {"CompareModeClick"}},
+        {"rbDifference", {}, {"CompareModeClick"}},
+        {"rbHourlyAverages", {}, {"CompareModeClick"}},
+        {"btNewCalipers", {}, {"NewCalipers"}},
+        {"btEditCalipers", {}, {"EditCalipers"}},
+        {"btDeleteCalipers", {}, {"DeleteCalipers"}},
+        {"cbEnableWhiteCoatAnalysis", {}, {"WhiteCoatAnalysisClick"}},
+        {"comboBPInterpGuideline", {}, {"GuidelineChange"}},
+        {"comboCalipersNames", {}, {"CalipersNamesChange"}},
+        {"sbtExit", {"Exit button pressed"}, {}},
+        {"miExit", {"Exit menu item selected"}, {}},
+    };
+    NewLogLines();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.component);
+        Calls.clear();
+        QObject* component = window->findChild<QObject*>(row.component);
+        ASSERT_NE(component, nullptr);
+        if (auto* action = qobject_cast<QAction*>(component))
+            action->trigger();
+        else if (auto* combo = qobject_cast<QComboBox*>(component))
+            emit combo->activated(0);
+        else
+            qobject_cast<QAbstractButton*>(component)->click();
+        EXPECT_EQ(NewLogLines(), row.log);
+        EXPECT_EQ(Calls, row.calls);
+    }
+    EXPECT_FALSE(window->isVisible());  // the exit commands closed it
+
+    // Every row of the table names a component of the window.
+    for (const MainCommand& command : MainCommandTable())
+        EXPECT_NE(window->findChild<QObject*>(command.Component), nullptr) << command.Component;
+}
+
+TEST_F(MainWindowTest, StarCommandsIdleWhileACaliperIsDrawnAndOpenCommandsWithoutAStudy) {
+    window->show();
+    window->EnableStudyCommands(true);
+    window->SetCaliperMode(true);
+    NewLogLines();
+    for (const char* name :
+         {"sbtBPData", "sbtExit", "sbtUpload", "sbtDownload", "sbtHelp", "sbtPrint", "sbtPrintPreview"})
+        window->findChild<QAction*>(name)->trigger();
+    EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
+    EXPECT_EQ(Calls, std::vector<std::string>{});
+    EXPECT_TRUE(window->isVisible());
+    window->ui->miOpen->trigger();  // the menu item is no "*" command
+    EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Open file menu item selected"});
+
+    window->SetCaliperMode(false);
+    Calls.clear();
+    ASSERT_FALSE(window->StudyOpen());
+    for (const char* name : {"miReportPreview", "sbtPrintPreview", "miReportPrint", "sbtPrint"})
+        window->findChild<QAction*>(name)->trigger();
+    EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
+    EXPECT_EQ(Calls, std::vector<std::string>{});
+}
+
+TEST_F(MainWindowTest, EmptyEntriesLeaveTheirCommandLogging) {
+    std::cout << "Entries still empty:";
+    for (const std::string& name : EmptyEntries(saved)) std::cout << " " << name;
+    std::cout << "\n";
+    Entries() = MainWindowEntries{};
+    NewLogLines();
+    window->ui->miOpen->trigger();
+    window->ui->miRetrieveData->trigger();
+    window->ui->miConfigurePort->trigger();
+    EXPECT_EQ(NewLogLines(),
+              (std::vector<std::string>{"Open file menu item selected", "Download menu item selected",
+                                        "Configure port menu item selected"}));
+    EXPECT_EQ(EmptyEntries(Entries()).size(), EmptyEntries(MainWindowEntries{}).size());
+    const std::vector<std::string> empty = EmptyEntries(saved);
+    EXPECT_EQ(std::find(empty.begin(), empty.end(), "ChooseFolder"), empty.end());
+}
+
+// Help for the visible page, the start picture counting as -1.
+TEST_F(MainWindowTest, HelpTopicsByPage) {
+    std::vector<std::string> opened;
+    THelpSystem help("help.chm",
+                     [&](const std::string&, const std::string& topic) { opened.push_back(topic); });
+    HelpSystem = &help;
+    const std::vector<std::string> topics = {
+        "Topics\\1._Quelvin_v3_at_a_glance\\Quelvin_Pro_v3_at_a_glance.htm",
+        "Topics\\4._Editing_patient_files\\Editing_patient_files.htm",
+        "Topics\\4._Editing_patient_files\\Managing_patient_and_physician_information.htm",
+        "Topics\\4._Editing_patient_files\\Managing_patient_and_physician_information.htm",
+        "Topics\\5._Reviewing_ABP_studies\\Statistics.htm",
+        "Topics\\4._Editing_patient_files\\Time-slice_periods.htm",
+        "Topics\\5._Reviewing_ABP_studies\\Hourly_averages.htm",
+        "Topics\\5._Reviewing_ABP_studies\\Viewing_the_Interpretative_Report_Summary.htm",
+    };
+    window->ShowStartPicture(true);
+    window->ui->sbtHelp->trigger();
+    window->ShowStartPicture(false);
+    for (int page = 0; page <= 6; ++page) {
+        window->ui->PageControl->setCurrentIndex(page);
+        (page % 2 == 0 ? window->ui->miHelpTopics : window->ui->sbtHelp)->trigger();
+    }
+    HelpSystem = nullptr;
+    EXPECT_EQ(opened, topics);
+}
+
+TEST_F(MainWindowTest, PageChangesFillTheirPages) {
+    window->ShowStartPicture(false);
+    Calls.clear();
+    for (QWidget* page : {window->ui->tabStatistics, window->ui->tabStudyComparison, window->ui->tabSummary,
+                          window->ui->tabCalipersStats})
+        window->ui->PageControl->setCurrentWidget(page);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowStudyComparison 0 -1", "ShowSummary",
+                                               "ShowCaliperStatistics"}));
+}
+
+TEST_F(MainWindowTest, StartPictureAndStatusBarFollowThePages) {
+    window->show();
+    window->ShowStartPicture(false);
+    EXPECT_TRUE(window->ui->PageControl->isVisible());
+    EXPECT_TRUE(window->ui->StatusBar->isVisible());
+    EXPECT_FALSE(window->ui->imgSplash->isVisible());
+    window->ShowStartPicture(true);
+    EXPECT_FALSE(window->ui->PageControl->isVisible());
+    EXPECT_FALSE(window->ui->StatusBar->isVisible());
+    EXPECT_TRUE(window->ui->imgSplash->isVisible());
+}
+
+namespace {
+
+// Counts the tool-tip events that reach a widget (object filters run after the application's).
+struct ToolTipCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) ++Count;
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowTest, ShowHintOffFiltersToolTipsOfTheWindowAndTheGraphs) {
+    window->show();
+    for (QWidget* target :
+         {static_cast<QWidget*>(window->ui->btGetCompStudy), static_cast<QWidget*>(window->GraphBP()->Graph),
+          static_cast<QWidget*>(window->HourlyAvgs()->Graph)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        ToolTipCounter counter;
+        target->installEventFilter(&counter);
+        for (bool on : {false, true, false}) {
+            window->SetShowHint(on);
+            const int before = counter.Count;
+            QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), target->mapToGlobal(QPoint(1, 1)));
+            QApplication::sendEvent(target, &event);
+            EXPECT_EQ(counter.Count - before, on ? 1 : 0) << on;
+        }
+        target->removeEventFilter(&counter);
+    }
+    // Widgets of other windows keep their hints.
+    QWidget other;
+    ToolTipCounter counter;
+    other.installEventFilter(&counter);
+    window->SetShowHint(false);
+    QHelpEvent event(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    QApplication::sendEvent(&other, &event);
+    EXPECT_EQ(counter.Count, 1);
+}
+
+TEST_F(MainWindowTest, SelectionColoursComeFromTheReadingsGraph) {
+    TTimeGraph& graph = window->GraphBP()->Graph->Graph();
+    graph.Colors[16] = 0x0000FF;  // fore: red
+    graph.Colors[17] = 0x00FF00;  // back: green
+    window->SetGridSelectionColors();
+    for (StringGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()}) {
+        EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
+        EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 0, 0));
+    }
+}

@@ -1,0 +1,166 @@
+// The report wrappers: the page flags of Print Page, the format left as stored, the window locked for the
+// whole report call, and commands and cursors given back on every path.
+#include "MainWindowFixture.h"
+
+#include "graphs/FrameGraph.h"
+#include "graphs/TimeGraphView.h"
+
+#include <stdexcept>
+
+using namespace quelvin;
+using mainwintest::MainWindowTest;
+
+namespace {
+
+std::vector<int> FlagsOf(const TReportFormat& format) {
+    std::vector<int> flags;
+    for (size_t i = 0; i < format.PageFlags.size(); ++i)
+        if (format.PageFlags[i]) flags.push_back(static_cast<int>(i) + 1);
+    return flags;
+}
+
+class ReportTest : public MainWindowTest {
+protected:
+    ReportTest() {
+        TReportFormat stored;
+        stored.PageFlags.fill(true);
+        stored.PageFlags[8] = false;  // page 9 off, so the stored format is told apart from the defaults
+        EXPECT_TRUE(ConfigFile().WriteReportFormat("Clinic", stored));
+        ConfigFile().SetReportFormat("Clinic");
+        OpenStudy("open.qvp");
+        window->EnableStudyCommands(true);
+        window->ShowStartPicture(false);
+        window->show();
+        // The recorder looks at the window while the report runs.
+        Entries().PrintReport = [this](TfrmMain& w, const ReportRun& run) {
+            Calls.push_back("PrintReport");
+            Reports.push_back(run);
+            EnabledDuringReport.push_back(w.isEnabled());
+            CommandsDuringReport.push_back(w.ui->sbtPrint->isEnabled());
+            CursorDuringReport.push_back(w.GraphBP()->Graph->Graph().TimeCursor());
+            if (Throw) throw std::runtime_error("report failed");
+        };
+    }
+
+    void ExpectRestored() {
+        EXPECT_TRUE(window->isEnabled());
+        EXPECT_TRUE(window->ui->sbtPrint->isEnabled());
+        EXPECT_TRUE(window->ui->miReportPrint->isEnabled());
+        EXPECT_TRUE(window->GraphBP()->Graph->Graph().TimeCursor());
+    }
+
+    bool Throw = false;
+    std::vector<bool> EnabledDuringReport;
+    std::vector<bool> CommandsDuringReport;
+    std::vector<bool> CursorDuringReport;
+};
+
+}  // namespace
+
+TEST_F(ReportTest, PrintPagePrintsTheFlagsOfTheVisiblePage) {
+    const std::vector<std::pair<QWidget*, std::vector<int>>> rows = {
+        {window->ui->tabPhysicianInfo, {1}},
+        {window->ui->tabGraphTable, {4, 5}},
+        {window->ui->tabStudyComparison, {6, 7}},
+        {window->ui->tabCalipersStats, {10}},
+        {window->ui->tabSummary, {1}},
+        {window->ui->tabPatientInfo, {2}},
+        {window->ui->tabStatistics, {3}},
+    };
+    for (const auto& [page, flags] : rows) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        window->ui->PageControl->setCurrentWidget(page);
+        Reports.clear();
+        window->ui->miReportPrintPage->trigger();
+        ASSERT_EQ(Reports.size(), 1u);
+        ASSERT_TRUE(Reports[0].Format.has_value());
+        EXPECT_EQ(FlagsOf(*Reports[0].Format), flags);
+        EXPECT_EQ(Reports[0].Format->Name, "Clinic");
+        EXPECT_FALSE(Reports[0].Preview);
+        EXPECT_FALSE(Reports[0].Pdf);
+    }
+    // With the start picture in front no page is visible: an empty report.
+    window->ShowStartPicture(true);
+    Reports.clear();
+    window->PrintCurrentPage();
+    ASSERT_EQ(Reports.size(), 1u);
+    EXPECT_EQ(FlagsOf(*Reports[0].Format), std::vector<int>{});
+
+    // The stored format is left as it was.
+    TReportFormat stored;
+    ASSERT_TRUE(ConfigFile().ReadReportFormat("Clinic", stored));
+    EXPECT_EQ(FlagsOf(stored), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 10}));
+}
+
+TEST_F(ReportTest, TheWindowIsLockedForTheWholeReportCallAndComesBackOnEveryPath) {
+    QApplication::processEvents();
+    TTimeGraph& graph = window->GraphBP()->Graph->Graph();
+    graph.StartTime = 40000;
+    graph.EndTime = 40001;
+    graph.SetTimeCursorStart(40000.5);
+    ASSERT_TRUE(graph.TimeCursor());
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail);
+        Throw = fail;
+        for (const auto& run : std::vector<std::function<void()>>{[&] { window->PrintCurrentPage(); },
+                                                                  [&] { window->PrintStudyReport(); },
+                                                                  [&] { window->CreatePDF(); }}) {
+            EnabledDuringReport.clear();
+            if (fail)
+                EXPECT_THROW(run(), std::runtime_error);
+            else
+                run();
+            EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
+            EXPECT_EQ(CommandsDuringReport.back(), false);
+            EXPECT_EQ(CursorDuringReport.back(), false);  // print, PDF and page hide the cursors
+            ExpectRestored();
+        }
+        EnabledDuringReport.clear();
+        if (fail)
+            EXPECT_THROW(window->PreviewReport(), std::runtime_error);
+        else
+            window->PreviewReport();
+        EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
+        EXPECT_EQ(CursorDuringReport.back(), true);  // the preview keeps them
+        ExpectRestored();
+    }
+}
+
+TEST_F(ReportTest, ReportCommandsAskForTheirRuns) {
+    Calls.clear();
+    window->ui->sbtPrintPreview->trigger();
+    window->ui->sbtPrint->trigger();
+    window->ui->sbtPrintPDF->trigger();
+    ASSERT_EQ(Reports.size(), 3u);
+    EXPECT_TRUE(Reports[0].Preview && !Reports[0].Pdf && !Reports[0].Format);
+    EXPECT_TRUE(!Reports[1].Preview && !Reports[1].Pdf && !Reports[1].Format);
+    EXPECT_TRUE(!Reports[2].Preview && Reports[2].Pdf && !Reports[2].Format);
+}
+
+TEST_F(ReportTest, ConfigureReportFormatsHandsTheCurrentFormatBackAfterOk) {
+    Entries().ShowSetupDialog = [](TfrmMain&, const std::string& page) {
+        return page == "tabReportFormat" ? 1 : 2;
+    };
+    TReportFormat changed;
+    EXPECT_TRUE(window->ConfigureReportFormats(&changed));
+    EXPECT_EQ(changed.Name, "Clinic");
+    Entries().ShowSetupDialog = [](TfrmMain&, const std::string&) { return 2; };
+    EXPECT_FALSE(window->ConfigureReportFormats(&changed));
+}
+
+// Without a settings file no format can be read: nothing is printed. A child process, where the program's
+// settings object was never opened.
+TEST(ReportWithoutSettings, AnUnreadableFormatPrintsNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mainwintest::EnsureApp();
+            TfrmMain window;
+            int calls = 0;
+            Entries().PrintReport = [&calls](TfrmMain&, const ReportRun&) { ++calls; };
+            window.EnableStudyCommands(true);
+            window.PrintCurrentPage();
+            std::exit(calls == 0 && window.isEnabled() && window.ui->sbtPrint->isEnabled() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

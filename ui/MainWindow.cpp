@@ -1,0 +1,348 @@
+#include "ui/MainWindow.h"
+
+#include "core/runtime/HelpSystem.h"
+#include "core/runtime/Log.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/TimeGraphView.h"
+#include "platform/Localizer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextCodec.h"
+#include "platform/canvas/Color.h"
+#include "ui/SlotGuard.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui_frmMain.h"
+
+#include <QApplication>
+#include <QFileSystemWatcher>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace quelvin {
+
+QPointer<TfrmMain> frmMain;
+
+namespace {
+
+constexpr int kSpeedButtonWidth = 66;
+constexpr int kSpeedButtonHeight = 62;
+constexpr int kLegendBottomGap = 34;
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
+    ui->setupUi(this);
+    BuildLayout();
+    ConnectCommands();
+    qApp->installEventFilter(this);
+    SetAfterMessageHook([this] { RepaintSplash(); });
+    frmMain = this;
+}
+
+TfrmMain::~TfrmMain() {
+    SetAfterMessageHook({});
+    if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+TFrameGraph* TfrmMain::GraphBP() const {
+    return ui->GraphBP;
+}
+
+TFrameGraph* TfrmMain::HourlyAvgs() const {
+    return ui->HourlyAvgs;
+}
+
+StringGrid* TfrmMain::GridTabularData() const {
+    return ui->GridTabularData;
+}
+
+StringGrid* TfrmMain::GridHourlyAvgs() const {
+    return ui->GridHourlyAvgs;
+}
+
+void TfrmMain::BuildLayout() {
+    ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabSheet1), false);
+    ui->sbtEdit->setVisible(false);
+    ui->miThresholdCalculator->setVisible(false);
+    for (QAction* action : ui->SpeedBar1->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(ui->SpeedBar1->widgetForAction(action))) {
+            button->setFixedSize(kSpeedButtonWidth, kSpeedButtonHeight);
+            button->setAutoRaise(true);
+        }
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(ui->StatusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        ui->StatusBar->addWidget(panel);
+        StatusPanels.push_back(panel);
+    }
+
+    // Grid panels keep at least one pixel: the splitters never collapse them.
+    ui->splitterBP->setCollapsible(0, false);
+    ui->splitterBP->setSizes({1, 2});  // in proportion: the graph gets two thirds
+    ui->splitterBP->setStretchFactor(0, 1);
+    ui->splitterBP->setStretchFactor(1, 2);
+    ui->splitterHourlyAvgs->setCollapsible(0, false);
+    ui->splitterHourlyAvgs->setSizes({1, 1});
+    ui->splitterHourlyAvgs->setStretchFactor(0, 1);
+    ui->splitterHourlyAvgs->setStretchFactor(1, 2);
+    ui->pnlBPGrid->setMinimumHeight(1);
+    ui->pnlHourlyAvgGrid->setMinimumHeight(1);
+
+    for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
+
+    AutoLogoffTimer = new QTimer(this);
+    AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
+    ShellNotify = new QFileSystemWatcher(this);
+    ShellNotify->setObjectName(QStringLiteral("ShellNotify"));
+
+    BPGraphPopupMenu = new QMenu(this);
+    BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));
+    BPGraphPopupMenu->addAction(ui->miToggleTag);
+    BPGraphPopupMenu->addAction(ui->miSetComment);
+    BPGraphPopupMenu->addAction(ui->miToggleGraphType);
+    const auto popupAt = [this](QWidget* widget, QPoint pos, bool readings) {
+        if (readings && Entries().UpdatePopupMenu) Entries().UpdatePopupMenu(*this);
+        BPGraphPopupMenu->popup(widget->mapToGlobal(pos));
+    };
+    for (StringGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
+        grid->setContextMenuPolicy(Qt::CustomContextMenu);
+        const bool readings = grid == ui->GridTabularData;
+        connect(grid, &QWidget::customContextMenuRequested, this,
+                Guarded([grid, readings, popupAt](QPoint pos) { popupAt(grid->viewport(), pos, readings); }));
+    }
+    connect(ui->GraphBP->Graph, &TimeGraphView::ContextPopup, this,
+            Guarded([this, popupAt](int x, int y) { popupAt(ui->GraphBP->Graph, QPoint(x, y), true); }));
+
+    ui->tabThresholds->installEventFilter(this);
+    connect(ui->PageControl, &QTabWidget::currentChanged, this,
+            Guarded([this](int index) { PageControlChange(index); }));
+    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this,
+            Guarded([this](int) { pageGraphControlsChange(); }));
+
+    ShowStartPicture(true);
+    SetGridSelectionColors();
+}
+
+void TfrmMain::PlaceGraphLegend() {
+    QGroupBox* legend = ui->gbBPGraphLegend;
+    legend->move(legend->x(), ui->tabThresholds->height() - kLegendBottomGap - legend->height());
+}
+
+bool TfrmMain::OwnsWidget(const QObject* object) const {
+    if (object == nullptr || !object->isWidgetType()) return false;
+    const auto* widget = static_cast<const QWidget*>(object);
+    return widget == this || isAncestorOf(widget);
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ToolTip:
+            if (!showHint_ && OwnsWidget(watched)) return true;
+            break;
+        case QEvent::KeyPress: {
+            // The window sees keys first: once per key, at the widget that has the focus.
+            QWidget* focus = QApplication::focusWidget();
+            const bool target = focus != nullptr ? watched == focus : watched == this;
+            if (target && OwnsWidget(watched) && Entries().KeyPreview) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                bool handled = false;
+                Guarded([&] { handled = Entries().KeyPreview(*this, key->key(), key->modifiers()); })();
+                if (handled) return true;
+            }
+            break;
+        }
+        case QEvent::Resize:
+            if (watched == ui->tabThresholds) PlaceGraphLegend();
+            break;
+        default:
+            break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::Log(std::string_view line) {
+    LogInfo(line);
+}
+
+bool TfrmMain::StudyOpen() const {
+    return !StudyFile().FileName().empty();
+}
+
+void TfrmMain::SetCaliperMode(bool on) {
+    caliperMode_ = on;
+}
+
+void TfrmMain::EnableStudyCommands(bool on) {
+    for (QAction* item :
+         {ui->miEmailDisplayed, ui->miClose, ui->miExportDisplayed, ui->miReportPreview, ui->miReportPrint,
+          ui->miReportPrintPage, ui->miReportCreatePDF, ui->miViewMonitorConfig, ui->sbtPrint,
+          ui->sbtPrintPreview, ui->sbtPrintPage, ui->sbtPrintPDF})
+        item->setEnabled(on);
+}
+
+void TfrmMain::EnableCommands(bool on) {
+    for (QMenu* menu : {ui->miFile, ui->miMonitor, ui->miReport, ui->miConfig, ui->miHelp})
+        menu->menuAction()->setEnabled(on);
+    for (QAction* button : {ui->sbtPrint, ui->sbtPrintPreview, ui->sbtPrintPage, ui->sbtPrintPDF})
+        button->setEnabled(on);
+}
+
+void TfrmMain::UpdateMonitorButtons() {
+    ui->sbtUpload->setEnabled(true);
+    ui->miProgramStudy->setEnabled(true);
+    const char* model = nullptr;
+    switch (ConfigFile().GetDevice()) {
+        case 1:
+            model = "Quel";
+            ui->sbtUpload->setEnabled(false);
+            ui->miProgramStudy->setEnabled(false);
+            break;
+        case 3:
+        case 5:
+        case 6:
+            model = "Merlo2";
+            break;
+        case 4:
+            model = "Corra";
+            break;
+        default:
+            break;
+    }
+    if (model != nullptr) {
+        ui->sbtUpload->setProperty("glyphName", QStringLiteral("sbtUpload") + QLatin1String(model));
+        ui->sbtDownload->setProperty("glyphName", QStringLiteral("sbtDownload") + QLatin1String(model));
+    }
+    if (ResourceObject != nullptr) {
+        LoadComponentGlyph(*ResourceObject, ui->sbtUpload);
+        LoadComponentGlyph(*ResourceObject, ui->sbtDownload);
+    }
+}
+
+void TfrmMain::LoadToolbarGlyphs(TResourceDLL& library) {
+    for (QAction* action : ui->SpeedBar1->actions()) LoadComponentGlyph(library, action);
+    // Report buttons: a strip of two images, the first for Normal, the second for Disabled.
+    for (QAction* action : {ui->sbtPrintPreview, ui->sbtPrint, ui->sbtPrintPage, ui->sbtPrintPDF}) {
+        QPixmap strip;
+        if (!LoadBitmap(library, ToCp1252(action->property("glyphName").toString()), strip)) continue;
+        const int half = strip.width() / 2;
+        QIcon icon;
+        icon.addPixmap(strip.copy(0, 0, half, strip.height()), QIcon::Normal);
+        icon.addPixmap(strip.copy(half, 0, half, strip.height()), QIcon::Disabled);
+        action->setIcon(icon);
+    }
+}
+
+void TfrmMain::ApplySettings() {
+    UpdateMonitorButtons();
+    ui->GraphBP->Graph->Repaint();
+    ui->HourlyAvgs->Graph->Repaint();
+    if (Entries().ReloadCommentChoices) Entries().ReloadCommentChoices(*this);
+    SetGridSelectionColors();
+    SetShowHint(ConfigFile().GetShowHint());
+}
+
+void TfrmMain::SetGridSelectionColors() {
+    const TGraphColors& colors = ui->GraphBP->Graph->Graph().Colors;
+    const QColor back = ToQColor(colors[17]);  // "Table bar back color"
+    const QColor fore = ToQColor(colors[16]);  // "Table bar fore color"
+    for (StringGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
+        QPalette palette = grid->palette();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            palette.setColor(group, QPalette::Highlight, back);
+            palette.setColor(group, QPalette::HighlightedText, fore);
+        }
+        grid->setPalette(palette);
+        grid->viewport()->update();
+    }
+}
+
+void TfrmMain::ShowStartPicture(bool on) {
+    ui->PageControl->setVisible(!on);
+    ui->StatusBar->setVisible(!on);
+    ui->imgSplash->setVisible(on);
+}
+
+bool TfrmMain::StartPictureShown() const {
+    return ui->PageControl->isHidden();
+}
+
+void TfrmMain::RepaintSplash() {
+    if (ui->imgSplash->isVisible()) ui->imgSplash->repaint();
+}
+
+void TfrmMain::HideTimeCursors(bool hide) {
+    TTimeGraph& bp = ui->GraphBP->Graph->Graph();
+    TTimeGraph& hourly = ui->HourlyAvgs->Graph->Graph();
+    if (hide) {
+        savedCursorBP_ = bp.TimeCursor();
+        savedCursorHourly_ = hourly.TimeCursor();
+        cursorsHidden_ = true;
+        bp.SetTimeCursor(false);
+        hourly.SetTimeCursor(false);
+    } else if (cursorsHidden_) {
+        cursorsHidden_ = false;
+        bp.SetTimeCursor(savedCursorBP_);
+        hourly.SetTimeCursor(savedCursorHourly_);
+    }
+}
+
+void TfrmMain::PageControlChange(int index) {
+    QWidget* page = ui->PageControl->widget(index);
+    MainWindowEntries& entries = Entries();
+    if (page == ui->tabStatistics) {
+        if (entries.ShowStatistics) entries.ShowStatistics(*this);
+    } else if (page == ui->tabStudyComparison) {
+        if (entries.ShowStudyComparison)
+            entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0,
+                                        -1);
+        const int row = ui->GridHourlyAvgs->Row();
+        if (row >= 4 && entries.MoveHourlyCursorToRow) entries.MoveHourlyCursorToRow(*this, row);
+    } else if (page == ui->tabSummary) {
+        if (entries.ShowSummary) entries.ShowSummary(*this);
+    } else if (page == ui->tabGraphTable) {
+        ui->GraphBP->Graph->Repaint();
+    } else if (page == ui->tabCalipersStats) {
+        tabCalipersStatsShow();
+    }
+}
+
+std::string HelpTopicOfPage(int pageIndex) {
+    switch (pageIndex) {
+        case -1:
+            return "Topics\\1._Quelvin_v3_at_a_glance\\Quelvin_Pro_v3_at_a_glance.htm";
+        case 0:
+            return "Topics\\4._Editing_patient_files\\Editing_patient_files.htm";
+        case 1:
+        case 2:
+            return "Topics\\4._Editing_patient_files\\Managing_patient_and_physician_information.htm";
+        case 3:
+            return "Topics\\5._Reviewing_ABP_studies\\Statistics.htm";
+        case 4:
+            return "Topics\\4._Editing_patient_files\\Time-slice_periods.htm";
+        case 5:
+            return "Topics\\5._Reviewing_ABP_studies\\Hourly_averages.htm";
+        case 6:
+            return "Topics\\5._Reviewing_ABP_studies\\Viewing_the_Interpretative_Report_Summary.htm";
+        default:
+            return {};
+    }
+}
+
+void TfrmMain::ShowHelpForPage() {
+    const int index = ui->PageControl->isHidden() ? -1 : ui->PageControl->currentIndex();
+    const std::string topic = HelpTopicOfPage(index);
+    if (HelpSystem != nullptr && !topic.empty()) HelpSystem->ShowTopic(topic);
+}
+
+void TfrmMain::SetShowHint(bool on) {
+    showHint_ = on;
+    if (!on) QToolTip::hideText();
+}
+
+}  // namespace quelvin

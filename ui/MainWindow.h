@@ -1,0 +1,233 @@
+#pragma once
+// The main window frmMain: toolbar, menus, start picture, the page control with the pages of the current
+// test, and the commands. The form (resources/forms/frmMain.ui) holds the whole component tree; handlers
+// keep their component names and are connected explicitly from the command table. Start-up and shutdown
+// live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
+
+#include "core/stats/Statistics.h"
+#include "core/studyfile/Calipers.h"
+#include "ui/MainWindowEntries.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QAction;
+class QFileSystemWatcher;
+class QLabel;
+class QMenu;
+class QTimer;
+
+namespace Ui {
+class frmMain;
+}
+
+namespace quelvin {
+
+class TFrameGraph;
+class TResourceDLL;
+class StringGrid;
+
+// 0 none or cancelled, 1 unknown user, 2 wrong password, 3 user, 4 administrator.
+using TUserLevel = uint8_t;
+
+class TfrmMain;
+
+// One row of the command table: the component, the line it logs (may be empty), its handler, whether it
+// idles while a caliper is being drawn ("*") and whether it needs an open study ("open").
+struct MainCommand {
+    const char* Component;
+    const char* LogLine;
+    void (TfrmMain::*Handler)();
+    bool IdleWhileDrawing;
+    bool NeedsStudy;
+};
+const std::vector<MainCommand>& MainCommandTable();
+
+// The page flags the current page prints (report pages 1 to 10), by page name; empty for any other page.
+std::vector<int> PageFlagsOfPage(std::string_view pageName);
+// The help topic of the visible page (-1: the page control is hidden).
+std::string HelpTopicOfPage(int pageIndex);
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // The form's components.
+    std::unique_ptr<Ui::frmMain> ui;
+    QMenu* BPGraphPopupMenu = nullptr;
+    std::vector<QLabel*> StatusPanels;  // the status bar's four panels
+    // Components without a window that later work drives: the auto-logoff timer (stopped) and the watch of
+    // the program folder (watching nothing yet).
+    QTimer* AutoLogoffTimer = nullptr;
+    QFileSystemWatcher* ShellNotify = nullptr;
+
+    // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
+    // Creation steps; false when a step ended the run (the first showing is then skipped).
+    bool Create();
+    void Localize(TResourceDLL& library);
+    void StartUp();  // the first showing
+    void FirstRunSetup();
+    void FormActivate();
+    void FormDestroy();  // shutdown, once
+    void EndProgram();
+    void AppException(const std::exception& error);
+    bool AutomationMode() const { return automationMode_; }
+    void SetAutomationMode(bool on) { automationMode_ = on; }
+
+    // ---- Layout and commands (MainWindow.cpp, MainWindowCommands.cpp) ----
+    void Log(std::string_view line);
+    void EnableStudyCommands(bool on);
+    void EnableCommands(bool on);
+    void UpdateMonitorButtons();
+    // Toolbar pictures from the library: every item by its glyph name, the report buttons as two images.
+    void LoadToolbarGlyphs(TResourceDLL& library);
+    void ApplySettings();
+    void SetGridSelectionColors();
+    void ShowStartPicture(bool on);
+    bool StartPictureShown() const;
+    void RepaintSplash();
+    void HideTimeCursors(bool hide);
+    void PageControlChange(int index);
+    void ShowHelpForPage();
+    // "Show Hint": tool tips of the window and both graph frames.
+    void SetShowHint(bool on);
+    bool ShowHint() const { return showHint_; }
+    bool StudyOpen() const;
+    // Caliper mode: a caliper is being drawn; the "*" toolbar commands idle.
+    bool InCaliperMode() const { return caliperMode_; }
+    void SetCaliperMode(bool on);
+
+    // Runs a command as its table row says (guards, log line, handler); false for an unknown component.
+    bool RunCommand(std::string_view component);
+
+    // Report wrappers.
+    void PreviewReport();
+    void PrintStudyReport();
+    void CreatePDF();
+    void PrintCurrentPage();
+    // The settings dialog on its report-format page; true after OK, when `changed` (if given) receives the
+    // current format for a report under way. Nothing is stored here.
+    bool ConfigureReportFormats(TReportFormat* changed = nullptr);
+    // A report run with the window locked; commands, cursors and the window come back on every path.
+    void RunReport(const ReportRun& run, bool hideCursors);
+
+    // Small commands.
+    void CopyFiles();
+    void DeleteFiles();
+    void OpenWebsite();
+    void ShowAboutBox();
+    // The hidden threshold calculator program beside this one.
+    void StartThresholdCalculator();
+
+    // Handlers (command table).
+    void miOpenClick();
+    void sbtBPDataClick();
+    void miCloseClick();
+    void miCopyClick();
+    void miExportDisplayedClick();
+    void miExportFromDatabaseClick();
+    void miEmailDisplayedClick();
+    void miEmailFromDatabaseClick();
+    void miDeleteClick();
+    void miExitClick();
+    void sbtExitClick();
+    void miProgramStudyClick();
+    void sbtUploadClick();
+    void miRetrieveDataClick();
+    void sbtDownloadClick();
+    void miConfigurePortClick();
+    void miViewMonitorConfigClick();
+    void miReportConfigClick();
+    void miReportPreviewClick();
+    void sbtPrintPreviewClick();
+    void miReportPrintClick();
+    void sbtPrintClick();
+    void miReportPrintPageClick();
+    void sbtPrintPageClick();
+    void miReportCreatePDFClick();
+    void sbtPrintPDFClick();
+    void miConfigPreferencesClick();
+    void miPasswordMaintClick();
+    void miChangePasswordClick();
+    void miChangeUserClick();
+    void miAppSettingsClick();
+    void miThresholdCalculatorClick();
+    void miHelpTopicsClick();
+    void sbtHelpClick();
+    void miWebsiteClick();
+    void miAboutClick();
+    void miToggleTagClick();
+    void miSetCommentClick();
+    void miToggleGraphTypeClick();
+    void btSetThresholdLimitsClick();
+    void btSetThresholdTimesClick();
+    void btPedThresholdsClick();
+    void btEdit_PatientInfoClick();
+    void btEdit_PhysicianInfoClick();
+    void cbEnableAASIClick();
+    void btGetCompStudyClick();
+    void rbHourlyAveragesClick();
+    void rbBothStudiesClick();
+    void rbDifferenceClick();
+    void btNewCalipersClick();
+    void btEditCalipersClick();
+    void btDeleteCalipersClick();
+    void comboCalipersNamesChange();
+    void comboBPInterpGuidelineChange();
+    void cbEnableWhiteCoatAnalysisClick();
+    void pageGraphControlsChange();
+    void tabCalipersStatsShow();
+
+    // ---- State kept for the whole run ----
+    TStatistics Statistics;
+    bool StatisticsStale = true;
+    std::vector<std::string> CommentChoices;
+    std::unique_ptr<TCalipersList> CaliperList;  // made at the first showing
+    std::string UserName;
+    TUserLevel UserLevel = 0;
+    bool PasswordProtection = false;
+    int32_t AutoLogoffMinutes = 0;
+    bool Locked = false;
+    bool LoginPromptUp = false;
+    bool KeyboardWatch = false;
+    bool MouseWatch = false;
+    bool StartPictureBeforeLock = false;
+    std::string RememberedCaliperName;
+
+    // The graph frames and grids by their component names.
+    TFrameGraph* GraphBP() const;
+    TFrameGraph* HourlyAvgs() const;
+    StringGrid* GridTabularData() const;
+    StringGrid* GridHourlyAvgs() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildLayout();
+    void ConnectCommands();
+    void PlaceGraphLegend();
+    bool OwnsWidget(const QObject* object) const;
+
+    bool automationMode_ = false;
+    bool caliperMode_ = false;
+    bool showHint_ = true;
+    bool shutDown_ = false;
+    bool cursorsHidden_ = false;
+    bool savedCursorBP_ = false;
+    bool savedCursorHourly_ = false;
+};
+
+// The program's main window while it exists (the message boxes' repaint hook, the report).
+extern QPointer<TfrmMain> frmMain;
+
+}  // namespace quelvin

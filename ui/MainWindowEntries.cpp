@@ -1,0 +1,76 @@
+// The registration file: every entry of the main window's table that is built so far is set here.
+#include "ui/MainWindowEntries.h"
+
+#include <QFileDialog>
+
+namespace quelvin {
+
+void RegisterMainWindowEntries(MainWindowEntries& entries) {
+    entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
+        return QFileDialog::getExistingDirectory(parent, caption);
+    };
+}
+
+MainWindowEntries& Entries() {
+    static MainWindowEntries entries = [] {
+        MainWindowEntries made;
+        RegisterMainWindowEntries(made);
+        return made;
+    }();
+    return entries;
+}
+
+std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
+    std::vector<std::string> empty;
+    const auto check = [&empty](const auto& entry, const char* name) {
+        if (!entry) empty.emplace_back(name);
+    };
+#define QUELVIN_ENTRY(name) check(e.name, #name)
+    QUELVIN_ENTRY(OpenStudyFile);
+    QUELVIN_ENTRY(CloseStudy);
+    QUELVIN_ENTRY(ShowStatistics);
+    QUELVIN_ENTRY(EditPatientInfo);
+    QUELVIN_ENTRY(EditPhysicianInfo);
+    QUELVIN_ENTRY(EnableAASIClick);
+    QUELVIN_ENTRY(UploadStudy);
+    QUELVIN_ENTRY(DownloadStudy);
+    QUELVIN_ENTRY(ViewMonitorConfig);
+    QUELVIN_ENTRY(ShowExportDialog);
+    QUELVIN_ENTRY(ShowSendEmailDialog);
+    QUELVIN_ENTRY(ShowSetupDialog);
+    QUELVIN_ENTRY(SelectConfiguration);
+    QUELVIN_ENTRY(ShowAppSettings);
+    QUELVIN_ENTRY(SelectPatientFiles);
+    QUELVIN_ENTRY(ChooseFolder);
+    QUELVIN_ENTRY(PrintReport);
+    QUELVIN_ENTRY(PasswordMaintenance);
+    QUELVIN_ENTRY(ChangePassword);
+    QUELVIN_ENTRY(ChangeUser);
+    QUELVIN_ENTRY(UpdatePopupMenu);
+    QUELVIN_ENTRY(ToggleTag);
+    QUELVIN_ENTRY(SetComment);
+    QUELVIN_ENTRY(ToggleGraphType);
+    QUELVIN_ENTRY(KeyPreview);
+    QUELVIN_ENTRY(ReloadCommentChoices);
+    QUELVIN_ENTRY(CursorToSelectedRow);
+    QUELVIN_ENTRY(ShowStudyComparison);
+    QUELVIN_ENTRY(GetCompareMode);
+    QUELVIN_ENTRY(GetCompStudy);
+    QUELVIN_ENTRY(CompareModeClick);
+    QUELVIN_ENTRY(MoveHourlyCursorToRow);
+    QUELVIN_ENTRY(NewCalipers);
+    QUELVIN_ENTRY(EditCalipers);
+    QUELVIN_ENTRY(DeleteCalipers);
+    QUELVIN_ENTRY(CalipersNamesChange);
+    QUELVIN_ENTRY(GraphControlsChange);
+    QUELVIN_ENTRY(ShowCaliperStatistics);
+    QUELVIN_ENTRY(ShowSummary);
+    QUELVIN_ENTRY(GuidelineChange);
+    QUELVIN_ENTRY(WhiteCoatAnalysisClick);
+    QUELVIN_ENTRY(SetThresholdLimits);
+    QUELVIN_ENTRY(PedThresholds);
+#undef QUELVIN_ENTRY
+    return empty;
+}
+
+}  // namespace quelvin

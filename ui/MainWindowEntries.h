@@ -1,0 +1,107 @@
+#pragma once
+// The routines of later work that the main window's commands call, one std::function each. They are set in
+// one place, ui/MainWindowEntries.cpp, by the work that builds them; a command whose entry is still empty
+// writes its log line and does nothing else. Tests install recorders here (and put the table back).
+
+#include "core/settings/ConfigRecords.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace quelvin {
+
+class TfrmMain;
+
+// What a report run asks of the report: preview and PDF switches, and the format to use (none: the current
+// format of the settings).
+struct ReportRun {
+    bool Preview = false;
+    bool Pdf = false;
+    std::optional<TReportFormat> Format;
+};
+
+struct MainWindowEntries {
+    // Showing a study: open command, close, statistics page, patient and physician buttons, AASI switch.
+    std::function<void(TfrmMain&)> OpenStudyFile;
+    std::function<void(TfrmMain&)> CloseStudy;
+    std::function<void(TfrmMain&)> ShowStatistics;
+    std::function<void(TfrmMain&)> EditPatientInfo;
+    std::function<void(TfrmMain&)> EditPhysicianInfo;
+    std::function<void(TfrmMain&)> EnableAASIClick;
+
+    // Monitor commands.
+    std::function<void(TfrmMain&)> UploadStudy;
+    std::function<void(TfrmMain&)> DownloadStudy;
+    std::function<void(TfrmMain&)> ViewMonitorConfig;
+
+    // Dialogs of their own: export (displayed study or files to pick), e-mail likewise, settings dialog on a
+    // page (1 OK), profiles (1 OK), diagnostics settings.
+    std::function<void(TfrmMain&, bool displayed)> ShowExportDialog;
+    std::function<void(TfrmMain&, bool displayed)> ShowSendEmailDialog;
+    std::function<int(TfrmMain&, const std::string& page)> ShowSetupDialog;
+    std::function<int(TfrmMain&)> SelectConfiguration;
+    std::function<void(TfrmMain&)> ShowAppSettings;
+
+    // The patient-file browser picking files: caption, conversion offer; true on OK with `files` filled.
+    std::function<bool(TfrmMain&, const std::string& caption, bool offerConversion,
+                       std::vector<std::string>& files)>
+        SelectPatientFiles;
+    // The folder dialog of the copy command; an empty result means cancelled.
+    std::function<QString(QWidget* parent, const QString& caption)> ChooseFolder;
+
+    // The report.
+    std::function<void(TfrmMain&, const ReportRun& run)> PrintReport;
+
+    // Users.
+    std::function<void(TfrmMain&)> PasswordMaintenance;
+    std::function<void(TfrmMain&)> ChangePassword;
+    std::function<void(TfrmMain&)> ChangeUser;
+
+    // Readings grid and graph: context menu, exclusion, comment, graph type, key preview (true: handled).
+    std::function<void(TfrmMain&)> UpdatePopupMenu;
+    std::function<void(TfrmMain&)> ToggleTag;
+    std::function<void(TfrmMain&)> SetComment;
+    std::function<void(TfrmMain&)> ToggleGraphType;
+    std::function<bool(TfrmMain&, int key, Qt::KeyboardModifiers modifiers)> KeyPreview;
+    std::function<void(TfrmMain&)> ReloadCommentChoices;
+    std::function<void(TfrmMain&)> CursorToSelectedRow;
+
+    // Hourly averages and comparison: filling the page (mode, start hour), the comparison test, the modes,
+    // the hourly grid's time cursor (row).
+    std::function<void(TfrmMain&, int mode, int startHour)> ShowStudyComparison;
+    std::function<int(TfrmMain&)> GetCompareMode;
+    std::function<void(TfrmMain&)> GetCompStudy;
+    std::function<void(TfrmMain&)> CompareModeClick;
+    std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
+
+    // Calipers.
+    std::function<void(TfrmMain&)> NewCalipers;
+    std::function<void(TfrmMain&)> EditCalipers;
+    std::function<void(TfrmMain&)> DeleteCalipers;
+    std::function<void(TfrmMain&)> CalipersNamesChange;
+    std::function<void(TfrmMain&)> GraphControlsChange;
+    std::function<void(TfrmMain&)> ShowCaliperStatistics;
+
+    // Summary and thresholds.
+    std::function<void(TfrmMain&)> ShowSummary;
+    std::function<void(TfrmMain&)> GuidelineChange;
+    std::function<void(TfrmMain&)> WhiteCoatAnalysisClick;
+    std::function<void(TfrmMain&, int tag)> SetThresholdLimits;
+    std::function<void(TfrmMain&)> PedThresholds;
+};
+
+// The program's table, filled by RegisterMainWindowEntries on first use.
+MainWindowEntries& Entries();
+// Sets every entry that is built so far (the registration file).
+void RegisterMainWindowEntries(MainWindowEntries& entries);
+// The names of the entries still empty, in declaration order.
+std::vector<std::string> EmptyEntries(const MainWindowEntries& entries);
+
+}  // namespace quelvin

@@ -1,0 +1,159 @@
+#include "ui/ProgramMain.h"
+
+#include "core/runtime/DebugOutput.h"
+#include "core/runtime/HelpSystem.h"
+#include "core/runtime/Log.h"
+#include "core/settings/ConfigFile.h"
+#include "core/text/ProgramFolder.h"
+#include "monitor/M2NotificationRouter.h"
+#include "monitor/Merlo2Object.h"
+#include "monitor/dialogs/M2EventNotifier.h"
+#include "monitor/dialogs/TransferBoxes.h"
+#include "monitor/dialogs/dlgDownloadM2.h"
+#include "monitor/dialogs/dlgUpload_M2.h"
+#include "platform/HelpOpener.h"
+#include "platform/MessageBoxes.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowStartup.h"
+#include "ui/QuelvinApplication.h"
+#include "ui/TestPrompts.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelvin::ui {
+
+namespace {
+
+// Closed from outside (SIGTERM, SIGINT): open modal dialogs close with 2, later boxes are answered 2
+// unseen, the main window closes and the loop ends; shutdown follows in ProgramMain.
+void CloseFromOutside(TfrmMain* window) {
+    SetMessageResponder([](const MessageRequest&) { return 2; });
+    for (int guard = 0; guard < 64; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(2);
+        else
+            modal->close();
+    }
+    if (window != nullptr) window->close();
+    QCoreApplication::quit();
+}
+
+void BringToFront(TfrmMain* window) {
+    if (window == nullptr || window->isHidden()) return;
+    window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+}  // namespace
+
+int ProgramMain(int argc, char** argv) {
+    // 1. The application object and the program-wide services.
+    TQuelvinApplication app(argc, argv);
+    std::vector<std::string> params;
+    for (int i = 1; i < argc; ++i) params.emplace_back(argv[i]);
+    SetProgramParams(params);
+
+    TLog log;
+    InstallProgramLog(&log);
+    THelpSystem help(HelpFileIn(GetExeDir()), MakeHelpOpener());
+    HelpSystem = &help;
+    ConfigFile().SetDiagnosticSink([](std::string_view line) { LogInfo(line); });
+    // Lease lines are for a developer watching the program, not for the log.
+    SetDebugOutputHandler([](std::string_view line) { std::cerr << line << '\n'; });
+    InstallTestPromptsFromEnvironment();
+    auto leave = [&] {
+        SetMessageResponder({});
+        SetDebugOutputHandler({});
+        HelpSystem = nullptr;
+        InstallProgramLog(nullptr);
+    };
+
+    // 2. Nothing is registered or unregistered: those runs end here, before anything is written.
+    const AutomationWords words = FindAutomationWords(params);
+    if (words.Register) {
+        leave();
+        return 0;
+    }
+
+    // 3. One instance per user: a second one raises the first and ends, touching nothing.
+    SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (instance.Claim() == SingleInstance::Role::Second) {
+        leave();
+        return 0;
+    }
+
+    // 4. Termination signals close the program as its Exit would.
+    TerminationSignals termination;
+    termination.Install();
+
+    // The monitor link's dialogs, pump and idle notifications.
+    M2NotificationRouter().SetPump([] { QCoreApplication::processEvents(); });
+    std::unique_ptr<TdlgDownloadM2> downloadDialog =
+        InstallDownloadDialog(Merlo2Object(), DialogTransferServices());
+    Merlo2Object().SetUploadLauncher([] { return UploadM2(); });
+    TM2EventNotifier eventNotifier;
+    eventNotifier.Start();
+
+    // 5. The main window.
+    auto window = std::make_unique<TfrmMain>();
+    TfrmMain* w = window.get();
+    window->SetAutomationMode(words.Automation);
+    app.SetExceptionHandler([w](const std::exception& error) { w->AppException(error); });
+    QObject::connect(&instance, &SingleInstance::raiseRequested, w, [w] { BringToFront(w); });
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, w,
+                     [w](int) { CloseFromOutside(w); });
+    QObject::connect(&app, &QGuiApplication::focusWindowChanged, w, [w] {
+        if (w->isActiveWindow()) w->FormActivate();
+    });
+
+    // Creation runs before the event loop, where notify() catches nothing: a settings file that cannot be
+    // read or written ends the run in order (box, log, shutdown) instead of aborting the program.
+    bool created = false;
+    try {
+        created = window->Create();
+    } catch (const std::exception& error) {
+        window->AppException(error);
+        window->EndProgram();
+    }
+    int status = 0;
+    if (created && !TerminationRequested()) {
+        if (!window->AutomationMode()) {
+            QTimer::singleShot(0, w, [w] {
+                if (!FirstShowingPending()) return;
+                // Without a window manager (a bare X server) nothing maximises: the window is given the
+                // screen's free area first, which a window manager's maximised state then takes over.
+                if (const QScreen* screen = w->screen()) w->setGeometry(screen->availableGeometry());
+                w->showMaximized();
+                w->StartUp();
+            });
+        }
+        status = app.exec();
+    }
+
+    window->FormDestroy();
+    app.SetExceptionHandler({});
+    eventNotifier.Stop();
+    Merlo2Object().SetUploadLauncher({});
+    downloadDialog.reset();
+    window.reset();
+    ReleaseResourceLibrary();
+    leave();
+    return status;
+}
+
+}  // namespace quelvin::ui

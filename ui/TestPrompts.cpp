@@ -1,0 +1,87 @@
+#include "ui/TestPrompts.h"
+
+#include "platform/MessageBoxes.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace quelvin {
+
+namespace {
+
+QString KindName(MessageKind kind) {
+    switch (kind) {
+        case MessageKind::Confirmation:
+            return QStringLiteral("Confirmation");
+        case MessageKind::Warning:
+            return QStringLiteral("Warning");
+        case MessageKind::Information:
+            return QStringLiteral("Information");
+    }
+    return QStringLiteral("Unknown");
+}
+
+// One field of a ".seen" line: backslash, TAB, CR and LF written as \\, \t, \r and \n.
+QString Escaped(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\\'))
+            out += QStringLiteral("\\\\");
+        else if (c == QLatin1Char('\t'))
+            out += QStringLiteral("\\t");
+        else if (c == QLatin1Char('\r'))
+            out += QStringLiteral("\\r");
+        else if (c == QLatin1Char('\n'))
+            out += QStringLiteral("\\n");
+        else
+            out += c;
+    }
+    return out;
+}
+
+struct Prompts {
+    std::vector<int> Answers;
+    std::size_t Next = 0;
+    QString SeenFile;
+};
+
+}  // namespace
+
+void InstallTestPrompts(const std::string& answersFile) {
+    auto prompts = std::make_shared<Prompts>();
+    const QString name = QString::fromLocal8Bit(answersFile.c_str());
+    prompts->SeenFile = name + QStringLiteral(".seen");
+    QFile file(name);
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            bool ok = false;
+            const int answer = line.trimmed().toInt(&ok);
+            if (ok) prompts->Answers.push_back(answer);
+        }
+    }
+    SetMessageResponder([prompts](const MessageRequest& request) {
+        const int answer = prompts->Next < prompts->Answers.size() ? prompts->Answers[prompts->Next++] : 2;
+        QFile seen(prompts->SeenFile);
+        if (seen.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            const QStringList fields{KindName(request.Kind), Escaped(request.Caption), Escaped(request.Text),
+                                     QString::number(answer)};
+            seen.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        }
+        return answer;
+    });
+}
+
+bool InstallTestPromptsFromEnvironment() {
+    const char* name = std::getenv("QUELVIN_TEST_PROMPTS");
+    if (name == nullptr || *name == '\0') return false;
+    InstallTestPrompts(name);
+    return true;
+}
+
+}  // namespace quelvin
