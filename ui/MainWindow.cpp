@@ -15,7 +15,9 @@
 #include "ui_frmMain.h"
 
 #include <QApplication>
+#include <QFileSystemWatcher>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -81,15 +83,22 @@ void TfrmMain::BuildLayout() {
 
     // Grid panels keep at least one pixel: the splitters never collapse them.
     ui->splitterBP->setCollapsible(0, false);
+    ui->splitterBP->setSizes({1, 2});  // in proportion: the graph gets two thirds
     ui->splitterBP->setStretchFactor(0, 1);
     ui->splitterBP->setStretchFactor(1, 2);
     ui->splitterHourlyAvgs->setCollapsible(0, false);
+    ui->splitterHourlyAvgs->setSizes({1, 1});
     ui->splitterHourlyAvgs->setStretchFactor(0, 1);
     ui->splitterHourlyAvgs->setStretchFactor(1, 2);
     ui->pnlBPGrid->setMinimumHeight(1);
     ui->pnlHourlyAvgGrid->setMinimumHeight(1);
 
     for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
+
+    AutoLogoffTimer = new QTimer(this);
+    AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
+    ShellNotify = new QFileSystemWatcher(this);
+    ShellNotify->setObjectName(QStringLiteral("ShellNotify"));
 
     BPGraphPopupMenu = new QMenu(this);
     BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));

@@ -19,8 +19,10 @@
 #include <vector>
 
 class QAction;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class frmMain;
@@ -63,6 +65,10 @@ public:
     std::unique_ptr<Ui::frmMain> ui;
     QMenu* BPGraphPopupMenu = nullptr;
     std::vector<QLabel*> StatusPanels;  // the status bar's four panels
+    // Components without a window that later work drives: the auto-logoff timer (stopped) and the watch of
+    // the program folder (watching nothing yet).
+    QTimer* AutoLogoffTimer = nullptr;
+    QFileSystemWatcher* ShellNotify = nullptr;
 
     // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
     // Creation steps; false when a step ended the run (the first showing is then skipped).

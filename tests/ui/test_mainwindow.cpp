@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -158,6 +159,9 @@ TEST_F(MainWindowTest, NamesContract) {
         {"cbEnableWhiteCoatAnalysis", "QCheckBox"},
         {"gbInterpretiveSummarySettings", "QGroupBox"},
         {"TabSheet1", "QWidget"},
+        // without a window
+        {"AutoLogoffTimer", "QTimer"},
+        {"ShellNotify", "QFileSystemWatcher"},
     };
     for (const auto& [name, cls] : components) {
         SCOPED_TRACE(name);
@@ -170,6 +174,7 @@ TEST_F(MainWindowTest, NamesContract) {
     }
     EXPECT_EQ(window->objectName(), "frmMain");
     EXPECT_EQ(window->ui->StatusBar, window->statusBar());
+    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
 
     // Toolbar: ten items in flat 66 x 62 buttons, each with its glyph name; the edit item hidden.
     const std::vector<std::string> toolbar = {"sbtUpload",       "sbtDownload", "sbtBPData",    "sbtEdit",
