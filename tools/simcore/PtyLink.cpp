@@ -122,6 +122,12 @@ void PtyLink::Stop() {
         }
         Wake();
         thread_.join();
+        // What the host wrote just before the stop still reaches the device, so its statistics count it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (master_ >= 0) {
+            TakeObserverReports();
+            ReadMaster(DeviceTime());
+        }
     }
     if (port_ != 0 && !mapFile_.empty()) {
         try {
