@@ -1,11 +1,13 @@
-// monitor-sim: serves a simulated monitor (the second generation by default, or the first) on a
-// pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready <n>
-// <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
+// monitor-sim: serves a simulated monitor (the second generation by default, the first, or the older model)
+// on a pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready
+// <n> <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
 
 #include "platform/ports/PortMap.h"
+#include "tools/kbsim/KestrelboxSetup.h"
 #include "tools/m1sim/M1Setup.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/SimSetup.h"
+#include "tools/simcore/FaultRuleText.h"
 #include "tools/simcore/PtyLink.h"
 
 #include <charconv>
@@ -25,10 +27,10 @@ namespace {
 constexpr const char* kUsage =
     "Usage: monitor-sim [options]\n"
     "  --help              this text\n"
-    "  --model second|first  the monitor generation (default second)\n"
+    "  --model second|first|older  the monitor generation (default second)\n"
     "  --port N            port number in the map (1-254; default 1)\n"
     "  --map FILE          the port map (default: QUELVIN_PORT_MAP, else portmap.txt beside this program)\n"
-    "  --pacing on|off     9600 8N1 on the line both ways (default on)\n"
+    "  --pacing on|off     the model's speed, 8N1, both ways: 9600, the older model 4800 (default on)\n"
     "  --faults FILE       a fault script (the model's rules)\n"
     "  --transcript FILE   the transcript of the session, written at the end\n"
     "second model:\n"
@@ -40,18 +42,29 @@ constexpr const char* kUsage =
     "  --awake             awake from the start: no break needed\n"
     "first model:\n"
     "  --scenario NAME     memory: empty, first, second, month, year or full (default second)\n"
-    "  --lines any         answer whatever DTR and RTS do (default: only while both are up)\n";
+    "  --lines any         answer whatever DTR and RTS do (default: only while both are up)\n"
+    "older model:\n"
+    "  --readings N        stored readings: a count of generated ones, 0-255 (default 100)\n"
+    "  --start rts|open    start the handshake when RTS rises (default) or when the port opens\n"
+    "  --start-delay TIME  wait this long before the first byte (\"250ms\", \"2s\"; default 0)\n"
+    "  --extra-block       one more data block when the count is a multiple of 11\n"
+    "  --patient-id TEXT   the header's patient ID, at most 12 characters (default KB-SIM-0001)\n";
+
+enum class Model { Second, First, Older };
 
 struct SimOptions {
-    bool FirstModel = false;
+    Model Kind = Model::Second;
     bool SecondModelOption = false;  // an option only the second model takes was given
     bool FirstModelOption = false;
+    bool OlderModelOption = false;
+    std::string ReadingsText;  // --readings as given: the second and the older model read it differently
     int Port = 1;
     std::string Map;
     bool Paced = true;
     std::string TranscriptFile;
     m2sim::SimSetupData Setup;
     m1sim::M1SetupData FirstSetup;
+    kbsim::KbSetupData OlderSetup;
 };
 
 bool ParseUnsigned(std::string_view text, unsigned long& value) {
@@ -82,8 +95,9 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             std::exit(0);
         } else if (arg == "--model") {
             if (!value(v)) return false;
-            if (v != "second" && v != "first") return error = "--model takes second or first", false;
-            o.FirstModel = v == "first";
+            if (v != "second" && v != "first" && v != "older")
+                return error = "--model takes second, first or older", false;
+            o.Kind = v == "first" ? Model::First : v == "older" ? Model::Older : Model::Second;
         } else if (arg == "--scenario") {
             if (!value(v)) return false;
             const auto scenario = m1sim::ParseM1Scenario(v);
@@ -95,6 +109,29 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             if (v != "any") return error = "--lines takes any", false;
             o.FirstSetup.LinesRequired = false;
             o.FirstModelOption = true;
+        } else if (arg == "--start") {
+            if (!value(v)) return false;
+            if (v != "rts" && v != "open") return error = "--start takes rts or open", false;
+            o.OlderSetup.StartOnOpen = v == "open";
+            o.OlderModelOption = true;
+        } else if (arg == "--start-delay") {
+            if (!value(v)) return false;
+            try {
+                o.OlderSetup.StartDelay = simcore::RuleDuration(arg, std::string(v));
+            } catch (const simcore::EFaultRuleError&) {
+                return error = "--start-delay takes a time such as 250ms or 2s", false;
+            }
+            if (o.OlderSetup.StartDelay < simcore::Nanos::zero())
+                return error = "--start-delay: not below 0", false;
+            o.OlderModelOption = true;
+        } else if (arg == "--extra-block") {
+            o.OlderSetup.ExtraBlock = true;
+            o.OlderModelOption = true;
+        } else if (arg == "--patient-id") {
+            if (!value(v)) return false;
+            if (v.size() > 12) return error = "--patient-id: at most 12 characters", false;
+            o.OlderSetup.PatientID = v;
+            o.OlderModelOption = true;
         } else if (arg == "--awake") {
             o.Setup.Awake = true;
             o.SecondModelOption = true;
@@ -107,7 +144,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.Map = v;
         } else if (arg == "--readings") {
             if (!value(v)) return false;
-            o.SecondModelOption = true;
+            o.ReadingsText = v;
             if (ParseUnsigned(v, n)) {
                 if (n > 65535) return error = "--readings: at most 65535", false;
                 o.Setup.ReadingCount = n;
@@ -143,6 +180,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             if (!value(v)) return false;
             o.Setup.FaultFile = v;
             o.FirstSetup.FaultFile = v;
+            o.OlderSetup.FaultFile = v;
         } else if (arg == "--transcript") {
             if (!value(v)) return false;
             o.TranscriptFile = v;
@@ -151,10 +189,23 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             return false;
         }
     }
-    if (o.FirstModel && o.SecondModelOption)
-        return error = "an option of the second model with --model first", false;
-    if (!o.FirstModel && o.FirstModelOption)
+    if (!o.ReadingsText.empty()) {
+        // A count for the older model; a count or a file for the second.
+        if (o.Kind == Model::Older) {
+            unsigned long count = 0;
+            if (!ParseUnsigned(o.ReadingsText, count) || count > 255)
+                return error = "--readings takes 0 to 255 with --model older", false;
+            o.OlderSetup.Readings = count;
+        } else {
+            o.SecondModelOption = true;
+        }
+    }
+    if (o.Kind != Model::Second && o.SecondModelOption)
+        return error = "an option of the second model with another --model", false;
+    if (o.Kind != Model::First && o.FirstModelOption)
         return error = "an option of the first model without --model first", false;
+    if (o.Kind != Model::Older && o.OlderModelOption)
+        return error = "an option of the older model without --model older", false;
     if (o.Map.empty()) o.Map = quelvin::PortMap::DefaultFile();
     return true;
 }
@@ -186,7 +237,11 @@ int main(int argc, char** argv) {
     simcore::Transcript* const kept = options.TranscriptFile.empty() ? nullptr : &transcript;
     std::unique_ptr<simcore::SimDevice> device;
     try {
-        if (options.FirstModel) {
+        if (options.Kind == Model::Older) {
+            auto older = std::make_unique<kbsim::KestrelboxDevice>(kept);
+            kbsim::ApplyKbSetup(options.OlderSetup, *older);
+            device = std::move(older);
+        } else if (options.Kind == Model::First) {
             auto first = std::make_unique<m1sim::M1Device>(kept);
             m1sim::ApplyM1Setup(options.FirstSetup, *first);
             first->Clock().Set(LocalNow(), simcore::Nanos::zero());
@@ -203,7 +258,7 @@ int main(int argc, char** argv) {
     }
     simcore::PtyLink link(std::move(device));
     try {
-        link.SetPaced(options.Paced);
+        link.SetPaced(options.Paced, options.Kind == Model::Older ? kbsim::kKestrelboxBaud : 9600);
         link.Start(options.Port, options.Map);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "monitor-sim: %s\n", e.what());

@@ -61,8 +61,9 @@ PtyLink::~PtyLink() {
     Stop();
 }
 
-void PtyLink::SetPaced(bool paced) {
+void PtyLink::SetPaced(bool paced, uint32_t baud) {
     paced_ = paced;
+    baud_ = baud;
 }
 
 void PtyLink::SetRaw(bool raw) {
@@ -76,7 +77,7 @@ Nanos PtyLink::DeviceTime() const {
 void PtyLink::Start(int port, const std::string& mapFile) {
     if (thread_.joinable()) throw std::runtime_error("the pseudo-terminal already serves");
     if (!device_) raw_ = true;
-    if (device_) device_->SetBaud(paced_ ? 9600 : 0);
+    if (device_) device_->SetBaud(paced_ ? baud_ : 0);
 
     termios raw{};
     ::cfmakeraw(&raw);
@@ -121,6 +122,12 @@ void PtyLink::Stop() {
         }
         Wake();
         thread_.join();
+        // What the host wrote just before the stop still reaches the device, so its statistics count it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (master_ >= 0) {
+            TakeObserverReports();
+            ReadMaster(DeviceTime());
+        }
     }
     if (port_ != 0 && !mapFile_.empty()) {
         try {

@@ -32,8 +32,8 @@ public:
     PtyLink(const PtyLink&) = delete;
     PtyLink& operator=(const PtyLink&) = delete;
 
-    // Before Start: paced at 9600 8N1 (the default) or as fast as the bytes come.
-    void SetPaced(bool paced);
+    // Before Start: paced at `baud` 8N1 (9600 by default) or as fast as the bytes come.
+    void SetPaced(bool paced, uint32_t baud = 9600);
     // Before Start: no device; the host's bytes are kept for TakeRawReceived and SendRaw's go to the host.
     void SetRaw(bool raw);
 
@@ -76,6 +76,7 @@ private:
 
     std::unique_ptr<SimDevice> device_;
     bool paced_ = true;
+    uint32_t baud_ = 9600;
     bool raw_ = false;
     int port_ = 0;
     std::string mapFile_;

@@ -1,0 +1,129 @@
+// The older model's download (`TKestrelbox::Download`) through the real termios code against
+// `monitor-sim --model older` on a pseudo-terminal paced at 4800 8N1, with no turnaround latency, starting at
+// RTS with no delay, for N = 100 and N = 255 readings. For each N it prints the bytes on the wire (handshake
+// 8, 135 a block with its acknowledgement, the end 2: 1,495 and 3,385), W = bytes x 10 / 4800 s, the measured
+// T from the Download call to its return, T / W, the overhead per turnaround ((T - W) over the 3 handshake
+// answers, one acknowledgement a block and the end's) and the host's CPU time over T. Fails only when a
+// transfer fails. --tiny runs one download of 11 readings (one data block: the smoke test).
+// Ends with:
+//   GOAL download_older_vs_line_time: <value> (goal <= 1.02) met|missed   (the largest T / W of the runs)
+
+#include "monitor/kestrelbox/Kestrelbox.h"
+#include "tools/simcore/MonitorSimProcess.h"
+
+#include "BenchSupport.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kGoal = 1.02;
+constexpr double kBitsPerByte = 10.0;
+constexpr double kBaud = 4800.0;
+constexpr int kPort = 1;
+
+double Seconds(std::chrono::nanoseconds d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// What the protocol puts on the wire for n readings: the handshake (3 bytes and 5 in answer), the header
+// and ceil(n / 11) data blocks of 134 bytes with one acknowledgement each, the end byte and its answer.
+uint64_t ExpectedBytes(int n) {
+    const int blocks = 1 + (n + 10) / 11;
+    return 8 + 135 * static_cast<uint64_t>(blocks) + 2;
+}
+
+struct Measured {
+    bool Ok = false;
+    int Result = -1;
+    uint64_t Bytes = 0;
+    uint64_t Turnarounds = 0;
+    double T = 0;
+    double Cpu = 0;
+};
+
+Measured Measure(const std::string& simulator, const std::string& map, int readings) {
+    simcore::MonitorSimProcess sim(simulator,
+                                   {"--model", "older", "--readings", std::to_string(readings), "--port",
+                                    std::to_string(kPort), "--map", map, "--pacing", "on"});
+    quelvin::TKestrelbox link;
+    Measured m;
+    std::string error;
+    if (!link.SetPort(kPort, &error)) {
+        std::printf("  port %d did not open: %s\n", kPort, error.c_str());
+        sim.Stop();
+        return m;
+    }
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    m.Result = link.Download();
+    m.T = Seconds(std::chrono::steady_clock::now() - start);
+    m.Cpu = CpuSeconds() - cpuStart;
+    link.SetPort(0);
+    sim.Stop();
+    const simcore::SimStats& stats = sim.Stats();
+    m.Ok = m.Result == quelvin::TKestrelbox::kComplete && stats.Valid && link.GetReadingCount() == readings;
+    m.Bytes = stats.HostBytes + stats.MonitorBytes;
+    m.Turnarounds = stats.HostFrames;
+    return m;
+}
+
+void Print(int readings, const Measured& m) {
+    const double w = static_cast<double>(m.Bytes) * kBitsPerByte / kBaud;
+    std::printf("download of %d readings (TKestrelbox::Download)\n", readings);
+    std::printf("  Download result            %d\n", m.Result);
+    std::printf("  bytes on the wire          %llu (the protocol: %llu)\n",
+                static_cast<unsigned long long>(m.Bytes),
+                static_cast<unsigned long long>(ExpectedBytes(readings)));
+    std::printf("  W = bytes x 10 / 4800      %.3f s\n", w);
+    std::printf("  T measured                 %.3f s\n", m.T);
+    std::printf("  T / W                      %.4f\n", m.T / w);
+    if (m.Turnarounds > 0)
+        std::printf("  (T - W) / turnarounds      %.2f ms over %llu turnarounds\n",
+                    (m.T - w) * 1e3 / static_cast<double>(m.Turnarounds),
+                    static_cast<unsigned long long>(m.Turnarounds));
+    std::printf("  host CPU time / T          %.2f %% (%.3f s)\n", 100.0 * m.Cpu / m.T, m.Cpu);
+    if (!m.Ok) std::printf("  FAILED\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
+    const testsupport::TempDir scratch;
+    const std::string map = scratch.file("portmap.txt");
+    ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);
+
+    bool ok = true;
+    double worst = 0;
+    try {
+        for (const int readings : tiny ? std::vector<int>{11} : std::vector<int>{100, 255}) {
+            const Measured m = Measure(simulator, map, readings);
+            Print(readings, m);
+            ok = ok && m.Ok;
+            if (m.Bytes > 0)
+                worst = std::max(worst, m.T / (static_cast<double>(m.Bytes) * kBitsPerByte / kBaud));
+        }
+    } catch (const std::exception& e) {
+        std::printf("FAILED: %s\n", e.what());
+        ok = false;
+    }
+    const std::vector<benchsupport::Goal> goals = {{"download_older_vs_line_time", worst, kGoal}};
+    benchsupport::PrintGoals(goals);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,336 @@
+#include "tools/kbsim/KestrelboxDevice.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace kbsim {
+
+namespace {
+
+constexpr uint8_t kEnq = 0x05;
+constexpr uint8_t kEot = 0x04;
+constexpr uint8_t kAck = 0x06;
+constexpr uint8_t kSoh = 0x01;
+constexpr size_t kIdAt = 26;
+constexpr size_t kIdLength = 12;
+constexpr size_t kCountAt = 57;
+constexpr size_t kYearAt = 85;
+constexpr uint8_t kDefaultYear = 25;
+// The frame bytes nobody reads: the block number, its complement and the data length before the data, an
+// end-of-text mark after it.
+constexpr uint8_t kDataLength = 0x80;
+constexpr uint8_t kDataEnd = 0x03;
+
+int DaysIn(int month, int year) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+uint8_t KbChecksum(ByteView first132) {
+    return static_cast<uint8_t>(std::accumulate(first132.begin(), first132.end(), unsigned{kSoh}) & 0xFF);
+}
+
+std::vector<KbReading> GeneratedReadings(size_t count) {
+    std::vector<KbReading> readings;
+    int year = 2000 + kDefaultYear, month = 12, day = 31, hour = 20, minute = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const auto n = static_cast<unsigned>(i);
+        KbReading r{};
+        r[0] = static_cast<uint8_t>(112 + 7 * n % 40);                // systolic
+        r[1] = static_cast<uint8_t>(68 + 3 * n % 20);                 // diastolic
+        r[2] = static_cast<uint8_t>(58 + 5 * n % 30);                 // heart rate
+        r[3] = 0;                                                     // error bits
+        r[4] = static_cast<uint8_t>(hour >= 7 && hour < 22 ? 1 : 2);  // condition: awake, asleep
+        r[5] = static_cast<uint8_t>(hour);
+        r[6] = static_cast<uint8_t>(minute);
+        r[7] = static_cast<uint8_t>(day);
+        r[8] = static_cast<uint8_t>(month);
+        r[9] = 0x01;                                 // flag bits
+        r[10] = static_cast<uint8_t>(0x30 + n % 4);  // monitor code
+        readings.push_back(r);
+        if ((minute += 20) < 60) continue;
+        minute -= 60;
+        if (++hour < 24) continue;
+        hour = 0;
+        if (++day <= DaysIn(month, year)) continue;
+        day = 1;
+        if (++month <= 12) continue;
+        month = 1;
+        ++year;
+    }
+    return readings;
+}
+
+KestrelboxDevice::KestrelboxDevice(simcore::Transcript* transcript) : transcript_(transcript) {
+    for (size_t i = 0; i < header_.size(); ++i) header_[i] = static_cast<uint8_t>((i * 37 + 11) & 0xFF);
+    header_[kYearAt] = kDefaultYear;
+    SetPatientID("KB-SIM-0001");
+    SetReadings({});
+}
+
+void KestrelboxDevice::SetPatientID(std::string_view id) {
+    std::fill_n(header_.begin() + kIdAt, kIdLength, uint8_t{0});
+    std::copy_n(id.begin(), std::min(id.size(), kIdLength), header_.begin() + kIdAt);
+}
+
+void KestrelboxDevice::SetReadings(std::vector<KbReading> readings) {
+    if (readings.size() > kMaxReadings)
+        throw std::invalid_argument("the older monitor holds at most 255 readings");
+    readings_ = std::move(readings);
+    header_[kCountAt] = static_cast<uint8_t>(readings_.size());
+}
+
+void KestrelboxDevice::SetBaud(uint32_t baud) {
+    inPacer_.SetBaud(baud);
+    outPacer_.SetBaud(baud);
+}
+
+int KestrelboxDevice::DataBlockCount() const {
+    const size_t n = readings_.size();
+    const size_t blocks = (n + kReadingsPerBlock - 1) / kReadingsPerBlock;
+    return static_cast<int>(blocks + (extraBlock_ && n % kReadingsPerBlock == 0 ? 1 : 0));
+}
+
+Bytes KestrelboxDevice::BlockBody(int k) const {
+    Bytes body(kBlockBody, 0);
+    body[0] = static_cast<uint8_t>(k);
+    body[1] = static_cast<uint8_t>(0xFF - (k & 0xFF));
+    body[2] = kDataLength;
+    if (k == 1) {
+        std::copy(header_.begin(), header_.end(), body.begin() + 3);
+    } else {
+        const size_t first = static_cast<size_t>(k - 2) * kReadingsPerBlock;
+        for (size_t j = 0; j < kReadingsPerBlock && first + j < readings_.size(); ++j) {
+            const KbReading& r = readings_[first + j];
+            std::copy(r.begin(), r.end(), body.begin() + static_cast<std::ptrdiff_t>(3 + j * kReadingBytes));
+        }
+    }
+    body[131] = kDataEnd;
+    body[132] = KbChecksum(ByteView(body.data(), 132));
+    return body;
+}
+
+void KestrelboxDevice::Note(Nanos time, const std::string& text) {
+    if (transcript_ != nullptr) transcript_->AddNote(time, text);
+}
+
+// ---- Starting and stopping ----
+
+void KestrelboxDevice::LineChange(simcore::ControlLine line, bool on, Nanos time) {
+    const char* name = line == simcore::ControlLine::Break ? "BRK"
+                       : line == simcore::ControlLine::DTR ? "DTR"
+                                                           : "RTS";
+    if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
+    if (startOnOpen_) {
+        if (awaitingOpen_) StartSession(time);
+    } else if (line == simcore::ControlLine::RTS && on) {
+        // Every RTS on starts again: a host that reopened the port unseen raises it once more.
+        StartSession(time);
+    }
+}
+
+void KestrelboxDevice::PortOpenChange(bool open, Nanos time) {
+    Note(time, open ? "port opened" : "port closed");
+    if (open) {
+        if (startOnOpen_) StartSession(time);
+        return;
+    }
+    // Nothing goes through a closed port; the next opening starts afresh.
+    if (phase_ != Phase::Idle && phase_ != Phase::Done && phase_ != Phase::Stopped) Stop(time, "port closed");
+    out_.clear();
+    awaitingOpen_ = true;
+}
+
+void KestrelboxDevice::StartSession(Nanos at) {
+    ++sessions_;
+    awaitingOpen_ = false;
+    completed_ = false;
+    out_.clear();
+    resendAt_.reset();
+    outPacer_ = simcore::WirePacer(outPacer_.Baud());  // what was dropped never crossed the line
+    block_ = 0;
+    dataBlocks_ = DataBlockCount();
+    for (const KbFaultRule* rule : faults_.OnItem(KbTrigger::Data, 0)) {
+        if (transcript_ != nullptr) transcript_->AddFault(at, rule->ToText());
+        dataBlocks_ = rule->Value;
+    }
+    Note(at, "session " + std::to_string(sessions_) + ": " + std::to_string(readings_.size()) +
+                 " readings, " + std::to_string(dataBlocks_) + " data blocks");
+    SendStep(1, at + startDelay_);
+}
+
+void KestrelboxDevice::Stop(Nanos at, const std::string& why) {
+    Note(at, "monitor stops: " + why);
+    phase_ = Phase::Stopped;
+    resendAt_.reset();
+    awaitingOpen_ = true;
+}
+
+// ---- The host's answers ----
+
+void KestrelboxDevice::HostBytes(ByteView bytes, Nanos writeTime) {
+    if (transcript_ != nullptr && !bytes.empty())
+        transcript_->AddHostFrame(writeTime, Bytes(bytes.begin(), bytes.end()));
+    for (const uint8_t b : bytes) HostByte(b, inPacer_.Next(writeTime));
+}
+
+void KestrelboxDevice::HostByte(uint8_t byte, Nanos arrival) {
+    ++bytesIn_;
+    const bool waiting = phase_ == Phase::Step1 || phase_ == Phase::Step2 || phase_ == Phase::Step3 ||
+                         phase_ == Phase::BlockAck || phase_ == Phase::EndAck;
+    if (!waiting) {
+        Note(arrival, "host byte while no answer is due: " + simcore::HexBytes(ByteView(&byte, 1)));
+        return;
+    }
+    if (byte != expected_[got_]) {
+        ++answerErrors_;
+        Stop(arrival, "expected " + simcore::HexBytes(ByteView(&expected_[got_], 1)) + ", got " +
+                          simcore::HexBytes(ByteView(&byte, 1)));
+        return;
+    }
+    if (++got_ < expected_.size()) return;
+    ++answersIn_;
+    Advance(arrival + turnaround_);
+}
+
+void KestrelboxDevice::Advance(Nanos ready) {
+    resendAt_.reset();
+    switch (phase_) {
+        case Phase::Step1:
+            SendStep(2, ready);
+            break;
+        case Phase::Step2:
+            SendStep(3, ready);
+            break;
+        case Phase::Step3:
+            SendBlock(1, ready);
+            break;
+        case Phase::BlockAck:
+            if (block_ < 1 + dataBlocks_)
+                SendBlock(block_ + 1, ready);
+            else
+                SendEnd(ready);
+            break;
+        case Phase::EndAck:
+            phase_ = Phase::Done;
+            completed_ = true;
+            awaitingOpen_ = true;
+            Note(ready, "session complete");
+            break;
+        default:
+            break;
+    }
+}
+
+// ---- What the monitor sends ----
+
+bool KestrelboxDevice::ApplyItemRules(KbTrigger trigger, int index, Nanos ready, uint8_t& first,
+                                      std::vector<const KbFaultRule*>& fired) {
+    fired = faults_.OnItem(trigger, index);
+    for (const KbFaultRule* rule : fired) {
+        if (transcript_ != nullptr) transcript_->AddFault(ready, rule->ToText());
+        if (rule->Action == KbAction::Silent) {
+            Stop(ready, "silent from " + rule->ToText());
+            return false;
+        }
+    }
+    for (const KbFaultRule* rule : fired) {
+        if (rule->Action == KbAction::Garbage) Queue(rule->Bytes, ready);
+        if (rule->Action == KbAction::Byte) first = rule->Bytes[0];
+    }
+    return true;
+}
+
+void KestrelboxDevice::SendStep(int step, Nanos ready) {
+    uint8_t first = step == 3 ? kEot : kEnq;
+    std::vector<const KbFaultRule*> fired;
+    if (!ApplyItemRules(KbTrigger::Step, step, ready, first, fired)) return;
+    Queue({first}, ready);
+    got_ = 0;
+    if (step == 1) {
+        phase_ = Phase::Step1;
+        expected_ = {'o', 0x90};
+    } else if (step == 2) {
+        phase_ = Phase::Step2;
+        expected_ = {'3', 0xCC};
+    } else {
+        phase_ = Phase::Step3;
+        expected_ = {kAck};
+    }
+}
+
+void KestrelboxDevice::SendBlock(int block, Nanos ready) {
+    block_ = block;
+    uint8_t first = kSoh;
+    std::vector<const KbFaultRule*> fired;
+    if (!ApplyItemRules(KbTrigger::Block, block, ready, first, fired)) return;
+    Bytes body = BlockBody(block);
+    std::optional<Nanos> resendWait;
+    for (const KbFaultRule* rule : fired) {
+        if (rule->Action == KbAction::BadSum) body[132] = static_cast<uint8_t>(body[132] + rule->Value);
+        if (rule->Action == KbAction::Cut) body.resize(static_cast<size_t>(rule->Value));
+        if (rule->Action == KbAction::Resend) resendWait = rule->Wait;
+    }
+    Bytes message(1 + body.size(), first);
+    std::copy(body.begin(), body.end(), message.begin() + 1);
+    Queue(message, ready);
+    ++blocksSent_;
+    phase_ = Phase::BlockAck;
+    expected_ = {kAck};
+    got_ = 0;
+    if (resendWait) {
+        resendAt_ = out_.back().Due + *resendWait;
+        resendMessage_ = message;
+    }
+}
+
+void KestrelboxDevice::SendEnd(Nanos ready) {
+    uint8_t first = kEot;
+    std::vector<const KbFaultRule*> fired;
+    if (!ApplyItemRules(KbTrigger::End, 0, ready, first, fired)) return;
+    Queue({first}, ready);
+    phase_ = Phase::EndAck;
+    expected_ = {kAck};
+    got_ = 0;
+}
+
+void KestrelboxDevice::Queue(const Bytes& bytes, Nanos ready) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        simcore::OutputItem item;
+        item.Due = outPacer_.Next(ready);
+        item.Byte = bytes[i];
+        item.ChunkStart = i == 0;
+        out_.push_back(item);
+    }
+    if (transcript_ != nullptr && !bytes.empty()) transcript_->AddMonitorFrame(ready, bytes);
+}
+
+std::optional<Nanos> KestrelboxDevice::NextDue() const {
+    std::optional<Nanos> due;
+    if (!out_.empty()) due = out_.front().Due;
+    if (resendAt_ && (!due || *resendAt_ < *due)) due = resendAt_;
+    return due;
+}
+
+std::vector<simcore::OutputItem> KestrelboxDevice::TakeOutput(Nanos upTo) {
+    if (resendAt_ && *resendAt_ <= upTo && phase_ == Phase::BlockAck && got_ == 0) {
+        const Nanos at = *resendAt_;
+        resendAt_.reset();  // once
+        Note(at, "no acknowledgement: block " + std::to_string(block_) + " again");
+        Queue(resendMessage_, at);
+        ++blocksSent_;
+    }
+    std::vector<simcore::OutputItem> items;
+    while (!out_.empty() && out_.front().Due <= upTo) {
+        items.push_back(out_.front());
+        out_.pop_front();
+        ++bytesOut_;
+    }
+    return items;
+}
+
+}  // namespace kbsim

@@ -1,0 +1,25 @@
+#include "tools/kbsim/KestrelboxSetup.h"
+
+#include "core/text/WholeFile.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace kbsim {
+
+void ApplyKbSetup(const KbSetupData& setup, KestrelboxDevice& device) {
+    if (setup.Readings > kMaxReadings)
+        throw std::runtime_error("the older monitor holds at most 255 readings");
+    device.SetReadings(GeneratedReadings(setup.Readings));
+    device.SetPatientID(setup.PatientID);
+    device.SetStartDelay(setup.StartDelay);
+    device.SetStartOnOpen(setup.StartOnOpen);
+    device.SetExtraBlockOnMultiple(setup.ExtraBlock);
+    if (setup.FaultFile.empty()) return;
+    std::string text;
+    if (const int error = quelvin::ReadWholeFileAt(setup.FaultFile, text); error != 0)
+        throw std::runtime_error("cannot read " + setup.FaultFile + ": " + std::strerror(error));
+    for (KbFaultRule& rule : ParseKbFaultScript(text)) device.Faults().Add(std::move(rule));
+}
+
+}  // namespace kbsim
