@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <numeric>
 #include <optional>
+#include <utility>
+
+#include <termios.h>
 
 namespace {
 
@@ -62,6 +65,21 @@ TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
     port->WaitReadable(50ms);
     EXPECT_TRUE(port->ReadAvailable().empty()) << "no echo of what the port sent";
     EXPECT_FALSE(port->IsGone());
+}
+
+// The older monitor model talks at 4800 baud: the port opens at that rate as it does at 9600.
+TEST(SerialPortOverPty, OpensAt4800And9600) {
+    for (const auto& [baud, speed] : {std::pair<uint32_t, speed_t>{4800, B4800}, {9600, B9600}}) {
+        simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+        link.Start();
+        std::string error;
+        auto port = SerialPort::Open(link.Entry(), baud, error);
+        ASSERT_NE(port, nullptr) << baud << ": " << error;
+        termios t{};
+        ASSERT_EQ(::tcgetattr(port->Fd(), &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), speed) << baud;
+        EXPECT_EQ(::cfgetispeed(&t), speed) << baud;
+    }
 }
 
 TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
