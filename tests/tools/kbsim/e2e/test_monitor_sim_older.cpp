@@ -1,0 +1,113 @@
+// End to end: monitor-sim --model older, another process, behind a pseudo-terminal, reached through the port
+// map and the real termios port at 4800 baud, with RTS reported through the observer: the start at RTS or at
+// the port's first line report, a fault script from a file, and the options it refuses.
+
+#include "platform/ports/PortMap.h"
+#include "platform/ports/SerialPort.h"
+#include "tools/simcore/MonitorSimProcess.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Bytes = std::vector<uint8_t>;
+
+class MonitorSimOlder : public ::testing::Test {
+protected:
+    std::unique_ptr<simcore::MonitorSimProcess> Start(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--model", "older", "--port", "4", "--map", map_});
+        return std::make_unique<simcore::MonitorSimProcess>(MONITOR_SIM, args);
+    }
+    std::unique_ptr<quelvin::SerialPort> Open() {
+        std::string error;
+        auto serial = quelvin::SerialPort::Open(quelvin::PortMap(map_).Lookup(4), 4800, error);
+        EXPECT_TRUE(serial) << error;
+        return serial;
+    }
+    // What arrives until `n` bytes are there or `limit` passes without them.
+    static Bytes Receive(quelvin::SerialPort& port, size_t n, std::chrono::milliseconds limit = 3000ms) {
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (got.size() < n && std::chrono::steady_clock::now() < end) {
+            port.WaitReadable(10ms);
+            const Bytes chunk = port.ReadAvailable();
+            got.insert(got.end(), chunk.begin(), chunk.end());
+        }
+        return got;
+    }
+    // Runs monitor-sim with these options to its end; its exit status.
+    static int ExitStatus(const std::string& options) {
+        const int status =
+            std::system((std::string(MONITOR_SIM) + " " + options + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    testsupport::TempDir dir_;
+    std::string map_ = dir_.file("portmap.txt");
+};
+
+TEST_F(MonitorSimOlder, StartsAtRtsAndAnswersTheHandshake) {
+    auto sim = Start({"--readings", "0"});
+    auto port = Open();
+    ASSERT_TRUE(port);
+    port->SetDTR(false);
+    EXPECT_TRUE(Receive(*port, 1, 300ms).empty()) << "nothing before RTS";
+    port->SetRTS(true);
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    port->Write(Bytes{'o'});
+    port->Write(Bytes{0x90});
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    port->Write(Bytes{'3'});
+    port->Write(Bytes{0xCC});
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x04});
+    port->Write(Bytes{0x06});
+    const Bytes header = Receive(*port, 134);
+    ASSERT_EQ(header.size(), 134u);
+    EXPECT_EQ(header[0], 0x01);
+    EXPECT_EQ(header[4 + 57], 0) << "no readings";
+    port->Write(Bytes{0x06});
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x04});
+    port->Write(Bytes{0x06});
+    port.reset();
+    EXPECT_EQ(sim->Stop(), 0);
+    EXPECT_EQ(sim->Stats().HostBytes + sim->Stats().MonitorBytes, 8u + 135u + 2u);
+    EXPECT_EQ(sim->Stats().HostFrames, 5u);
+}
+
+TEST_F(MonitorSimOlder, StartsAtTheFirstLineReportWithAFaultScript) {
+    const std::string faults = dir_.file("faults.txt");
+    std::ofstream(faults) << "# a wrong second byte\nstep 2 : byte 07\n";
+    auto sim = Start({"--start", "open", "--faults", faults});
+    auto port = Open();
+    ASSERT_TRUE(port);
+    port->SetDTR(false);  // the first report stands for the opening a pty cannot show
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    port->Write(Bytes{'o'});
+    port->Write(Bytes{0x90});
+    EXPECT_EQ(Receive(*port, 1), Bytes{0x07});
+    port.reset();
+    EXPECT_EQ(sim->Stop(), 0);
+}
+
+TEST_F(MonitorSimOlder, RefusesOptionsOfOtherModels) {
+    const std::string map = " --map " + map_;
+    EXPECT_EQ(ExitStatus("--model older --scenario first" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --awake" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --readings 256" + map), 2);
+    EXPECT_EQ(ExitStatus("--model second --start open" + map), 2);
+    EXPECT_EQ(ExitStatus("--model first --extra-block" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --start-delay soon" + map), 2);
+}
+
+}  // namespace
