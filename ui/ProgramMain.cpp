@@ -9,8 +9,13 @@
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/M2EventNotifier.h"
 #include "monitor/dialogs/TransferBoxes.h"
+#include "monitor/dialogs/dlgDownloadKestrelbox.h"
+#include "monitor/dialogs/dlgDownloadM1.h"
 #include "monitor/dialogs/dlgDownloadM2.h"
+#include "monitor/dialogs/dlgUpload_M1.h"
 #include "monitor/dialogs/dlgUpload_M2.h"
+#include "monitor/kestrelbox/Kestrelbox.h"
+#include "monitor/merlo1/Merlo1Object.h"
 #include "platform/HelpOpener.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SingleInstance.h"
@@ -101,11 +106,19 @@ int ProgramMain(int argc, char** argv) {
     TerminationSignals termination;
     termination.Install();
 
-    // The monitor link's dialogs, pump and idle notifications.
-    M2NotificationRouter().SetPump([] { QCoreApplication::processEvents(); });
+    // The monitor links' dialogs, pumps and idle notifications: the event loop runs while a link waits.
+    const auto pump = [] { QCoreApplication::processEvents(); };
+    M2NotificationRouter().SetPump(pump);
     std::unique_ptr<TdlgDownloadM2> downloadDialog =
         InstallDownloadDialog(Merlo2Object(), DialogTransferServices());
     Merlo2Object().SetUploadLauncher([] { return UploadM2(); });
+    Merlo1Object().Link().SetPump(pump);
+    std::unique_ptr<TdlgDownloadM1> downloadDialogM1 =
+        InstallDownloadDialogM1(Merlo1Object(), DialogTransferServices());
+    Merlo1Object().SetUploadLauncher([] { return UploadM1(); });
+    KestrelboxObject().Link().SetPump(pump);
+    std::unique_ptr<TdlgDownloadKestrelbox> downloadDialogKestrelbox =
+        InstallDownloadDialogKestrelbox(KestrelboxObject(), DialogTransferServices());
     TM2EventNotifier eventNotifier;
     eventNotifier.Start();
 
