@@ -150,6 +150,13 @@ TEST_F(M1Link, AgainstTheSimulator) {
              const std::vector<int> written = t.BlocksWritten();
              EXPECT_EQ(written.back(), 40);
              EXPECT_EQ(*std::max_element(written.begin(), written.end()), 40);
+             // The refusal has a type of its own that names the block.
+             try {
+                 t.Link.WriteBlocks(40, 40);
+                 ADD_FAILURE() << "no refusal";
+             } catch (const EBlockRejected& refused) {
+                 EXPECT_EQ(refused.Block(), 40);
+             }
          }},
     };
     for (const Case& c : cases) {
