@@ -214,28 +214,14 @@ bool TdlgUpload_M1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TdlgUpload_M1::ShowChange(TransferDisplay::Change change) {
-    const TransferDisplay& display = run_.Display();
-    switch (change) {
-        case TransferDisplay::Change::Caption:
-            setWindowTitle(FromCp1252(display.Caption()));
-            break;
-        case TransferDisplay::Change::LineAdded:
-            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
-            break;
-        case TransferDisplay::Change::Cleared:
-            ui_->memoLog->clear();
-            break;
-        case TransferDisplay::Change::Progress:
-            ui_->ProgressBar->setMaximum(display.ProgressMax());
-            ui_->ProgressBar->setValue(display.Progress());
-            break;
-        case TransferDisplay::Change::Controls:
-            ui_->btOkay->setEnabled(run_.OkayEnabled());
-            ui_->btAbort->setVisible(run_.AbortVisible());
-            ui_->ProgressBar->setVisible(run_.ProgressVisible());
-            ControlsToView();
-            break;
+    if (change != TransferDisplay::Change::Controls) {
+        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
+        return;
     }
+    ui_->btOkay->setEnabled(run_.OkayEnabled());
+    ui_->btAbort->setVisible(run_.AbortVisible());
+    ui_->ProgressBar->setVisible(run_.ProgressVisible());
+    ControlsToView();
 }
 
 void TdlgUpload_M1::ControlsToView() {
