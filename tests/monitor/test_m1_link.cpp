@@ -202,6 +202,22 @@ TEST_F(M1Link, ABadChecksumHandlerDecides) {
     EXPECT_EQ(BlocksRead().back(), 17);
 }
 
+// Bytes an earlier exchange left at the port (the tail after a reply, arrived while the host was busy) are
+// gone before the next command, also when the host is held up right after writing it, so that the window of
+// the command's own time on the wire has passed before the link looks at the port.
+TEST_F(M1Link, StaleBytesAtThePortAreDroppedBeforeEachCommand) {
+    FillStreams();
+    Connect();
+    ASSERT_TRUE(Link.WakeUp());
+    AddFault("read 17 : extra 4F4B42");
+    TM1Block block;
+    Link.ReadBlock(17, block);
+    Clock.AdvanceTo(Clock.Now() + 50ms);  // the tail arrives meanwhile
+    Link.OnRawOutput = [this](std::span<const uint8_t>) { Clock.AdvanceTo(Clock.Now() + 50ms); };
+    EXPECT_EQ(Outcome([&] { Link.ReadBlock(18, block); }), "done");
+    EXPECT_TRUE(std::equal(block.Data.begin(), block.Data.end(), Device->Memory()[18].begin()));
+}
+
 TEST_F(M1Link, ProgressRunsOncePerBlockAndAClearedContinueStopsAfterTheBlock) {
     FillStreams();
     Connect();
