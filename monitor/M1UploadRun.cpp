@@ -205,10 +205,9 @@ bool M1UploadRun::RunUpload() {
     }
     try {
         link_.WriteBlocks(0, kM1LastBlock);
-    } catch (const Exception& error) {
+    } catch (const EBlockRejected& error) {
         // A block the monitor refused twice fails the upload like a refused clock; other failures go on
         // to be shown with their message.
-        if (error.what() != Format("Block %d rejected.", {link_.CurrentBlock()})) throw;
         display_.AddLogLine(error.what());
         return false;
     }

@@ -98,13 +98,19 @@ void TSerialLink::Send(std::span<const uint8_t> bytes) {
 
 void TSerialLink::DataReceived() {
     if (transport_ && !transport_->IsGone() && Now() < discardUntil_) {
-        // Still within the command's own time on the wire: whatever comes now is left over from before.
+        // Still within the command's own time on the wire: whatever has come is left over from before. The
+        // clock is read again after each take, so that bytes taken once the command can have arrived (the
+        // thread held up between the two) are kept: they may be the answer.
         carry_.clear();
-        for (std::vector<uint8_t> stale = transport_->TakeReceived(); !stale.empty();
-             stale = transport_->TakeReceived()) {
-            Raise(OnRawInput, stale);
+        for (std::vector<uint8_t> taken = transport_->TakeReceived(); !taken.empty();
+             taken = transport_->TakeReceived()) {
+            if (Now() >= discardUntil_) {
+                carry_ = std::move(taken);
+                break;
+            }
+            Raise(OnRawInput, taken);
         }
-        return;
+        if (carry_.empty()) return;
     }
     std::vector<uint8_t> queued;
     while (queue_.Room() > 0) {

@@ -61,6 +61,16 @@ void TTransferDialog::MirrorDisplay(const TransferDisplay& display, TransferDisp
     }
 }
 
+void TTransferDialog::PlaceDownloadParts(QProgressBar& bar, QPlainTextEdit& list, QWidget& panel,
+                                         std::initializer_list<QWidget*> buttons) {
+    const int top = bar.isVisibleTo(this) ? bar.height() : 0;
+    bar.setGeometry(0, 0, width(), bar.height());
+    const int bottom = panel.height();
+    panel.setGeometry(0, height() - bottom, width(), bottom);
+    list.setGeometry(0, top, width(), std::max(0, height() - bottom - top));
+    for (QWidget* button : buttons) button->move((width() - button->width()) / 2, button->y());
+}
+
 void TTransferDialog::closeEvent(QCloseEvent* event) {
     if (running_) {
         event->ignore();

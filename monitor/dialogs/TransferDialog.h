@@ -9,6 +9,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 
 class QCloseEvent;
 class QPlainTextEdit;
@@ -41,6 +42,11 @@ protected:
     // Changes of the controls are the dialog's own and are left to it.
     void MirrorDisplay(const TransferDisplay& display, TransferDisplay::Change change, QPlainTextEdit& list,
                        QProgressBar& bar);
+
+    // The download dialogs' layout: the bar on top (when shown), the buttons' panel at the bottom with its
+    // buttons centred, the list filling the rest.
+    void PlaceDownloadParts(QProgressBar& bar, QPlainTextEdit& list, QWidget& panel,
+                            std::initializer_list<QWidget*> buttons);
 
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;

@@ -79,15 +79,8 @@ void TdlgDownloadM1::resizeEvent(QResizeEvent* event) {
     PlaceParts();
 }
 
-// The bar on top, the buttons' panel at the bottom, the list filling the rest.
 void TdlgDownloadM1::PlaceParts() {
-    const int top = ui_->ProgressBar->isVisibleTo(this) ? ui_->ProgressBar->height() : 0;
-    ui_->ProgressBar->setGeometry(0, 0, width(), ui_->ProgressBar->height());
-    const int panel = ui_->pnlButtons->height();
-    ui_->pnlButtons->setGeometry(0, height() - panel, width(), panel);
-    ui_->memoLog->setGeometry(0, top, width(), std::max(0, height() - panel - top));
-    for (QPushButton* button : {ui_->btAbort, ui_->btCancel})
-        button->move((width() - button->width()) / 2, button->y());
+    PlaceDownloadParts(*ui_->ProgressBar, *ui_->memoLog, *ui_->pnlButtons, {ui_->btAbort, ui_->btCancel});
 }
 
 void TdlgDownloadM1::TimerTimer() {
@@ -113,27 +106,14 @@ void TdlgDownloadM1::CancelPressed() {
 }
 
 void TdlgDownloadM1::Mirror(TransferDisplay::Change change) {
-    const TransferDisplay& display = run_.Display();
-    switch (change) {
-        case TransferDisplay::Change::Caption:
-            setWindowTitle(FromCp1252(display.Caption()));
-            break;
-        case TransferDisplay::Change::LineAdded:
-            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
-            break;
-        case TransferDisplay::Change::Cleared:
-            ui_->memoLog->clear();
-            break;
-        case TransferDisplay::Change::Progress:
-            ui_->ProgressBar->setValue(std::clamp(display.Progress(), 0, ui_->ProgressBar->maximum()));
-            break;
-        case TransferDisplay::Change::Controls:
-            ui_->btAbort->setEnabled(run_.AbortEnabled());
-            if (run_.ProgressVisible() != ui_->ProgressBar->isVisibleTo(this)) {
-                ui_->ProgressBar->setVisible(run_.ProgressVisible());
-                PlaceParts();
-            }
-            break;
+    if (change != TransferDisplay::Change::Controls) {
+        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
+        return;
+    }
+    ui_->btAbort->setEnabled(run_.AbortEnabled());
+    if (run_.ProgressVisible() != ui_->ProgressBar->isVisibleTo(this)) {
+        ui_->ProgressBar->setVisible(run_.ProgressVisible());
+        PlaceParts();
     }
 }
 

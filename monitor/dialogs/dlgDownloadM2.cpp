@@ -79,15 +79,8 @@ void TdlgDownloadM2::resizeEvent(QResizeEvent* event) {
     PlaceParts();
 }
 
-// The bar on top, the buttons' panel at the bottom, the list filling the rest.
 void TdlgDownloadM2::PlaceParts() {
-    const int top = ui_->ProgressBar->isVisibleTo(this) ? ui_->ProgressBar->height() : 0;
-    ui_->ProgressBar->setGeometry(0, 0, width(), ui_->ProgressBar->height());
-    const int panel = ui_->pnlButtons->height();
-    ui_->pnlButtons->setGeometry(0, height() - panel, width(), panel);
-    ui_->memoLog->setGeometry(0, top, width(), std::max(0, height() - panel - top));
-    for (QPushButton* button : {ui_->btAbort, ui_->btCancel})
-        button->move((width() - button->width()) / 2, button->y());
+    PlaceDownloadParts(*ui_->ProgressBar, *ui_->memoLog, *ui_->pnlButtons, {ui_->btAbort, ui_->btCancel});
 }
 
 void TdlgDownloadM2::TimerTimer() {

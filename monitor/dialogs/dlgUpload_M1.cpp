@@ -7,18 +7,16 @@
 #include "core/settings/ConfigFile.h"
 #include "monitor/dialogs/ClockGraph.h"
 #include "monitor/dialogs/TransferBoxes.h"
+#include "monitor/dialogs/UploadClockParts.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace quelvin {
 
@@ -83,38 +81,13 @@ void TdlgUpload_M1::FormCreate() {
     run_.PressureItems = TextsOf(ui_->comboM1MaxPressure);
     run_.DurationItems = TextsOf(ui_->comboDuration);
 
-    clockGraph_ = new TClockGraph(ui_->pnlClockGraph);
-    clockGraph_->setObjectName("ClockGraph");
-    auto* layout = new QVBoxLayout(ui_->pnlClockGraph);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(clockGraph_);
-    clockGraph_->SetTitleTop("00:00");
-    clockGraph_->SetTitleRight("06:00");
-    clockGraph_->SetTitleBottom("12:00");
-    clockGraph_->SetTitleLeft("18:00");
-    clockGraph_->SetMargin(5);
-    clockGraph_->SetHours(24);
-    clockGraph_->SetCount(0);
+    clockGraph_ = MakeDayDial(ui_->pnlClockGraph);
 
     ui_->ProgressBar->setMaximum(kM1LastBlock);
     ui_->ProgressBar->hide();
     ui_->btAbort->hide();
     ui_->memoLog->hide();
     ui_->edHourAdjust->hide();
-    SetupClockPanel();
-}
-
-// The clock panel opens the desktop's date-and-time settings where the system has such a tool; without one
-// it is a plain panel.
-void TdlgUpload_M1::SetupClockPanel() {
-    dateTimeTool_ = FindDateTimeSettingsTool();
-    if (dateTimeTool_) {
-        ui_->pnlPCTime->setCursor(Qt::PointingHandCursor);
-    } else {
-        ui_->pnlPCTime->unsetCursor();
-        ui_->pnlPCTime->setToolTip(QString());
-    }
-    ui_->pnlPCTime->installEventFilter(this);
 }
 
 void TdlgUpload_M1::ConnectControls() {
@@ -133,8 +106,8 @@ void TdlgUpload_M1::ConnectControls() {
     connect(ui_->edConfigPatientName, &QLineEdit::textChanged, this, changed);
     connect(ui_->edConfigPatientID, &QLineEdit::textChanged, this, changed);
     connect(ui_->edHourAdjust, &QSpinBox::valueChanged, this, changed);
-    if (auto* edit = ui_->edHourAdjust->findChild<QLineEdit*>()) edit->installEventFilter(this);
-    ui_->edHourAdjust->installEventFilter(this);
+    new TClockPanelMouse(
+        ui_->pnlPCTime, ui_->edHourAdjust, [this] { UpdateClock(); }, this);
 
     connect(ui_->btOkay, &QPushButton::clicked, this, [this] { btOkayClick(); });
     connect(ui_->btCancel, &QPushButton::clicked, this, [this] { CancelPressed(); });
@@ -193,49 +166,15 @@ void TdlgUpload_M1::CancelPressed() {
     SetModalResult(2);
 }
 
-void TdlgUpload_M1::pnlPCTimeClick() {
-    if (!dateTimeTool_) return;
-    StartDateTimeSettings(*dateTimeTool_);
-    UpdateClock();
-}
-
-bool TdlgUpload_M1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->pnlPCTime && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        pnlPCTimeClick();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == ui_->edHourAdjust || watched->parent() == ui_->edHourAdjust)) {
-        ui_->edHourAdjust->setValue(0);
-        return true;
-    }
-    return TTransferDialog::eventFilter(watched, event);
-}
-
 void TdlgUpload_M1::ShowChange(TransferDisplay::Change change) {
-    const TransferDisplay& display = run_.Display();
-    switch (change) {
-        case TransferDisplay::Change::Caption:
-            setWindowTitle(FromCp1252(display.Caption()));
-            break;
-        case TransferDisplay::Change::LineAdded:
-            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
-            break;
-        case TransferDisplay::Change::Cleared:
-            ui_->memoLog->clear();
-            break;
-        case TransferDisplay::Change::Progress:
-            ui_->ProgressBar->setMaximum(display.ProgressMax());
-            ui_->ProgressBar->setValue(display.Progress());
-            break;
-        case TransferDisplay::Change::Controls:
-            ui_->btOkay->setEnabled(run_.OkayEnabled());
-            ui_->btAbort->setVisible(run_.AbortVisible());
-            ui_->ProgressBar->setVisible(run_.ProgressVisible());
-            ControlsToView();
-            break;
+    if (change != TransferDisplay::Change::Controls) {
+        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
+        return;
     }
+    ui_->btOkay->setEnabled(run_.OkayEnabled());
+    ui_->btAbort->setVisible(run_.AbortVisible());
+    ui_->ProgressBar->setVisible(run_.ProgressVisible());
+    ControlsToView();
 }
 
 void TdlgUpload_M1::ControlsToView() {

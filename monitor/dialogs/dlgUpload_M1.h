@@ -6,10 +6,8 @@
 
 #include "monitor/M1UploadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
-#include "platform/DateTimeSettings.h"
 
 #include <memory>
-#include <optional>
 
 class QTimer;
 
@@ -43,7 +41,6 @@ public:
 protected:
     void CancelPressed() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -53,15 +50,12 @@ private:
     void ViewToControls();
     void UpdateDial();
     void UpdateClock();
-    void SetupClockPanel();
     void btOkayClick();
-    void pnlPCTimeClick();
 
     std::unique_ptr<Ui::dlgUpload_M1> ui_;
     M1UploadRun run_;
     TClockGraph* clockGraph_ = nullptr;
     QTimer* secTimer_ = nullptr;
-    std::optional<DateTimeSettingsTool> dateTimeTool_;
     int designHeight_ = 0;
     bool showingControls_ = false;  // the view is being set from the logic: changes are not read back
 };

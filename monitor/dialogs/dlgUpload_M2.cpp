@@ -8,17 +8,15 @@
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/ClockGraph.h"
 #include "monitor/dialogs/TransferBoxes.h"
+#include "monitor/dialogs/UploadClockParts.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QShowEvent>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace quelvin {
 
@@ -77,37 +75,12 @@ void TdlgUpload_M2::FormCreate() {
     for (int i = 0; i < ui_->comboMaxPressure->count(); ++i)
         run_.PressureItems.push_back(ToCp1252(ui_->comboMaxPressure->itemText(i)));
 
-    clockGraph_ = new TClockGraph(ui_->pnlClockGraph);
-    clockGraph_->setObjectName("ClockGraph");
-    auto* layout = new QVBoxLayout(ui_->pnlClockGraph);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(clockGraph_);
-    clockGraph_->SetTitleTop("00:00");
-    clockGraph_->SetTitleRight("06:00");
-    clockGraph_->SetTitleBottom("12:00");
-    clockGraph_->SetTitleLeft("18:00");
-    clockGraph_->SetMargin(5);
-    clockGraph_->SetHours(24);
-    clockGraph_->SetCount(0);
+    clockGraph_ = MakeDayDial(ui_->pnlClockGraph);
 
     ui_->ProgressBar->setMaximum(M2UploadSteps);
     ui_->ProgressBar->hide();
     ui_->btAbort->hide();
     ui_->memoLog->hide();
-    SetupClockPanel();
-}
-
-// The clock panel opens the desktop's date-and-time settings where the system has such a tool; without one
-// it is a plain panel.
-void TdlgUpload_M2::SetupClockPanel() {
-    dateTimeTool_ = FindDateTimeSettingsTool();
-    if (dateTimeTool_) {
-        ui_->pnlPCTime->setCursor(Qt::PointingHandCursor);
-    } else {
-        ui_->pnlPCTime->unsetCursor();
-        ui_->pnlPCTime->setToolTip(QString());
-    }
-    ui_->pnlPCTime->installEventFilter(this);
 }
 
 void TdlgUpload_M2::ConnectControls() {
@@ -128,8 +101,8 @@ void TdlgUpload_M2::ConnectControls() {
     connect(ui_->edConfigPatientID, &QLineEdit::textChanged, this, changed);
     connect(ui_->cbSchedulerEnabled, &QCheckBox::clicked, this, changed);
     connect(ui_->edHourAdjust, &QSpinBox::valueChanged, this, changed);
-    if (auto* edit = ui_->edHourAdjust->findChild<QLineEdit*>()) edit->installEventFilter(this);
-    ui_->edHourAdjust->installEventFilter(this);
+    new TClockPanelMouse(
+        ui_->pnlPCTime, ui_->edHourAdjust, [this] { UpdateClockPanels(); }, this);
 
     connect(ui_->btOkay, &QPushButton::clicked, this, [this] { btOkayClick(); });
     connect(ui_->btCancel, &QPushButton::clicked, this, [this] { CancelPressed(); });
@@ -193,26 +166,6 @@ void TdlgUpload_M2::btOkayClick() {
 void TdlgUpload_M2::CancelPressed() {
     run_.LogCancel();
     SetModalResult(2);
-}
-
-void TdlgUpload_M2::pnlPCTimeClick() {
-    if (!dateTimeTool_) return;
-    StartDateTimeSettings(*dateTimeTool_);
-    UpdateClockPanels();
-}
-
-bool TdlgUpload_M2::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui_->pnlPCTime && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        pnlPCTimeClick();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick &&
-        (watched == ui_->edHourAdjust || watched->parent() == ui_->edHourAdjust)) {
-        ui_->edHourAdjust->setValue(0);
-        return true;
-    }
-    return TTransferDialog::eventFilter(watched, event);
 }
 
 void TdlgUpload_M2::ShowChange(TransferDisplay::Change change) {

@@ -5,10 +5,8 @@
 
 #include "monitor/M2UploadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
-#include "platform/DateTimeSettings.h"
 
 #include <memory>
-#include <optional>
 
 class QTimer;
 
@@ -44,7 +42,6 @@ public:
 protected:
     void CancelPressed() override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
@@ -54,9 +51,7 @@ private:
     void ViewToControls();
     void UpdateDial();
     void UpdateClockPanels();
-    void SetupClockPanel();
     void btOkayClick();
-    void pnlPCTimeClick();
     void ActionTimerTimer();
 
     std::unique_ptr<Ui::dlgUpload_M2> ui_;
@@ -64,7 +59,6 @@ private:
     TClockGraph* clockGraph_ = nullptr;
     QTimer* secTimer_ = nullptr;
     QTimer* actionTimer_ = nullptr;
-    std::optional<DateTimeSettingsTool> dateTimeTool_;
     int designHeight_ = 0;
     bool showingControls_ = false;  // the view is being set from the logic: changes are not read back
 };

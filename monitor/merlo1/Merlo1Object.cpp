@@ -22,6 +22,8 @@ private:
 
 }  // namespace
 
+EBlockRejected::EBlockRejected(int block) : Exception(Format("Block %d rejected.", {block})), block_(block) {}
+
 TMerlo1Object::TMerlo1Object() {
     link_.OnRawOutput = [this](std::span<const uint8_t> bytes) {
         if (OnRawOutput) OnRawOutput(bytes);
@@ -145,9 +147,9 @@ bool TMerlo1Object::WakeUp() {
     return false;
 }
 
-void TMerlo1Object::ReadBlock(uint8_t n, TM1Block& block) {
+void TMerlo1Object::ReadCommand(std::span<const uint8_t> command, TM1Block& block) {
     BeginCommand();
-    Send(M1ReadCommand(n));
+    Send(command);
     std::vector<uint8_t> reply;
     block.Expected = static_cast<uint8_t>(kM1ReadReplyLength);
     block.Received = 0;
@@ -155,34 +157,30 @@ void TMerlo1Object::ReadBlock(uint8_t n, TM1Block& block) {
     std::copy_n(reply.begin(), kM1BlockSize, block.Data.begin());
     block.Checksum = reply[kM1BlockSize];
     block.Received = static_cast<uint8_t>(reply.size());
+}
+
+bool TMerlo1Object::WriteCommand(std::span<const uint8_t> command) {
+    BeginCommand();
+    Send(command);
+    std::vector<uint8_t> reply;
+    AwaitReply(kM1WriteReplyLength, false, reply);
+    return reply[1] == kM1Accepted;
+}
+
+void TMerlo1Object::ReadBlock(uint8_t n, TM1Block& block) {
+    ReadCommand(M1ReadCommand(n), block);
 }
 
 bool TMerlo1Object::WriteBlock(uint8_t n, const TM1Block& block) {
-    BeginCommand();
-    Send(M1WriteCommand(n, block.Data));
-    std::vector<uint8_t> reply;
-    AwaitReply(kM1WriteReplyLength, false, reply);
-    return reply[1] == kM1Accepted;
+    return WriteCommand(M1WriteCommand(n, block.Data));
 }
 
 void TMerlo1Object::ReadInfoBlock(TM1Block& block) {
-    BeginCommand();
-    Send(M1ReadInfoCommand());
-    std::vector<uint8_t> reply;
-    block.Expected = static_cast<uint8_t>(kM1ReadReplyLength);
-    block.Received = 0;
-    AwaitReply(kM1ReadReplyLength, true, reply);
-    std::copy_n(reply.begin(), kM1BlockSize, block.Data.begin());
-    block.Checksum = reply[kM1BlockSize];
-    block.Received = static_cast<uint8_t>(reply.size());
+    ReadCommand(M1ReadInfoCommand(), block);
 }
 
 bool TMerlo1Object::WriteInfoBlock(const TM1Block& block) {
-    BeginCommand();
-    Send(M1WriteInfoCommand(block.Data));
-    std::vector<uint8_t> reply;
-    AwaitReply(kM1WriteReplyLength, false, reply);
-    return reply[1] == kM1Accepted;
+    return WriteCommand(M1WriteInfoCommand(block.Data));
 }
 
 void TMerlo1Object::ReadBlocks(int first, int last) {
@@ -208,7 +206,7 @@ void TMerlo1Object::WriteBlocks(int first, int last) {
             const TM1Block& block = image_.Block(b);
             // A block the monitor refused is sent once more; refused again, nothing after it is written.
             if (!WriteBlock(static_cast<uint8_t>(b), block) && !WriteBlock(static_cast<uint8_t>(b), block)) {
-                throw Exception(Format("Block %d rejected.", {b}));
+                throw EBlockRejected(b);
             }
             if (!continue_) break;
         }

@@ -26,6 +26,16 @@ public:
     using Exception::Exception;
 };
 
+// A block the monitor refused twice: "Block %d rejected.", the block in Block().
+class EBlockRejected : public Exception {
+public:
+    explicit EBlockRejected(int block);
+    int Block() const { return block_; }
+
+private:
+    int block_;
+};
+
 // (block, continue): clearing `proceed` stops the block loop after the block.
 using TM1ProgressEvent = std::function<void(uint8_t block, bool& proceed)>;
 using TM1TimeoutEvent = std::function<void()>;
@@ -96,7 +106,7 @@ public:
 
     // The image's blocks first to last, raising the progress event once per block as its command is sent;
     // a cleared continue (or EUserAbort) ends the loop quietly after the block. A rejected write is sent once
-    // more; rejected again it raises "Block %d rejected." and no later block is written.
+    // more; rejected again it raises EBlockRejected and no later block is written.
     void ReadBlocks(int first, int last);
     void WriteBlocks(int first, int last);
     // Reads the information block, puts the clock (year mod 4, month, day, hour, minute, second as BCD) into
@@ -132,6 +142,9 @@ private:
     int PresentYear() const;
     void DecodeStreamRecord(uint16_t start, int& cursor, StreamDate& date, TM1DecodedRecord& decoded);
     void BeginCommand();
+    // A read command and its 17-byte reply into `block`; a write command and whether it was accepted.
+    void ReadCommand(std::span<const uint8_t> command, TM1Block& block);
+    bool WriteCommand(std::span<const uint8_t> command);
 
     TSerialLink link_{kBaud};
     std::function<TDateTime()> present_;

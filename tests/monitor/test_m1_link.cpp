@@ -150,6 +150,13 @@ TEST_F(M1Link, AgainstTheSimulator) {
              const std::vector<int> written = t.BlocksWritten();
              EXPECT_EQ(written.back(), 40);
              EXPECT_EQ(*std::max_element(written.begin(), written.end()), 40);
+             // The refusal has a type of its own that names the block.
+             try {
+                 t.Link.WriteBlocks(40, 40);
+                 ADD_FAILURE() << "no refusal";
+             } catch (const EBlockRejected& refused) {
+                 EXPECT_EQ(refused.Block(), 40);
+             }
          }},
     };
     for (const Case& c : cases) {
@@ -193,6 +200,22 @@ TEST_F(M1Link, ABadChecksumHandlerDecides) {
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].second, ReplySum(17));
     EXPECT_EQ(BlocksRead().back(), 17);
+}
+
+// Bytes an earlier exchange left at the port (the tail after a reply, arrived while the host was busy) are
+// gone before the next command, also when the host is held up right after writing it, so that the window of
+// the command's own time on the wire has passed before the link looks at the port.
+TEST_F(M1Link, StaleBytesAtThePortAreDroppedBeforeEachCommand) {
+    FillStreams();
+    Connect();
+    ASSERT_TRUE(Link.WakeUp());
+    AddFault("read 17 : extra 4F4B42");
+    TM1Block block;
+    Link.ReadBlock(17, block);
+    Clock.AdvanceTo(Clock.Now() + 50ms);  // the tail arrives meanwhile
+    Link.OnRawOutput = [this](std::span<const uint8_t>) { Clock.AdvanceTo(Clock.Now() + 50ms); };
+    EXPECT_EQ(Outcome([&] { Link.ReadBlock(18, block); }), "done");
+    EXPECT_TRUE(std::equal(block.Data.begin(), block.Data.end(), Device->Memory()[18].begin()));
 }
 
 TEST_F(M1Link, ProgressRunsOncePerBlockAndAClearedContinueStopsAfterTheBlock) {

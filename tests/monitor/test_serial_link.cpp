@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -28,7 +29,10 @@ public:
         written.insert(written.end(), bytes.begin(), bytes.end());
         return true;
     }
-    std::vector<uint8_t> TakeReceived() override { return std::exchange(waiting, {}); }
+    std::vector<uint8_t> TakeReceived() override {
+        if (onTake) onTake();
+        return std::exchange(waiting, {});
+    }
     void WaitReadable(std::chrono::nanoseconds timeout) override {
         waits_.push_back(timeout);
         if (waiting.empty()) clock_.AdvanceTo(clock_.Now() + timeout);
@@ -47,6 +51,7 @@ public:
 
     std::vector<uint8_t> waiting;
     std::vector<uint8_t> written;
+    std::function<void()> onTake;  // runs as the link takes the bytes
     bool dtr = false;
     bool rts = false;
 
@@ -168,4 +173,23 @@ TEST_F(SerialLink, DiscardDropsWhatThePortAndTheQueueHold) {
     EXPECT_EQ(link.Queue().Count(), 0u);
     link.DataReceived();
     EXPECT_EQ(link.Queue().Count(), 0u);
+}
+
+TEST_F(SerialLink, BytesArrivingWhileTheCommandIsOnTheWireAreDroppedNeverTheAnswer) {
+    ASSERT_TRUE(link.SetPort(1));
+    std::string seen;
+    link.OnRawInput = [&](std::span<const uint8_t> bytes) { seen.append(bytes.begin(), bytes.end()); };
+    link.DiscardUntil(clock.Now() + link.WireTime(8));
+    port->waiting = {0x55};
+    link.DataReceived();
+    EXPECT_EQ(link.Queue().Count(), 0u);
+    EXPECT_EQ(seen, "\x55") << "the traffic log still sees a dropped byte";
+
+    // Bytes taken once the window has closed (the thread held up between reading the clock and taking them)
+    // may be the answer: they are kept.
+    port->waiting = {'O', 'K'};
+    port->onTake = [this] { clock.AdvanceTo(clock.Now() + link.WireTime(8)); };
+    link.DataReceived();
+    EXPECT_EQ(link.Queue().Count(), 2u);
+    EXPECT_EQ(seen, "\x55OK");
 }
