@@ -113,27 +113,14 @@ void TdlgDownloadM1::CancelPressed() {
 }
 
 void TdlgDownloadM1::Mirror(TransferDisplay::Change change) {
-    const TransferDisplay& display = run_.Display();
-    switch (change) {
-        case TransferDisplay::Change::Caption:
-            setWindowTitle(FromCp1252(display.Caption()));
-            break;
-        case TransferDisplay::Change::LineAdded:
-            ui_->memoLog->appendPlainText(FromCp1252(display.Lines().back()));
-            break;
-        case TransferDisplay::Change::Cleared:
-            ui_->memoLog->clear();
-            break;
-        case TransferDisplay::Change::Progress:
-            ui_->ProgressBar->setValue(std::clamp(display.Progress(), 0, ui_->ProgressBar->maximum()));
-            break;
-        case TransferDisplay::Change::Controls:
-            ui_->btAbort->setEnabled(run_.AbortEnabled());
-            if (run_.ProgressVisible() != ui_->ProgressBar->isVisibleTo(this)) {
-                ui_->ProgressBar->setVisible(run_.ProgressVisible());
-                PlaceParts();
-            }
-            break;
+    if (change != TransferDisplay::Change::Controls) {
+        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
+        return;
+    }
+    ui_->btAbort->setEnabled(run_.AbortEnabled());
+    if (run_.ProgressVisible() != ui_->ProgressBar->isVisibleTo(this)) {
+        ui_->ProgressBar->setVisible(run_.ProgressVisible());
+        PlaceParts();
     }
 }
 
