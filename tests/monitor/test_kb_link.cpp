@@ -222,6 +222,15 @@ TEST_F(KbLink, Transfers) {
     }
 }
 
+TEST_F(KbLink, TestPortIsFalseWhenThePortDoesNotOpen) {
+    EXPECT_TRUE(Link.TestPort(kMonitorPort));
+    EXPECT_EQ(Link.CurrentPort(), kMonitorPort);
+    EXPECT_FALSE(Link.TestPort(kMissingPort));
+    EXPECT_EQ(Link.CurrentPort(), 0) << "a port that did not open leaves the link closed";
+    EXPECT_TRUE(Link.TestPort(0)) << "0 closes";
+    EXPECT_EQ(Opened, (std::vector<int>{kMonitorPort, kMissingPort}));
+}
+
 TEST_F(KbLink, AMismatchWithoutHandlerRaisesItsText) {
     Readings(25);
     AddFault("step 2 * : byte 07");
