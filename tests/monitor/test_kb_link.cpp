@@ -231,6 +231,26 @@ TEST_F(KbLink, TestPortIsFalseWhenThePortDoesNotOpen) {
     EXPECT_EQ(Opened, (std::vector<int>{kMonitorPort, kMissingPort}));
 }
 
+// The first wait of 10 s starts again on every byte other than 0x05: a stray byte at 8 s lets a 0x05 at 17 s
+// still count.
+TEST_F(KbLink, TheFirstWaitStartsAgainOnEveryOtherByte) {
+    AddFault("step 1 : silent");
+    ASSERT_TRUE(Link.SetPort(kMonitorPort));
+    std::vector<int> steps;
+    Link.OnHandshakeProgress = [&](int step) { steps.push_back(step); };
+    const auto start = Clock.Now();
+    bool strayed = false;
+    bool enquired = false;
+    Pump = [&] {
+        const auto elapsed = Clock.Now() - start;
+        if (!strayed && elapsed >= 8s) strayed = Link.Link().Queue().Push(0x33);
+        if (!enquired && elapsed >= 17s) enquired = Link.Link().Queue().Push(0x05);
+    };
+    EXPECT_FALSE(Link.Handshake()) << "step 2 never comes";
+    EXPECT_TRUE(enquired);
+    EXPECT_EQ(steps, std::vector<int>{1});
+}
+
 TEST_F(KbLink, AMismatchWithoutHandlerRaisesItsText) {
     Readings(25);
     AddFault("step 2 * : byte 07");
