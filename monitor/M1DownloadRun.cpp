@@ -3,6 +3,7 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
+#include "monitor/OwnedEvent.h"
 #include "monitor/merlo1/Merlo1Object.h"
 
 #include <chrono>
@@ -25,12 +26,6 @@ struct TrafficHandler {
     const char* Name;
     void operator()(std::span<const uint8_t> bytes) const { Run->LogTraffic(bytes, Name); }
 };
-
-template <typename Handler, typename Event>
-void UnbindOwn(Event& event, const M1DownloadRun* run) {
-    if (const Handler* handler = event.template target<Handler>(); handler != nullptr && handler->Run == run)
-        event = nullptr;
-}
 
 }  // namespace
 

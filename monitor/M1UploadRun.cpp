@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
 #include "core/text/SysUtils.h"
+#include "monitor/OwnedEvent.h"
 #include "monitor/merlo1/M1MemoryImage.h"
 #include "monitor/merlo1/Merlo1Object.h"
 
@@ -56,8 +57,7 @@ M1UploadRun::M1UploadRun(TransferServices services, TMerlo1Object& link)
 }
 
 M1UploadRun::~M1UploadRun() {
-    const auto* handler = link_.OnWriteProgress.target<WriteProgressHandler>();
-    if (handler != nullptr && handler->Run == this) link_.OnWriteProgress = nullptr;
+    UnbindOwn<WriteProgressHandler>(link_.OnWriteProgress, this);
 }
 
 void M1UploadRun::SetControls(bool okayEnabled, bool abortVisible, bool progressVisible) {

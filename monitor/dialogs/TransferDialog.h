@@ -56,4 +56,12 @@ private:
     bool running_ = false;
 };
 
+// Makes `dialog`'s Execute the link's download launcher; the launcher goes when the dialog does, so the
+// link never calls a freed dialog.
+template <typename Link, typename Dialog>
+void SetDownloadLauncherFor(Link& link, Dialog* dialog) {
+    link.SetDownloadLauncher([dialog] { return dialog->Execute(); });
+    QObject::connect(dialog, &QObject::destroyed, [&link] { link.SetDownloadLauncher({}); });
+}
+
 }  // namespace quelvin

@@ -116,9 +116,7 @@ std::unique_ptr<TdlgDownloadKestrelbox> InstallDownloadDialogKestrelbox(TKestrel
                                                                         TransferServices services,
                                                                         QWidget* parent) {
     auto dialog = std::make_unique<TdlgDownloadKestrelbox>(std::move(services), link, parent);
-    TdlgDownloadKestrelbox* d = dialog.get();
-    link.SetDownloadLauncher([d] { return d->Execute(); });
-    QObject::connect(d, &QObject::destroyed, [&link] { link.SetDownloadLauncher({}); });
+    SetDownloadLauncherFor(link, dialog.get());
     return dialog;
 }
 

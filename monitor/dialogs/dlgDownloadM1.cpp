@@ -120,9 +120,7 @@ void TdlgDownloadM1::Mirror(TransferDisplay::Change change) {
 std::unique_ptr<TdlgDownloadM1> InstallDownloadDialogM1(TMerlo1Object& link, TransferServices services,
                                                         QWidget* parent) {
     auto dialog = std::make_unique<TdlgDownloadM1>(std::move(services), link, parent);
-    TdlgDownloadM1* d = dialog.get();
-    link.SetDownloadLauncher([d] { return d->Execute(); });
-    QObject::connect(d, &QObject::destroyed, [&link] { link.SetDownloadLauncher({}); });
+    SetDownloadLauncherFor(link, dialog.get());
     return dialog;
 }
 

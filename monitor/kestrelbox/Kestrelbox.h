@@ -53,8 +53,9 @@ public:
     // The serial link: its opener, clock and pump are the seams tests and the program set.
     TSerialLink& Link() { return link_; }
 
-    // Events; all unset by default. Failures inside OnHandshakeProgress, OnMismatch and the raw-traffic
-    // events are swallowed.
+    // Events; all unset by default. Failures inside OnHandshakeProgress, the handshake's OnMismatch and the
+    // raw-traffic events are swallowed; the block events' (OnMismatch of a wrong start byte included) reach
+    // the caller.
     TKbHandshakeProgressEvent OnHandshakeProgress;
     TKbBlockEvent OnBlock;
     TKbMismatchEvent OnMismatch;

@@ -3,6 +3,7 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
+#include "monitor/OwnedEvent.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
 
 #include <exception>
@@ -26,12 +27,6 @@ struct TrafficHandler {
     const char* Name;
     void operator()(std::span<const uint8_t> bytes) const { Run->LogTraffic(bytes, Name); }
 };
-
-template <typename Handler, typename Event>
-void UnbindOwn(Event& event, const KestrelboxDownloadRun* run) {
-    if (const Handler* handler = event.template target<Handler>(); handler != nullptr && handler->Run == run)
-        event = nullptr;
-}
 
 }  // namespace
 

@@ -49,8 +49,14 @@ public:
         }
     }
 
+    // The stop flag ends every wait at once: the run does not sit out a time-out after Abort.
+    void ExpectEndedAtOnceAfterAbort() {
+        EXPECT_LT(Clock.Now() - AbortAt, 100ms) << "the run went on after Abort";
+    }
+
     TransferBench bench{Settings};
-    std::chrono::nanoseconds Start{};  // virtual time at the start of a case
+    std::chrono::nanoseconds Start{};    // virtual time at the start of a case
+    std::chrono::nanoseconds AbortAt{};  // virtual time of the last Abort pressed
 };
 
 TEST_F(KbLink, Transfers) {
@@ -171,14 +177,10 @@ TEST_F(KbLink, Transfers) {
              EXPECT_EQ(t.Device->BlocksSent(), 31);
              EXPECT_EQ(t.Link.Block(30)[1], 30) << "block 30 is the last stored";
          }},
-        {"Abort during the handshake",
-         [](KbLink& t) { t.Readings(25); },
-         0,
-         3,
-         0,
-         "Abort button pressed",
-         {}},
-        {"Abort at block 2", [](KbLink& t) { t.Readings(25); }, 0, 3, 2, "Abort button pressed", {}},
+        {"Abort during the handshake", [](KbLink& t) { t.Readings(25); }, 0, 3, 0, "Abort button pressed",
+         [](KbLink& t, KestrelboxDownloadRun&) { t.ExpectEndedAtOnceAfterAbort(); }},
+        {"Abort at block 2", [](KbLink& t) { t.Readings(25); }, 0, 3, 2, "Abort button pressed",
+         [](KbLink& t, KestrelboxDownloadRun&) { t.ExpectEndedAtOnceAfterAbort(); }},
         {"port whose device does not exist", [](KbLink& t) { t.Settings.SetSerialPort(kMissingPort); }, -1, 2,
          0, "Could not open port.",
          [](KbLink& t, KestrelboxDownloadRun& run) {
@@ -199,7 +201,10 @@ TEST_F(KbLink, Transfers) {
             const bool now =
                 (name == "Abort during the handshake" && run.Display().Caption() == "Connecting, step 1") ||
                 (name == "Abort at block 2" && run.Display().Progress() == 2);
-            if (now && !run.Aborted()) run.AbortPressed();
+            if (now && !run.Aborted()) {
+                AbortAt = Clock.Now();
+                run.AbortPressed();
+            }
         };
         EXPECT_EQ(run.RunDownload(), c.result);
         Pump = {};
@@ -215,6 +220,35 @@ TEST_F(KbLink, Transfers) {
         }
         if (c.check) c.check(*this, run);
     }
+}
+
+TEST_F(KbLink, TestPortIsFalseWhenThePortDoesNotOpen) {
+    EXPECT_TRUE(Link.TestPort(kMonitorPort));
+    EXPECT_EQ(Link.CurrentPort(), kMonitorPort);
+    EXPECT_FALSE(Link.TestPort(kMissingPort));
+    EXPECT_EQ(Link.CurrentPort(), 0) << "a port that did not open leaves the link closed";
+    EXPECT_TRUE(Link.TestPort(0)) << "0 closes";
+    EXPECT_EQ(Opened, (std::vector<int>{kMonitorPort, kMissingPort}));
+}
+
+// The first wait of 10 s starts again on every byte other than 0x05: a stray byte at 8 s lets a 0x05 at 17 s
+// still count.
+TEST_F(KbLink, TheFirstWaitStartsAgainOnEveryOtherByte) {
+    AddFault("step 1 : silent");
+    ASSERT_TRUE(Link.SetPort(kMonitorPort));
+    std::vector<int> steps;
+    Link.OnHandshakeProgress = [&](int step) { steps.push_back(step); };
+    const auto start = Clock.Now();
+    bool strayed = false;
+    bool enquired = false;
+    Pump = [&] {
+        const auto elapsed = Clock.Now() - start;
+        if (!strayed && elapsed >= 8s) strayed = Link.Link().Queue().Push(0x33);
+        if (!enquired && elapsed >= 17s) enquired = Link.Link().Queue().Push(0x05);
+    };
+    EXPECT_FALSE(Link.Handshake()) << "step 2 never comes";
+    EXPECT_TRUE(enquired);
+    EXPECT_EQ(steps, std::vector<int>{1});
 }
 
 TEST_F(KbLink, AMismatchWithoutHandlerRaisesItsText) {
