@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -609,4 +610,52 @@ TEST_F(MainWindowTest, SelectionColoursComeFromTheReadingsGraph) {
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 0, 0));
     }
+}
+
+namespace {
+
+// Counts the key presses that reach a widget (object filters run after the application's).
+struct KeyCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++Count;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The window sees each key first, once, at the widget with the focus; a key the preview takes goes no
+// further.
+TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
+    std::vector<int> previewed;
+    bool take = false;
+    Entries().KeyPreview = [&](TfrmMain&, int key, Qt::KeyboardModifiers) {
+        previewed.push_back(key);
+        return take;
+    };
+    window->ShowStartPicture(false);
+    window->ui->PageControl->setCurrentWidget(window->ui->tabPatientInfo);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QWidget* edit = window->ui->txtPatientName;
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    KeyCounter counter;
+    edit->installEventFilter(&counter);
+    for (bool taken : {false, true}) {
+        take = taken;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(previewed, (std::vector<int>{Qt::Key_Left, Qt::Key_Left}));
+    EXPECT_EQ(counter.Count, 1);  // the taken key never reached the edit
+    edit->removeEventFilter(&counter);
+
+    // Keys of other windows are theirs.
+    QWidget other;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(&other, &press);
+    EXPECT_EQ(previewed.size(), 2u);
 }
