@@ -659,3 +659,45 @@ TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
     QApplication::sendEvent(&other, &press);
     EXPECT_EQ(previewed.size(), 2u);
 }
+
+// OK in the settings dialog or the profile chooser applies what changed: monitor buttons, comment choices,
+// selection colours and hints; Cancel applies nothing.
+TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
+    int answer = 2;
+    Entries().ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
+        ConfigFile().SetDevice(1);
+        ConfigFile().SetShowHint(false);
+        w.GraphBP()->Graph->Graph().Colors[17] = 0x00FF00;  // "Table bar back color": green
+        return answer;
+    };
+    Entries().SelectConfiguration = [&](TfrmMain&) {
+        ConfigFile().SetDevice(3);
+        ConfigFile().SetShowHint(true);
+        return answer;
+    };
+    Entries().ReloadCommentChoices = [this](TfrmMain&) { Calls.push_back("ReloadCommentChoices"); };
+    ConfigFile().SetDevice(2);
+    window->SetShowHint(true);
+    window->UpdateMonitorButtons();
+    const QColor before = window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight);
+    window->ui->miConfigurePort->trigger();
+    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
+    EXPECT_TRUE(window->ShowHint());
+    EXPECT_EQ(window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight), before);
+    EXPECT_EQ(Calls, std::vector<std::string>{});
+
+    answer = 1;
+    window->ui->miConfigurePort->trigger();
+    EXPECT_FALSE(window->ui->sbtUpload->isEnabled());
+    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadQuel");
+    EXPECT_FALSE(window->ShowHint());
+    for (StringGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
+        EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
+    EXPECT_EQ(Calls, std::vector<std::string>{"ReloadCommentChoices"});
+
+    window->ui->miConfigPreferences->trigger();
+    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
+    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadMerlo2");
+    EXPECT_TRUE(window->ShowHint());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ReloadCommentChoices", "ReloadCommentChoices"}));
+}
