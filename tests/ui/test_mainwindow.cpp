@@ -701,3 +701,44 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     EXPECT_TRUE(window->ShowHint());
     EXPECT_EQ(Calls, (std::vector<std::string>{"ReloadCommentChoices", "ReloadCommentChoices"}));
 }
+
+// Commands that open a dialog set its help topic first; the toolbar's Program Study and Retrieve do not.
+TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
+    THelpSystem help("help.chm", [](const std::string&, const std::string&) {});
+    HelpSystem = &help;
+    OpenStudy("open.qvp");
+    window->EnableStudyCommands(true);
+    std::string seen;
+    const auto record = [&](TfrmMain&) { seen = help.Topic(); };
+    Entries().SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
+        seen = help.Topic();
+        return false;
+    };
+    Entries().UploadStudy = record;
+    Entries().DownloadStudy = record;
+    Entries().SelectConfiguration = [&](TfrmMain&) {
+        seen = help.Topic();
+        return 2;
+    };
+    Entries().PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
+    const std::vector<std::pair<QAction*, std::string>> rows = {
+        {window->ui->miCopy, "Topics\\2._Basic_functions\\2._Managing_files\\Copy_file.htm"},
+        {window->ui->miDelete, "Topics\\2._Basic_functions\\2._Managing_files\\5._Delete.htm"},
+        {window->ui->miProgramStudy, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
+        {window->ui->miRetrieveData,
+         "Topics\\3._Creating_a_patient_study\\3._Retrieving_patient_data\\1._Retrieving_patient_data.htm"},
+        {window->ui->miConfigPreferences,
+         "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm"},
+        {window->ui->miReportPreview, "Topics\\6._Creating_Reports\\Previewing_a_report.htm"},
+        {window->ui->sbtUpload, "before"},
+        {window->ui->sbtDownload, "before"},
+    };
+    for (const auto& [command, topic] : rows) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        help.SetTopic("before");
+        seen.clear();
+        command->trigger();
+        EXPECT_EQ(seen, topic);
+    }
+    HelpSystem = nullptr;
+}
