@@ -54,6 +54,8 @@ const std::vector<MainCommand>& MainCommandTable();
 std::vector<int> PageFlagsOfPage(std::string_view pageName);
 // The help topic of the visible page (-1: the page control is hidden).
 std::string HelpTopicOfPage(int pageIndex);
+// The topic the next help request opens (a command about to show its dialog); nothing without help.
+void SetHelpTopic(const char* topic);
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT

@@ -23,16 +23,16 @@ constexpr const char* kTopicPreferences =
     "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm";
 constexpr const char* kTopicPreview = "Topics\\6._Creating_Reports\\Previewing_a_report.htm";
 
-void SetHelpTopic(const char* topic) {
-    if (HelpSystem != nullptr) HelpSystem->SetTopic(topic);
-}
-
 template <typename F, typename... Args>
 void Call(const F& entry, Args&&... args) {
     if (entry) entry(std::forward<Args>(args)...);
 }
 
 }  // namespace
+
+void SetHelpTopic(const char* topic) {
+    if (HelpSystem != nullptr) HelpSystem->SetTopic(topic);
+}
 
 const std::vector<MainCommand>& MainCommandTable() {
     using M = TfrmMain;

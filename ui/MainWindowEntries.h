@@ -73,8 +73,8 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> ReloadCommentChoices;
     std::function<void(TfrmMain&)> CursorToSelectedRow;
 
-    // Hourly averages and comparison: filling the page (mode, start hour), the comparison test, the modes,
-    // the hourly grid's time cursor (row).
+    // Hourly averages and comparison: filling the page (mode, start hour; -1 the study's own start hour),
+    // the comparison test, the modes, the hourly grid's time cursor (row).
     std::function<void(TfrmMain&, int mode, int startHour)> ShowStudyComparison;
     std::function<int(TfrmMain&)> GetCompareMode;
     std::function<void(TfrmMain&)> GetCompStudy;

@@ -28,10 +28,6 @@ constexpr const char* kTopicDelete = "Topics\\2._Basic_functions\\2._Managing_fi
 // The separate children's threshold calculator beside the program (the menu item stays hidden).
 constexpr const char* kThresholdCalculator = "ThreshCalc";
 
-void SetHelpTopic(const char* topic) {
-    if (HelpSystem != nullptr) HelpSystem->SetTopic(topic);
-}
-
 }  // namespace
 
 void TfrmMain::CopyFiles() {

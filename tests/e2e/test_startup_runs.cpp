@@ -194,8 +194,12 @@ TEST(FirstRun, FactoryFormatsReportFormatPatientPathOnceOnly) {
     EXPECT_EQ(folder.Path(), folder.ConfigValue("Config Default", "Patient File Path").value_or(""));
     EXPECT_EQ("0", folder.ConfigValue("Config Default", "First time").value_or(""));
 
-    // A second run changes none of it.
-    const std::string after = folder.ReadConfig();
+    // A second run changes none of it, nor what the user chose since (another report format).
+    std::string after = folder.ReadConfig();
+    const std::string chosen = "Report Format=Standard Report";
+    ASSERT_NE(std::string::npos, after.find(chosen));
+    after.replace(after.find(chosen), chosen.size(), "Report Format=Complete Report");
+    folder.WriteConfig(after);
     std::filesystem::remove(folder.LogPath());
     const ProgramResult again = RunUntil(folder, {}, "M2DLL version");
     EXPECT_EQ(0, again.ExitStatus);

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -609,4 +610,135 @@ TEST_F(MainWindowTest, SelectionColoursComeFromTheReadingsGraph) {
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 0, 0));
     }
+}
+
+namespace {
+
+// Counts the key presses that reach a widget (object filters run after the application's).
+struct KeyCounter : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) ++Count;
+        return false;
+    }
+};
+
+}  // namespace
+
+// The window sees each key first, once, at the widget with the focus; a key the preview takes goes no
+// further.
+TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
+    std::vector<int> previewed;
+    bool take = false;
+    Entries().KeyPreview = [&](TfrmMain&, int key, Qt::KeyboardModifiers) {
+        previewed.push_back(key);
+        return take;
+    };
+    window->ShowStartPicture(false);
+    window->ui->PageControl->setCurrentWidget(window->ui->tabPatientInfo);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QWidget* edit = window->ui->txtPatientName;
+    edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    KeyCounter counter;
+    edit->installEventFilter(&counter);
+    for (bool taken : {false, true}) {
+        take = taken;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(previewed, (std::vector<int>{Qt::Key_Left, Qt::Key_Left}));
+    EXPECT_EQ(counter.Count, 1);  // the taken key never reached the edit
+    edit->removeEventFilter(&counter);
+
+    // Keys of other windows are theirs.
+    QWidget other;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(&other, &press);
+    EXPECT_EQ(previewed.size(), 2u);
+}
+
+// OK in the settings dialog or the profile chooser applies what changed: monitor buttons, comment choices,
+// selection colours and hints; Cancel applies nothing.
+TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
+    int answer = 2;
+    Entries().ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
+        ConfigFile().SetDevice(1);
+        ConfigFile().SetShowHint(false);
+        w.GraphBP()->Graph->Graph().Colors[17] = 0x00FF00;  // "Table bar back color": green
+        return answer;
+    };
+    Entries().SelectConfiguration = [&](TfrmMain&) {
+        ConfigFile().SetDevice(3);
+        ConfigFile().SetShowHint(true);
+        return answer;
+    };
+    Entries().ReloadCommentChoices = [this](TfrmMain&) { Calls.push_back("ReloadCommentChoices"); };
+    ConfigFile().SetDevice(2);
+    window->SetShowHint(true);
+    window->UpdateMonitorButtons();
+    const QColor before = window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight);
+    window->ui->miConfigurePort->trigger();
+    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
+    EXPECT_TRUE(window->ShowHint());
+    EXPECT_EQ(window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight), before);
+    EXPECT_EQ(Calls, std::vector<std::string>{});
+
+    answer = 1;
+    window->ui->miConfigurePort->trigger();
+    EXPECT_FALSE(window->ui->sbtUpload->isEnabled());
+    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadQuel");
+    EXPECT_FALSE(window->ShowHint());
+    for (StringGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
+        EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
+    EXPECT_EQ(Calls, std::vector<std::string>{"ReloadCommentChoices"});
+
+    window->ui->miConfigPreferences->trigger();
+    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
+    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadMerlo2");
+    EXPECT_TRUE(window->ShowHint());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ReloadCommentChoices", "ReloadCommentChoices"}));
+}
+
+// Commands that open a dialog set its help topic first; the toolbar's Program Study and Retrieve do not.
+TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
+    THelpSystem help("help.chm", [](const std::string&, const std::string&) {});
+    HelpSystem = &help;
+    OpenStudy("open.qvp");
+    window->EnableStudyCommands(true);
+    std::string seen;
+    const auto record = [&](TfrmMain&) { seen = help.Topic(); };
+    Entries().SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
+        seen = help.Topic();
+        return false;
+    };
+    Entries().UploadStudy = record;
+    Entries().DownloadStudy = record;
+    Entries().SelectConfiguration = [&](TfrmMain&) {
+        seen = help.Topic();
+        return 2;
+    };
+    Entries().PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
+    const std::vector<std::pair<QAction*, std::string>> rows = {
+        {window->ui->miCopy, "Topics\\2._Basic_functions\\2._Managing_files\\Copy_file.htm"},
+        {window->ui->miDelete, "Topics\\2._Basic_functions\\2._Managing_files\\5._Delete.htm"},
+        {window->ui->miProgramStudy, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
+        {window->ui->miRetrieveData,
+         "Topics\\3._Creating_a_patient_study\\3._Retrieving_patient_data\\1._Retrieving_patient_data.htm"},
+        {window->ui->miConfigPreferences,
+         "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm"},
+        {window->ui->miReportPreview, "Topics\\6._Creating_Reports\\Previewing_a_report.htm"},
+        {window->ui->sbtUpload, "before"},
+        {window->ui->sbtDownload, "before"},
+    };
+    for (const auto& [command, topic] : rows) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        help.SetTopic("before");
+        seen.clear();
+        command->trigger();
+        EXPECT_EQ(seen, topic);
+    }
+    HelpSystem = nullptr;
 }

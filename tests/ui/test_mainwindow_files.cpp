@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolBar>
 
 #include <filesystem>
@@ -190,4 +191,32 @@ TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnsw
     EXPECT_EQ(NewLogLines(),
               (std::vector<std::string>{"Open file menu item selected", "Download menu item selected"}));
     EXPECT_EQ(Calls, (std::vector<std::string>{"OpenStudyFile", "DownloadStudy"}));
+}
+
+// The about command shows the library's texts 230 (caption), 4 and 5, the file version and the icon.
+TEST_F(MainWindowTest, AboutCommandShowsTheLibrarysTexts) {
+    std::string version;
+    FileVersionInfo.GetValue(3, version);
+    window->show();
+    QString caption, name, owner, shown;
+    bool icon = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<DlgAbout*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        caption = box->windowTitle();
+        name = box->ApplicationName->text();
+        owner = box->Owner->text();
+        shown = box->Version->text();
+        icon = !box->Icon->pixmap().isNull();
+        box->accept();
+    });
+    poll.start(10);
+    window->ui->miAbout->trigger();
+    poll.stop();
+    EXPECT_EQ(caption, "About caption (230)");
+    EXPECT_EQ(name, "Test Application");
+    EXPECT_EQ(owner, "Test Owner");
+    EXPECT_EQ(shown.toStdString(), version);
+    EXPECT_TRUE(icon);
 }
