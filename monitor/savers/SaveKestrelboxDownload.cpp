@@ -16,14 +16,7 @@ uint8_t ReadingStatus(const TBPRec& rec) {
     if (rec.Sys == 0 || rec.Dia == 0) return 2;
     return rec.Code != 0 ? 1 : 0;
 }
-}  // namespace
-
-void SaveKestrelboxDownload(TQuelvinProFile& study, const std::string& fileName, const TKestrelbox& link,
-                            const TSaverHook& beforeReadings) {
-    study.Open(fileName);
-    IniBatch batch = study.Batch();
-    study.SelectNewTest();
-    if (beforeReadings) beforeReadings(study);
+void WriteKestrelboxTest(TQuelvinProFile& study, const TKestrelbox& link) {
     study.SetReadingCount(link.GetReadingCount());
 
     // Header byte i goes to record byte i, as the monitor's block gives them.
@@ -60,7 +53,13 @@ void SaveKestrelboxDownload(TQuelvinProFile& study, const std::string& fileName,
     // Reading 1 carries the header's year and the last reading the last year, so the stored readings give
     // both.
     WriteTestTimes(study, count);
-    study.WriteFileCRC();
+}
+}  // namespace
+
+void SaveKestrelboxDownload(TQuelvinProFile& study, const std::string& fileName, const TKestrelbox& link,
+                            const BeforeReadings& beforeReadings) {
+    study.Open(fileName);
+    AppendTest(study, beforeReadings, [&] { WriteKestrelboxTest(study, link); });
 }
 
 }  // namespace quelvin

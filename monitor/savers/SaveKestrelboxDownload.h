@@ -14,6 +14,6 @@ class TKestrelbox;
 // test inside one batch: an exception leaves the file byte-identical. A download without readings stores a
 // count of 0 and no begin or end date.
 void SaveKestrelboxDownload(TQuelvinProFile& study, const std::string& fileName, const TKestrelbox& link,
-                            const TSaverHook& beforeReadings = {});
+                            const BeforeReadings& beforeReadings = {});
 
 }  // namespace quelvin

@@ -27,25 +27,23 @@ TMerlo1ConfigRec BuildMerlo1Config(const TMerlo1Object& link) {
 }  // namespace
 
 void SaveMerlo1Download(TQuelvinProFile& study, const std::string& fileName, TMerlo1Object& link,
-                        const TSaverHook& beforeReadings) {
+                        const BeforeReadings& beforeReadings) {
     study.Open(fileName);
-    IniBatch batch = study.Batch();
-    study.SelectNewTest();
-    if (beforeReadings) beforeReadings(study);
-    // The record goes first: the reading texts take the monitor kind from it.
-    study.SetMerlo1Config(BuildMerlo1Config(link));
-    int32_t n = 0;
-    TM1DecodedRecord decoded;
-    TBPRec rec;
-    for (link.FirstReading(decoded); decoded.Kind != 0; link.NextReading(decoded)) {
-        if (!TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) continue;
-        ++n;
-        study.WriteReading(n, rec);
-        study.SetReadingComment(n, study.GetReadingText(n).Comment);
-    }
-    study.SetReadingCount(n);
-    WriteTestTimes(study, n);
-    study.WriteFileCRC();
+    AppendTest(study, beforeReadings, [&] {
+        // The record goes first: the reading texts take the monitor kind from it.
+        study.SetMerlo1Config(BuildMerlo1Config(link));
+        int32_t n = 0;
+        TM1DecodedRecord decoded;
+        TBPRec rec;
+        for (link.FirstReading(decoded); decoded.Kind != 0; link.NextReading(decoded)) {
+            if (!TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) continue;
+            ++n;
+            study.WriteReading(n, rec);
+            study.SetReadingComment(n, study.GetReadingText(n).Comment);
+        }
+        study.SetReadingCount(n);
+        WriteTestTimes(study, n);
+    });
 }
 
 }  // namespace quelvin

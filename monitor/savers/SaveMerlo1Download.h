@@ -13,6 +13,6 @@ class TMerlo1Object;
 // Opens `fileName` on `study` (its failures, ECRCError among them, reach the caller with the file untouched),
 // then writes the new test inside one batch: an exception leaves the file byte-identical.
 void SaveMerlo1Download(TQuelvinProFile& study, const std::string& fileName, TMerlo1Object& link,
-                        const TSaverHook& beforeReadings = {});
+                        const BeforeReadings& beforeReadings = {});
 
 }  // namespace quelvin

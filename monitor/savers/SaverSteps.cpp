@@ -2,12 +2,19 @@
 
 namespace quelvin {
 
-namespace {
+void AppendTest(TQuelvinProFile& study, const BeforeReadings& beforeReadings,
+                const std::function<void()>& writeTest) {
+    IniBatch batch = study.Batch();
+    study.SelectNewTest();
+    if (beforeReadings) beforeReadings(study);
+    writeTest();
+    study.WriteFileCRC();
+}
+
 TDateTime StoredReadingTime(TQuelvinProFile& study, int32_t n) {
     const TBPRec rec = study.ReadReading(n);
     return TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute);
 }
-}  // namespace
 
 void WriteTestTimes(TQuelvinProFile& study, int32_t count) {
     if (count <= 0) return;

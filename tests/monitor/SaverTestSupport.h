@@ -1,10 +1,11 @@
 #pragma once
-// What the download savers' tests share: numbered texts "text n", a damaged study file, and the process's
-// commit count.
+// What the link-fixture saver tests add to the saver bench: its numbered texts without its fixture (they
+// derive from the link fixtures), a study file damaged from the start, a reading's stored form, the commits.
 
 #include "core/ini/IniFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "tests/monitor/support/SaverBench.h"
 
 #include <fstream>
 #include <string>
@@ -12,7 +13,7 @@
 namespace monitortest {
 
 inline void UseNumberedTexts() {
-    quelvin::SetResourceTextSource([](int n) { return "text " + std::to_string(n); });
+    quelvin::SetResourceTextSource(saverbench::StubText);
 }
 
 // The bytes a reading keeps in the file, without the MAP a read derives again and the checksum.
