@@ -69,14 +69,20 @@ TEST_F(SaveMerlo1, SavesReadingsAndEventsWithTheirCommentsAndRecord) {
     // Every stored reading is the link's next reading or event, with the comment column as its comment.
     TM1DecodedRecord decoded;
     int n = 0;
+    int secondStream = 0;
     for (Link.FirstReading(decoded); decoded.Kind != 0; Link.NextReading(decoded)) {
         TBPRec rec;
         if (!TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) continue;
         ++n;
         EXPECT_EQ(StoredForm(reopened.ReadReading(n)), StoredForm(rec)) << "reading " << n;
+        if (decoded.Stream == 0 && decoded.Kind == m1kReading) {
+            ++secondStream;
+            EXPECT_EQ(reopened.ReadReading(n).Flags, 4) << "a second-stream reading is marked, reading " << n;
+        }
         EXPECT_EQ(reopened.GetReadingComment(n), reopened.GetReadingText(n).Comment);
     }
     EXPECT_EQ(n, expected);
+    EXPECT_GT(secondStream, 0);
     const TBPRec first = reopened.ReadReading(1);
     const TBPRec last = reopened.ReadReading(n);
     EXPECT_EQ(reopened.GetTestBeginDate(), TQuelvinProFile::EncodeReadingTime(
