@@ -119,6 +119,39 @@ TEST_F(StudyFileMends, M2_AFailedSeriesLeavesTheFileAsItWas) {
     EXPECT_NO_THROW(again.Open(path));
 }
 
+// A whole save in one batch: the CRC written inside it is that of the file the batch commits, and an
+// exception after the CRC was written discards it with everything else.
+TEST_F(StudyFileMends, M2_ACrcWrittenInsideABatchIsTheCommittedFilesCrc) {
+    path = dir.write("study.qvp", "[TEST 1]\r\nCount=0[0001]\r\n");
+    file.Open(path);
+    IniDocument::ResetProcessCounters();
+    {
+        auto batch = file.Batch();
+        file.SelectNewTest();
+        file.WriteReading(1, Reading(1));
+        file.SetReadingCount(1);
+        file.WriteFileCRC();
+        EXPECT_EQ(Commits(), 0u);
+    }
+    EXPECT_EQ(Commits(), 1u);
+    EXPECT_EQ(file.ReadStoredCRC(), CalcTextCRC32(path));
+    TQuelvinProFile again;
+    EXPECT_NO_THROW(again.Open(path));
+
+    const std::string before = readBytes(path);
+    try {
+        auto batch = file.Batch();
+        file.SelectNewTest();
+        file.SetReadingCount(0);
+        file.WriteFileCRC();
+        throw std::runtime_error("late failure");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(file.GetTestCount(), 2);
+    EXPECT_NO_THROW(again.Open(path));
+}
+
 TEST_F(StudyFileMends, M3_TestExistsKeepsTheCurrentTestWhenItRaises) {
     OpenNew();
     file.SetTestNumber(1);
