@@ -1,8 +1,9 @@
-// Appending a download as a new test with each monitor generation's saver, into study files of T tests of
-// 300 readings, against writing the resulting file once. Warm: the study is open in the program (its
-// document loaded) when the save opens it again; cold: the save opens it first. Prints, for each saver and
-// T, the commits, the bytes written, the file size, the medians and the ratios. Ends with the goals at
-// T = 50 and T = 200 (the smoke run: its largest T), for each saver <s>:
+// Appending a download as a new test with each monitor generation's saver (second generation 300 readings,
+// first generation 600, older model 255), into study files of T tests of 300 readings, against writing the
+// resulting file once. Warm: the study is open in the program (its document loaded) when the save opens it
+// again; cold: the save opens it first. Prints, for each saver and T, the commits, the bytes written, the
+// file size, the medians and the ratios. Ends with the goals at T = 50 and T = 200 (the smoke run: its
+// largest T), for each saver <s>:
 //   GOAL commits_per_save_<s>_T50: <value> (goal <= 1) met|missed
 //   GOAL save_vs_write_once_<s>_T50: <value> (goal <= 2) met|missed
 //   GOAL cold_vs_write_once_<s>_T50: <value> (goal <= 2) met|missed
@@ -12,7 +13,16 @@
 #include "core/ini/IniFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "monitor/kestrelbox/Kestrelbox.h"
+#include "monitor/merlo1/Merlo1Object.h"
+#include "monitor/savers/SaveKestrelboxDownload.h"
+#include "monitor/savers/SaveMerlo1Download.h"
 #include "monitor/savers/SaveMerlo2Download.h"
+#include "tools/kbsim/KestrelboxDevice.h"
+#include "tools/m1sim/M1Device.h"
+#include "tools/m1sim/M1Scenarios.h"
+#include "tools/simcore/FakeTransport.h"
+#include "tools/simcore/VirtualClock.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"
@@ -69,12 +79,64 @@ void SaveMerlo2(TQuelvinProFile& study, const std::string& path) {
     SaveMerlo2Download(study, path, download.first, download.second, inputs);
 }
 
+constexpr int kMerlo1Readings = 600;
+constexpr int kKestrelboxReadings = 255;
+
+// The first generation: a first stream of 600 readings 15 minutes apart from 1 June 2025 00:00 after its
+// date marker, an empty second stream; the simulator's record encoder fills the image.
+void SaveMerlo1(TQuelvinProFile& study, const std::string& path) {
+    static TMerlo1Object* const link = [] {
+        m1sim::M1Device device;
+        constexpr int kFirst = 8;
+        constexpr int kSecond = kFirst + (kMerlo1Readings + 1) / 3 + 1;
+        device.Memory()[0][0] = 0;
+        device.Memory()[0][1] = kFirst;
+        device.Memory()[0][2] = 0;
+        device.Memory()[0][3] = kSecond;
+        m1sim::PutRecord(device, kFirst, 0, m1sim::MarkerRecord(2025, 6, 0, 0));
+        for (int i = 1; i <= kMerlo1Readings; ++i) {
+            const int minutes = (i - 1) * 15;
+            m1sim::PutRecord(device, kFirst + i / 3, i % 3,
+                             m1sim::ReadingRecord(1 + minutes / 1440, minutes / 60 % 24, minutes % 60,
+                                                  110 + i % 40, 70 + i % 20, 60 + i % 30));
+        }
+        auto* object = new TMerlo1Object();  // kept for the run
+        object->SetPresentTime([] { return EncodeDate(2025, 6, 10); });
+        for (int b = 0; b < kM1BlockCount; ++b)
+            object->Image().Block(b).Data = device.Memory()[static_cast<size_t>(b)];
+        return object;
+    }();
+    SaveMerlo1Download(study, path, *link);
+}
+
+// The older model: 255 readings from the simulator, downloaded in-process in virtual time.
+void SaveKestrelbox(TQuelvinProFile& study, const std::string& path) {
+    static TKestrelbox* const link = [] {
+        static simcore::VirtualClock clock;
+        static kbsim::KestrelboxDevice device;
+        device.SetReadings(kbsim::GeneratedReadings(kKestrelboxReadings));
+        auto* object = new TKestrelbox();  // kept for the run
+        object->Link().SetClock(&clock);
+        object->Link().SetOpener([](int, uint32_t, std::string&) -> std::unique_ptr<Transport> {
+            return std::make_unique<simcore::FakeTransport>(clock, &device);
+        });
+        object->SetPort(1);
+        if (object->Download() != TKestrelbox::kComplete) {
+            std::fprintf(stderr, "the older model's download failed\n");
+            std::exit(1);
+        }
+        object->SetPort(0);
+        return object;
+    }();
+    SaveKestrelboxDownload(study, path, *link);
+}
+
 using SaveFn = void (*)(TQuelvinProFile&, const std::string&);
 struct Saver {
     const char* name;
     SaveFn save;
 };
-const Saver kSavers[] = {{"merlo2", &SaveMerlo2}};
+const Saver kSavers[] = {{"merlo2", &SaveMerlo2}, {"merlo1", &SaveMerlo1}, {"kestrelbox", &SaveKestrelbox}};
 constexpr int kSaverCount = static_cast<int>(std::size(kSavers));
 
 // A study file of `tests` tests of 300 readings with comments, made in one commit.
@@ -201,7 +263,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;  // reserved first: the pairs point into it
     names.reserve(3 * kSaverCount);
     AddSaver<0>(benches, names);
-    static_assert(kSaverCount == 1, "each saver adds its benchmarks above");
+    AddSaver<1>(benches, names);
+    AddSaver<2>(benches, names);
+    static_assert(kSaverCount == 3, "each saver adds its benchmarks above");
     for (std::size_t i = 0; i < benches.size(); ++i) benches[i].first = names[i].c_str();
     auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "T", kRepetitions,
                                             benchmark::kMillisecond, tiny, /*manualTime=*/true);

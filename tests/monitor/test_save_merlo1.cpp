@@ -22,6 +22,8 @@ public:
         M1LinkFixture::SetUp();
         UseNumberedTexts();
         m1sim::LoadScenario(*Device, m1sim::M1Scenario::SecondStream);
+        // After the scenario's six second-stream records (from block 20): an event with code 1 and HR 144.
+        m1sim::PutRecord(*Device, 22, 0, m1sim::EventRecord(10, 19, 0, 1, 144));
         Study = Dir.file("study.qvp");
     }
     void TearDown() override { SetResourceTextSource({}); }
@@ -69,14 +71,29 @@ TEST_F(SaveMerlo1, SavesReadingsAndEventsWithTheirCommentsAndRecord) {
     // Every stored reading is the link's next reading or event, with the comment column as its comment.
     TM1DecodedRecord decoded;
     int n = 0;
+    int secondStream = 0;
     for (Link.FirstReading(decoded); decoded.Kind != 0; Link.NextReading(decoded)) {
         TBPRec rec;
         if (!TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) continue;
         ++n;
         EXPECT_EQ(StoredForm(reopened.ReadReading(n)), StoredForm(rec)) << "reading " << n;
+        if (decoded.Stream == 0 && decoded.Kind == m1kReading) {
+            ++secondStream;
+            EXPECT_EQ(reopened.ReadReading(n).Flags, 4) << "a second-stream reading is marked, reading " << n;
+        }
         EXPECT_EQ(reopened.GetReadingComment(n), reopened.GetReadingText(n).Comment);
     }
     EXPECT_EQ(n, expected);
+    EXPECT_GT(secondStream, 0);
+    bool event144 = false;
+    for (int i = 1; i <= n; ++i) {
+        const TBPRec rec = reopened.ReadReading(i);
+        if (rec.Code == 1 && rec.HR == 144) {
+            event144 = true;
+            EXPECT_EQ(reopened.GetReadingComment(i), "T46") << "the event's comment is text 46";
+        }
+    }
+    EXPECT_TRUE(event144);
     const TBPRec first = reopened.ReadReading(1);
     const TBPRec last = reopened.ReadReading(n);
     EXPECT_EQ(reopened.GetTestBeginDate(), TQuelvinProFile::EncodeReadingTime(
