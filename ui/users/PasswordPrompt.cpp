@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
 
 #include <exception>
 
@@ -101,7 +102,7 @@ void TfrmPasswordPrompt::reject() {
 
 void TfrmPasswordPrompt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous()) FormShow();  // not again when the window system restores it
 }
 
 // Centred on the primary screen by the size the form has now, then moved by the offsets; then the page's
