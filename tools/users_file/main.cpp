@@ -1,11 +1,12 @@
-// qvp-users-file create PATH --admin NAME [--protection 0|1] [--minutes N] [--settings FILE]
+// qvp-users-file create PATH --admin NAME [--protection 0|1] [--minutes N] [--settings FILE] [--iterations N]
 // qvp-users-file show PATH [--settings FILE]
 //
 // create: a users file with one administrator whose password is the default user password, so the first
 // login makes them choose their own. An existing file is never replaced. show: the switch, the minutes and
 // each user's name and level; never a password field. Names are taken and shown in UTF-8 and stored in the
 // code page. --settings names the installation's settings file, whose section "Keys" may set the field key
-// and IV and the default user password.
+// and IV and the default user password. --iterations (1 000 to 10 000 000; the program's count by default) is
+// for test fixtures, which log in often: the program rehashes such an entry at its first login.
 
 #include "core/settings/ConfigFile.h"
 #include "core/text/Cp1252.h"
@@ -26,7 +27,7 @@ namespace {
 
 int Usage() {
     std::cerr << "usage: qvp-users-file create PATH --admin NAME [--protection 0|1] [--minutes N] "
-                 "[--settings FILE]\n"
+                 "[--settings FILE] [--iterations N]\n"
                  "       qvp-users-file show PATH [--settings FILE]\n";
     return 2;
 }
@@ -38,6 +39,7 @@ struct Options {
     bool protection = false;
     int minutes = -5;
     std::string settings;
+    int iterations = kProgramHashIterations;
 };
 
 bool Parse(int argc, char** argv, Options& options) {
@@ -54,6 +56,10 @@ bool Parse(int argc, char** argv, Options& options) {
             options.protection = value == "1";
         } else if (arg == "--minutes") {
             if (!TryStrToInt(value, options.minutes) || options.minutes < -9999 || options.minutes > 9999)
+                return false;
+        } else if (arg == "--iterations") {
+            if (!TryStrToInt(value, options.iterations) || options.iterations < 1000 ||
+                options.iterations > 10000000)
                 return false;
         } else if (arg == "--settings") {
             options.settings = value;
@@ -75,7 +81,7 @@ int Create(const Options& options, const std::string& defaultPassword) {
         std::cerr << "qvp-users-file: the name cannot be stored in a users file\n";
         return 1;
     }
-    TPasswordFile file(options.path);
+    TPasswordFile file(options.path, options.iterations);
     file.PasswordsInUse = options.protection;
     file.AutoLogoffMinutes = options.minutes;
     file.AddUser(*name, defaultPassword, TUserLevel::Administrator);
