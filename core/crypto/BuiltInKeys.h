@@ -24,5 +24,8 @@ void SetBuiltInKeys(const BuiltInKeyValues& keys);
 // override them): the key and IV of its protected values, and the exchange-copy key until the user saves one.
 std::string_view DefaultSettingsCipherKey();  // 15 letters and digits
 std::string_view DefaultExchangeKey();        // seven lower-case letters
+// The password a new or reset user gets: four lower-case letters, below the six a chosen password needs, so
+// that the next login forces a change. Section "Keys" may override it ("Default User Password").
+std::string_view DefaultUserPassword();
 
 }  // namespace quelvin

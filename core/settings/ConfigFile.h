@@ -133,6 +133,9 @@ public:
     // An absent value, or one equal to the default exchange key, comes back unchanged; a stored empty value
     // comes back empty.
     std::optional<std::string> GetEncryptionKey();
+    // "Default User Password" of section "Keys", else DefaultUserPassword(). A value of six characters or
+    // more would spare the new user the forced change: it is ignored with one diagnostic line that omits it.
+    std::string GetDefaultUserPassword();
     // Refuses the empty key (false, nothing written).
     bool SetEncryptionKey(const std::string& key);
 

@@ -14,6 +14,8 @@ inline constexpr std::string_view KeysSection = "Keys";
 inline constexpr std::string_view SettingsCipherKeyName = "Settings Cipher Key";
 // Default of "Encryption Key": the exchange-copy key until the user saves one.
 inline constexpr std::string_view DefaultExchangeKeyName = "Default Exchange Key";
+// The password of a new or reset user (read by TConfigFile::GetDefaultUserPassword).
+inline constexpr std::string_view DefaultUserPasswordName = "Default User Password";
 // Installed into BuiltInKeys() when the settings file is opened.
 inline constexpr std::string_view FieldKeyName = "Field Key";
 inline constexpr std::string_view FieldIVName = "Field IV";

@@ -26,4 +26,11 @@ char32_t Cp1252CodePoint(unsigned char byte);
 // The byte of a code point; nothing when the code page has none.
 std::optional<unsigned char> Cp1252ByteOf(char32_t codePoint);
 
+// Letter case of the code page: the byte of the lower-case letter for an upper-case one (A-Z, "Š", "Œ", "Ž",
+// "Ÿ", "À"-"Þ" except "×"), every other byte as it is. "ß", "µ" and "ƒ" have no capital here.
+unsigned char Cp1252Lower(unsigned char byte);
+std::string Cp1252Lower(std::string_view bytes);
+// Equal once both are folded by Cp1252Lower: "ÄRZTIN" and "ärztin" are the same text.
+bool SameTextCp1252(std::string_view a, std::string_view b);
+
 }  // namespace quelvin

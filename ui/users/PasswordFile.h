@@ -1,0 +1,136 @@
+#pragma once
+// TPasswordFile: the users file "_dedov.txt" beside the program: the protection switch, the auto-logoff
+// minutes and one line per user (level code, name, TAB, password field), enciphered whole with the field key
+// and IV of section "Keys". Every operation makes its own object, loads, works and drops it, so each sees the
+// file as it is on disk. Names are code-page bytes compared without letter case (Windows-1252 letters);
+// passwords compare with case. Password fields hold salted PBKDF2 hashes ("$pbkdf2-sha256$..."); a field that
+// is not one whole is an older plain entry, accepted when read and hashed at the next save.
+
+#include "core/crypto/StringEncoder.h"
+#include "core/text/Exceptions.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quelvin {
+
+// Results of Verify and the levels of users; Any stands for every level when counting.
+enum class TUserLevel : int {
+    None = 0,
+    UnknownUser = 1,
+    WrongPassword = 2,
+    User = 3,
+    Administrator = 4,
+    Any = 5
+};
+
+// "0" -> User, "1" -> Administrator, anything else -> None.
+TUserLevel LevelFromCode(std::string_view code);
+// User -> "0", Administrator -> "1", anything else -> "9".
+std::string LevelToCode(TUserLevel level);
+
+// GetExeDir() + "_dedov.txt".
+std::string PasswordFileName();
+
+// A user name the file can hold: no control character (C0, DEL, the code page's undefined bytes), no "%",
+// and not empty. The byte form (code page) is what AddUser checks; the code-point form is what an edit that
+// takes names lets through, so that the two agree.
+bool IsUserNameCharacter(char32_t codePoint);
+bool IsAcceptableUserName(std::string_view name);
+
+// A name AddUser refuses (IsAcceptableUserName false), or one that Save finds would break the line format.
+class EUserNameError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Iterations of every new password hash. 600 000 in the program; tests lower it (1 000) before they make the
+// objects that dialogs create themselves. Not thread-safe: set it before any file object exists.
+inline constexpr int kProgramHashIterations = 600000;
+int DefaultHashIterations();
+void SetDefaultHashIterations(int iterations);
+
+// The header line's fields (line 1 of the deciphered text, without its line break). Returns false, leaving
+// both out-values as they were, when the word after the minutes is not the file's own (case counts).
+bool ParseUsersFileHeader(std::string_view line, bool& passwordsInUse, int& autoLogoffMinutes);
+// The header line as Save writes it: switch, minutes as "%4.4d", the word.
+std::string FormatUsersFileHeader(bool passwordsInUse, int autoLogoffMinutes);
+
+class TPasswordFile {
+public:
+    // Nothing is read yet. `hashIterations` is the count of the hashes this object makes, and the count below
+    // which an entry NeedsRehash.
+    explicit TPasswordFile(std::string fileName, int hashIterations = DefaultHashIterations());
+
+    const std::string& FileName() const { return fileName_; }
+    int HashIterations() const { return hashIterations_; }
+
+    // Reads and deciphers the file. False, with the lists empty, when it cannot be opened or read, cannot be
+    // deciphered (bad length, bad padding: another key), has no line, or its header is not the program's;
+    // never raises for the file's content.
+    bool Load();
+    // Hashes every remaining plain entry, then writes the whole file through WriteFileAtomically (a new file
+    // gets mode 0600, an existing one keeps its bits) and clears Modified. Raises EFileWriteError with the
+    // file untouched ("Unable to write to <path>" for a read-only one), EUserNameError for a name holding
+    // TAB, CR or LF (nothing written). The program saves through SaveUsersFile, never Save directly.
+    void Save();
+
+    // Lines 2 onward of a deciphered file: clears the lists and Modified, takes the lines whose level code is
+    // "0" or "1" (others, and lines without a TAB, are dropped). Field with blanks trimmed; name as it
+    // stands.
+    void ParseUserLines(const std::vector<std::string>& lines);
+
+    // Unknown name: appended with a fresh hash of the trimmed password (true). Known name: new level code and
+    // hash in place (false). Raises EUserNameError for a name IsAcceptableUserName refuses; nothing changes.
+    bool AddUser(const std::string& name, std::string_view password, TUserLevel level);
+    bool DeleteUser(std::string_view name);
+    // `password` receives the stored field (a hash entry, or an older plain one): never compare it with typed
+    // text; use CheckPassword.
+    bool GetUser(int index, std::string& name, TUserLevel& level, std::string& password) const;
+    bool FindUser(std::string_view name, std::string& password, TUserLevel& level) const;
+    // Stores a fresh hash of the trimmed password; false when the name is unknown.
+    bool SetPassword(std::string_view name, std::string_view password);
+    bool SetLevel(std::string_view name, TUserLevel level);
+    // Users whose level is `level`; TUserLevel::Any counts all.
+    int CountUsers(TUserLevel level) const;
+
+    // Whether `password` (as given: callers trim typed text first) is the user's. A hash entry is derived
+    // again and compared in constant time; a plain entry is compared exactly, in constant time. False for an
+    // unknown name.
+    bool CheckPassword(std::string_view name, std::string_view password) const;
+    // UnknownUser, WrongPassword, or the user's level (User or Administrator).
+    TUserLevel Verify(std::string_view name, std::string_view password) const;
+    // The user's entry is plain or hashed with fewer iterations than this object's count. False when unknown.
+    bool NeedsRehash(std::string_view name) const;
+
+    bool Modified() const { return modified_; }
+
+    // The header's two values, read and written directly.
+    bool PasswordsInUse = false;
+    int AutoLogoffMinutes = 0;
+
+private:
+    int IndexOf(std::string_view name) const;
+    std::string HashOf(std::string_view password) const;
+
+    std::string fileName_;
+    int hashIterations_;
+    std::vector<std::string> names_;
+    std::vector<std::string> levels_;
+    std::vector<std::string> passwords_;
+    bool modified_ = false;
+    TStringEncoder encoder_;
+};
+
+// The one way the program saves the users file: file.Save(), then the after-save hook (when set) with the
+// file's path. Raises what Save raises; the hook then does not run.
+void SaveUsersFile(TPasswordFile& file);
+
+// Called after each successful SaveUsersFile, once, after the rename. Empty by default; the users-file watch
+// sets it to expect the replacement it is about to see. Returns the hook it replaces.
+using UsersFileSaveHook = std::function<void(const std::string& path)>;
+UsersFileSaveHook SetUsersFileSaveHook(UsersFileSaveHook hook);
+
+}  // namespace quelvin
