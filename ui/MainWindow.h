@@ -7,6 +7,7 @@
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/users/PasswordFile.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -33,9 +34,6 @@ namespace quelvin {
 class TFrameGraph;
 class TResourceDLL;
 class StringGrid;
-
-// 0 none or cancelled, 1 unknown user, 2 wrong password, 3 user, 4 administrator.
-using TUserLevel = uint8_t;
 
 class TfrmMain;
 
@@ -193,7 +191,7 @@ public:
     std::vector<std::string> CommentChoices;
     std::unique_ptr<TCalipersList> CaliperList;  // made at the first showing
     std::string UserName;
-    TUserLevel UserLevel = 0;
+    TUserLevel UserLevel = TUserLevel::None;
     bool PasswordProtection = false;
     int32_t AutoLogoffMinutes = 0;
     bool Locked = false;
