@@ -14,6 +14,8 @@ constexpr const char* kDefaultExchangePassPhrase = "ojaugbtpxbjtl01";
 // Every settings file whose protected values were stored with these needs them again: never change them.
 constexpr std::string_view kDefaultSettingsCipherKey = "xbnaqeluvrkcz47";
 constexpr std::string_view kDefaultExchangeKey = "qvkalet";
+// Shorter than the six characters a chosen password needs, so the next login forces a change.
+constexpr std::string_view kDefaultUserPassword = "qvnu";
 
 std::mutex& KeysMutex() {
     static std::mutex mutex;
@@ -47,6 +49,10 @@ std::string_view DefaultSettingsCipherKey() {
 
 std::string_view DefaultExchangeKey() {
     return kDefaultExchangeKey;
+}
+
+std::string_view DefaultUserPassword() {
+    return kDefaultUserPassword;
 }
 
 }  // namespace quelvin

@@ -114,7 +114,8 @@ bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::s
     return true;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity,
+                         unsigned newFileMode) {
     const std::string folder = FolderOf(path);
     // One look at the target serves both the refusal and the new file's permission bits.
     struct stat existing {};
@@ -137,7 +138,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = static_cast<mode_t>(newFileMode & 0777) & ~mask;
     }
     if (::fchmod(fd.get(), mode) != 0) discard("Cannot set the permissions for");
 

@@ -41,12 +41,14 @@ struct FileIdentity {
 bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 
 // Writes `bytes` as the new content of `path`. An existing file keeps its permission bits; a new one gets
-// 0666 less the umask. The temporary file's name starts with "." and carries no extension of the target,
-// so folder scans for study files never see it; its copy of the target's name is cut short where needed to
-// stay within the file system's name limit. Raises EFileWriteError; the target is then untouched. A target
-// without any write bit, or one the caller may not write, is refused with EACCES (also for root).
-// `identity`, when given, receives the identity of the new file as it stands after the rename.
-void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr);
+// `newFileMode` (0666 unless the caller keeps others out, as the users file does with 0600) less the umask.
+// The temporary file's name starts with "." and carries no extension of the target, so folder scans for study
+// files never see it; its copy of the target's name is cut short where needed to stay within the file
+// system's name limit. Raises EFileWriteError; the target is then untouched. A target without any write bit,
+// or one the caller may not write, is refused with EACCES (also for root). `identity`, when given, receives
+// the identity of the new file as it stands after the rename.
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr,
+                         unsigned newFileMode = 0666);
 
 // Whether `name` (a bare file name in `folder`) is a temporary file name that WriteFileAtomically makes for
 // the target `targetName` in that folder. Leftover-file sweeps ask this instead of knowing the naming rule.

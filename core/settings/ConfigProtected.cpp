@@ -75,6 +75,18 @@ std::optional<std::string> TConfigFile::GetEncryptionKey() {
     return Decrypt(kEncryptionKey, stored);
 }
 
+std::string TConfigFile::GetDefaultUserPassword() {
+    std::string password = ReadKeysValue(DefaultUserPasswordName, DefaultUserPassword());
+    // Six characters or more would let a new user keep it: the forced change at first login needs fewer.
+    if (password.size() >= 6) {
+        Diagnostic(
+            "Settings: \"Default User Password\" of section \"Keys\" has 6 characters or more; the built-in "
+            "one is used");
+        return std::string(DefaultUserPassword());
+    }
+    return password;
+}
+
 bool TConfigFile::SetEncryptionKey(const std::string& key) {
     // An empty key would make every later exchange copy fail inside the cipher.
     if (key.empty()) return false;

@@ -141,4 +141,28 @@ std::optional<std::string> Utf8ToCp1252Strict(std::string_view utf8, char32_t* b
     return out;
 }
 
+unsigned char Cp1252Lower(unsigned char byte) {
+    if (byte >= 'A' && byte <= 'Z') return static_cast<unsigned char>(byte + 0x20);
+    // "Š", "Œ", "Ž" sit 0x10 below their small letters; "Ÿ" pairs with "ÿ".
+    if (byte == 0x8A || byte == 0x8C || byte == 0x8E) return static_cast<unsigned char>(byte + 0x10);
+    if (byte == 0x9F) return 0xFF;
+    // "À" to "Þ" as in Latin-1, except the multiplication sign.
+    if (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7) return static_cast<unsigned char>(byte + 0x20);
+    return byte;
+}
+
+std::string Cp1252Lower(std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out) c = static_cast<char>(Cp1252Lower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool SameTextCp1252(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Cp1252Lower(static_cast<unsigned char>(a[i])) != Cp1252Lower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
 }  // namespace quelvin
