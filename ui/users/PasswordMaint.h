@@ -47,8 +47,6 @@ public:
     // The bottom buttons' actions; btCancelClick asks when users were changed.
     void btDoneClick();
     void btCancelClick();
-
-protected:
     void reject() override;  // Escape and the close button act as Cancel
 
 private:
