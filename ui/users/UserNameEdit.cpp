@@ -1,13 +1,10 @@
 #include "ui/users/UserNameEdit.h"
 
-#include "core/text/Cp1252.h"
 #include "ui/users/PasswordFile.h"
 
-namespace quelvin {
+#include <algorithm>
 
-bool IsNameEditCharacter(char32_t codePoint) {
-    return Cp1252ByteOf(codePoint).has_value() && IsUserNameCharacter(codePoint);
-}
+namespace quelvin {
 
 QValidator::State UserNameFilter::validate(QString& input, int& pos) const {
     QString kept;
@@ -20,7 +17,7 @@ QValidator::State UserNameFilter::validate(QString& input, int& pos) const {
             codePoint = QChar::surrogateToUcs4(input.at(i), input.at(i + 1));
             width = 2;
         }
-        if (IsNameEditCharacter(codePoint))
+        if (IsUserNameCharacter(codePoint))
             kept.append(input.mid(i, width));
         else if (i < pos)
             newPos -= static_cast<int>(std::min<qsizetype>(width, pos - i));

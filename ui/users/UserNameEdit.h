@@ -1,6 +1,7 @@
 #pragma once
 // The name edit of the users dialog: characters a users-file name cannot hold (control characters, "%",
-// characters Windows-1252 lacks) are dropped as they are typed or pasted; the rest of the text stays.
+// characters Windows-1252 lacks: the users file's IsUserNameCharacter) are dropped as they are typed or
+// pasted; the rest of the text stays.
 
 #include <QValidator>
 
@@ -13,8 +14,5 @@ public:
     // Removes the characters a name cannot hold, moving the cursor back over those before it; Acceptable.
     State validate(QString& input, int& pos) const override;
 };
-
-// Whether the edit lets `c` through (one whole code point).
-bool IsNameEditCharacter(char32_t codePoint);
 
 }  // namespace quelvin

@@ -2,6 +2,7 @@
 // answered through the message-box seam, the name filter, and that no password field reaches a widget.
 #include "ui/users/PasswordMaint.h"
 
+#include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/WholeFile.h"
 #include "platform/Localizer.h"
@@ -371,6 +372,22 @@ TEST_F(PasswordMaintTest, NoPasswordFieldReachesAWidget) {
         EXPECT_FALSE(text.contains("-pw1")) << text.toStdString();
         EXPECT_FALSE(text.contains(kDefaultPassword)) << text.toStdString();
     }
+}
+
+TEST_F(PasswordMaintTest, HelpOpensTheUserAccountsTopic) {
+    MakeStandardFile();
+    std::vector<std::string> opened;
+    quelvin::THelpSystem help("Quelvin Pro 3.chm", [&opened](const std::string&, const std::string& topic) {
+        opened.push_back(topic);
+    });
+    quelvin::HelpSystem = &help;
+    Open();
+    Click("btHelp");
+    quelvin::HelpSystem = nullptr;
+    // A page that resources/help/topics.txt lists (the help opener's test checks each listed page exists).
+    EXPECT_EQ(opened,
+              std::vector<std::string>{"Topics\\8._Administrative_tools\\Managing_user_accounts.htm"});
+    EXPECT_TRUE(dialog->isVisible());
 }
 
 // The auto-logoff's lock closes the open dialog with 2: no question, nothing saved.
