@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -138,6 +139,19 @@ public:
         }
         fs::create_directory(RuntimeDir());
         fs::permissions(RuntimeDir(), fs::perms::owner_all, fs::perm_options::replace);
+        WriteUsersFile(false, -5);
+    }
+
+    std::string UsersFilePath() const { return File("_dedov.txt"); }
+    // Replaces the folder's users file with one administrator "admin" whose password is the default user
+    // password (hashed with the fixture's low count, so a login derives quickly). Every case starts with one
+    // of protection off and auto-logoff off; a case that needs a login writes its own.
+    void WriteUsersFile(bool protection, int minutes) const {
+        fs::remove(UsersFilePath());
+        const std::string command = std::string("'") + QVP_USERS_FILE_EXE + "' create '" + UsersFilePath() +
+                                    "' --admin admin --protection " + (protection ? "1" : "0") +
+                                    " --minutes " + std::to_string(minutes) + " --iterations 1000 >/dev/null";
+        if (std::system(command.c_str()) != 0) throw std::runtime_error("qvp-users-file failed");
     }
 
     std::string Path() const { return dir_.path().string(); }

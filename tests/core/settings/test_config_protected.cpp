@@ -111,3 +111,16 @@ TEST_F(ConfigTest, OpeningInstallsTheFieldKeysOfSectionKeys) {
     EXPECT_EQ(BuiltInKeys().FieldIV, compiledIV);
     EXPECT_EQ(Bytes().find("Settings Cipher Key"), std::string::npos) << "section Keys is never written";
 }
+
+TEST_F(ConfigTest, DefaultUserPasswordComesFromKeysUnlessItWouldSpareTheChange) {
+    OpenWith("[Defaults]\r\n");
+    EXPECT_EQ(config.GetDefaultUserPassword(), std::string(DefaultUserPassword())) << "absent";
+    EXPECT_EQ(DefaultUserPassword().size(), 4u);
+    OpenWith("[Keys]\r\nDefault User Password=abcde\r\n");
+    EXPECT_EQ(config.GetDefaultUserPassword(), "abcde");
+    EXPECT_TRUE(lines.empty());
+    OpenWith("[Keys]\r\nDefault User Password=seven77\r\n");
+    EXPECT_EQ(config.GetDefaultUserPassword(), std::string(DefaultUserPassword()));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find("seven77"), std::string::npos) << "the value is never logged";
+}

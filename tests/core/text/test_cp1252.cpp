@@ -50,3 +50,21 @@ TEST(Cp1252, ReplacesWhatTheCodePageCannotHoldAndCountsIt) {
         EXPECT_EQ(lost, c.lost);
     }
 }
+
+TEST(Cp1252, CaseFoldCoversTheCodePagesLetters) {
+    EXPECT_TRUE(SameTextCp1252("\xC4RZTIN", "\xE4rztin"));  // "ÄRZTIN", "ärztin"
+    EXPECT_TRUE(SameTextCp1252("\x8A\x8C\x8E\x9F\xDE", "\x9A\x9C\x9E\xFF\xFE"));
+    EXPECT_FALSE(SameTextCp1252("\xD7", "\xF7")) << "multiplication and division signs are not letters";
+    EXPECT_FALSE(SameTextCp1252("\xDF", "SS"));
+    EXPECT_FALSE(SameTextCp1252("abc", "abcd"));
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        const unsigned char lower = Cp1252Lower(byte);
+        // Folding maps into lower-case letters only and never changes a byte's kind.
+        EXPECT_EQ(Cp1252Lower(lower), lower) << b;
+        if (lower != byte) {
+            EXPECT_NE(Cp1252ToUtf8(std::string(1, static_cast<char>(byte))),
+                      Cp1252ToUtf8(std::string(1, static_cast<char>(lower))));
+        }
+    }
+}
