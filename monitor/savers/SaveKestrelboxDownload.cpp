@@ -12,10 +12,6 @@ namespace {
 constexpr std::size_t kHeaderStartYear = 85;
 constexpr std::size_t kHeaderCopyFirst = 1, kHeaderCopyLast = 91;
 
-uint8_t ReadingStatus(const TBPRec& rec) {
-    if (rec.Sys == 0 || rec.Dia == 0) return 2;
-    return rec.Code != 0 ? 1 : 0;
-}
 void WriteKestrelboxTest(TQuelvinProFile& study, const TKestrelbox& link) {
     study.SetReadingCount(link.GetReadingCount());
 
@@ -47,7 +43,7 @@ void WriteKestrelboxTest(TQuelvinProFile& study, const TKestrelbox& link) {
         rec.ErrorBits = r[3];
         rec.Condition = r[4];
         rec.Code = r[10];
-        rec.Status = ReadingStatus(rec);
+        rec.Status = DownloadStatus(rec.Sys == 0 || rec.Dia == 0, rec.Code);
         study.WriteReading(p, rec);
     }
     // Reading 1 carries the header's year and the last reading the last year, so the stored readings give

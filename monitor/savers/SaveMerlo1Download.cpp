@@ -39,7 +39,7 @@ void SaveMerlo1Download(TQuelvinProFile& study, const std::string& fileName, TMe
             if (!TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) continue;
             ++n;
             study.WriteReading(n, rec);
-            study.SetReadingComment(n, study.GetReadingText(n).Comment);
+            CommentFromReadingText(study, n);
         }
         study.SetReadingCount(n);
         WriteTestTimes(study, n);

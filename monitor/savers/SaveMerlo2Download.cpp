@@ -53,12 +53,14 @@ StudyDay ChooseStudyDay(const TM2UploadRecord& record, const Merlo2SaveInputs& i
     return day;
 }
 
-void PutDateFields(TBPRec& rec, TDateTime value) {
+// Month, day and two-digit year of `value`; returns all its fields (the shifted readings take the time too).
+DateTimeParts PutDateFields(TBPRec& rec, TDateTime value) {
     DateTimeParts parts;
     DecodeDateTime(value, parts);
     rec.Month = static_cast<uint8_t>(parts.Month);
     rec.Day = static_cast<uint8_t>(parts.Day);
     rec.Year = static_cast<uint8_t>(parts.Year % 100);
+    return parts;
 }
 
 TBPRec ToBPRec(const TM2DllBPRec& r) {
@@ -71,7 +73,7 @@ TBPRec ToBPRec(const TM2DllBPRec& r) {
     rec.Minute = r.Minute;
     rec.Flags = (r.Flags & 0x80) != 0 ? 4 : 0;
     rec.Code = r.Code;
-    rec.Status = (r.Valid == 0 || r.Diastolic == 0) ? 2 : (r.Code != 0 ? 1 : 0);
+    rec.Status = DownloadStatus(r.Valid == 0 || r.Diastolic == 0, r.Code);
     return rec;
 }
 
@@ -86,11 +88,7 @@ void WriteReadings(TQuelvinProFile& study, std::span<const TM2DllBPRec> readings
         if (minuteOfDay < previous) day += 1.0;
         previous = minuteOfDay;
         if (studyDay.shift) {
-            DateTimeParts parts;
-            DecodeDateTime(TimeOfDay(r) + day - first, parts);
-            rec.Month = static_cast<uint8_t>(parts.Month);
-            rec.Day = static_cast<uint8_t>(parts.Day);
-            rec.Year = static_cast<uint8_t>(parts.Year % 100);
+            const DateTimeParts parts = PutDateFields(rec, TimeOfDay(r) + day - first);
             rec.Hour = static_cast<uint8_t>(parts.Hour);
             rec.Minute = static_cast<uint8_t>(parts.Minute);
         } else {
@@ -98,8 +96,10 @@ void WriteReadings(TQuelvinProFile& study, std::span<const TM2DllBPRec> readings
         }
         const auto n = static_cast<int32_t>(i + 1);
         study.WriteReading(n, rec);
-        study.SetReadingComment(
-            n, r.Valid == 1 ? study.GetReadingText(n).Comment : GetResourceString(kBadReadingComment));
+        if (r.Valid == 1)
+            CommentFromReadingText(study, n);
+        else
+            study.SetReadingComment(n, GetResourceString(kBadReadingComment));
     }
 }
 

@@ -22,6 +22,13 @@ void AppendTest(TQuelvinProFile& study, const BeforeReadings& beforeReadings,
 // The time of a stored reading (0 when it makes no date and time), with its own two-digit year.
 TDateTime StoredReadingTime(TQuelvinProFile& study, int32_t n);
 
+// A downloaded reading's status: 2 when the monitor marks it unusable (a bad CRC, a pressure of 0), else 1
+// when it carries a code, else 0.
+uint8_t DownloadStatus(bool unusable, uint8_t code);
+
+// The comment of stored reading n := the comment column of its reading text (the language library's, now).
+void CommentFromReadingText(TQuelvinProFile& study, int32_t n);
+
 // Begin := reading 1's time, end := reading `count`'s; nothing for a count of 0.
 void WriteTestTimes(TQuelvinProFile& study, int32_t count);
 
