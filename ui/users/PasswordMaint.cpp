@@ -218,11 +218,7 @@ void TfrmPasswordMaint::btCancel_EditClick() {
 void TfrmPasswordMaint::btDeleteUserClick() {
     std::string name;
     TUserLevel level = TUserLevel::None;
-    if (!SelectedUser(name, level)) return;
-    if (IsOwnAccount(name)) {
-        Warn(410);
-        return;
-    }
+    if (!SelectedOtherUser(410, name, level)) return;
     if (!AskAbout(430, name)) return;
     file_.DeleteUser(name);
     FillUserList();
@@ -231,11 +227,7 @@ void TfrmPasswordMaint::btDeleteUserClick() {
 void TfrmPasswordMaint::btResetUserPasswordClick() {
     std::string name;
     TUserLevel level = TUserLevel::None;
-    if (!SelectedUser(name, level)) return;
-    if (IsOwnAccount(name)) {
-        Warn(422);
-        return;
-    }
+    if (!SelectedOtherUser(422, name, level)) return;
     if (!AskAbout(431, name)) return;
     file_.SetPassword(name, defaultPassword_);
     ShowInformation("", Text(425));
@@ -244,11 +236,7 @@ void TfrmPasswordMaint::btResetUserPasswordClick() {
 void TfrmPasswordMaint::btChangeUserLevelClick() {
     std::string name;
     TUserLevel level = TUserLevel::None;
-    if (!SelectedUser(name, level)) return;
-    if (IsOwnAccount(name)) {
-        Warn(411);
-        return;
-    }
+    if (!SelectedOtherUser(411, name, level)) return;
     file_.SetLevel(name, level == TUserLevel::User ? TUserLevel::Administrator : TUserLevel::User);
     FillUserList();
 }
@@ -299,6 +287,13 @@ bool TfrmPasswordMaint::SelectedUser(std::string& name, TUserLevel& level) const
 
 bool TfrmPasswordMaint::IsOwnAccount(const std::string& name) const {
     return SameTextCp1252(name, userName_);
+}
+
+bool TfrmPasswordMaint::SelectedOtherUser(int ownAccountWarning, std::string& name, TUserLevel& level) const {
+    if (!SelectedUser(name, level)) return false;
+    if (!IsOwnAccount(name)) return true;
+    Warn(ownAccountWarning);
+    return false;
 }
 
 void TfrmPasswordMaint::SelectUser(const std::string& name) {

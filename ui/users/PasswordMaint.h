@@ -62,6 +62,8 @@ private:
     // The selected row's user; false, after warning 413, when no row is selected.
     bool SelectedUser(std::string& name, TUserLevel& level) const;
     bool IsOwnAccount(const std::string& name) const;
+    // The selected row's user when it is not the logged-in one; that one gets the warning given.
+    bool SelectedOtherUser(int ownAccountWarning, std::string& name, TUserLevel& level) const;
     void SelectUser(const std::string& name);
 
     std::unique_ptr<Ui::frmPasswordMaint> ui_;
