@@ -25,7 +25,7 @@ AxisTickPlan PlanPressureAxis(const TTimeGraph& graph, const AxisGeometry& g, in
     const int32_t x = side == Side::Left ? g.AxisLeft : g.Width - g.AxisRight;
     const int32_t dir = side == Side::Left ? -1 : 1;
     const int32_t top = g.GraphTop();
-    // The Part's bottom row B adds the scroll position; that is right for the graph row whose pressure is the
+    // The bottom row B adds the scroll position; that is right for the graph row whose pressure is the
     // lowest one, but the axis box's rows end at the scroll box, whatever the scroll.
     const int32_t graphBottom = g.ScrollerHeight + g.ScrollY + g.AxisTop;
     const int32_t bottom = g.BottomRow();
