@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/login/AutoLogoff.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"

@@ -31,7 +31,10 @@ class frmMain;
 
 namespace quelvin {
 
+class FolderWatch;
+class TAutoLogoff;
 class TFrameGraph;
+class TQuelvinProFile;
 class TResourceDLL;
 class StringGrid;
 
@@ -187,6 +190,38 @@ public:
     void pageGraphControlsChange();
     void tabCalipersStatsShow();
 
+    // ---- Showing a study (main/) ----
+    void OpenStudyFile();
+    void ShowStudy(TQuelvinProFile& study);
+    void CloseStudy();
+    void FillGraph(TFrameGraph& frame, TQuelvinProFile& study, bool newRange, bool newTimes);
+    void SetGraphThresholds(TFrameGraph& frame, bool placeholders);
+    void ShowReadings();
+    void ShowPatientPage();
+    void ShowPhysicianPage();
+    void ShowStatusBar();
+    void ShowStatistics();
+    void RefreshStatistics();
+    std::string GetMonitorModelText();
+    // The hourly-average columns checked (2 to 7).
+    std::vector<int> GetAvgGraphLines() const;
+    // The comment column of the readings grid (9 for the older model, else 8).
+    int CommentColumn() const { return commentColumn_; }
+
+    // ---- Users and login (login/) ----
+    // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
+    // cannot be read (text 433 shown and logged; the caller ends the run).
+    bool LoadPasswordSettings();
+    void SetPasswordMenus();
+    TUserLevel Login(int verticalOffset, int horizontalOffset);
+
+    // ---- Auto-logoff (login/) ----
+    void RestartAutoLogoff();
+    void WatchActivity(bool on);
+    void AutoLogoffTimerTimer();
+    void TheApplicationActivate();
+    std::unique_ptr<TAutoLogoff> AutoLogoff;
+
     // ---- State kept for the whole run ----
     TStatistics Statistics;
     bool StatisticsStale = true;
@@ -218,6 +253,7 @@ private:
     void PlaceGraphLegend();
     bool OwnsWidget(const QObject* object) const;
 
+    int commentColumn_ = 8;
     bool automationMode_ = false;
     bool caliperMode_ = false;
     bool showHint_ = true;

@@ -32,6 +32,11 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPatientInfo);
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(EnableAASIClick);
+    QUELVIN_ENTRY(OpenPatientFile);
+    QUELVIN_ENTRY(ShowPatientInfoDialog);
+    QUELVIN_ENTRY(FillCaliperList);
+    QUELVIN_ENTRY(ShowThresholdLabels);
+    QUELVIN_ENTRY(AppRestore);
     QUELVIN_ENTRY(UploadStudy);
     QUELVIN_ENTRY(DownloadStudy);
     QUELVIN_ENTRY(ViewMonitorConfig);

@@ -35,6 +35,17 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> EditPatientInfo;
     std::function<void(TfrmMain&)> EditPhysicianInfo;
     std::function<void(TfrmMain&)> EnableAASIClick;
+    // The patient-file browser in open mode with the test question on: true on OK, when it has opened the
+    // chosen file and test in StudyFile() through StudyAccess::OpenForEdit.
+    std::function<bool(TfrmMain&)> OpenPatientFile;
+    // The patient-information dialog (name and ID "*": keep the file's), on a page (0 patient, 1 physician);
+    // true on OK.
+    std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)> ShowPatientInfoDialog;
+    // The caliper drop-down and the threshold labels, refilled after a study is shown.
+    std::function<void(TfrmMain&)> FillCaliperList;
+    std::function<void(TfrmMain&)> ShowThresholdLabels;
+    // The application's restore hook.
+    std::function<void(TfrmMain&)> AppRestore;
 
     // Monitor commands.
     std::function<void(TfrmMain&)> UploadStudy;

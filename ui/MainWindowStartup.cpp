@@ -201,7 +201,11 @@ bool TfrmMain::Create() {
     // 15.
     EnableStudyCommands(false);
 
-    // 16-18 (users-file watch, users file, login) come with the login.
+    // 16. The users-file watch comes with the watch.
+
+    // 17. The users file comes with the login.
+
+    // 18. The login comes with the login.
     return true;
 }
 
@@ -281,7 +285,9 @@ void TfrmMain::StartUp() {
     // Leftovers of an interrupted save in the patient files' folder, now that the profile names it.
     SweepLeftoverTempFiles(ConfigFile().GetPatientFilePath(), LogSweep);
 
-    // 10 (activation hook) comes with the login, 11 ("/A:") with the command file.
+    // 10. The activation hook comes with the auto-logoff.
+
+    // 11 ("/A:") comes with the command file.
 }
 
 void TfrmMain::FirstRunSetup() {

@@ -47,6 +47,12 @@ public:
 
     ChecksumErrorEvent OnChecksumError;
 
+    // Asked with the file's path before every write; false raises EStudyReadOnly before the document changes.
+    // An empty guard lets every write through. Objects take the process-wide default when they are made.
+    using WriteGuard = std::function<bool(const std::string& path)>;
+    void SetWriteGuard(WriteGuard guard);
+    static void SetDefaultWriteGuard(WriteGuard guard);
+
     // --- life cycle ---
     bool IsOpen() const { return ini_ != nullptr && !fileName_.empty(); }
     const std::string& FileName() const { return fileName_; }

@@ -27,4 +27,11 @@ public:
     uint8_t Computed;
 };
 
+// "Study file is read-only: %s" (the file's path): a write was asked of a study object whose write guard
+// refuses its file; nothing was changed.
+class EStudyReadOnly : public Exception {
+public:
+    using Exception::Exception;
+};
+
 }  // namespace quelvin
