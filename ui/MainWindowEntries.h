@@ -40,7 +40,8 @@ struct MainWindowEntries {
     std::function<bool(TfrmMain&)> OpenPatientFile;
     // The patient-information dialog (name and ID "*": keep the file's), on a page (0 patient, 1 physician);
     // true on OK.
-    std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)> ShowPatientInfoDialog;
+    std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
+        ShowPatientInfoDialog;
     // The caliper drop-down and the threshold labels, refilled after a study is shown.
     std::function<void(TfrmMain&)> FillCaliperList;
     std::function<void(TfrmMain&)> ShowThresholdLabels;

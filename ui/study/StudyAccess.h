@@ -1,7 +1,7 @@
 #pragma once
 // StudyAccess: the one owner of the main window's file leases. This program writes a study file only while it
-// holds a valid lease on it; StudyAccess takes, hands over and frees those leases, and answers the write guard of
-// the program's study objects (true only for a file it holds a valid lease on, current or pending).
+// holds a valid lease on it; StudyAccess takes, hands over and frees those leases, and answers the write
+// guard of the program's study objects (true only for a file it holds a valid lease on, current or pending).
 
 #include "core/studyfile/FileLease.h"
 #include "core/studyfile/QuelvinProFile.h"
@@ -15,8 +15,8 @@ namespace quelvin {
 class StudyAccess;
 
 // A lease claimed for a file that is about to be written (a download's file). `Commit()` makes it the current
-// lease; destroyed without a commit it is freed (its lock file deleted). While it lives, the guard lets writes to
-// its file through.
+// lease; destroyed without a commit it is freed (its lock file deleted). While it lives, the guard lets
+// writes to its file through.
 class PendingLease {
 public:
     PendingLease() = default;
@@ -46,9 +46,9 @@ class StudyAccess {
 public:
     enum class OpenResult { Opened, InUse };
 
-    // Reopens under the current lease when it already names `path`; otherwise probes the file: a probe that is
-    // not valid answers InUse and changes nothing (the caller shows text 509 with the path); a valid one becomes
-    // the current lease and `StudyFile()` opens `path` with test `test` current.
+    // Reopens under the current lease when it already names `path`; otherwise probes the file: a probe that
+    // is not valid answers InUse and changes nothing (the caller shows text 509 with the path); a valid one
+    // becomes the current lease and `StudyFile()` opens `path` with test `test` current.
     OpenResult OpenForEdit(const std::string& path, int32_t test);
     // Opens `StudyFile()` on `path` with no lease: every write to it is refused.
     void OpenReadOnly(const std::string& path, int32_t test);
