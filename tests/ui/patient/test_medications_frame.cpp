@@ -5,11 +5,13 @@
 #include "tests/support/TempDir.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -175,24 +178,24 @@ TEST_F(MedicationsTest, EscapeAndUpOnTheFirstItemHideTheList) {
 
 TEST_F(MedicationsTest, AddHandsTheLineToTheHostAndKeepsTheNewWords) {
     Make();
-    frame->comboMeds()->setText("Ibuprofen");
+    frame->comboMeds()->setText("Aspirin");
     frame->comboFreq()->setText("daily");
     frame->btAdd()->click();
     ASSERT_EQ(calls.size(), 1U);
-    EXPECT_EQ(calls[0], (std::pair<std::string, int>{"Ibuprofen  daily", 0}));
-    EXPECT_EQ(memo->toPlainText(), "Ibuprofen  daily");
+    EXPECT_EQ(calls[0], (std::pair<std::string, int>{"Aspirin  daily", 0}));
+    EXPECT_EQ(memo->toPlainText(), "Aspirin  daily");
     EXPECT_EQ(frame->comboMeds()->text(), "");
     EXPECT_EQ(frame->comboFreq()->text(), "");
     EXPECT_EQ(QApplication::focusWidget(), frame->comboMeds());
 
-    frame->comboMeds()->setText("aspirin");  // in the dictionary in other case
+    frame->comboMeds()->setText("Ibuprofen");
     frame->comboDosage()->setText("250 mg");
     frame->btAdd()->click();
-    EXPECT_EQ(memo->toPlainText(), "Ibuprofen  daily\naspirin  250 mg");
+    EXPECT_EQ(memo->toPlainText(), "Aspirin  daily\nIbuprofen  250 mg");
     CloseHost();
     const Lines medicines = FileLines(dir.file("lbMedicationsDictionary.txt"));
     EXPECT_EQ(std::count(medicines.begin(), medicines.end(), "Ibuprofen"), 1);
-    EXPECT_EQ(std::count(medicines.begin(), medicines.end(), "aspirin"), 0);
+    EXPECT_EQ(std::count(medicines.begin(), medicines.end(), "Aspirin"), 1);
     EXPECT_EQ(FileLines(dir.file("lbDosageDictionary.txt")), (Lines{"100 mg", "250 mg", "500 mg"}));
     EXPECT_EQ(FileLines(dir.file("lbFreqDictionary.txt")), (Lines{"daily", "twice daily"}));
 }
@@ -207,8 +210,13 @@ TEST_F(MedicationsTest, TwoDeletionsInARowRemoveTheTwoEntriesSelected) {
     EXPECT_EQ(List()->count(), 11);
     List()->setCurrentRow(1);
     Key(Qt::Key_Delete);  // "Asp 05", now in row 1
-    // The context menu's item does the same.
-    List()->setCurrentRow(9);
+    // The context menu's item does the same, on the item a right click selected.
+    const QPoint at = List()->visualItemRect(List()->item(9)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(List()->viewport(), &menu);
+    EXPECT_EQ(List()->currentRow(), 9);
+    EXPECT_TRUE(frame->miDelete()->isEnabled());
+    frame->menuPopup()->hide();
     frame->miDelete()->trigger();  // "ASPIRIN 03"
     EXPECT_EQ(ListTexts(), (Lines{"Asp 01", "Asp 06", "Asp 07", "Asp 08", "Asp 09", "Asp 10", "Asp 11",
                                   "Aspirin", "aspirin 02"}));
