@@ -134,6 +134,46 @@ TEST_F(BitBtnTest, TheFaceColourShowsThroughTheGlyphsTransparentPixels) {
     EXPECT_EQ(qRed(disabled.pixel(7, 7)), qBlue(disabled.pixel(7, 7)));  // grey
 }
 
+// The top-left pixel of the glyph's black block in the painted button.
+QPoint BlackBlock(TBitBtnWithColor& button) {
+    const QImage shot = button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixel(x, y) == qRgb(0, 0, 0)) return {x, y};
+    return {-1, -1};
+}
+
+TEST_F(BitBtnTest, LayoutMarginAndSpacingPlaceTheGlyph) {
+    TBitBtnWithColor button;
+    button.resize(120, 60);
+    button.SetGlyph(MagentaGlyph());
+    button.SetColor(kPatientBlue);
+    const QPoint centred = BlackBlock(button);
+    ASSERT_GE(centred.x(), 0);
+    EXPECT_NEAR(centred.x() + 2, 60, 2);  // no caption: the glyph in the middle
+
+    button.SetMargin(0);
+    const QPoint left = BlackBlock(button);
+    button.SetMargin(10);
+    EXPECT_EQ(BlackBlock(button), left + QPoint(10, 0));
+    button.SetLayout(TButtonLayout::blGlyphRight);
+    EXPECT_EQ(BlackBlock(button).x(), 120 - left.x() - 4 - 10);  // mirrored
+    button.SetLayout(TButtonLayout::blGlyphTop);
+    const QPoint top = BlackBlock(button);
+    EXPECT_NEAR(top.x() + 2, 60, 2);
+    EXPECT_LT(top.y(), left.y());
+    button.SetMargin(0);
+    EXPECT_EQ(BlackBlock(button), top - QPoint(0, 10));
+
+    // With a caption and centred, a wider spacing pushes the glyph away from the text.
+    button.SetLayout(TButtonLayout::blGlyphLeft);
+    button.SetMargin(-1);
+    button.SetCaption("Go");
+    const int near = BlackBlock(button).x();
+    button.SetSpacing(24);
+    EXPECT_EQ(BlackBlock(button).x(), near - 10);
+}
+
 TEST_F(BitBtnTest, TheLocaliserSetsCaptionAndHintFromTheButtonsList) {
     auto library = LoadResourceDLL(std::string(TEST_LANG_DIR) + "/uitext.dll");
     ASSERT_NE(library, nullptr);
