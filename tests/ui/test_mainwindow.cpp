@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, NamesContract) {
         {"txtPatientHeight", "QLineEdit"},
         {"txtPatientWeight", "QLineEdit"},
         {"txtPatientAddress", "QPlainTextEdit"},
-        {"btEdit_PatientInfo", "QPushButton"},
+        {"btEdit_PatientInfo", "quelvin::TBitBtnWithColor"},
         // page 2
         {"tabPhysicianInfo", "QWidget"},
         {"txtPhysicianComments", "QPlainTextEdit"},
@@ -131,7 +131,7 @@ TEST_F(MainWindowTest, NamesContract) {
         {"txtPreStudyBP5", "QLineEdit"},
         {"txtPreStudyBP1a", "QLineEdit"},
         {"txtPreStudyBP3a", "QLineEdit"},
-        {"btEdit_PhysicianInfo", "QPushButton"},
+        {"btEdit_PhysicianInfo", "quelvin::TBitBtnWithColor"},
         // page 3
         {"tabStatistics", "QWidget"},
         {"frameTotalStats", "quelvin::TFrameStatistics"},
@@ -175,6 +175,9 @@ TEST_F(MainWindowTest, NamesContract) {
             EXPECT_STREQ(found[0]->metaObject()->className(), cls);
     }
     EXPECT_EQ(window->objectName(), "frmMain");
+    // The two edit buttons wear the patient colour (blue 0xDB, green 0x99, red 0x5F).
+    EXPECT_EQ(window->ui->btEdit_PatientInfo->Color(), 14391647);
+    EXPECT_EQ(window->ui->btEdit_PhysicianInfo->Color(), 14391647);
     EXPECT_EQ(window->ui->StatusBar, window->statusBar());
     EXPECT_FALSE(window->AutoLogoffTimer->isActive());
 

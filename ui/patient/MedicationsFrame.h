@@ -7,6 +7,7 @@
 #include "core/text/ProgramFolder.h"
 #include "ui/patient/MedicationDictionary.h"
 
+#include <QListWidget>
 #include <QString>
 #include <QWidget>
 
@@ -17,7 +18,7 @@
 
 class QAction;
 class QLineEdit;
-class QListWidget;
+class QKeyEvent;
 class QMenu;
 class QPushButton;
 
@@ -93,13 +94,13 @@ private:
     void AcceptSelection();
     void EscapeFromList();
     void DeleteSelected();
-    bool FieldKeyPress(Field field, class QKeyEvent* key);
-    bool ListKeyPress(class QKeyEvent* key);
+    bool FieldKeyPress(Field field, QKeyEvent* key);
+    bool ListKeyPress(QKeyEvent* key);
 
     std::unique_ptr<Ui::frmMedications> ui_;
     std::array<TMedicationDictionary, 3> dictionaries_;
     Field current_ = Field::Meds;
-    QListWidget* searchList_ = nullptr;
+    QListWidget* searchList_ = nullptr;  // owned by the host; cleared when it goes
     QMenu* menuPopup_ = nullptr;
     QAction* miDelete_ = nullptr;
     bool destroyed_ = false;

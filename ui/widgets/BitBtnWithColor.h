@@ -12,6 +12,8 @@
 
 #include <array>
 
+class QShortcut;
+
 namespace quelvin {
 
 enum class TBitBtnWithColorKind {
@@ -95,7 +97,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -114,7 +115,7 @@ private:
     int spacing_ = 4;
     TButtonStyle style_ = TButtonStyle::bsAutoDetect;
     std::array<QPixmap, 4> images_;
-    QObject* cancelWatched_ = nullptr;
+    QShortcut* cancelKey_ = nullptr;
 };
 
 }  // namespace quelvin
