@@ -13,6 +13,7 @@
 #include "ui/SlotGuard.h"
 #include "ui/patient/BPAndTimeArray.h"
 #include "ui/patient/MedicationsFrame.h"
+#include "ui/widgets/BitBtnWithColor.h"
 #include "ui/widgets/LengthFilter.h"
 
 #include <QApplication>
@@ -87,6 +88,14 @@ TdlgPatientInfo::TdlgPatientInfo(QWidget* parent, const std::string& programFold
     if (ResourceObject != nullptr) {
         LocalizeForm(*ResourceObject, this);
         setWindowIcon(LoadIcon(*ResourceObject, "QUELVIN"));
+    }
+    // The standard pictures of OK, Cancel and Help, without the kinds' roles: OK must check name and ID
+    // first, and Enter in a field must not close the dialog.
+    for (const auto& [button, glyph] :
+         {std::pair{ui_->btOkay, "BBCOK"}, std::pair{ui_->btCancel, "BBCCANCEL"},
+          std::pair{ui_->btHelp, "BBCHELP"}}) {
+        button->SetGlyph(QPixmap(QStringLiteral(":/glyphs/%1.png").arg(QLatin1String(glyph))));
+        button->SetNumGlyphs(2);
     }
     new LengthFilter(ui_->edPatientName, kPatientNameLength);
     new LengthFilter(ui_->edPatientID, kPatientIDLength);
