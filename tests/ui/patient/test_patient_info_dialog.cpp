@@ -8,6 +8,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Exceptions.h"
+#include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
@@ -29,6 +30,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -184,6 +186,23 @@ protected:
     std::unique_ptr<TdlgPatientInfo> dialog;
     QStringList boxes;
 };
+
+// The form, the pre-study frame inside it and the medications frame take their texts from the library.
+TEST_F(PatientInfoTest, TheLanguageLibraryNamesTabsLabelsAndReasons) {
+    Open("*", "*", 0);
+    EXPECT_EQ(Pages()->tabText(0), quelvin::GetLineQ(*library, "tabPatientInfo", 0));
+    EXPECT_EQ(Pages()->tabText(1), quelvin::GetLineQ(*library, "tabPhysicianInfo", 0));
+    for (const char* name : {"lblInClinic", "lblAtHome", "lblClinic1a", "lblClinic3b", "lblHome2",
+                             "lblSlash_8", "lblMedication", "lblPatientName", "lblReasonForTest"}) {
+        const QString expected = quelvin::GetLineQ(*library, quelvin::ResourceNameOf(name), 0);
+        EXPECT_FALSE(expected.isEmpty()) << name;
+        EXPECT_EQ(Find<QLabel>(name)->text(), expected) << name;
+    }
+    EXPECT_EQ(Find<QPushButton>("btAdd")->text(), quelvin::GetLineQ(*library, "btAdd", 0));
+    auto* combo = Find<QComboBox>("comboReasonForTest");
+    ASSERT_EQ(combo->count(), static_cast<int>(library->GetLines("comboReasonForTest").size()));
+    EXPECT_EQ(combo->itemText(0), quelvin::GetLineQ(*library, "comboReasonForTest", 0));
+}
 
 // --- the rules of the edge cases -----------------------------------------------------------------------
 
