@@ -59,7 +59,7 @@ TfrmMedications::TfrmMedications(QWidget* parent)
 
     menuPopup_ = new QMenu(this);
     menuPopup_->setObjectName(QStringLiteral("menuPopup"));
-    miDelete_ = menuPopup_->addAction(tr("&Delete"));
+    miDelete_ = menuPopup_->addAction(QStringLiteral("&Delete"));
     miDelete_->setObjectName(QStringLiteral("miDelete"));
     connect(miDelete_, &QAction::triggered, this, [this] { DeleteSelected(); });
 }

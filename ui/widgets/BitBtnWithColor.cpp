@@ -247,27 +247,27 @@ void TBitBtnWithColor::paintEvent(QPaintEvent* /*event*/) {
     const QSize glyphSize = glyph.isNull() ? QSize(0, 0) : glyph.deviceIndependentSize().toSize();
     const QSize textSize = text().isEmpty() ? QSize(0, 0) : fontMetrics().size(Qt::TextShowMnemonic, text());
     const bool horizontal = layout_ == TButtonLayout::blGlyphLeft || layout_ == TButtonLayout::blGlyphRight;
-    const int gap = glyphSize.isEmpty() || textSize.isEmpty() ? 0 : std::max(spacing_, 0);
 
-    // Along the layout's axis: the glyph `Margin` pixels from its edge, or the whole group centred.
+    // Along the layout's axis, as the glyph button places them: `Margin` from the glyph's edge (-1: the group
+    // centred), `Spacing` between glyph and caption (-1: spread evenly); no gap when either is missing.
     const int extent = horizontal ? area.width() : area.height();
     const int glyphLength = horizontal ? glyphSize.width() : glyphSize.height();
     const int textLength = horizontal ? textSize.width() : textSize.height();
-    const int total = glyphLength + gap + textLength;
-    const bool glyphFirst = layout_ == TButtonLayout::blGlyphLeft || layout_ == TButtonLayout::blGlyphTop;
-    int glyphPos = 0;
-    int textPos = 0;
-    if (margin_ < 0) {
-        const int start = (extent - total) / 2;
-        glyphPos = glyphFirst ? start : start + textLength + gap;
-        textPos = glyphFirst ? start + glyphLength + gap : start;
-    } else if (glyphFirst) {
-        glyphPos = margin_;
-        textPos = margin_ + glyphLength + gap;
-    } else {
-        glyphPos = extent - margin_ - glyphLength;
-        textPos = glyphPos - gap - textLength;
+    int margin = margin_;
+    int gap = glyphLength == 0 || textLength == 0 ? 0 : spacing_;
+    if (margin < 0) {
+        if (gap < 0) {
+            margin = (extent - glyphLength - textLength) / 3;
+            gap = margin;
+        } else {
+            margin = (extent - glyphLength - gap - textLength + 1) / 2;
+        }
+    } else if (gap < 0) {
+        gap = (extent - margin - glyphLength - textLength) / 2;
     }
+    const bool glyphFirst = layout_ == TButtonLayout::blGlyphLeft || layout_ == TButtonLayout::blGlyphTop;
+    const int glyphPos = glyphFirst ? margin : extent - margin - glyphLength;
+    const int textPos = glyphFirst ? glyphPos + glyphLength + gap : glyphPos - gap - textLength;
     QRect glyphRect;
     QRect textRect;
     if (horizontal) {
