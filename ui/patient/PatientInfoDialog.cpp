@@ -112,12 +112,15 @@ TdlgPatientInfo::TdlgPatientInfo(QWidget* parent, const std::string& programFold
             Guarded([this](int) { PageControlChange(); }));
     connect(ui_->comboReasonForTest, &QComboBox::currentTextChanged, this,
             Guarded([this](const QString&) { comboReasonForTestChange(); }));
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this,
+                          [this](QWidget*, QWidget* now) { FocusChanged(now); });
     // Key preview: the form sees each key before the widget it is meant for.
     qApp->installEventFilter(this);
 }
 
 TdlgPatientInfo::~TdlgPatientInfo() {
+    // The widgets' destruction below moves the focus; this object is no dialog by then.
+    disconnect(focusWatch_);
     qApp->removeEventFilter(this);
     MedTool().FormDestroy();
 }

@@ -84,6 +84,7 @@ private:
     void FocusChanged(QWidget* now);
 
     std::unique_ptr<Ui::dlgPatientInfo> ui_;
+    QMetaObject::Connection focusWatch_;
 };
 
 // Creates the dialog, runs it and frees it: 1 OK (the study was updated), 2 Cancel.
