@@ -4,6 +4,7 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
+#include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
@@ -38,6 +39,7 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -365,6 +367,13 @@ TEST_F(PatientInfoTest, EscapeCancelsAndEnterOnTheButtonsActsAsThem) {
     Key(Qt::Key_Return);
     EXPECT_EQ(boxes, QStringList{Text(170)});
     EXPECT_TRUE(dialog->isVisible());
+    std::string topic;
+    quelvin::THelpSystem help("help.chm", [&topic](const std::string&, const std::string& t) { topic = t; });
+    quelvin::HelpSystem = &help;
+    Focus(Find("btHelp"));
+    Key(Qt::Key_Return);
+    quelvin::HelpSystem = nullptr;
+    EXPECT_EQ(topic, quelvin::kPatientInfoHelpTopic);
     Focus(Find("btCancel"));
     Key(Qt::Key_Return);
     EXPECT_EQ(dialog->result(), 2);
@@ -564,7 +573,8 @@ TEST_F(PatientInfoTest, DictionariesNamedByTheSettingsReplaceTheProgramFolderOne
     const std::string meds = dir.write("meds.txt", "Named medicine\r\n\r\n   \r\nOther medicine\r\n");
     settings.set_str("Meds Dictionary", meds, "Defaults");
     settings.set_str("Dosage Dictionary", "", "Defaults");
-    settings.set_str("Freq Dictionary", dir.file("missing.txt"), "Defaults");
+    std::filesystem::create_directory(dir.file("folder.txt"));  // a name that cannot be read as a file
+    settings.set_str("Freq Dictionary", dir.file("folder.txt"), "Defaults");
     Open("*", "*", 1);
     const auto entries = [this](Field field) { return dialog->MedTool().Dictionary(field).Entries(); };
     EXPECT_EQ(entries(Field::Meds), (Lines{"Named medicine", "Other medicine"}));
@@ -587,6 +597,14 @@ TEST_F(PatientInfoTest, AddFromTheFrameReachesTheMemoAndTabClosesTheList) {
     EXPECT_FALSE(frame.SearchList()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), frame.comboDosage());
     EXPECT_TRUE(dialog->isVisible());
+    // Entering another field of the page closes the list too.
+    Focus(frame.comboMeds());
+    frame.comboMeds()->clear();
+    Type("p");
+    Settle();
+    ASSERT_TRUE(frame.SearchList()->isVisible());
+    Focus(Find("memoPhysicianComments"));
+    EXPECT_FALSE(frame.SearchList()->isVisible());
 
     frame.comboMeds()->setText("Aspirin");
     frame.comboFreq()->setText("daily");
