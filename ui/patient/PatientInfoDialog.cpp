@@ -145,8 +145,10 @@ void TdlgPatientInfo::Prepare(const std::string& name, const std::string& id, TQ
     if (!keepID) ui_->edPatientID->setText(FromCp1252(id));
     ui_->edPatientID->setReadOnly(keepID);
 
-    for (int i = 0; i < ui_->PageControl->count(); ++i) ui_->PageControl->setTabVisible(i, !keepID);
-    ui_->PageControl->setTabVisible(page, true);
+    // Every tab shows while the ID is editable; the requested one always. The requested tab is never hidden
+    // on the way: hiding the current tab would make another one current.
+    for (int i = 0; i < ui_->PageControl->count(); ++i)
+        ui_->PageControl->setTabVisible(i, !keepID || i == page);
 
     MedTool().Clear();
     MedTool().LoadMedsDictionary(settings.GetMedsDictionary());

@@ -296,7 +296,10 @@ TEST_F(PatientInfoTest, TypedLengthsStopAtTheLimitWhileAGivenNameStaysWhole) {
 
 TEST_F(PatientInfoTest, TwelveAddressLinesSaveTheFirstTenAndKeepTheThresholds) {
     Open("*", "*", 0);
+    EXPECT_EQ(Pages()->currentIndex(), 0);
+    EXPECT_FALSE(Pages()->isTabVisible(1));
     auto* address = Find<QPlainTextEdit>("memoPatientAddress");
+    EXPECT_EQ(QApplication::focusWidget(), address);                  // name and ID are read-only
     EXPECT_EQ(address->toPlainText(), "1 High Street\nSpringfield");  // empty trailing lines dropped
     QStringList lines;
     for (int i = 1; i <= 12; ++i) lines << QString("line %1").arg(i);
