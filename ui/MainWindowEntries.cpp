@@ -1,6 +1,10 @@
 // The registration file: every entry of the main window's table that is built so far is set here.
 #include "ui/MainWindowEntries.h"
 
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "ui/patient/PatientInfoDialog.h"
+
 #include <QFileDialog>
 
 namespace quelvin {
@@ -8,6 +12,9 @@ namespace quelvin {
 void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getExistingDirectory(parent, caption);
+    };
+    entries.ShowPatientInfoDialog = [](TfrmMain&, const std::string& name, const std::string& id, int page) {
+        return ShowPatientInfoDialog(name, id, StudyFile(), page, ConfigFile()) == 1;
     };
 }
 

@@ -232,6 +232,8 @@ TEST(Manifest, FormsFindTheirResources) {
         "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",    "TFrame",    "QToolBar",
         "TSpeedBar",      "QMenuBar", "QStatusBar",    "QWidget",   "QFrame",    "QSplitter", "QScrollArea",
         "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit", "QTabWidget"};
+    // A frame class that the localiser knows: its own caption is left alone, its components have lists.
+    static const std::set<QString> kFrames = {"quelvin::TfrmMedications"};
     for (const QString& file : forms.entryList({"*.ui"})) {
         QFile f(forms.filePath(file));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -276,7 +278,8 @@ TEST(Manifest, FormsFindTheirResources) {
         for (const Item& it : done) {
             const QString kind = it.kind.isEmpty() ? it.cls : it.kind;
             const bool tabPage = it.cls == "QWidget" && it.parentCls == "QTabWidget";
-            if (it.byCode || it.name.isEmpty() || (kNoList.count(kind) && !tabPage)) continue;
+            if (it.byCode || it.name.isEmpty() || kFrames.count(kind) || (kNoList.count(kind) && !tabPage))
+                continue;
             std::string r = ResourceNameOf(it.name.toStdString());
             if (kind == "QTableWidget" || kind == "TAdvStringGrid")
                 r += "Cols" + (it.tag > 0 ? std::to_string(it.tag) : std::string());
