@@ -1,5 +1,7 @@
 // The registration file: every entry of the main window's table that is built so far is set here.
 #include "ui/MainWindowEntries.h"
+#include "ui/MainWindow.h"
+#include "ui/main/StatisticsCommands.h"
 
 #include <QFileDialog>
 
@@ -9,6 +11,8 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getExistingDirectory(parent, caption);
     };
+    entries.ShowStatistics = [](TfrmMain& window) { window.ShowStatistics(); };
+    entries.EnableAASIClick = [](TfrmMain& window) { EnableAASIClick(window); };
 }
 
 MainWindowEntries& Entries() {
