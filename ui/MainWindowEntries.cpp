@@ -1,6 +1,7 @@
 // The registration file: every entry of the main window's table that is built so far is set here.
 #include "ui/MainWindowEntries.h"
 #include "ui/MainWindow.h"
+#include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 
 #include <QFileDialog>
@@ -8,6 +9,10 @@
 namespace quelvin {
 
 void RegisterMainWindowEntries(MainWindowEntries& entries) {
+    entries.OpenStudyFile = [](TfrmMain& window) { window.OpenStudyFile(); };
+    entries.CloseStudy = [](TfrmMain& window) { window.CloseStudy(); };
+    entries.EditPatientInfo = EditPatientInfo;
+    entries.EditPhysicianInfo = EditPhysicianInfo;
     entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getExistingDirectory(parent, caption);
     };

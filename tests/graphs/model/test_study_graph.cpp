@@ -111,14 +111,18 @@ TEST_F(StudyGraphTest, OneEntryPerReading) {
     EXPECT_NEAR(graph.get_prs_time(2), EncodeDate(2005, 6, 4) + 10 * kMinute, 1e-9);
 }
 
-// Mend: a reading stored as valid or excluded without a pressure was drawn as a valid reading at 0 mmHg
-// while the grid marked it "!"; the graph takes the status the grid shows.
+// Mend: a reading stored as valid or excluded without a pressure was drawn as a valid reading at 0 mmHg, and
+// pulled the pressure range down to 0, while the grid marked it "!"; the graph takes the status the grid
+// shows.
 TEST_F(StudyGraphTest, AReadingWithoutPressureIsNotDrawnAsValid) {
     AddTest({JuneReading(3, 8, 0, 0, 0, 70), JuneReading(3, 9, 0, 125, 0, 70, bpsExcluded),
              JuneReading(3, 10, 0, 125, 85, 70), JuneReading(3, 11, 0, 0, 0, 0, bpsEventMarker)});
     FillStudyGraph(graph, study, settings, true, true);
     EXPECT_EQ(graph.ReadingTags(), (std::vector<uint8_t>{2, 2, 0, 3}));
     EXPECT_EQ(study.GetReadingStatus(1), 0);  // the file is not touched
+    // Nor do they stretch the range to 0: the lowest valid value is Dia 85, HR 70.
+    EXPECT_EQ(graph.MinPrs, 60);
+    EXPECT_EQ(graph.MaxPrs, 160);
 }
 
 // Mend: a test without readings used to leave the previous test's curve in the graph.
