@@ -25,11 +25,12 @@ std::string Text(const QPlainTextEdit* field) {
 
 class ShowPagesTest : public mainwintest::MainWindowTest {
 protected:
-    // A study of two readings on June 1, 2005, 08:00 and 08:30, written by an object of the test's own,
-    // then opened in StudyFile().
+    // A study of two readings on June 1, 2005, 08:00 and 08:30, written by an object of the test's own (no
+    // write guard), then opened in StudyFile().
     std::string MakeStudy(const std::function<void(TQuelvinProFile&)>& fill) {
         const std::string path = Path("study" + std::to_string(++made_) + ".qvp");
         TQuelvinProFile maker;
+        maker.SetWriteGuard({});
         maker.Open(path);
         testsupport::SaveDownload(maker, path, 2,
                                   [](int i) { return testsupport::ReadingAfterEight(1, 30 * (i - 1)); });

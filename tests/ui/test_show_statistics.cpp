@@ -30,12 +30,13 @@ protected:
         window->resize(1200, 900);
     }
 
-    // Written by an object of the test's own: a second-generation test awake from 07:00 and
+    // Written by an object of the test's own (no write guard): a second-generation test awake from 07:00 and
     // asleep from 22:00, begin and end at the first and last reading, the patient's own thresholds
     // 121/81 awake and 107/67 asleep; then opened in StudyFile() with the statistics stale.
     void ShowStudyOf(const std::vector<TBPRec>& readings) {
         const std::string path = Path("stats" + std::to_string(++made_) + ".qvp");
         TQuelvinProFile maker;
+        maker.SetWriteGuard({});
         maker.Open(path);
         testsupport::SaveDownload(maker, path, static_cast<int>(readings.size()),
                                   [&](int i) { return readings[static_cast<std::size_t>(i - 1)]; });
