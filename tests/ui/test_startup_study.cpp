@@ -34,7 +34,10 @@ protected:
         TQuelvinProFile maker;
         maker.SetWriteGuard({});
         maker.Open(path);
-        testsupport::SaveDownload(maker, path, 3, [](int i) { return testsupport::JuneReading(15, 9, i); });
+        testsupport::SaveDownload(maker, path, 3, [](int i) {
+            // Reading 2 stored as valid without a pressure (both 0: a lone Sys 0 reads back as 256 and more).
+            return i == 2 ? testsupport::JuneReading(15, 9, i, 0, 0) : testsupport::JuneReading(15, 9, i);
+        });
         return path;
     }
     std::string LockOf(const std::string& name) const {
@@ -53,6 +56,8 @@ TEST_F(StartupStudyTest, AFreeStudyOfTheCommandLineIsShownUnderItsLease) {
     EXPECT_EQ(window->GridTabularData()->RowCount(), 4);
     EXPECT_TRUE(std::filesystem::exists(LockOf("a.qvp")));
     EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_EQ(ToCp1252(window->GridTabularData()->Cell(0, 2)), "!");
+    EXPECT_EQ(StudyFile().GetReadingStatus(2), bpsNoBloodPressure);
 
     window->CloseStudy();
     EXPECT_TRUE(window->StartPictureShown());
