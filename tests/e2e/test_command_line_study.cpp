@@ -84,3 +84,27 @@ TEST(CommandLineStudy, AStudyAnotherProgramHoldsIsRefusedAndLeftAlone) {
     EXPECT_EQ(testsupport::readBytes(study), bytes);
     EXPECT_TRUE(held.Valid());
 }
+
+TEST(CommandLineStudy, AStudyThatFailsToOpenIsReportedAndTheFirstShowingGoesOn) {
+    ProgramFolder folder;
+    // A first run: its set-up comes after the "/F:" step and shows that the first showing went on.
+    folder.WriteConfig("[Defaults]\r\nPrevious Config=Default\r\n[Config Default]\r\nFirst time=1\r\n");
+    const std::string study = MakeStudy(folder);
+    {
+        quelvin::TQuelvinProFile spoiler;
+        spoiler.Open(study);
+        spoiler.SetReadingComment(1, "changed after the CRC");
+    }
+    const std::string lock = std::filesystem::canonical(folder.Path()).string() + "/study.qvp.lease";
+    auto program = folder.Start({"/F:" + study});
+    EXPECT_TRUE(WaitFor([&] {
+        return folder.ConfigValue("Config Default", "First time").value_or("") == "0";
+    })) << "the first showing stopped at the study";
+    program->Signal(SIGTERM);
+    const ProgramResult run = folder.Finish(*program);
+    ASSERT_EQ(run.Boxes.size(), 1u);
+    EXPECT_EQ(run.Boxes[0].Text.rfind("CRC Error: ", 0), 0u) << run.Boxes[0].Text;
+    EXPECT_FALSE(std::filesystem::exists(lock));
+    ASSERT_FALSE(run.LogLines.empty());
+    EXPECT_EQ(run.LogLines.back(), "INFO  End of run.");
+}

@@ -10,7 +10,8 @@ namespace quelvin {
 
 // Nothing (false) unless `path` names an existing file. A file held elsewhere: text 509 with the path in a
 // box, then `showStartPicture`; false. Otherwise `StudyFile()` opens test 1 under the file's lease (no
-// calipers are loaded) and `show` shows it; true. What opening or showing raises passes to the caller.
+// calipers are loaded) and `show` shows it; true. What opening or showing raises passes to the caller; an
+// open that raises (a wrong CRC) closes the study and frees its lease first.
 bool OpenCommandLineStudy(const std::string& path, const std::function<void()>& show,
                           const std::function<void()>& showStartPicture);
 

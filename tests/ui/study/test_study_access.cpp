@@ -317,6 +317,21 @@ TEST_F(CommandLineStudyTest, AFileAnotherProgramHoldsIsRefusedWithText509) {
     EXPECT_EQ(readBytes(a), bytes);
 }
 
+TEST_F(CommandLineStudyTest, AFileThatFailsToOpenIsClosedAndKeepsNoLease) {
+    const std::string a = MakeStudy("a.qvp");
+    {
+        TQuelvinProFile spoiler;
+        spoiler.SetWriteGuard({});
+        spoiler.Open(a);
+        spoiler.SetReadingComment(1, "changed after the CRC");
+    }
+    EXPECT_THROW(Open(a), ECRCError);
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_EQ(TFileLease::Current(), nullptr);
+    EXPECT_TRUE(LockFiles().empty());
+}
+
 TEST_F(CommandLineStudyTest, NoFileNoFolderAndNoNameOpenNothing) {
     for (const std::string& path : {std::string(), dir.file("missing.qvp"), dir.path().string()}) {
         SCOPED_TRACE(path);
