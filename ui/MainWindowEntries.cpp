@@ -3,6 +3,9 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "ui/MainWindow.h"
+#include "ui/main/PatientButtons.h"
+#include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
 
 #include <QFileDialog>
@@ -10,12 +13,18 @@
 namespace quelvin {
 
 void RegisterMainWindowEntries(MainWindowEntries& entries) {
+    entries.OpenStudyFile = [](TfrmMain& window) { window.OpenStudyFile(); };
+    entries.CloseStudy = [](TfrmMain& window) { window.CloseStudy(); };
+    entries.EditPatientInfo = EditPatientInfo;
+    entries.EditPhysicianInfo = EditPhysicianInfo;
     entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getExistingDirectory(parent, caption);
     };
     entries.ShowPatientInfoDialog = [](TfrmMain&, const std::string& name, const std::string& id, int page) {
         return ShowPatientInfoDialog(name, id, StudyFile(), page, ConfigFile()) == 1;
     };
+    entries.ShowStatistics = [](TfrmMain& window) { window.ShowStatistics(); };
+    entries.EnableAASIClick = [](TfrmMain& window) { EnableAASIClick(window); };
 }
 
 MainWindowEntries& Entries() {

@@ -25,6 +25,7 @@
 #include "ui/MainWindowStartup.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
+#include "ui/study/StudyAccess.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -81,6 +82,8 @@ int ProgramMain(int argc, char** argv) {
     // Lease lines are for a developer watching the program, not for the log.
     SetDebugOutputHandler([](std::string_view line) { std::cerr << line << '\n'; });
     InstallTestPromptsFromEnvironment();
+    // Before any study object opens a file: a study is written only under a lease this program holds.
+    TheStudyAccess().InstallGuards();
     auto leave = [&] {
         SetMessageResponder({});
         SetDebugOutputHandler({});

@@ -52,10 +52,16 @@ bool IsTemplateFill(char c) {
 // read-only is refused, with no write bit at all (what "chmod a-w" leaves) also for root, whom the access
 // check always lets through. Asked only with the stat of a file that exists: a missing file is simply
 // created, and one that cannot be examined is left to the steps that follow.
+// The error number that refuses `path` as read-only, or 0.
+int ReadOnlyError(const std::string& path, const struct stat& st) {
+    if ((st.st_mode & 0222) == 0) return EACCES;
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) return errno;
+    return 0;
+}
+
 void RefuseReadOnlyTarget(const std::string& path, const struct stat& st) {
-    if ((st.st_mode & 0222) == 0) Fail("Refusing to replace the read-only file", path, EACCES);
-    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
-        Fail("Refusing to replace the read-only file", path, errno);
+    if (const int error = ReadOnlyError(path, st); error != 0)
+        Fail("Refusing to replace the read-only file", path, error);
 }
 
 class Fd {
@@ -89,6 +95,12 @@ FileIdentity IdentityOf(const struct stat& st) {
 }
 
 }  // namespace
+
+bool IsWritableFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return ReadOnlyError(path, st) == 0;
+}
 
 bool StatFileIdentity(const std::string& path, FileIdentity& identity) {
     struct stat st {};

@@ -50,6 +50,11 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr,
                          unsigned newFileMode = 0666);
 
+// Whether WriteFileAtomically would replace `path` as far as its permission goes: false for a file without
+// any write bit (also for root) and, for other users, for one the access check refuses; true for a missing
+// file, which the first write creates; false for one that cannot be examined.
+bool IsWritableFile(const std::string& path);
+
 // Whether `name` (a bare file name in `folder`) is a temporary file name that WriteFileAtomically makes for
 // the target `targetName` in that folder. Leftover-file sweeps ask this instead of knowing the naming rule.
 bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::string_view targetName);

@@ -122,6 +122,12 @@ std::string ReadingCodeText(uint8_t code) {
     return GetResourceString(16 + code);
 }
 
+uint8_t ShownReadingStatus(const TBPRec& rec) {
+    const bool stillValid = rec.Status == bpsValid || rec.Status == bpsExcluded;
+    if (stillValid && (rec.Sys == 0 || rec.Dia == 0)) return bpsNoBloodPressure;
+    return rec.Status;
+}
+
 uint16_t ReadingMAP(uint16_t sys, uint16_t dia) {
     return static_cast<uint16_t>((static_cast<uint32_t>(sys) + 2u * dia + 1u) / 3u);
 }

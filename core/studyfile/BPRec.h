@@ -66,6 +66,10 @@ std::string ErrorBitsText(uint8_t errorBits);
 // Numbered text 16 + code.
 std::string ReadingCodeText(uint8_t code);
 
+// The status a reading is shown with: stored as valid or excluded but without a systolic or diastolic value,
+// it has no blood pressure (status 2), whatever the file says until the program rewrites it.
+uint8_t ShownReadingStatus(const TBPRec& rec);
+
 // (Sys + 2 Dia) / 3 rounded half to even; with whole numbers the quotient never ends in exactly .5.
 uint16_t ReadingMAP(uint16_t sys, uint16_t dia);
 

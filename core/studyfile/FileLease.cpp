@@ -134,12 +134,15 @@ TFileLease::~TFileLease() {
 }
 
 bool TFileLease::SameFile(const TFileLease* other) const {
-    if (other == nullptr) return false;
+    return other != nullptr && Names(other->fileName_);
+}
+
+bool TFileLease::Names(const std::string& studyFileName) const {
     struct stat mine {};
     struct stat theirs {};
-    if (::stat(fileName_.c_str(), &mine) == 0 && ::stat(other->fileName_.c_str(), &theirs) == 0)
+    if (::stat(fileName_.c_str(), &mine) == 0 && ::stat(studyFileName.c_str(), &theirs) == 0)
         return SameDeviceAndInode(mine, theirs);
-    return CanonicalPathOf(fileName_) == CanonicalPathOf(other->fileName_);
+    return CanonicalPathOf(fileName_) == CanonicalPathOf(studyFileName);
 }
 
 TFileLease* TFileLease::Current() {

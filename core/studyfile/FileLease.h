@@ -31,6 +31,8 @@ public:
     // Whether `other` exists and names the same study file: the same device and inode when both files exist,
     // otherwise byte-equal canonical paths. Letter case counts.
     bool SameFile(const TFileLease* other) const;
+    // Whether this lease is on the study file `studyFileName`, by the rule of SameFile.
+    bool Names(const std::string& studyFileName) const;
 
     // The current lease, or none.
     static TFileLease* Current();

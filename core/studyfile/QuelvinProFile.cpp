@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <mutex>
 
 namespace quelvin {
 
@@ -52,6 +53,22 @@ int32_t TestNumberOfSection(const std::string& section) {
     return n;
 }
 
+// The process-wide default write guard, copied into each study object when it is made.
+std::mutex& DefaultGuardMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+TQuelvinProFile::WriteGuard& DefaultGuard() {
+    static TQuelvinProFile::WriteGuard guard;
+    return guard;
+}
+
+TQuelvinProFile::WriteGuard CopyOfDefaultGuard() {
+    std::lock_guard lock(DefaultGuardMutex());
+    return DefaultGuard();
+}
+
 bool NameIsTaken(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return true;
@@ -74,7 +91,8 @@ private:
     int32_t saved_;
 };
 
-TQuelvinProFile::TQuelvinProFile() : oldFile_(std::make_unique<TQuelvinFile>()) {
+TQuelvinProFile::TQuelvinProFile()
+    : guard_(CopyOfDefaultGuard()), oldFile_(std::make_unique<TQuelvinFile>()) {
     SetTestNumber(1);
 }
 
@@ -111,6 +129,24 @@ TNewINIFile* TQuelvinProFile::GetIniFile() {
     return ini_.get();
 }
 
+// --- write guard -------------------------------------------------------------------------------------------
+
+void TQuelvinProFile::SetWriteGuard(WriteGuard guard) {
+    guard_ = std::move(guard);
+}
+
+void TQuelvinProFile::SetDefaultWriteGuard(WriteGuard guard) {
+    std::lock_guard lock(DefaultGuardMutex());
+    DefaultGuard() = std::move(guard);
+}
+
+TNewINIFile& TQuelvinProFile::Writer() {
+    RequireOpen();
+    if (guard_ && !guard_(fileName_))
+        throw EStudyReadOnly(Format("Study file is read-only: %s", {fileName_}));
+    return *ini_;
+}
+
 IniBatch TQuelvinProFile::Batch() {
     RequireOpen();
     return IniBatch(*ini_);
@@ -140,16 +176,17 @@ uint32_t TQuelvinProFile::ReadStoredCRC() {
 
 void TQuelvinProFile::WriteFileCRC(uint32_t value) {
     if (!IsOpen()) return;
-    IniBatch batch(*ini_);
-    ini_->UpdateFile();
+    TNewINIFile& ini = Writer();
+    IniBatch batch(ini);
+    ini.UpdateFile();
     if (value == 0) {
         // A file without the key would gain it (and perhaps its section line) after the CRC was taken; a
         // placeholder put in first is a line the CRC leaves out.
-        if (ini_->ReadString(HeaderSection, KeyFileCRC, "").empty())
-            ini_->WriteString(HeaderSection, KeyFileCRC, "00000000");
-        value = CalcTextCRC32(ini_->Document().RawLines(ini_->FileName()));
+        if (ini.ReadString(HeaderSection, KeyFileCRC, "").empty())
+            ini.WriteString(HeaderSection, KeyFileCRC, "00000000");
+        value = CalcTextCRC32(ini.Document().RawLines(ini.FileName()));
     }
-    ini_->WriteString(HeaderSection, KeyFileCRC, Format("%8.8x", {value}));
+    ini.WriteString(HeaderSection, KeyFileCRC, Format("%8.8x", {value}));
 }
 
 // --- tests -----------------------------------------------------------------------------------------------
@@ -190,8 +227,9 @@ void TQuelvinProFile::SelectNewTest() {
     for (const auto& key : keys)
         if (IsReadingOwnedKey(key)) stale.push_back(key);
     if (stale.empty()) return;
-    IniBatch batch(*ini_);
-    for (const auto& key : stale) ini_->DeleteKey(testSection_, key);
+    TNewINIFile& ini = Writer();
+    IniBatch batch(ini);
+    for (const auto& key : stale) ini.DeleteKey(testSection_, key);
 }
 
 int32_t TQuelvinProFile::GetReadingCount() {
@@ -200,7 +238,7 @@ int32_t TQuelvinProFile::GetReadingCount() {
 }
 
 void TQuelvinProFile::SetReadingCount(int32_t n) {
-    if (IsOpen()) ini_->WriteTaggedInteger(testSection_, KeyCount, n);
+    if (IsOpen()) Writer().WriteTaggedInteger(testSection_, KeyCount, n);
 }
 
 TDateTime TQuelvinProFile::GetTestBeginDate() {
@@ -212,11 +250,11 @@ TDateTime TQuelvinProFile::GetTestEndDate() {
 }
 
 void TQuelvinProFile::SetTestBeginDate(TDateTime value) {
-    if (IsOpen()) ini_->WriteTaggedDateTime(testSection_, KeyTestBeginDate, value);
+    if (IsOpen()) Writer().WriteTaggedDateTime(testSection_, KeyTestBeginDate, value);
 }
 
 void TQuelvinProFile::SetTestEndDate(TDateTime value) {
-    if (IsOpen()) ini_->WriteTaggedDateTime(testSection_, KeyTestEndDate, value);
+    if (IsOpen()) Writer().WriteTaggedDateTime(testSection_, KeyTestEndDate, value);
 }
 
 std::string TQuelvinProFile::GetSignature() {
@@ -229,12 +267,12 @@ bool TQuelvinProFile::IsFormat2() {
 
 void TQuelvinProFile::SetFormat2Signature() {
     RequireOpen();
-    ini_->WriteString(HeaderSection, KeySignature, SignatureFormat2);
+    Writer().WriteString(HeaderSection, KeySignature, SignatureFormat2);
 }
 
 void TQuelvinProFile::ConvertToFormat2() {
     RequireOpen();
-    IniBatch batch(*ini_);
+    IniBatch batch(Writer());
     SetPatientData(GetPatientData());
 
     // Every test present, not only the run without gaps: "Format 2" promises that all of them are encrypted.
@@ -269,8 +307,8 @@ uint8_t TQuelvinProFile::GetThresholdStandard() {
 
 void TQuelvinProFile::SetThresholdStandard(uint8_t standard) {
     RequireOpen();
-    IniBatch batch(*ini_);
-    ini_->WriteInteger(HeaderSection, KeyThresholdStandard, standard);
+    IniBatch batch(Writer());
+    Writer().WriteInteger(HeaderSection, KeyThresholdStandard, standard);
     WriteFileCRC(0);
 }
 
@@ -318,7 +356,7 @@ std::string TQuelvinProFile::ReadTextValue(const std::string& section, const std
 
 void TQuelvinProFile::WriteTextValue(const std::string& section, const std::string& key,
                                      const std::string& text) {
-    if (IsOpen()) ini_->WriteString(section, key, Encrypt(text));
+    if (IsOpen()) Writer().WriteString(section, key, Encrypt(text));
 }
 
 void TQuelvinProFile::ReadTextList(const std::string& section, const std::string& name, bool tagged,
@@ -336,6 +374,8 @@ void TQuelvinProFile::ReadTextList(const std::string& section, const std::string
 void TQuelvinProFile::WriteTextList(const std::string& section, const std::string& name, bool tagged,
                                     const std::vector<std::string>& list) {
     if (!IsOpen()) return;
+    // Asked before the comparison below, so that a refused write fails even when it would change nothing.
+    TNewINIFile& ini = Writer();
     std::vector<std::string> encrypted;
     encrypted.reserve(list.size());
     for (const auto& item : list) encrypted.push_back(Encrypt(item));
@@ -343,14 +383,14 @@ void TQuelvinProFile::WriteTextList(const std::string& section, const std::strin
     // saving the same notes again changes no byte and makes no commit.
     std::vector<std::string> stored;
     if (tagged)
-        ini_->ReadTaggedList(section, name, stored);
+        ini.ReadTaggedList(section, name, stored);
     else
-        ini_->ReadList(section, name, stored);
+        ini.ReadList(section, name, stored);
     if (stored == encrypted) return;
     if (tagged)
-        ini_->WriteTaggedList(section, name, encrypted);
+        ini.WriteTaggedList(section, name, encrypted);
     else
-        ini_->WriteList(section, name, encrypted);
+        ini.WriteList(section, name, encrypted);
 }
 
 std::string TQuelvinProFile::JoinLines(const std::vector<std::string>& lines) {

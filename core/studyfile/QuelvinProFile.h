@@ -257,6 +257,10 @@ public:
 private:
     class TestGuard;
     void RequireOpen() const;
+    // The one way to the ini object for anything that writes: asks the write guard with the file's path and
+    // raises EStudyReadOnly when it refuses, before anything changes. Exception "Study file not open." while
+    // closed.
+    TNewINIFile& Writer();
     const std::string& TestSection() const { return testSection_; }
     TStringEncoder& FieldEncoder();
     std::string Encrypt(const std::string& text);
@@ -281,6 +285,7 @@ private:
     std::unique_ptr<TStringEncoder> encoder_;
     std::string encoderKey_;
     std::string encoderIV_;
+    WriteGuard guard_;
     std::unique_ptr<TQuelvinFile> oldFile_;
 };
 

@@ -52,7 +52,7 @@ template <std::size_t N>
 void TQuelvinProFile::WriteConfig(const std::string& key, std::array<uint8_t, N> record) {
     if (!IsOpen()) return;
     SetRecordChecksum(record);
-    ini_->WriteTaggedString(testSection_, key, RecordToHex(record));
+    Writer().WriteTaggedString(testSection_, key, RecordToHex(record));
 }
 
 TKestrelboxConfigRec TQuelvinProFile::GetKestrelboxConfig() {

@@ -65,12 +65,12 @@ TQuelvinProPatientData TQuelvinProFile::GetPatientData() {
 
 void TQuelvinProFile::SetPatientData(const TQuelvinProPatientData& data) {
     if (!IsOpen()) return;
-    IniBatch batch(*ini_);
+    IniBatch batch(Writer());
     WriteTextList(PatientSection, ListAddress, false,
                   std::vector<std::string>(data.Address.begin(), data.Address.end()));
     const std::string signature = GetSignature();
     if (signature != SignatureFormat1 && signature != SignatureFormat2)
-        ini_->WriteString(HeaderSection, KeySignature, SignatureFormat1);
+        Writer().WriteString(HeaderSection, KeySignature, SignatureFormat1);
     WriteTextValue(PatientSection, KeyName, Trimmed(data.Name));
     WriteTextValue(PatientSection, KeyID, Trimmed(data.ID));
     WriteTextValue(PatientSection, KeyPhone, Trimmed(data.Phone));
@@ -79,10 +79,10 @@ void TQuelvinProFile::SetPatientData(const TQuelvinProPatientData& data) {
     WriteTextValue(PatientSection, KeyBirthday, Trimmed(data.Birthday));
     WriteTextValue(PatientSection, KeyHeight, Trimmed(data.Height));
     WriteTextValue(PatientSection, KeyWeight, Trimmed(data.Weight));
-    ini_->WriteInteger(PatientSection, KeyAwakeSysThresh, data.AwakeSysThresh);
-    ini_->WriteInteger(PatientSection, KeyAwakeDiaThresh, data.AwakeDiaThresh);
-    ini_->WriteInteger(PatientSection, KeyAsleepSysThresh, data.AsleepSysThresh);
-    ini_->WriteInteger(PatientSection, KeyAsleepDiaThresh, data.AsleepDiaThresh);
+    Writer().WriteInteger(PatientSection, KeyAwakeSysThresh, data.AwakeSysThresh);
+    Writer().WriteInteger(PatientSection, KeyAwakeDiaThresh, data.AwakeDiaThresh);
+    Writer().WriteInteger(PatientSection, KeyAsleepSysThresh, data.AsleepSysThresh);
+    Writer().WriteInteger(PatientSection, KeyAsleepDiaThresh, data.AsleepDiaThresh);
 }
 
 TQuelvinProSparsePatientData TQuelvinProFile::GetSparsePatientData() {
@@ -101,7 +101,7 @@ TQuelvinProSparsePatientData TQuelvinProFile::GetSparsePatientData() {
 }
 
 void TQuelvinProFile::ErasePatientData() {
-    if (IsOpen()) ini_->EraseSection(PatientSection);
+    if (IsOpen()) Writer().EraseSection(PatientSection);
 }
 
 void TQuelvinProFile::GetAddress(std::vector<std::string>& list) {
@@ -205,9 +205,9 @@ void TQuelvinProFile::GetStudyReason(int32_t& index, std::string& text) {
 
 void TQuelvinProFile::SetStudyReason(int32_t index, const std::string& text) {
     if (!IsOpen()) return;
-    IniBatch batch(*ini_);
-    ini_->WriteInteger(testSection_, KeyStudyReasonIndex, index);
-    ini_->WriteString(testSection_, KeyStudyReason, LineBreaksToBlanks(text));
+    IniBatch batch(Writer());
+    Writer().WriteInteger(testSection_, KeyStudyReasonIndex, index);
+    Writer().WriteString(testSection_, KeyStudyReason, LineBreaksToBlanks(text));
 }
 
 void TQuelvinProFile::GetPreStudyReadings(int k, int32_t& sys, int32_t& dia, int32_t& sys2, int32_t& dia2,
@@ -227,12 +227,12 @@ void TQuelvinProFile::SetPreStudyReadings(int k, int32_t sys, int32_t dia, int32
                                           TDateTime date) {
     if (!IsOpen()) return;
     const std::string slot = std::to_string(k);
-    IniBatch batch(*ini_);
-    ini_->WriteInteger(testSection_, KeyPreStudySys + slot, sys);
-    ini_->WriteInteger(testSection_, KeyPreStudyDia + slot, dia);
-    ini_->WriteInteger(testSection_, KeyPreStudySys + slot + "a", sys2);
-    ini_->WriteInteger(testSection_, KeyPreStudyDia + slot + "a", dia2);
-    ini_->WriteDateTime(testSection_, KeyPreStudyDate + slot, date);
+    IniBatch batch(Writer());
+    Writer().WriteInteger(testSection_, KeyPreStudySys + slot, sys);
+    Writer().WriteInteger(testSection_, KeyPreStudyDia + slot, dia);
+    Writer().WriteInteger(testSection_, KeyPreStudySys + slot + "a", sys2);
+    Writer().WriteInteger(testSection_, KeyPreStudyDia + slot + "a", dia2);
+    Writer().WriteDateTime(testSection_, KeyPreStudyDate + slot, date);
 }
 
 TMonitorDiagnostics TQuelvinProFile::GetDiagnostics() {
@@ -265,7 +265,7 @@ uint8_t TQuelvinProFile::GetMerlo2Subtype() {
 
 void TQuelvinProFile::SetMerlo2Subtype(uint8_t subtype) {
     RequireOpen();
-    ini_->WriteTaggedInteger(testSection_, KeyMerlo2Subtype, subtype);
+    Writer().WriteTaggedInteger(testSection_, KeyMerlo2Subtype, subtype);
 }
 
 // --- calipers ----------------------------------------------------------------------------------------------
@@ -312,8 +312,8 @@ bool TQuelvinProFile::SaveCalipers(const TCalipersList& list) {
         items.push_back(CaliperName(rec.Name) + "|" + DateTimeToIniText(rec.StartTime) + "|" +
                         DateTimeToIniText(rec.StopTime) + "|" + (rec.Enabled ? "1" : "0"));
     }
-    IniBatch batch(*ini_);
-    ini_->WriteTaggedList(testSection_, ListCalipers, items);
+    IniBatch batch(Writer());
+    Writer().WriteTaggedList(testSection_, ListCalipers, items);
     WriteFileCRC(0);
     return true;
 }

@@ -63,7 +63,7 @@ void TQuelvinProFile::WriteReading(int32_t n, const TBPRec& rec) {
     if (!IsOpen()) return;
     StoredBPRec stored = PackBPRec(rec);
     SetRecordChecksum(stored);
-    ini_->WriteTaggedString(testSection_, std::to_string(n), RecordToHex(stored));
+    Writer().WriteTaggedString(testSection_, std::to_string(n), RecordToHex(stored));
 }
 
 uint8_t TQuelvinProFile::GetReadingStatus(int32_t n) {
@@ -99,7 +99,7 @@ std::string TQuelvinProFile::GetReadingComment(int32_t n) {
 }
 
 void TQuelvinProFile::SetReadingComment(int32_t n, const std::string& text) {
-    if (IsOpen()) ini_->WriteTaggedString(testSection_, CommentKey(n), LineBreaksToBlanks(text));
+    if (IsOpen()) Writer().WriteTaggedString(testSection_, CommentKey(n), LineBreaksToBlanks(text));
 }
 
 TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {

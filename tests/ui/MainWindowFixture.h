@@ -14,6 +14,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
 #include "support/TempDir.h"
@@ -55,6 +56,8 @@ protected:
         quelvin::InstallProgramLog(log.get());
         quelvin::ConfigFile().Open(Path("quelcfg32.ini"));
         quelvin::ConfigFile().SelectConfig("Default");
+        // As the program does at start: study files are written only under a lease.
+        quelvin::TheStudyAccess().InstallGuards();
         saved = quelvin::Entries();
         InstallRecorders();
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& box) {
@@ -72,7 +75,7 @@ protected:
 
     ~MainWindowTest() override {
         window.reset();
-        quelvin::StudyFile().Open("");
+        quelvin::TheStudyAccess().Close();
         for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
         quelvin::SetMessageResponder({});
         quelvin::Entries() = saved;
@@ -96,10 +99,11 @@ protected:
         return lines;
     }
 
-    // A study file that opens (an empty document with a header), opened in StudyFile().
+    // A study file that opens (an empty document with a header), opened in StudyFile() under its lease.
     void OpenStudy(const std::string& name) {
         std::ofstream(Path(name), std::ios::binary) << "[Header]\r\nVersion=1\r\n";
-        quelvin::StudyFile().Open(Path(name));
+        ASSERT_EQ(quelvin::TheStudyAccess().OpenForEdit(Path(name), 1),
+                  quelvin::StudyAccess::OpenResult::Opened);
     }
 
     void InstallRecorders();

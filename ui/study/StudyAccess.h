@@ -46,6 +46,10 @@ class StudyAccess {
 public:
     enum class OpenResult { Opened, InUse };
 
+    StudyAccess();
+    StudyAccess(const StudyAccess&) = delete;
+    StudyAccess& operator=(const StudyAccess&) = delete;
+
     // Reopens under the current lease when it already names `path`; otherwise probes the file: a probe that
     // is not valid answers InUse and changes nothing (the caller shows text 509 with the path); a valid one
     // becomes the current lease and `StudyFile()` opens `path` with test `test` current.
@@ -69,6 +73,8 @@ private:
     friend class PendingLease;
     void Register(PendingLease* lease);
     void Unregister(PendingLease* lease);
+    // Whether a claim's own lock is held on `path`.
+    static bool PendingHolds(const PendingLease& lease, const std::string& path);
     struct State;
     std::shared_ptr<State> state_;
 };

@@ -112,6 +112,14 @@ void StringGrid::ClearCells() {
     clearContents();
 }
 
+void StringGrid::EndEdit() {
+    if (!Editing()) return;
+    QWidget* editor = QApplication::focusWidget();
+    if (editor == nullptr || !isAncestorOf(editor)) return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 int StringGrid::Row() const {
     return currentRow() < 0 ? 0 : currentRow() + 1;
 }

@@ -38,6 +38,10 @@ public:
     QString Cell(int column, int row) const;
     void SetCell(int column, int row, const QString& text);
     void ClearCells();  // every cell below the header
+    // Whether a cell is being edited.
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+    // Ends a cell edit under way, keeping what was typed; nothing when no cell is being edited.
+    void EndEdit();
 
     // The selected grid row (1 and beyond; 0 when none) and column.
     int Row() const;

@@ -1,0 +1,345 @@
+// The one lease rule of the main window's study: StudyAccess takes, hands over and frees the leases, and the
+// study objects write only to a file it holds a valid lease on. A forked child plays the other program.
+#include "core/ini/AtomicFile.h"
+#include "core/ini/IniDocument.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/FileLease.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextCodec.h"
+#include "ui/study/CommandLineStudy.h"
+#include "ui/study/StudyAccess.h"
+
+#include "support/LeaseHeldElsewhere.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
+#include "support/TestKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+using testsupport::LeaseHeldElsewhere;
+using testsupport::readBytes;
+
+namespace {
+
+class StudyAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::InstallTestKeys();
+        TheStudyAccess().InstallGuards();
+    }
+    void TearDown() override {
+        TheStudyAccess().Close();
+        TQuelvinProFile::SetDefaultWriteGuard({});
+        StudyFile().SetWriteGuard({});
+        ComparisonStudyFile().SetWriteGuard({});
+        SetBuiltInKeys({});
+    }
+
+    // A study of two tests of three readings each, written by an object of its own.
+    std::string MakeStudy(const std::string& name) {
+        const std::string path = dir.file(name);
+        TQuelvinProFile maker;
+        maker.SetWriteGuard({});
+        maker.Open(path);
+        for (int test = 0; test < 2; ++test)
+            testsupport::SaveDownload(maker, path, 3,
+                                      [](int i) { return testsupport::JuneReading(15, 9, i); });
+        return path;
+    }
+    std::string LockOf(const std::string& name) const {
+        return (std::filesystem::canonical(dir.path()) / (name + ".lease")).string();
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+    // The lock files in the folder, by name.
+    std::vector<std::string> LockFiles() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().extension() == ".lease") names.push_back(entry.path().filename().string());
+        return names;
+    }
+    // An edit as the program makes it: a change, then the file's CRC.
+    static void WriteSomething(TQuelvinProFile& file) {
+        auto batch = file.Batch();
+        file.SetReadingComment(1, "edited");
+        file.WriteFileCRC(0);
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(StudyAccessTest, AFreeFileOpensUnderItsLeaseAndCloseFreesIt) {
+    const std::string a = MakeStudy("a.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 2), StudyAccess::OpenResult::Opened);
+    EXPECT_EQ(StudyFile().FileName(), a);
+    EXPECT_EQ(StudyFile().TestNumber(), 2);
+    EXPECT_TRUE(Exists(LockOf("a.qvp")));
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_NO_THROW(WriteSomething(StudyFile()));
+    EXPECT_EQ(StudyFile().GetReadingComment(1), "edited");
+
+    ComparisonStudyFile().Open(a);
+    TheStudyAccess().Close();
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_FALSE(ComparisonStudyFile().IsOpen());
+    EXPECT_EQ(TFileLease::Current(), nullptr);
+    EXPECT_FALSE(Exists(LockOf("a.qvp")));
+    EXPECT_FALSE(TheStudyAccess().CanWrite());
+}
+
+TEST_F(StudyAccessTest, AFileAnotherProgramHoldsIsInUseAndNothingChanges) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string b = MakeStudy("b.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    LeaseHeldElsewhere other(b);
+    ASSERT_TRUE(other.Held());
+    const std::string bytes = readBytes(b);
+
+    EXPECT_EQ(TheStudyAccess().OpenForEdit(b, 1), StudyAccess::OpenResult::InUse);
+    EXPECT_EQ(StudyFile().FileName(), a);
+    EXPECT_TRUE(Exists(LockOf("a.qvp"))) << "the shown study keeps its lease";
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_FALSE(TheStudyAccess().MayWrite(b));
+    EXPECT_EQ(readBytes(b), bytes);
+
+    // A claim of it fails the same way, and writes to it stay refused.
+    PendingLease claim = TheStudyAccess().Claim(b);
+    EXPECT_FALSE(claim.Valid());
+    EXPECT_FALSE(TheStudyAccess().MayWrite(b));
+    TQuelvinProFile writer;
+    writer.Open(b);
+    EXPECT_THROW(WriteSomething(writer), EStudyReadOnly);
+    EXPECT_EQ(readBytes(b), bytes);
+}
+
+TEST_F(StudyAccessTest, OpeningAnotherFileHandsTheLeaseOver) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string b = MakeStudy("b.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(b, 1), StudyAccess::OpenResult::Opened);
+    EXPECT_EQ(LockFiles(), std::vector<std::string>{"b.qvp.lease"});
+    EXPECT_EQ(StudyFile().FileName(), b);
+    EXPECT_FALSE(TheStudyAccess().MayWrite(a));
+    EXPECT_TRUE(TheStudyAccess().MayWrite(b));
+}
+
+TEST_F(StudyAccessTest, OpeningTheOpenFileAgainReopensItUnderTheSameLease) {
+    const std::string a = MakeStudy("a.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    const TFileLease* lease = TFileLease::Current();
+    // Under another of its names too.
+    const std::string alias = (dir.path() / "." / "a.qvp").string();
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(alias, 2), StudyAccess::OpenResult::Opened);
+    EXPECT_EQ(TFileLease::Current(), lease);
+    EXPECT_EQ(LockFiles(), std::vector<std::string>{"a.qvp.lease"});
+    EXPECT_EQ(StudyFile().TestNumber(), 2);
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+}
+
+TEST_F(StudyAccessTest, AReadOnlyFileOpensForReadingOnly) {
+    const std::string a = MakeStudy("a.qvp");
+    ASSERT_EQ(::chmod(a.c_str(), 0444), 0);
+    const std::string bytes = readBytes(a);
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    EXPECT_EQ(StudyFile().GetReadingCount(), 3);
+    EXPECT_FALSE(TheStudyAccess().CanWrite());
+    EXPECT_THROW(WriteSomething(StudyFile()), EStudyReadOnly);
+
+    // Past the guard, the writer itself refuses the file.
+    try {
+        WriteFileAtomically(a, "replaced");
+        ADD_FAILURE() << "the read-only file was replaced";
+    } catch (const EFileWriteError& error) {
+        EXPECT_EQ(error.Errno, EACCES);
+    }
+    try {
+        StudyFile().GetIniFile()->WriteString("Header", "Direct", "1");
+        ADD_FAILURE() << "the read-only file was written";
+    } catch (const EIniFileException& error) {
+        EXPECT_EQ(error.Errno, EACCES);
+    }
+    EXPECT_EQ(readBytes(a), bytes);
+    ASSERT_EQ(::chmod(a.c_str(), 0644), 0);
+}
+
+TEST_F(StudyAccessTest, WithoutALeaseAndThroughTheComparisonEveryWriteIsRefused) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string b = MakeStudy("b.qvp");
+    const std::string bytesA = readBytes(a);
+    const std::string bytesB = readBytes(b);
+
+    // Opened with no lease at all.
+    StudyFile().Open(a);
+    EXPECT_FALSE(TheStudyAccess().CanWrite());
+    EXPECT_THROW(WriteSomething(StudyFile()), EStudyReadOnly);
+    EXPECT_THROW(StudyFile().WriteFileCRC(0), EStudyReadOnly);
+
+    // Opened read-only while another file is leased: the lease of the other file does not count, and it is
+    // freed, since the study it kept is no longer shown.
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(b, 1), StudyAccess::OpenResult::Opened);
+    TheStudyAccess().OpenReadOnly(a, 2);
+    EXPECT_EQ(StudyFile().FileName(), a);
+    EXPECT_EQ(StudyFile().TestNumber(), 2);
+    EXPECT_EQ(TFileLease::Current(), nullptr);
+    EXPECT_TRUE(LockFiles().empty());
+    EXPECT_THROW(StudyFile().SetPatientData(StudyFile().GetPatientData()), EStudyReadOnly);
+
+    // The comparison never writes, even to the leased file.
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(b, 1), StudyAccess::OpenResult::Opened);
+    ComparisonStudyFile().Open(b);
+    EXPECT_THROW(WriteSomething(ComparisonStudyFile()), EStudyReadOnly);
+    EXPECT_THROW(ComparisonStudyFile().SetReadingStatus(1, 2), EStudyReadOnly);
+
+    EXPECT_EQ(readBytes(a), bytesA);
+    EXPECT_EQ(readBytes(b), bytesB);
+}
+
+TEST_F(StudyAccessTest, AClaimOfTheOpenStudysOwnFileIsValidAtOnce) {
+    const std::string a = MakeStudy("a.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    const TFileLease* lease = TFileLease::Current();
+    {
+        PendingLease claim = TheStudyAccess().Claim(a);
+        EXPECT_TRUE(claim.Valid());
+        EXPECT_EQ(LockFiles(), std::vector<std::string>{"a.qvp.lease"});
+        claim.Commit();
+        EXPECT_EQ(TFileLease::Current(), lease);
+    }
+    // The claim's end leaves the current lease alone.
+    EXPECT_EQ(TFileLease::Current(), lease);
+    EXPECT_TRUE(Exists(LockOf("a.qvp")));
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+}
+
+TEST_F(StudyAccessTest, AClaimLetsWritesThroughUntilItEndsUncommitted) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string target = MakeStudy("download.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    TQuelvinProFile saver;  // made after the guards: it takes the default
+    saver.Open(target);
+    const std::string bytes = readBytes(target);
+    {
+        PendingLease claim = TheStudyAccess().Claim(target);
+        ASSERT_TRUE(claim.Valid());
+        EXPECT_TRUE(Exists(LockOf("download.qvp")));
+        // Moved, as a caller keeps it, the claim still counts.
+        PendingLease kept = std::move(claim);
+        EXPECT_TRUE(kept.Valid());
+        EXPECT_NO_THROW(WriteSomething(saver));
+        EXPECT_TRUE(Exists(LockOf("a.qvp"))) << "a claim leaves the current lease alone";
+    }
+    EXPECT_FALSE(Exists(LockOf("download.qvp")));
+    EXPECT_FALSE(TheStudyAccess().MayWrite(target));
+    EXPECT_THROW(saver.SetReadingComment(2, "again"), EStudyReadOnly);
+    EXPECT_NE(readBytes(target), bytes);  // the write made under the claim stays
+}
+
+TEST_F(StudyAccessTest, ACommittedClaimBecomesTheCurrentLease) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string target = MakeStudy("download.qvp");
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+    {
+        PendingLease claim = TheStudyAccess().Claim(target);
+        ASSERT_TRUE(claim.Valid());
+        claim.Commit();
+        EXPECT_TRUE(claim.Valid());
+    }
+    EXPECT_EQ(LockFiles(), std::vector<std::string>{"download.qvp.lease"});
+    EXPECT_TRUE(TheStudyAccess().MayWrite(target));
+    EXPECT_FALSE(TheStudyAccess().MayWrite(a));
+    // Opening it now reopens under that lease.
+    ASSERT_EQ(TheStudyAccess().OpenForEdit(target, 1), StudyAccess::OpenResult::Opened);
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+}
+
+// "/F:" at the first showing, with the main window's two steps recorded.
+class CommandLineStudyTest : public StudyAccessTest {
+protected:
+    void SetUp() override {
+        StudyAccessTest::SetUp();
+        SetResourceTextSource([](int number) {
+            return number == 509 ? std::string("%s is in use by another user or program.") : std::string();
+        });
+        SetMessageResponder([this](const MessageRequest& box) {
+            Boxes.push_back(ToCp1252(box.Text));
+            return 1;
+        });
+    }
+    void TearDown() override {
+        SetMessageResponder({});
+        SetResourceTextSource({});
+        StudyAccessTest::TearDown();
+    }
+    bool Open(const std::string& path) {
+        return OpenCommandLineStudy(
+            path,
+            [this] {
+                Steps.push_back("show " + StudyFile().FileName() + " test " +
+                                std::to_string(StudyFile().TestNumber()));
+            },
+            [this] { Steps.push_back("start picture"); });
+    }
+
+    std::vector<std::string> Boxes;
+    std::vector<std::string> Steps;
+};
+
+TEST_F(CommandLineStudyTest, AFreeFileIsShownUnderItsLeaseUntilClosed) {
+    const std::string a = MakeStudy("a.qvp");
+    StudyFile().SetTestNumber(2);
+    EXPECT_TRUE(Open(a));
+    EXPECT_EQ(Steps, std::vector<std::string>{"show " + a + " test 1"});
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Exists(LockOf("a.qvp")));
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    TheStudyAccess().Close();
+    EXPECT_FALSE(Exists(LockOf("a.qvp")));
+}
+
+TEST_F(CommandLineStudyTest, AFileAnotherProgramHoldsIsRefusedWithText509) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string bytes = readBytes(a);
+    {
+        LeaseHeldElsewhere other(a);
+        ASSERT_TRUE(other.Held());
+        EXPECT_FALSE(Open(a));
+        EXPECT_EQ(Boxes, std::vector<std::string>{a + " is in use by another user or program."});
+        EXPECT_EQ(Steps, std::vector<std::string>{"start picture"});
+        EXPECT_FALSE(StudyFile().IsOpen());
+        EXPECT_EQ(TFileLease::Current(), nullptr);
+    }
+    EXPECT_EQ(readBytes(a), bytes);
+}
+
+TEST_F(CommandLineStudyTest, AFileThatFailsToOpenIsClosedAndKeepsNoLease) {
+    const std::string a = MakeStudy("a.qvp");
+    {
+        TQuelvinProFile spoiler;
+        spoiler.SetWriteGuard({});
+        spoiler.Open(a);
+        spoiler.SetReadingComment(1, "changed after the CRC");
+    }
+    EXPECT_THROW(Open(a), ECRCError);
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_EQ(TFileLease::Current(), nullptr);
+    EXPECT_TRUE(LockFiles().empty());
+}
+
+TEST_F(CommandLineStudyTest, NoFileNoFolderAndNoNameOpenNothing) {
+    for (const std::string& path : {std::string(), dir.file("missing.qvp"), dir.path().string()}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(Open(path));
+    }
+    EXPECT_TRUE(Steps.empty());
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(LockFiles().empty());
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Opening, showing and closing a study in the main window.
+#include "ui/MainWindow.h"
+
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "ui/study/StudyAccess.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui_frmMain.h"
+
+#include <QApplication>
+
+namespace quelvin {
+
+namespace {
+
+constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
+constexpr int kFirstAvgColumn = 2;
+constexpr int kLastAvgColumn = 7;
+
+}  // namespace
+
+void TfrmMain::OpenStudyFile() {
+    SetHelpTopic(kTopicOpen);
+    GridTabularData()->EndEdit();
+    // The browser opens the chosen file and test through the study access (lease taken, or text 509).
+    MainWindowEntries& entries = Entries();
+    if (!entries.OpenPatientFile || !entries.OpenPatientFile(*this)) return;
+    RepaintSplash();
+    ui->pageGraphControls->setCurrentWidget(ui->tabThresholds);
+    if (!CaliperList) CaliperList = std::make_unique<TCalipersList>();
+    StudyFile().LoadCalipers(*CaliperList);
+    ShowStudy(StudyFile());
+    if (entries.FillCaliperList) entries.FillCaliperList(*this);
+    if (entries.ShowThresholdLabels) entries.ShowThresholdLabels(*this);
+}
+
+void TfrmMain::ShowStudy(TQuelvinProFile& study) {
+    // 1.
+    EnableStudyCommands(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    setPalette(colours);
+    // The patient data may be edited only under the lease of a writable file.
+    const bool writable = TheStudyAccess().CanWrite();
+    ui->btEdit_PatientInfo->setEnabled(writable);
+    ui->btEdit_PhysicianInfo->setEnabled(writable);
+
+    // 2, 3. An exception here reaches the caller's exception box; the pages filled so far keep it.
+    FillGraph(*GraphBP(), study, true, true);
+    ShowReadings();
+    ShowPatientPage();
+    ShowPhysicianPage();
+
+    // 4. The comparison starts on the same test.
+    ui->rbHourlyAverages->setChecked(true);
+    TQuelvinProFile& comparison = ComparisonStudyFile();
+    comparison.Open(study.FileName());
+    comparison.SetTestNumber(study.TestNumber());
+    ui->btGetCompStudy->setEnabled(study.GetTestCount() > 1);
+    ui->rbBothStudies->setEnabled(false);
+    ui->rbDifference->setEnabled(false);
+
+    // 5.
+    if (GetAvgGraphLines().empty()) {
+        GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn, ConfigFile().GetHourlyAvgSys());
+        GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn + 1, ConfigFile().GetHourlyAvgDia());
+    }
+
+    // 6, 7.
+    ShowStatusBar();
+    if (!AutomationMode()) {
+        ShowStartPicture(false);
+        ui->PageControl->setCurrentWidget(ui->tabGraphTable);
+        GridTabularData()->setFocus();
+    }
+
+    // 8.
+    StatisticsStale = true;
+}
+
+void TfrmMain::CloseStudy() {
+    EnableStudyCommands(false);
+    ui->btEdit_PatientInfo->setEnabled(false);
+    ui->btEdit_PhysicianInfo->setEnabled(false);
+    ShowStartPicture(true);
+    TheStudyAccess().Close();
+    StatisticsStale = true;
+}
+
+std::vector<int> TfrmMain::GetAvgGraphLines() const {
+    std::vector<int> checked;
+    for (int column = kFirstAvgColumn; column <= kLastAvgColumn; ++column)
+        if (GridHourlyAvgs()->HeaderChecked(column)) checked.push_back(column);
+    return checked;
+}
+
+}  // namespace quelvin
