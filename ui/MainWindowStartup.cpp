@@ -27,6 +27,7 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
+#include "ui/study/CommandLineStudy.h"
 #include "ui/widgets/StringGrid.h"
 
 #include "ui_frmMain.h"
@@ -254,7 +255,14 @@ void TfrmMain::StartUp() {
     // 2.
     CaliperList = std::make_unique<TCalipersList>();
 
-    // 3 ("/F:") comes with showing a study.
+    // 3. "/F:": the named study under its lease, or text 509 and the start picture. What the open or the
+    // showing raises is shown and logged; the later steps (the activation hook among them) still run.
+    try {
+        OpenCommandLineStudy(
+            ParamValue("/F:"), [this] { ShowStudy(StudyFile()); }, [this] { ShowStartPicture(true); });
+    } catch (const std::exception& error) {
+        AppException(error);
+    }
 
     // 4. Graph colours.
     TGraphColors colors;
