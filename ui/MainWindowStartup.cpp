@@ -286,7 +286,11 @@ void TfrmMain::StartUp() {
     // Leftovers of an interrupted save in the patient files' folder, now that the profile names it.
     SweepLeftoverTempFiles(ConfigFile().GetPatientFilePath(), LogSweep);
 
-    // 10. The activation hook.
+    // 10. The activation hook; a failed login after a lock ends the run as Exit would.
+    AutoLogoffOf(*this).SetEndRunFunction([this] {
+        close();
+        EndProgram();
+    });
     AutoLogoffOf(*this).InstallActivationHook();
 
     // 11 ("/A:") comes with the command file.

@@ -37,9 +37,10 @@ bool IsUserWindow(const QWidget& widget) {
 
 TAutoLogoff::TAutoLogoff(TfrmMain& window) : window_(window) {
     login_ = [this] { return window_.Login(0, 0); };
+    // The program replaces this with its own end of the run at the first showing.
     endRun_ = [this] {
         window_.close();
-        window_.EndProgram();
+        QCoreApplication::quit();
     };
     if (window_.AutoLogoffTimer != nullptr)
         connect(window_.AutoLogoffTimer, &QTimer::timeout, this,

@@ -38,7 +38,7 @@ public:
     int MinuteLength() const { return minuteMs_; }
     // Default: the main window's Login with offsets 0 and 0.
     void SetLoginFunction(LoginFunction login);
-    // Default: the main window closes and the run ends as after Exit.
+    // Default: the main window closes and the event loops end; the program sets its own end of the run.
     void SetEndRunFunction(EndRunFunction endRun);
 
     void Restart();
