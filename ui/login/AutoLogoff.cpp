@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -145,13 +146,8 @@ void TAutoLogoff::ApplicationActivate() {
         if (window_.Locked) window_.hide();
         return;
     }
-    struct Entered {
-        bool& flag;
-        explicit Entered(bool& f) : flag(f) { flag = true; }
-        ~Entered() { flag = false; }
-        Entered(const Entered&) = delete;
-        Entered& operator=(const Entered&) = delete;
-    } entered(activating_);
+    activating_ = true;
+    const auto leave = qScopeGuard([this] { activating_ = false; });
 
     if (window_.Locked) {
         const TUserLevel level = login_ ? login_() : TUserLevel::None;
@@ -160,8 +156,8 @@ void TAutoLogoff::ApplicationActivate() {
             return;
         }
         restoring_ = true;
+        const auto restored = qScopeGuard([this] { restoring_ = false; });
         Unlock();
-        restoring_ = false;
     }
     if (!window_.LoginPromptUp && Entries().AppRestore) Entries().AppRestore(window_);
 }
