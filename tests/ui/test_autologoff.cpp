@@ -268,7 +268,8 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
     EXPECT_EQ(Count("AppRestore"), 0);
 }
 
-// Once the activation hook is in (the first showing), restoring the locked main window asks the login.
+// Once the activation hook is in (the first showing), restoring the locked main window asks the login, and
+// so does the program becoming the active application.
 TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     Logoff().InstallActivationHook();
     window->WatchActivity(true);
@@ -279,6 +280,13 @@ TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(window->Locked);
     EXPECT_TRUE(window->isEnabled());
+
+    Fire();
+    ASSERT_TRUE(window->Locked);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(logins, 2);
+    EXPECT_FALSE(window->Locked);
 }
 
 // While the login prompt is up, restoring a window brings the prompt back; a lock minimises it.
