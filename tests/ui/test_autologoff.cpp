@@ -269,7 +269,8 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
 }
 
 // Once the activation hook is in (the first showing), restoring the locked main window asks the login, and
-// so does the program becoming the active application.
+// so does the program becoming the active application. (The offscreen platform does not keep a window
+// minimised: it reports it restored at the next turn of the event loop, as a user restoring it would.)
 TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     Logoff().InstallActivationHook();
     window->WatchActivity(true);
@@ -281,8 +282,13 @@ TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     EXPECT_FALSE(window->Locked);
     EXPECT_TRUE(window->isEnabled());
 
+    // (Hidden, so that no restore of the window can be what asks.)
+    window->hide();
+    QCoreApplication::processEvents();
     Fire();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(window->Locked);
+    ASSERT_EQ(logins, 1);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QCoreApplication::processEvents();
     EXPECT_EQ(logins, 2);
@@ -342,7 +348,7 @@ TEST_F(AutoLogoffTest, RealTimerLocksOnlyWithoutActivity) {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a lock that never comes fails below
     loop.exec();
     EXPECT_TRUE(window->Locked);
-    EXPECT_TRUE(window->isMinimized());
+    EXPECT_FALSE(window->isEnabled());
 }
 
 }  // namespace
