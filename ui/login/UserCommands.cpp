@@ -32,7 +32,7 @@ void UsersCommand(TfrmMain& window) {
         return;
     }
     ShowUserMaintenance(window.UserName);
-    if (!window.LoadPasswordSettings()) window.EndProgram();
+    if (!window.LoadPasswordSettings()) window.close();  // the run ends as after Exit
 }
 
 void ChangePasswordCommand(TfrmMain& window) {

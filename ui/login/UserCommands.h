@@ -13,8 +13,8 @@ class TfrmMain;
 LoginDialogs ProgramLoginDialogs();
 
 // Users: with protection on only an administrator gets the users dialog; with protection off a login comes
-// first and only an administrator's gets it. Afterwards the users file is read again (an unreadable one ends
-// the run).
+// first and only an administrator's gets it. Afterwards the users file is read again; an unreadable one
+// closes the main window (the run ends as after Exit).
 void UsersCommand(TfrmMain& window);
 // Change password: the logged-in user's change-password page until it is changed or cancelled, with the
 // activity watch off meanwhile.
