@@ -27,6 +27,7 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
+#include "ui/login/AutoLogoff.h"
 #include "ui/login/LoginSplash.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -294,7 +295,12 @@ void TfrmMain::StartUp() {
     // Leftovers of an interrupted save in the patient files' folder, now that the profile names it.
     SweepLeftoverTempFiles(ConfigFile().GetPatientFilePath(), LogSweep);
 
-    // 10. The activation hook comes with the auto-logoff.
+    // 10. The activation hook; a failed login after a lock ends the run as Exit would.
+    AutoLogoffOf(*this).SetEndRunFunction([this] {
+        close();
+        EndProgram();
+    });
+    AutoLogoffOf(*this).InstallActivationHook();
 
     // 11 ("/A:") comes with the command file.
 }
