@@ -1,6 +1,8 @@
 // The registration file: every entry of the main window's table that is built so far is set here.
 #include "ui/MainWindowEntries.h"
 
+#include "ui/login/UserCommands.h"
+
 #include <QFileDialog>
 
 namespace quelvin {
@@ -9,6 +11,9 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ChooseFolder = [](QWidget* parent, const QString& caption) {
         return QFileDialog::getExistingDirectory(parent, caption);
     };
+    entries.PasswordMaintenance = UsersCommand;
+    entries.ChangePassword = ChangePasswordCommand;
+    entries.ChangeUser = ChangeUserCommand;
 }
 
 MainWindowEntries& Entries() {

@@ -28,6 +28,7 @@
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
 #include "ui/login/AutoLogoff.h"
+#include "ui/login/LoginSplash.h"
 #include "ui/widgets/StringGrid.h"
 
 #include "ui_frmMain.h"
@@ -204,9 +205,17 @@ bool TfrmMain::Create() {
 
     // 16. The users-file watch comes with the watch.
 
-    // 17. The users file comes with the login.
+    // 17. The users file (an unreadable one has been shown and logged).
+    if (!LoadPasswordSettings()) {
+        EndProgram();
+        return false;
+    }
 
-    // 18. The login comes with the login.
+    // 18. With protection on, the login behind the splash.
+    if (PasswordProtection && ShowLoginSplash(*this) == TUserLevel::None) {
+        EndProgram();
+        return false;
+    }
     return true;
 }
 
