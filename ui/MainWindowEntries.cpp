@@ -6,6 +6,7 @@
 #include "ui/MainWindow.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
+#include "ui/login/UserCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
 
 #include <QFileDialog>
@@ -25,6 +26,9 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     };
     entries.ShowStatistics = [](TfrmMain& window) { window.ShowStatistics(); };
     entries.EnableAASIClick = [](TfrmMain& window) { EnableAASIClick(window); };
+    entries.PasswordMaintenance = UsersCommand;
+    entries.ChangePassword = ChangePasswordCommand;
+    entries.ChangeUser = ChangeUserCommand;
 }
 
 MainWindowEntries& Entries() {

@@ -27,6 +27,8 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
+#include "ui/login/AutoLogoff.h"
+#include "ui/login/LoginSplash.h"
 #include "ui/study/CommandLineStudy.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -204,9 +206,17 @@ bool TfrmMain::Create() {
 
     // 16. The users-file watch comes with the watch.
 
-    // 17. The users file comes with the login.
+    // 17. The users file (an unreadable one has been shown and logged).
+    if (!LoadPasswordSettings()) {
+        EndProgram();
+        return false;
+    }
 
-    // 18. The login comes with the login.
+    // 18. With protection on, the login behind the splash.
+    if (PasswordProtection && ShowLoginSplash(*this) == TUserLevel::None) {
+        EndProgram();
+        return false;
+    }
     return true;
 }
 
@@ -293,7 +303,12 @@ void TfrmMain::StartUp() {
     // Leftovers of an interrupted save in the patient files' folder, now that the profile names it.
     SweepLeftoverTempFiles(ConfigFile().GetPatientFilePath(), LogSweep);
 
-    // 10. The activation hook comes with the auto-logoff.
+    // 10. The activation hook; a failed login after a lock ends the run as Exit would.
+    AutoLogoffOf(*this).SetEndRunFunction([this] {
+        close();
+        EndProgram();
+    });
+    AutoLogoffOf(*this).InstallActivationHook();
 
     // 11 ("/A:") comes with the command file.
 }

@@ -1,7 +1,7 @@
 // The real main window's creation in this process: the settings beside the program (this test program's
-// folder), the shipped language library named by "/R:", the link library linked in. What the black-box
-// tests cannot see: the settings' night becomes every study's fallback period starts; an exception that
-// reaches the event loop is shown and the program goes on.
+// folder), a users file there without protection, the shipped language library named by "/R:", the link
+// library linked in. What the black-box tests cannot see: the settings' night becomes every study's fallback
+// period starts; an exception that reaches the event loop is shown and the program goes on.
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
@@ -11,6 +11,7 @@
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/users/PasswordFile.h"
 
 #include "support/TempDir.h"
 
@@ -54,6 +55,11 @@ TEST(StartupCreation, SettingsNightBecomesTheFallbackPeriodStarts) {
         std::ofstream out(settings, std::ios::binary);
         out << "[Defaults]\r\nSleep From Hour=22\r\nSleep To Hour=7\r\n";
     }
+    // Creation reads the users file beside the program: one without protection, so no login is asked.
+    {
+        quelvin::TPasswordFile users(quelvin::PasswordFileName());
+        users.Save();
+    }
     quelvin::TLog log(dir.file("quellog.txt"));
     quelvin::InstallProgramLog(&log);
     std::vector<std::string> boxes;
@@ -92,4 +98,5 @@ TEST(StartupCreation, SettingsNightBecomesTheFallbackPeriodStarts) {
         {quelvin::EncodeTime(6, 0, 0, 0), quelvin::EncodeTime(23, 0, 0, 0)});
     quelvin::ConfigFile().Open("");
     std::filesystem::remove(settings);
+    std::filesystem::remove(quelvin::PasswordFileName());
 }

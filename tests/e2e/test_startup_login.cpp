@@ -1,0 +1,86 @@
+// The users file and the login at start: an unreadable users file, and a program closed from outside while
+// its login prompt waits, end the run before the first showing.
+#include "ProgramHarness.h"
+
+#include "core/crypto/BuiltInKeys.h"
+#include "core/crypto/StringEncoder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using e2e::ProgramFolder;
+using e2e::ProgramResult;
+
+namespace {
+
+// A settings file past its first run, whose last profile is "Before".
+const char* const kSettings =
+    "[Defaults]\r\nPrevious Config=Before\r\n[Config Before]\r\nFirst time=0\r\n"
+    "[Config Ward 3]\r\nFirst time=0\r\n";
+
+const char* const kUnreadableText = "The users file cannot be read. The program will close.";
+
+std::vector<std::string> Info(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(line.rfind("INFO  ", 0) == 0 ? line.substr(6) : line);
+    return out;
+}
+
+// A users file enciphered as the program enciphers it, whose header line ends in another word.
+void WriteUsersFileWithWrongWord(const std::string& path) {
+    const std::string plain = "10030NotTheWord\r\n1admin\tsecret1\r\n";
+    quelvin::TStringEncoder encoder(quelvin::BuiltInKeys().FieldIV, quelvin::BuiltInKeys().FieldKey);
+    std::string cipher;
+    encoder.EncryptStream(plain, cipher);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << cipher;
+}
+
+// The run ended by itself before the first showing chose a profile, and shutdown ran last.
+void ExpectEndedBeforeFirstShowing(const ProgramFolder& folder, const ProgramResult& run) {
+    EXPECT_TRUE(run.Exited);
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_EQ(folder.ConfigValue("Defaults", "Previous Config").value_or(""), "Before");
+    const std::vector<std::string> lines = Info(run.LogLines);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "End of run.");
+}
+
+TEST(StartUpUsersFile, MissingOrWithAWrongWordEndsTheRun) {
+    for (const bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "wrong word");
+        ProgramFolder folder;
+        folder.WriteConfig(kSettings);
+        if (missing)
+            std::filesystem::remove(folder.UsersFilePath());
+        else
+            WriteUsersFileWithWrongWord(folder.UsersFilePath());
+        const ProgramResult run = folder.Run({"/P:Ward 3"});
+        ExpectEndedBeforeFirstShowing(folder, run);
+        ASSERT_EQ(run.Boxes.size(), 1u);
+        EXPECT_EQ(run.Boxes[0].Kind, "Warning");
+        EXPECT_EQ(run.Boxes[0].Text, kUnreadableText);
+        const std::vector<std::string> lines = Info(run.LogLines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), kUnreadableText), lines.end());
+    }
+}
+
+// No event loop runs between the creation's log lines and the prompt's own loop, so the signal is handled
+// while the prompt waits; a prompt that did not give way would keep the program running past its time-out.
+TEST(StartUpLogin, ClosedFromOutsideWhileThePromptWaits) {
+    ProgramFolder folder;
+    folder.WriteConfig(kSettings);
+    folder.WriteUsersFile(true, 0);
+    auto program = folder.Start({"/P:Ward 3"});
+    ASSERT_TRUE(folder.WaitForLogLine("M2DLL version"));
+    program->Signal(SIGTERM);
+    const ProgramResult run = folder.Finish(*program);
+    ExpectEndedBeforeFirstShowing(folder, run);
+    EXPECT_TRUE(run.Boxes.empty());
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The main window's users file, login and user commands on the offscreen platform, against a real users
+// file beside this program (its own output folder) and the real login, change-password and users dialogs,
+// driven by their components' names. CTest runs the cases as parallel processes, so each holds a lock on
+// the folder for its whole run.
+
+#include "MainWindowFixture.h"
+
+#include "core/text/FileLock.h"
+#include "core/text/ProgramFolder.h"
+#include "ui/CommandLine.h"
+#include "ui/MainWindowStartup.h"
+#include "ui/login/LoginLoop.h"
+#include "ui/login/LoginSplash.h"
+#include "ui/login/UserCommands.h"
+#include "ui/users/PasswordFile.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace quelvin;
+using mainwintest::MainWindowTest;
+
+// Acts on each modal window as it comes up, one step per window, and records the windows' names. A window
+// that comes after the last step is recorded and closed with 2, so a wrong turn fails instead of hanging.
+class DialogScript {
+public:
+    using Step = std::function<void(QWidget&)>;
+
+    explicit DialogScript(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(5);
+    }
+
+    std::vector<std::string> Seen;
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == last_.data()) return;
+        last_ = modal;
+        Seen.push_back(modal->objectName().toStdString());
+        if (steps_.empty()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(2);
+            return;
+        }
+        const Step step = steps_.front();
+        steps_.pop_front();
+        step(*modal);
+    }
+
+    std::deque<Step> steps_;
+    QPointer<QWidget> last_;
+    QTimer timer_;
+};
+
+template <typename T>
+T* Child(QWidget& form, const char* name) {
+    T* child = form.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+void Type(QWidget& form, const char* edit, const char* text) {
+    if (auto* e = Child<QLineEdit>(form, edit)) e->setText(QString::fromLatin1(text));
+}
+
+void Click(QWidget& form, const char* button) {
+    if (auto* b = Child<QPushButton>(form, button)) b->click();
+}
+
+DialogScript::Step LogIn(const char* name, const char* password) {
+    return [name, password](QWidget& prompt) {
+        Type(prompt, "edUserName", name);
+        Type(prompt, "edUserPassword", password);
+        Click(prompt, "btOkay");
+    };
+}
+
+DialogScript::Step Cancel() {
+    return [](QWidget& dialog) { Click(dialog, "btCancel"); };
+}
+
+class LoginTest : public MainWindowTest {
+protected:
+    void SetUp() override {
+        lockFd_ = ::open((GetExeDir() + "_dedov.test-lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        ASSERT_GE(lockFd_, 0);
+        ASSERT_EQ(LockWholeFile(lockFd_, true), 0);
+        RemoveBesideProgram();
+        SetDefaultHashIterations(1000);
+    }
+    void TearDown() override {
+        RemoveBesideProgram();
+        if (lockFd_ >= 0) ::close(lockFd_);
+    }
+
+    static void RemoveBesideProgram() {
+        std::error_code ec;
+        std::filesystem::remove(PasswordFileName(), ec);
+        std::filesystem::remove(GetExeDir() + ConfigFileName, ec);
+    }
+
+    // admin (administrator, "secret1") and anna (user, "annapass").
+    static void WriteUsers(bool protection, int minutes) {
+        TPasswordFile file(PasswordFileName());
+        file.PasswordsInUse = protection;
+        file.AutoLogoffMinutes = minutes;
+        file.AddUser("admin", "secret1", TUserLevel::Administrator);
+        file.AddUser("anna", "annapass", TUserLevel::User);
+        file.Save();
+    }
+
+    void LogInAs(const std::string& name, TUserLevel level) {
+        window->UserName = name;
+        window->UserLevel = level;
+    }
+
+    struct Menus {
+        bool PasswordMaint;
+        bool ChangePassword;
+        bool ChangeUser;
+        bool operator==(const Menus&) const = default;
+    };
+    Menus VisibleMenus() const {
+        return {window->ui->miPasswordMaint->isVisible(), window->ui->miChangePassword->isVisible(),
+                window->ui->miChangeUser->isVisible()};
+    }
+
+    static std::string Text(int number) { return GetResourceString(number); }
+
+    int lockFd_ = -1;
+};
+
+TEST_F(LoginTest, MenusFollowProtectionAndLevel) {
+    struct Case {
+        bool Protection;
+        TUserLevel Level;
+        Menus Expected;
+    };
+    const std::vector<Case> cases = {
+        {false, TUserLevel::User, {true, false, false}},
+        {false, TUserLevel::Administrator, {true, false, false}},
+        {true, TUserLevel::User, {false, true, true}},
+        {true, TUserLevel::Administrator, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        window->PasswordProtection = c.Protection;
+        LogInAs("someone", c.Level);
+        window->SetPasswordMenus();
+        EXPECT_EQ(VisibleMenus(), c.Expected) << c.Protection << " " << static_cast<int>(c.Level);
+    }
+}
+
+TEST_F(LoginTest, UsersFileGivesSwitchAndMinutes) {
+    WriteUsers(true, 7);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    EXPECT_TRUE(window->PasswordProtection);
+    EXPECT_EQ(window->AutoLogoffMinutes, 7);
+    EXPECT_EQ(VisibleMenus(), (Menus{false, true, true}));  // nobody logged in yet
+    EXPECT_TRUE(Boxes.empty());
+
+    WriteUsers(false, -5);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    EXPECT_FALSE(window->PasswordProtection);
+    EXPECT_EQ(window->AutoLogoffMinutes, -5);
+    EXPECT_EQ(VisibleMenus(), (Menus{true, false, false}));
+}
+
+TEST_F(LoginTest, UnreadableUsersFileIsShownAndLogged) {
+    NewLogLines();
+    EXPECT_FALSE(window->LoadPasswordSettings());  // no file
+    std::ofstream(PasswordFileName(), std::ios::binary) << "not enciphered at all";
+    EXPECT_FALSE(window->LoadPasswordSettings());
+    const std::string text = Text(kTextUsersFileUnreadable);
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(Boxes, (std::vector<std::string>{text, text}));
+    const std::vector<std::string> lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 2);
+}
+
+// Change user: the activity watch is off and the prompt counts as up while it is shown; a cancelled login
+// keeps the user, a correct one takes the new user and sets the menus by the new level.
+TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
+    Entries().ChangeUser = ChangeUserCommand;
+    WriteUsers(true, 5);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->WatchActivity(true);
+    bool promptUp = false;
+    bool watching = true;
+    {
+        DialogScript script({[&](QWidget& prompt) {
+            promptUp = window->LoginPromptUp;
+            watching = window->KeyboardWatch || window->MouseWatch;
+            Click(prompt, "btCancel");
+        }});
+        ChangeUserCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
+    }
+    EXPECT_TRUE(promptUp);
+    EXPECT_FALSE(watching);
+    EXPECT_FALSE(window->LoginPromptUp);
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_EQ(window->UserName, "admin");
+    EXPECT_EQ(window->UserLevel, TUserLevel::Administrator);
+    EXPECT_TRUE(Boxes.empty());
+
+    {
+        DialogScript script({LogIn("anna", "wrong one"), LogIn("anna", "annapass")});
+        window->ui->miChangeUser->trigger();  // through the command table and the program's entry
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
+    }
+    EXPECT_EQ(window->UserName, "anna");
+    EXPECT_EQ(window->UserLevel, TUserLevel::User);
+    EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextLoginFailed)}));
+    EXPECT_EQ(VisibleMenus(), (Menus{false, true, true}));
+}
+
+// Protection off: Users asks for a login first; a user's login is refused without a dialog or a box, an
+// administrator's gets the users dialog, and the users file is read again after it.
+TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
+    Entries().PasswordMaintenance = UsersCommand;
+    WriteUsers(false, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    {
+        DialogScript script({LogIn("anna", "annapass")});
+        window->ui->miPasswordMaint->trigger();
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
+    }
+    EXPECT_TRUE(Boxes.empty());
+
+    {
+        DialogScript script({LogIn("admin", "secret1"), [](QWidget& users) {
+                                 if (auto* box = Child<QCheckBox>(users, "cbPasswordsInUse")) box->click();
+                                 Click(users, "btDone");
+                             }});
+        window->ui->miPasswordMaint->trigger();
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordMaint"}));
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_EQ(window->UserName, "admin");
+    EXPECT_TRUE(window->PasswordProtection);  // read again after the dialog
+    EXPECT_EQ(VisibleMenus(), (Menus{true, true, true}));
+}
+
+// Protection on: no login; only an administrator gets the dialog.
+TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
+    WriteUsers(true, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("anna", TUserLevel::User);
+    {
+        DialogScript script({});
+        UsersCommand(*window);
+        EXPECT_TRUE(script.Seen.empty());
+    }
+    LogInAs("admin", TUserLevel::Administrator);
+    {
+        DialogScript script({Cancel()});
+        UsersCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(window->PasswordProtection);
+}
+
+// Change password: a refusal shows text 424 and the page again; a change shows text 425 and is on disk. The
+// activity watch is off meanwhile.
+TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
+    WriteUsers(true, 5);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->WatchActivity(true);
+    bool watching = true;
+    {
+        DialogScript script({[](QWidget& page) {
+                                 Type(page, "edOldPassword", "secret1");
+                                 Type(page, "edNewPassword", "newsecret");
+                                 Type(page, "edConfirmPassword", "otherthing");
+                                 Click(page, "btOkay");
+                             },
+                             [&](QWidget& page) {
+                                 watching = window->KeyboardWatch || window->MouseWatch;
+                                 Type(page, "edOldPassword", "secret1");
+                                 Type(page, "edNewPassword", "newsecret");
+                                 Type(page, "edConfirmPassword", "newsecret");
+                                 Click(page, "btOkay");
+                             }});
+        ChangePasswordCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
+    }
+    EXPECT_FALSE(watching);
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextPasswordRefused), Text(kTextPasswordChanged)}));
+    TPasswordFile file(PasswordFileName());
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Verify("admin", "newsecret"), TUserLevel::Administrator);
+}
+
+// Creation with protection on: the splash is up, sized to its picture and centred; the prompt sits 35 pixels
+// below its centred place; a correct login ends creation well and the first showing follows.
+TEST_F(LoginTest, StartUpLoginBehindTheSplash) {
+    WriteUsers(true, 0);
+    SetProgramParams({"/R:" + std::string(SHIPPED_LANG_DIR) + "/uitext.dll"});
+    QRect splashGeometry;
+    QSize pictureSize;
+    bool splashVisible = false;
+    QRect promptGeometry;
+    bool created = false;
+    {
+        DialogScript script({[&](QWidget& prompt) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->objectName() != QLatin1String("frmLoginSplashScreen")) continue;
+                splashVisible = top->isVisible();
+                splashGeometry = top->geometry();
+                if (auto* picture = top->findChild<QLabel*>(QStringLiteral("imgSplash")))
+                    pictureSize = picture->pixmap().size();
+            }
+            promptGeometry = QRect(prompt.pos(), prompt.size());  // the window's place, its frame included
+            Type(prompt, "edUserName", "admin");
+            Type(prompt, "edUserPassword", "secret1");
+            Click(prompt, "btOkay");
+        }});
+        created = window->Create();
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
+    }
+    SetProgramParams({});
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(TerminationRequested());
+    EXPECT_EQ(window->UserName, "admin");
+    EXPECT_EQ(window->UserLevel, TUserLevel::Administrator);
+    EXPECT_TRUE(Boxes.empty());
+
+    const QRect desktop = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(splashVisible);
+    EXPECT_FALSE(pictureSize.isEmpty());
+    EXPECT_EQ(splashGeometry.size(), pictureSize);
+    EXPECT_EQ(splashGeometry.topLeft(),
+              QPoint(desktop.left() + (desktop.width() - pictureSize.width()) / 2,
+                     desktop.top() + (desktop.height() - pictureSize.height()) / 2));
+    EXPECT_EQ(promptGeometry.left(), desktop.left() + (desktop.width() - promptGeometry.width()) / 2);
+    EXPECT_EQ(promptGeometry.top(),
+              desktop.top() + (desktop.height() - promptGeometry.height()) / 2 + kSplashPromptVerticalOffset);
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_NE(top->objectName(), QLatin1String("frmLoginSplashScreen"));  // gone with the login
+
+    ASSERT_TRUE(FirstShowingPending());
+    window->StartUp();
+    EXPECT_FALSE(FirstShowingPending());
+    EXPECT_EQ(ConfigFile().GetPreviousConfig(), "Default");
+    window.reset();
+    ReleaseResourceLibrary();
+}
+
+}  // namespace

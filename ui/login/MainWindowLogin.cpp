@@ -1,0 +1,53 @@
+// The main window's users file and login: the protection switch, the auto-logoff minutes, the menus that
+// follow them, and TfrmMain::Login over LoginLoop.
+#include "core/runtime/ResourceDLL.h"
+#include "platform/MessageBoxes.h"
+#include "ui/MainWindow.h"
+#include "ui/login/LoginLoop.h"
+#include "ui/login/UserCommands.h"
+
+#include "ui_frmMain.h"
+
+#include <QScopeGuard>
+
+namespace quelvin {
+
+bool TfrmMain::LoadPasswordSettings() {
+    TPasswordFile file(PasswordFileName());
+    if (!file.Load()) {
+        const std::string text = GetResourceString(kTextUsersFileUnreadable);
+        Log(text);
+        ShowWarning("", text);
+        return false;
+    }
+    AutoLogoffMinutes = file.AutoLogoffMinutes;
+    PasswordProtection = file.PasswordsInUse;
+    SetPasswordMenus();
+    return true;
+}
+
+void TfrmMain::SetPasswordMenus() {
+    ui->miChangePassword->setVisible(PasswordProtection);
+    ui->miChangeUser->setVisible(PasswordProtection);
+    ui->miPasswordMaint->setVisible(!PasswordProtection || UserLevel == TUserLevel::Administrator);
+}
+
+// The user changes only on a successful login. The activity watch is off while the prompt is up, and comes
+// back with the menus on every way out.
+TUserLevel TfrmMain::Login(int verticalOffset, int horizontalOffset) {
+    LoginPromptUp = true;
+    WatchActivity(false);
+    const auto finish = qScopeGuard([this] {
+        WatchActivity(true);
+        LoginPromptUp = false;
+        SetPasswordMenus();
+    });
+    const LoginResult result = LoginLoop(ProgramLoginDialogs(), verticalOffset, horizontalOffset);
+    if (result.Level != TUserLevel::None) {
+        UserName = result.UserName;
+        UserLevel = result.Level;
+    }
+    return result.Level;
+}
+
+}  // namespace quelvin

@@ -1,0 +1,48 @@
+#include "ui/login/UserCommands.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "platform/MessageBoxes.h"
+#include "ui/MainWindow.h"
+#include "ui/users/PasswordMaint.h"
+#include "ui/users/PasswordPrompt.h"
+
+#include <QScopeGuard>
+
+namespace quelvin {
+
+LoginDialogs ProgramLoginDialogs() {
+    LoginDialogs dialogs;
+    dialogs.Prompt = [](std::string& userName, bool& mustChange, int vertical, int horizontal) {
+        return ShowLoginPrompt(userName, mustChange, vertical, horizontal);
+    };
+    dialogs.ChangePassword = [](const std::string& userName) { return ShowChangePassword(userName); };
+    dialogs.Box = [](int text) {
+        if (text == kTextLoginFailed || text == kTextTooManyAttempts)
+            ShowWarning("", GetResourceString(text));
+        else
+            ShowInformation("", GetResourceString(text));
+    };
+    return dialogs;
+}
+
+void UsersCommand(TfrmMain& window) {
+    if (window.PasswordProtection) {
+        if (window.UserLevel != TUserLevel::Administrator) return;
+    } else if (window.Login(0, 0) != TUserLevel::Administrator) {
+        return;
+    }
+    ShowUserMaintenance(window.UserName);
+    if (!window.LoadPasswordSettings()) window.close();  // the run ends as after Exit
+}
+
+void ChangePasswordCommand(TfrmMain& window) {
+    window.WatchActivity(false);
+    const auto watchAgain = qScopeGuard([&window] { window.WatchActivity(true); });
+    ChangePasswordLoop(ProgramLoginDialogs(), window.UserName, 0);
+}
+
+void ChangeUserCommand(TfrmMain& window) {
+    window.Login(0, 0);
+}
+
+}  // namespace quelvin
