@@ -8,6 +8,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
+#include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
@@ -17,7 +18,6 @@
 #include "ui_frmMain.h"
 
 #include <QApplication>
-#include <QFileSystemWatcher>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -99,7 +99,7 @@ void TfrmMain::BuildLayout() {
 
     AutoLogoffTimer = new QTimer(this);
     AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
-    ShellNotify = new QFileSystemWatcher(this);
+    ShellNotify = new FolderWatch(this);
     ShellNotify->setObjectName(QStringLiteral("ShellNotify"));
 
     BPGraphPopupMenu = new QMenu(this);

@@ -20,7 +20,6 @@
 #include <vector>
 
 class QAction;
-class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -69,9 +68,9 @@ public:
     QMenu* BPGraphPopupMenu = nullptr;
     std::vector<QLabel*> StatusPanels;  // the status bar's four panels
     // Components without a window that later work drives: the auto-logoff timer (stopped) and the watch of
-    // the program folder (watching nothing yet).
+    // the program folder (watching the users file from creation step 16).
     QTimer* AutoLogoffTimer = nullptr;
-    QFileSystemWatcher* ShellNotify = nullptr;
+    FolderWatch* ShellNotify = nullptr;
 
     // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
     // Creation steps; false when a step ended the run (the first showing is then skipped).
@@ -214,6 +213,15 @@ public:
     bool LoadPasswordSettings();
     void SetPasswordMenus();
     TUserLevel Login(int verticalOffset, int horizontalOffset);
+
+    // ---- Users-file watch (login/) ----
+    // Watches `usersFile` for being created, deleted or renamed by anyone else (creation step 16 with
+    // PasswordFileName()); this program's own saves (SaveUsersFile) refresh the watch before it looks.
+    void WatchUsersFile(const std::string& usersFile);
+    // Each stops the watch, logs its line and closes the main window (normal shutdown).
+    void ShellNotifyItemCreated();
+    void ShellNotifyItemDeleted();
+    void ShellNotifyItemRenamed();
 
     // ---- Auto-logoff (login/) ----
     void RestartAutoLogoff();

@@ -204,7 +204,8 @@ bool TfrmMain::Create() {
     // 15.
     EnableStudyCommands(false);
 
-    // 16. The users-file watch comes with the watch.
+    // 16. The users file beside the program is watched for the whole run.
+    WatchUsersFile(PasswordFileName());
 
     // 17. The users file (an unreadable one has been shown and logged).
     if (!LoadPasswordSettings()) {

@@ -18,6 +18,7 @@
 #include "monitor/merlo1/Merlo1Object.h"
 #include "platform/HelpOpener.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ModalDialogs.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "ui/CommandLine.h"
@@ -27,7 +28,6 @@
 #include "ui/TestPrompts.h"
 #include "ui/study/StudyAccess.h"
 
-#include <QDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
@@ -46,14 +46,7 @@ namespace {
 // unseen, the main window closes and the loop ends; shutdown follows in ProgramMain.
 void CloseFromOutside(TfrmMain* window) {
     SetMessageResponder([](const MessageRequest&) { return 2; });
-    for (int guard = 0; guard < 64; ++guard) {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr) break;
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->done(2);
-        else
-            modal->close();
-    }
+    CloseModalDialogs(2);
     if (window != nullptr) window->close();
     QCoreApplication::quit();
 }

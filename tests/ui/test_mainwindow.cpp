@@ -163,7 +163,7 @@ TEST_F(MainWindowTest, NamesContract) {
         {"TabSheet1", "QWidget"},
         // without a window
         {"AutoLogoffTimer", "QTimer"},
-        {"ShellNotify", "QFileSystemWatcher"},
+        {"ShellNotify", "quelvin::FolderWatch"},
     };
     for (const auto& [name, cls] : components) {
         SCOPED_TRACE(name);
