@@ -4,9 +4,12 @@
 #include "MainWindowFixture.h"
 
 #include "core/text/WholeFile.h"
+#include "ui/MainWindowStartup.h"
 #include "ui/login/AutoLogoff.h"
 #include "ui/users/PasswordMaint.h"
 #include "ui/users/PasswordPrompt.h"
+
+#include "support/Scoped.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -78,6 +81,12 @@ protected:
     }
 
     TAutoLogoff& Logoff() { return AutoLogoffOf(*window); }
+    // The window's first showing (which installs the activation hook), past the first run's setup.
+    void FirstShowing() {
+        const testsupport::CurrentFolder folder(dir.path());
+        ConfigFile().SetFirstTime(false);
+        window->StartUp();
+    }
     QTimer* Timer() const { return window->AutoLogoffTimer; }
     // The timer's period ends: through its own signal, as the event loop would deliver it.
     void Fire() { QMetaObject::invokeMethod(Timer(), "timeout"); }
@@ -269,9 +278,10 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
 }
 
 // Once the activation hook is in (the first showing), restoring the locked main window asks the login, and
-// so does the program becoming the active application.
+// so does the program becoming the active application. (The offscreen platform does not keep a window
+// minimised: it reports it restored at the next turn of the event loop, as a user restoring it would.)
 TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
-    Logoff().InstallActivationHook();
+    FirstShowing();
     window->WatchActivity(true);
     Fire();
     ASSERT_TRUE(window->isMinimized());
@@ -281,12 +291,29 @@ TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     EXPECT_FALSE(window->Locked);
     EXPECT_TRUE(window->isEnabled());
 
+    // (Hidden, so that no restore of the window can be what asks.)
+    window->hide();
+    QCoreApplication::processEvents();
     Fire();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(window->Locked);
+    ASSERT_EQ(logins, 1);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QCoreApplication::processEvents();
     EXPECT_EQ(logins, 2);
     EXPECT_FALSE(window->Locked);
+}
+
+// After the first showing a failed login after a lock ends the run as Exit does.
+TEST_F(AutoLogoffTest, FailedLoginAfterTheFirstShowingEndsTheRun) {
+    FirstShowing();
+    window->WatchActivity(true);
+    Fire();
+    loginResult = TUserLevel::None;
+    window->TheApplicationActivate();
+    EXPECT_EQ(logins, 1);
+    EXPECT_TRUE(TerminationRequested());
+    EXPECT_FALSE(window->isVisible());
 }
 
 // While the login prompt is up, restoring a window brings the prompt back; a lock minimises it.
@@ -342,7 +369,7 @@ TEST_F(AutoLogoffTest, RealTimerLocksOnlyWithoutActivity) {
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a lock that never comes fails below
     loop.exec();
     EXPECT_TRUE(window->Locked);
-    EXPECT_TRUE(window->isMinimized());
+    EXPECT_FALSE(window->isEnabled());
 }
 
 }  // namespace
