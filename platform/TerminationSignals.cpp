@@ -13,6 +13,7 @@ namespace quelvin {
 namespace {
 
 int gPipe[2] = {-1, -1};
+bool gReceived = false;
 struct sigaction gOldTerm {};
 struct sigaction gOldInt {};
 
@@ -52,9 +53,16 @@ bool TerminationSignals::Install() {
     return true;
 }
 
+bool TerminationSignals::Received() {
+    return gReceived;
+}
+
 void TerminationSignals::Read() {
     unsigned char byte = 0;
-    while (::read(gPipe[0], &byte, 1) == 1) emit terminationRequested(byte);
+    while (::read(gPipe[0], &byte, 1) == 1) {
+        gReceived = true;
+        emit terminationRequested(byte);
+    }
 }
 
 }  // namespace quelvin

@@ -19,6 +19,11 @@ public:
     // Installs the handlers; false when the pipe cannot be made (the signals then act as before).
     bool Install();
 
+    // Whether a termination signal has been taken from the pipe in this run. What runs after the handling
+    // (a login's next prompt, shown from a loop that the handling could not reach) checks it so as not to
+    // wait for the user.
+    static bool Received();
+
 signals:
     void terminationRequested(int signalNumber);
 
