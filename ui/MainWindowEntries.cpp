@@ -4,9 +4,9 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/login/UserCommands.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
-#include "ui/login/UserCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
 
 #include <QFileDialog>
