@@ -317,6 +317,30 @@ TEST_F(PatientInfoTest, TwelveAddressLinesSaveTheFirstTenAndKeepTheThresholds) {
     EXPECT_EQ(stored.size(), 10u);
 }
 
+// Notes come back line for line after OK, empty lines at the end included.
+TEST_F(PatientInfoTest, NotesKeepTheirEmptyLastLines) {
+    const Lines comments{"First", ""};
+    const Lines interpretation{"", ""};
+    const Lines medications{"Aspirin", "", "Zinc"};
+    study.SetComments(comments);
+    study.SetClinicalInterp(interpretation);
+    study.SetMedications(medications);
+    Open("*", "*", 1);
+    ASSERT_TRUE(ClickOk());
+    Lines saved;
+    study.GetComments(saved);
+    EXPECT_EQ(saved, comments);
+    study.GetClinicalInterp(saved);
+    EXPECT_EQ(saved, interpretation);
+    study.GetMedications(saved);
+    EXPECT_EQ(saved, medications);
+    // A line break typed at the very end still starts no line.
+    Find<QPlainTextEdit>("memoPhysicianComments")->setPlainText("Typed\n");
+    ASSERT_TRUE(ClickOk());
+    study.GetComments(saved);
+    EXPECT_EQ(saved, Lines{"Typed"});
+}
+
 TEST_F(PatientInfoTest, AStoredDateOfZeroIsTheFirstOfJanuaryOfThisYear) {
     Open("*", "*", 1);
     const QDate newYear(QDate::currentDate().year(), 1, 1);
