@@ -79,7 +79,10 @@ std::vector<std::string> MemoLines(const QPlainTextEdit* memo) {
 void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
     QStringList parts;
     for (const std::string& line : lines) parts.append(FromCp1252(line));
-    memo->setPlainText(parts.join(QLatin1Char('\n')));
+    QString text = parts.join(QLatin1Char('\n'));
+    // An empty last line needs a break after it, or MemoLines would drop it as the break at the very end.
+    if (!lines.empty() && lines.back().empty()) text += QLatin1Char('\n');
+    memo->setPlainText(text);
 }
 
 TdlgPatientInfo::TdlgPatientInfo(QWidget* parent, const std::string& programFolder)

@@ -94,6 +94,7 @@ int ShowPatientInfoDialog(const std::string& name, const std::string& id, TQuelv
 // The lines of a memo as code-page bytes: none for an empty memo, and a line break at the very end starts no
 // further line.
 std::vector<std::string> MemoLines(const QPlainTextEdit* memo);
+// The inverse of MemoLines: the lines read back are the lines set, empty last lines included.
 void SetMemoLines(QPlainTextEdit* memo, const std::vector<std::string>& lines);
 
 }  // namespace quelvin

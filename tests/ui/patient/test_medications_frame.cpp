@@ -1,6 +1,7 @@
 #include "ui/patient/MedicationsFrame.h"
 
 #include "core/runtime/Log.h"
+#include "tests/support/KeyInput.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
@@ -29,31 +30,15 @@ namespace quelvin {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testsupport::PressKey;
+using testsupport::Settle;
+using testsupport::TypeText;
 
 // Twelve entries begin with "asp" in some letter case ("Aspirin" sorts before "aspirin 02"); two others
 // sort before them, so list rows and dictionary positions differ.
 constexpr const char* kMedicines =
     "Aardvark tonic\r\nAcetone\r\nAsp 01\r\naspirin 02\r\nASPIRIN 03\r\nAsp 04\r\nAsp 05\r\nAsp 06\r\n"
     "Asp 07\r\nAsp 08\r\nAsp 09\r\nAsp 10\r\nAsp 11\r\nAspirin\r\nParacetamol\r\n";
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-void Key(int key, const QString& text = QString()) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-    Settle();
-}
-
-void Type(const QString& text) {
-    for (const QChar c : text)
-        Key(c.unicode() >= 'a' && c.unicode() <= 'z' ? c.toUpper().unicode() : c.unicode(), c);
-}
 
 Lines FileLines(const std::string& path) {
     Lines lines;
@@ -114,7 +99,7 @@ protected:
 
 TEST_F(MedicationsTest, TypingListsTheMatchesUnderTheFieldTenRowsTall) {
     Make();
-    Type("asp");
+    TypeText("asp");
     EXPECT_EQ(frame->comboMeds()->text(), "asp");
     ASSERT_TRUE(List()->isVisible());
     EXPECT_EQ(ListTexts(), (Lines{"Asp 01", "Asp 04", "Asp 05", "Asp 06", "Asp 07", "Asp 08", "Asp 09",
@@ -129,23 +114,23 @@ TEST_F(MedicationsTest, TypingListsTheMatchesUnderTheFieldTenRowsTall) {
     EXPECT_EQ(List()->parentWidget(), host.get());
     EXPECT_TRUE(List()->property("setByCode").toBool());
 
-    Type("irin ");
+    TypeText("irin ");
     EXPECT_EQ(ListTexts(), (Lines{"aspirin 02", "ASPIRIN 03"}));
     EXPECT_TRUE(List()->isVisible());
     EXPECT_EQ(List()->height(), 2 * List()->sizeHintForRow(0) + 8);
-    Type("x");
+    TypeText("x");
     EXPECT_EQ(ListTexts(), (Lines{}));
     EXPECT_FALSE(List()->isVisible());
 }
 
 TEST_F(MedicationsTest, DownThenEnterTakesTheEntryAndMovesOn) {
     Make();
-    Type("para");
+    TypeText("para");
     ASSERT_EQ(ListTexts(), (Lines{"Paracetamol"}));
-    Key(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), List());
     EXPECT_EQ(List()->currentRow(), 0);
-    Key(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     EXPECT_EQ(frame->comboMeds()->text(), "Paracetamol");
     EXPECT_FALSE(List()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), frame->comboDosage());
@@ -154,15 +139,15 @@ TEST_F(MedicationsTest, DownThenEnterTakesTheEntryAndMovesOn) {
 
 TEST_F(MedicationsTest, EscapeAndUpOnTheFirstItemHideTheList) {
     Make();
-    Type("asp");
+    TypeText("asp");
     ASSERT_TRUE(List()->isVisible());
-    Key(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
     EXPECT_FALSE(List()->isVisible());
     EXPECT_TRUE(host->isVisible());  // the dialog stays
 
-    Key(Qt::Key_Down);
+    PressKey(Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), List());
-    Key(Qt::Key_Up);
+    PressKey(Qt::Key_Up);
     EXPECT_FALSE(List()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), frame->comboMeds());
     EXPECT_EQ(frame->comboMeds()->cursorPosition(), 3);
@@ -202,14 +187,14 @@ TEST_F(MedicationsTest, AddHandsTheLineToTheHostAndKeepsTheNewWords) {
 
 TEST_F(MedicationsTest, TwoDeletionsInARowRemoveTheTwoEntriesSelected) {
     Make();
-    Type("asp");
-    Key(Qt::Key_Down);
+    TypeText("asp");
+    PressKey(Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), List());
     List()->setCurrentRow(1);
-    Key(Qt::Key_Delete);  // "Asp 04"
+    PressKey(Qt::Key_Delete);  // "Asp 04"
     EXPECT_EQ(List()->count(), 11);
     List()->setCurrentRow(1);
-    Key(Qt::Key_Delete);  // "Asp 05", now in row 1
+    PressKey(Qt::Key_Delete);  // "Asp 05", now in row 1
     // The context menu's item does the same, on the item a right click selected.
     const QPoint at = List()->visualItemRect(List()->item(9)).center();
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
@@ -236,7 +221,7 @@ TEST_F(MedicationsTest, EachDictionaryIsWrittenOnItsOwn) {
     frame->btAdd()->click();
     // With no medicine file the medicine field searches nothing.
     frame->comboMeds()->setFocus();
-    Type("a");
+    TypeText("a");
     EXPECT_FALSE(List()->isVisible());
     CloseHost();
     InstallProgramLog(nullptr);
@@ -265,7 +250,7 @@ TEST_F(MedicationsTest, AFailedWriteIsLoggedAndTheNextStillWritten) {
 
 TEST_F(MedicationsTest, MaskCharactersAreRefusedAsTypedAndLiteralWhenPasted) {
     Make();
-    Type("*[]");
+    TypeText("*[]");
     EXPECT_EQ(frame->comboMeds()->text(), "");
     QApplication::clipboard()->setText("[");
     frame->comboMeds()->paste();

@@ -19,6 +19,7 @@
 #include "ui/patient/BPAndTimeArray.h"
 #include "ui/patient/MedicationsFrame.h"
 
+#include "support/KeyInput.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
@@ -50,34 +51,13 @@ namespace {
 using quelvin::TdlgPatientInfo;
 using quelvin::TFrameBPAndTimeArray;
 using quelvin::TQuelvinProFile;
+using testsupport::PressKey;
+using testsupport::Settle;
+using testsupport::TypeText;
 
 using Lines = std::vector<std::string>;
 
 constexpr int16_t kThresholds[4] = {135, 85, 120, 70};
-
-void Settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
-// A key pressed and released at the widget with the focus, as the keyboard delivers it.
-void Key(int key, const QString& text = QString(), Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    if (QWidget* now = QApplication::focusWidget()) QApplication::sendEvent(now, &release);
-    Settle();
-}
-
-void Type(const QString& text) {
-    for (const QChar c : text) {
-        int key = c.unicode();
-        if (c.isLetter()) key = c.toUpper().unicode();
-        if (c == QLatin1Char('/')) key = Qt::Key_Slash;
-        Key(key, c);
-    }
-}
 
 // Acts on the patient dialog once it runs modally (the caller's exec has started), with its window active.
 void WhenModal(std::function<void(TdlgPatientInfo&)> action) {
@@ -246,12 +226,12 @@ TEST_F(PatientInfoTest, OkIsRefusedWithoutNameThenWithoutID) {
     EXPECT_EQ(Pages()->currentIndex(), 0);
     EXPECT_EQ(QApplication::focusWidget(), name);
 
-    Type("Jane");
+    TypeText("Jane");
     Edit("edPatientID")->clear();
     EXPECT_FALSE(ClickOk());
     EXPECT_EQ(boxes.last(), Text(171));
     EXPECT_EQ(QApplication::focusWidget(), Edit("edPatientID"));
-    Type(" ");  // blanks count as text
+    TypeText(" ");  // blanks count as text
     EXPECT_TRUE(ClickOk());
     EXPECT_EQ(boxes.size(), 2);
     EXPECT_EQ(Reopened().Name, "Jane");
@@ -261,7 +241,7 @@ TEST_F(PatientInfoTest, TypedLengthsStopAtTheLimitWhileAGivenNameStaysWhole) {
     Open("", "", 0);
     QLineEdit* name = Edit("edPatientName");
     Focus(name);
-    Type(QString(33, QLatin1Char('n')));
+    TypeText(QString(33, QLatin1Char('n')));
     EXPECT_EQ(name->text(), QString(32, QLatin1Char('n')));
     // A paste is cut to what fits, at the caret.
     name->setText("abc");
@@ -271,7 +251,7 @@ TEST_F(PatientInfoTest, TypedLengthsStopAtTheLimitWhileAGivenNameStaysWhole) {
     EXPECT_EQ(name->text(), "a" + QString(29, QLatin1Char('x')) + "bc");
     QLineEdit* id = Edit("edPatientID");
     Focus(id);
-    Type("1234567890123");
+    TypeText("1234567890123");
     EXPECT_EQ(id->text(), "123456789012");
 
     const std::string longName(40, 'L');
@@ -287,10 +267,10 @@ TEST_F(PatientInfoTest, TypedLengthsStopAtTheLimitWhileAGivenNameStaysWhole) {
     name = Edit("edPatientName");
     Focus(name);
     name->end(false);
-    Type("x");
+    TypeText("x");
     EXPECT_EQ(name->text().size(), 40);
-    Key(Qt::Key_Backspace, "\b");
-    Type("x");
+    PressKey(Qt::Key_Backspace, "\b");
+    TypeText("x");
     EXPECT_EQ(name->text(), QString::fromStdString(longName.substr(1)));
 }
 
@@ -315,6 +295,30 @@ TEST_F(PatientInfoTest, TwelveAddressLinesSaveTheFirstTenAndKeepTheThresholds) {
     std::vector<std::string> stored;
     study.GetAddress(stored);
     EXPECT_EQ(stored.size(), 10u);
+}
+
+// Notes come back line for line after OK, empty lines at the end included.
+TEST_F(PatientInfoTest, NotesKeepTheirEmptyLastLines) {
+    const Lines comments{"First", ""};
+    const Lines interpretation{"", ""};
+    const Lines medications{"Aspirin", "", "Zinc"};
+    study.SetComments(comments);
+    study.SetClinicalInterp(interpretation);
+    study.SetMedications(medications);
+    Open("*", "*", 1);
+    ASSERT_TRUE(ClickOk());
+    Lines saved;
+    study.GetComments(saved);
+    EXPECT_EQ(saved, comments);
+    study.GetClinicalInterp(saved);
+    EXPECT_EQ(saved, interpretation);
+    study.GetMedications(saved);
+    EXPECT_EQ(saved, medications);
+    // A line break typed at the very end still starts no line.
+    Find<QPlainTextEdit>("memoPhysicianComments")->setPlainText("Typed\n");
+    ASSERT_TRUE(ClickOk());
+    study.GetComments(saved);
+    EXPECT_EQ(saved, Lines{"Typed"});
 }
 
 TEST_F(PatientInfoTest, AStoredDateOfZeroIsTheFirstOfJanuaryOfThisYear) {
@@ -361,24 +365,24 @@ TEST_F(PatientInfoTest, CancelLeavesTheFileByteForByte) {
 
 TEST_F(PatientInfoTest, EscapeCancelsAndEnterOnTheButtonsActsAsThem) {
     const std::string before = Bytes(path);
-    WhenModal([](TdlgPatientInfo&) { Key(Qt::Key_Escape); });
+    WhenModal([](TdlgPatientInfo&) { PressKey(Qt::Key_Escape); });
     EXPECT_EQ(quelvin::ShowPatientInfoDialog("*", "*", study, 0, settings), 2);
     EXPECT_EQ(Bytes(path), before);
 
     Open("", "ID-7", 0);
     Focus(Find("btOkay"));
-    Key(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     EXPECT_EQ(boxes, QStringList{Text(170)});
     EXPECT_TRUE(dialog->isVisible());
     std::string topic;
     quelvin::THelpSystem help("help.chm", [&topic](const std::string&, const std::string& t) { topic = t; });
     quelvin::HelpSystem = &help;
     Focus(Find("btHelp"));
-    Key(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     quelvin::HelpSystem = nullptr;
     EXPECT_EQ(topic, quelvin::kPatientInfoHelpTopic);
     Focus(Find("btCancel"));
-    Key(Qt::Key_Return);
+    PressKey(Qt::Key_Return);
     EXPECT_EQ(dialog->result(), 2);
 }
 
@@ -469,36 +473,36 @@ TEST_F(PatientInfoTest, ReadingKeysMoveOnStepAndRefuse) {
 
     Focus(sys1);
     sys1->clear();
-    Type("120");  // three digits move on
+    TypeText("120");  // three digits move on
     EXPECT_EQ(sys1->text(), "120");
     EXPECT_EQ(QApplication::focusWidget(), dia1);
     EXPECT_EQ(dia1->selectedText(), "90");  // selected as Tab selects
-    Type("/");                              // the diastolic field refuses it
+    TypeText("/");                          // the diastolic field refuses it
     EXPECT_EQ(dia1->text(), "90");
     EXPECT_EQ(QApplication::focusWidget(), dia1);
 
     Focus(sys1);
     sys1->clear();
-    Type("95/");  // "/" in a systolic field moves on itself
+    TypeText("95/");  // "/" in a systolic field moves on itself
     EXPECT_EQ(sys1->text(), "95");
     EXPECT_EQ(QApplication::focusWidget(), dia1);
 
     dia1->setText("80");
     dia1->setCursorPosition(0);
-    Key(Qt::Key_Backspace, "\b");
+    PressKey(Qt::Key_Backspace, "\b");
     EXPECT_EQ(QApplication::focusWidget(), sys1);
     EXPECT_FALSE(sys1->hasSelectedText());
     EXPECT_EQ(sys1->cursorPosition(), 2);
     EXPECT_EQ(dia1->text(), "80");
 
-    Type("a");
+    TypeText("a");
     EXPECT_EQ(sys1->text(), "95");
     sys1->setCursorPosition(2);
-    Key(Qt::Key_Right);
+    PressKey(Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), dia1);
     dia1->deselect();
     dia1->setCursorPosition(0);
-    Key(Qt::Key_Left);
+    PressKey(Qt::Key_Left);
     EXPECT_EQ(QApplication::focusWidget(), sys1);
 
     // A paste holding anything but digits is refused whole.
@@ -526,7 +530,7 @@ TEST_F(PatientInfoTest, ArrowsStepWithinTenToFourHundredAndKeepTheCaret) {
         field->setText(c.before);
         Focus(field);
         field->setCursorPosition(1);
-        Key(c.key);
+        PressKey(c.key);
         EXPECT_EQ(field->text(), c.after) << c.before.toStdString();
         EXPECT_EQ(field->cursorPosition(), std::min(1, static_cast<int>(c.after.size())));
         EXPECT_EQ(QApplication::focusWidget(), field);
@@ -539,10 +543,10 @@ TEST_F(PatientInfoTest, PickersTakeDigitsAndMoveOnWithEnter) {
     QDateEdit* picker = dialog->PreStudy().DatePicker(1);
     Focus(picker);
     const QDate before = picker->date();
-    Type("x");
-    Key(Qt::Key_Backspace, "\b");
+    TypeText("x");
+    PressKey(Qt::Key_Backspace, "\b");
     EXPECT_EQ(picker->date(), before);
-    Key(Qt::Key_Return, "\r");
+    PressKey(Qt::Key_Return, "\r");
     EXPECT_EQ(QApplication::focusWidget(), dialog->PreStudy().SysAField(1));
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -592,18 +596,18 @@ TEST_F(PatientInfoTest, AddFromTheFrameReachesTheMemoAndTabClosesTheList) {
     Open("*", "*", 1);
     quelvin::TfrmMedications& frame = dialog->MedTool();
     Focus(frame.comboMeds());
-    Type("asp");
+    TypeText("asp");
     Settle();
     ASSERT_TRUE(frame.SearchList()->isVisible());
     EXPECT_EQ(frame.SearchList()->count(), 2);
-    Key(Qt::Key_Tab, "\t");
+    PressKey(Qt::Key_Tab, "\t");
     EXPECT_FALSE(frame.SearchList()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), frame.comboDosage());
     EXPECT_TRUE(dialog->isVisible());
     // Entering another field of the page closes the list too.
     Focus(frame.comboMeds());
     frame.comboMeds()->clear();
-    Type("p");
+    TypeText("p");
     Settle();
     ASSERT_TRUE(frame.SearchList()->isVisible());
     Focus(Find("memoPhysicianComments"));
@@ -626,14 +630,14 @@ TEST_F(PatientInfoTest, EscapeInAnOpenSearchListClosesOnlyTheList) {
     Open("*", "*", 1);
     quelvin::TfrmMedications& frame = dialog->MedTool();
     Focus(frame.comboMeds());
-    Type("asp");
+    TypeText("asp");
     Settle();
     ASSERT_TRUE(frame.SearchList()->isVisible());
-    Key(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
     EXPECT_FALSE(frame.SearchList()->isVisible());
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
-    Key(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
     EXPECT_EQ(dialog->result(), 2);
 }
 
