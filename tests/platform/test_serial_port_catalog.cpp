@@ -56,8 +56,8 @@ protected:
         dir_.write("sys/tty/ttyS1/type", "0\n");
         fs::create_directories(Dev() / "serial" / "by-id");
         fs::create_symlink("../../ttyUSB0", Dev() / "serial" / "by-id" / kAdapter);
-        dir_.write("portmap.txt", "7=" + pty7_.Path() + "\r\n12=" + pty12_.Path() + "\r\n9=" +
-                                      dir_.file("no-such-tty") + "\r\n");
+        dir_.write("portmap.txt", "7=" + pty7_.Path() + "\r\n12=" + pty12_.Path() +
+                                      "\r\n9=" + dir_.file("no-such-tty") + "\r\n");
     }
     fs::path Tty() const { return dir_.path() / "sys" / "tty"; }
     fs::path Dev() const { return dir_.path() / "dev"; }
@@ -106,7 +106,8 @@ TEST_F(SerialPortCatalogTest, AMapThatCannotBeReadLeavesTheAdapterOut) {
 }
 
 TEST_F(SerialPortCatalogTest, AMissingMachineListsTheMappedDevicesOnly) {
-    const SerialPortCatalog nothing(PortMap(dir_.file("portmap.txt")), dir_.file("no-sys"), dir_.file("no-dev"));
+    const SerialPortCatalog nothing(PortMap(dir_.file("portmap.txt")), dir_.file("no-sys"),
+                                    dir_.file("no-dev"));
     SerialPortCatalog catalogue = nothing;
     EXPECT_EQ(catalogue.ListSerialPorts(), (Names{"COM 12", "COM 7"}));
 }
