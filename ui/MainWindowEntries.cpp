@@ -3,7 +3,11 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "ui/MainWindow.h"
 #include "ui/patient/PatientInfoDialog.h"
+#include "ui/settings/DlgAppSettings.h"
+#include "ui/settings/DlgSetupConfig.h"
+#include "ui/settings/GraphColorsHost.h"
 
 #include <QFileDialog>
 
@@ -16,6 +20,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowPatientInfoDialog = [](TfrmMain&, const std::string& name, const std::string& id, int page) {
         return ShowPatientInfoDialog(name, id, StudyFile(), page, ConfigFile()) == 1;
     };
+    entries.ShowSetupDialog = [](TfrmMain& window, const std::string& page) {
+        MainWindowGraphColors graphs(window);
+        return ShowSetupDialog(page, &graphs, &window);
+    };
+    entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
 }
 
 MainWindowEntries& Entries() {

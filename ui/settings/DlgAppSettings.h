@@ -16,7 +16,8 @@ namespace quelvin {
 
 class TFrameAppSettings;
 
-inline constexpr const char* kAppSettingsHelpTopic = "Topics\\7._Configuring_Quelvin_Pro_v3\\9._Using_diagnostics.htm";
+inline constexpr const char* kAppSettingsHelpTopic =
+    "Topics\\7._Configuring_Quelvin_Pro_v3\\9._Using_diagnostics.htm";
 
 class TdlgAppSettings : public QDialog {
     Q_OBJECT

@@ -81,8 +81,11 @@ std::string SetupPageHelpTopic(const std::string& page) {
 }
 
 TdlgSetupConfig::TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs, QWidget* parent)
-    : QDialog(parent), ChooseFolder(DefaultFolderPicker), ui_(std::make_unique<Ui::dlgSetupConfig>()),
-      config_(config), graphs_(graphs) {
+    : QDialog(parent),
+      ChooseFolder(DefaultFolderPicker),
+      ui_(std::make_unique<Ui::dlgSetupConfig>()),
+      config_(config),
+      graphs_(graphs) {
     ui_->setupUi(this);
     // The report page's frame needs the settings object, which a form cannot give it.
     reportFormat_ = new TFrameReportFormat(config_, ui_->tabReportFormat);
@@ -114,8 +117,10 @@ TdlgSetupConfig::TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs, Q
     connect(ui_->btOkay, &QPushButton::clicked, this, Guarded([this](bool) { btOkayClick(); }));
     connect(ui_->btCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(ui_->btHelp, &QPushButton::clicked, this, Guarded([this](bool) { btHelpClick(); }));
-    connect(ui_->PageControl, &QTabWidget::currentChanged, this, Guarded([this](int) { PageControlChange(); }));
-    connect(ui_->cbFileNamePrepend, &QCheckBox::clicked, this, Guarded([this](bool) { cbFileNamePrependClick(); }));
+    connect(ui_->PageControl, &QTabWidget::currentChanged, this,
+            Guarded([this](int) { PageControlChange(); }));
+    connect(ui_->cbFileNamePrepend, &QCheckBox::clicked, this,
+            Guarded([this](bool) { cbFileNamePrependClick(); }));
     connect(ui_->btBrowse_DirTree, &QPushButton::clicked, this, Guarded([this](bool) { btBrowseClick(); }));
     const std::array<std::pair<QPushButton*, void (TdlgSetupConfig::*)()>, 6> defaults = {{
         {ui_->btDefault_HardwareSettings, &TdlgSetupConfig::btDefault_HardwareSettingsClick},
@@ -126,7 +131,8 @@ TdlgSetupConfig::TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs, Q
         {ui_->btDefault_Export, &TdlgSetupConfig::btDefault_ExportClick},
     }};
     for (const auto& [button, handler] : defaults)
-        connect(button, &QPushButton::clicked, this, Guarded([this, handler = handler](bool) { (this->*handler)(); }));
+        connect(button, &QPushButton::clicked, this,
+                Guarded([this, handler = handler](bool) { (this->*handler)(); }));
 }
 
 TdlgSetupConfig::~TdlgSetupConfig() {
@@ -175,7 +181,8 @@ void TdlgSetupConfig::Prepare(const std::string& tabName) {
 
     QWidget* page = ui_->tabMisc;
     for (int i = 0; i < ui_->PageControl->count(); ++i)
-        if (ui_->PageControl->widget(i)->objectName().toStdString() == tabName) page = ui_->PageControl->widget(i);
+        if (ui_->PageControl->widget(i)->objectName().toStdString() == tabName)
+            page = ui_->PageControl->widget(i);
     ui_->PageControl->setCurrentWidget(page);
     PageControlChange();
     setWindowTitle(FromCp1252(GetResourceString(kCaptionText) + " " + config_.CurrentConfig()));

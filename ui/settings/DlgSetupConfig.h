@@ -42,7 +42,8 @@ class TdlgSetupConfig : public QDialog {
 public:
     // FormCreate: localises the form and its six frames when a language library is loaded. `graphs` (may be
     // null) takes the colours OK saved.
-    explicit TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs = nullptr, QWidget* parent = nullptr);
+    explicit TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs = nullptr,
+                             QWidget* parent = nullptr);
     ~TdlgSetupConfig() override;
 
     // Replaces the link library, cable and catalogue calls of the port list (tests); before Prepare.
@@ -100,7 +101,8 @@ private:
     std::string dataFolder_;
 };
 
-// Creates the dialog on the program's settings, runs it at the page named `tabName` and frees it: 1 OK, 2 Cancel.
+// Creates the dialog on the program's settings, runs it at the page named `tabName` and frees it: 1 OK, 2
+// Cancel.
 int ShowSetupDialog(const std::string& tabName, GraphColorsHost* graphs = nullptr, QWidget* parent = nullptr);
 
 }  // namespace quelvin

@@ -1,6 +1,6 @@
 #pragma once
-// TFrameAppSettings: the program's two diagnostics switches, "Log Enabled" and "Extra Info Enabled". Both live
-// in section "Defaults" and so hold for every profile.
+// TFrameAppSettings: the program's two diagnostics switches, "Log Enabled" and "Extra Info Enabled". Both
+// live in section "Defaults" and so hold for every profile.
 
 #include "core/settings/ConfigFile.h"
 

@@ -17,7 +17,8 @@ bool IsPrefixChar(QChar c) {
 }  // namespace
 
 bool IsValidPrefix(const QString& text) {
-    return !text.isEmpty() && text.size() <= kMaxPrefixLength && std::all_of(text.begin(), text.end(), IsPrefixChar);
+    return !text.isEmpty() && text.size() <= kMaxPrefixLength &&
+           std::all_of(text.begin(), text.end(), IsPrefixChar);
 }
 
 PrefixEdit FilterPrefixEdit(const QString& before, const QString& after) {
@@ -26,7 +27,8 @@ PrefixEdit FilterPrefixEdit(const QString& before, const QString& after) {
     const qsizetype shorter = std::min(before.size(), after.size());
     while (head < shorter && before[head] == after[head]) ++head;
     qsizetype tail = 0;
-    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+    while (tail < shorter - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
     const QString inserted = after.mid(head, after.size() - head - tail);
     const qsizetype kept = head + tail;  // what the change left of `before`
 
@@ -43,7 +45,8 @@ PrefixEdit FilterPrefixEdit(const QString& before, const QString& after) {
     return result;
 }
 
-PrefixInputFilter::PrefixInputFilter(QLineEdit* edit) : QValidator(edit), edit_(edit), accepted_(edit->text()) {
+PrefixInputFilter::PrefixInputFilter(QLineEdit* edit)
+    : QValidator(edit), edit_(edit), accepted_(edit->text()) {
     edit->setValidator(this);
     connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { accepted_ = text; });
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The prefix put in front of generated study-file names: at most four ASCII letters and digits, since it
-// becomes part of a file name. The edit's filter works on every change the user makes (typed, pasted, dropped),
-// not only on key presses: a pasted "../" would otherwise put files elsewhere.
+// becomes part of a file name. The edit's filter works on every change the user makes (typed, pasted,
+// dropped), not only on key presses: a pasted "../" would otherwise put files elsewhere.
 
 #include <QString>
 #include <QValidator>
