@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-class QListWidgetItem;
+class QListWidget;
 
 namespace Ui {
 class FrameEditComments;
@@ -46,16 +46,16 @@ public:
     void lbCommentsEditDone(int index, QString& text);
 
     QStringList Comments() const;
+    QListWidget* lbComments() const;
 
 private:
+    void AddItem(const QString& text);
     void StartEdit(int index);
-    void ItemEdited(QListWidgetItem* item);
 
     std::unique_ptr<Ui::FrameEditComments> ui_;
     QString blankCommentName_;
     int editIndex_ = -1;
     bool editOnDoubleClick_ = false;
-    bool applyingRule_ = false;
 };
 
 }  // namespace quelvin

@@ -55,8 +55,12 @@ public:
     TimeGraphView* BPGraph() const;
     // The colour button of entry `index` (0-23); nullptr for the diastolic entries 3-5, which have none.
     QToolButton* ButtonFor(std::size_t index) const;
+    // The colour a button's face shows.
+    static TColor ButtonColor(const QToolButton* button);
 
 private:
+    static constexpr const char* kFaceColorProperty = "faceColor";
+
     void ShowButtonColor(QToolButton* button, TColor color);
     void CopyColorsToSample();
 
