@@ -107,15 +107,14 @@ protected:
     }
 
     // The profile "Clinic" with a data folder, a prefix that is not used, e-mail and export settings.
-    void WriteSettings(const std::string& patientFolder, const std::string& extra = {}) {
+    void WriteSettings(const std::string& patientFolder, const std::string& prepend = "0",
+                       const std::string& prefix = "AB") {
         dir.write("quelcfg32.ini",
-                  "[Defaults]\r\nLog Enabled=0\r\n[Config Clinic]\r\nSerial Port=2\r\n"
-                  "Device=3\r\nAutodetect com ports=1\r\nPatient File Path=" +
-                      patientFolder +
-                      "\r\nPath Mode=1\r\nShow Hint=1\r\nPrepend patient file name=0\r\n"
-                      "Patient file prepend text=AB\r\nSMTP Server=mail.example.org\r\n"
-                      "Export Delimiter=44\r\n" +
-                      extra);
+                  "[Defaults]\r\nLog Enabled=0\r\n[Config Clinic]\r\nSerial Port=2\r\nDevice=3\r\n"
+                  "Autodetect com ports=1\r\nPatient File Path=" +
+                      patientFolder + "\r\nPath Mode=1\r\nShow Hint=1\r\nPrepend patient file name=" +
+                      prepend + "\r\nPatient file prepend text=" + prefix +
+                      "\r\nSMTP Server=mail.example.org\r\nExport Delimiter=44\r\n");
         settings.Open(dir.file("quelcfg32.ini"));
         settings.SelectConfig("Clinic");
     }
@@ -357,7 +356,7 @@ TEST_F(SetupDialogTest, ABlankOrStoredUnsafePrefixIsRefusedOnTheDataPage) {
     EXPECT_EQ(Bytes(), before);
 
     // A prefix edited by hand in the file is shown as it is, and refused the same way.
-    WriteSettings(dir.file("patients"), "Prepend patient file name=1\r\nPatient file prepend text=../\r\n");
+    WriteSettings(dir.file("patients"), "1", "../");
     const std::string handEdited = Bytes();
     boxes.clear();
     Open("tabExport");
@@ -368,6 +367,23 @@ TEST_F(SetupDialogTest, ABlankOrStoredUnsafePrefixIsRefusedOnTheDataPage) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].Text, quelvin::GetResourceString(437));
     EXPECT_EQ(Bytes(), handEdited);
+}
+
+// A key of the profile's own may not be emptied: the e-mail page shows why and nothing is saved.
+TEST_F(SetupDialogTest, AnEmptiedEncryptionKeyIsRefusedOnTheEmailPage) {
+    ASSERT_TRUE(settings.SetEncryptionKey("clinic key 7"));
+    const std::string before = Bytes();
+    Open("tabColorPreferences");
+    dialog->FrameSelectColors().ColorButtonClick(dialog->FrameSelectColors().ButtonFor(0));
+    Find<QLineEdit>("edEncryptionKey")->clear();
+    Click("btOkay");
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(CurrentPage(), "tabInternetOptions");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Kind, quelvin::MessageKind::Warning);
+    EXPECT_EQ(boxes[0].Text.find("clinic key 7"), std::string::npos);
+    EXPECT_EQ(Bytes(), before);
+    EXPECT_TRUE(graphs.Calls.empty());
 }
 
 TEST_F(SetupDialogTest, ThePrefixEditTakesLettersAndDigitsTypedOrPasted) {
@@ -478,7 +494,7 @@ TEST_F(SetupDialogTest, DefaultButtonsActOnTheControlsTheReportOneStoresAtOnce) 
     EXPECT_FALSE(Find<QLineEdit>("edFileNamePrepend")->isEnabled());
     EXPECT_EQ(Find<QComboBox>("comboSerialPort")->currentText(), "COM 1");
     EXPECT_EQ(dialog->FrameSelectColors().GetColors(), quelvin::DefaultGraphColors);
-    EXPECT_TRUE(Find<QCheckBox>("cbTabDelimited")->isChecked());
+    EXPECT_TRUE(Find<QAbstractButton>("cbTabDelimited")->isChecked());
 
     const uint64_t commits = Commits();
     Click("btDefault_Reports");
