@@ -8,6 +8,7 @@
 #include "ui/settings/Recipients.h"
 #include "ui_frame_internet_options.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
