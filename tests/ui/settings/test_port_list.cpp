@@ -27,7 +27,8 @@ namespace {
 using quelvin::TFrameSelectPort;
 using quelvin::TPortListRefresher;
 
-// Counts the refresher's rebuilds; Wait runs the event loop until the next one (false after 5 s, a hang guard).
+// Counts the refresher's rebuilds; Wait runs the event loop until the next one (false after 5 s, a hang
+// guard).
 class RebuildCounter {
 public:
     explicit RebuildCounter(TPortListRefresher& refresher) {
