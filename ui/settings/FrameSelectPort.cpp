@@ -203,3 +203,7 @@ void TFrameSelectPort::comboSerialPortChange() {
 }
 
 }  // namespace quelvin
+
+// The meta-object code lives here, not in the library-wide moc unit, so that only a program that uses this
+// class links it and the link library it calls.
+#include "moc_FrameSelectPort.cpp"

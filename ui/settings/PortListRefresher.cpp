@@ -5,6 +5,7 @@
 #include "monitor_link/include/m2dllprj.h"
 #include "platform/ports/PortMap.h"
 #include "platform/ports/SerialPortCatalog.h"
+#include "ui/SlotGuard.h"
 #include "ui/settings/FrameSelectPort.h"
 
 #include <QComboBox>
@@ -66,10 +67,10 @@ int32_t TPortListRefresher::WMMonitorNotify(uint32_t /*message*/, uint32_t code,
     // Never rebuild inside the notification: the library refuses its own exports there (Init gives 0).
     if ((code == kUsbRemoved || code == kUsbArrived) && !closed_ && !rebuildQueued_) {
         rebuildQueued_ = true;
-        QTimer::singleShot(0, this, [this] {
-            rebuildQueued_ = false;
-            RefreshPortList();
-        });
+        QTimer::singleShot(0, this, Guarded([this] {
+                               rebuildQueued_ = false;
+                               RefreshPortList();
+                           }));
     }
     return 0;
 }
@@ -80,3 +81,7 @@ void TPortListRefresher::Close() {
 }
 
 }  // namespace quelvin
+
+// The meta-object code lives here, not in the library-wide moc unit, so that only a program that uses this
+// class links it and the link library it calls.
+#include "moc_PortListRefresher.cpp"
