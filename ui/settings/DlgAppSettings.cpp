@@ -9,6 +9,7 @@
 #include "ui/settings/FrameAppSettings.h"
 #include "ui/widgets/BitBtnWithColor.h"
 
+#include <QKeyEvent>
 #include <QShowEvent>
 
 namespace quelvin {
@@ -53,6 +54,16 @@ void TdlgAppSettings::btOkayClick() {
 
 void TdlgAppSettings::btHelpClick() {
     if (HelpSystem != nullptr) HelpSystem->ShowTopic(kAppSettingsHelpTopic);
+}
+
+// No button is the default, so Enter in a field presses nothing; on a focused button it presses that one.
+void TdlgAppSettings::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TdlgAppSettings::reject() {

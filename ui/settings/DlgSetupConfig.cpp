@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 
 #include <array>
 #include <filesystem>
@@ -99,6 +100,12 @@ TdlgSetupConfig::TdlgSetupConfig(TConfigFile& config, GraphColorsHost* graphs, Q
                                                               ui_->FrameSelectPort, ui_->FrameEditComments,
                                                               ui_->FrameInternetOptions, ui_->FrameExport})
             LocalizeFrame(*ResourceObject, frame);
+    }
+    // A dialog's push buttons default to auto-default, which lets Enter in any field press one of the
+    // frames' buttons (a new comment, a port test); none is the dialog's default here.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
     }
     SetStandardGlyph(*ui_->btOkay, TBitBtnWithColorKind::bkOK);
     SetStandardGlyph(*ui_->btCancel, TBitBtnWithColorKind::bkCancel);
@@ -333,6 +340,16 @@ void TdlgSetupConfig::btDefault_ExportClick() {
 void TdlgSetupConfig::done(int result) {
     portList_->Close();
     QDialog::done(result);
+}
+
+// No button is the default, so Enter in a field presses nothing; on a focused button it presses that one.
+void TdlgSetupConfig::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
+        button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TdlgSetupConfig::reject() {

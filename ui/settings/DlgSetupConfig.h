@@ -85,6 +85,9 @@ public slots:
     void done(int result) override;  // the port list stops hearing the link library
     void reject() override;          // Escape and the close button give 2
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void LoadDataPage();
     void ShowDataFolder(const std::string& folder);

@@ -337,6 +337,39 @@ TEST_F(SetupDialogTest, AFailedWriteLeavesTheFileAndKeepsTheDialogOpen) {
     EXPECT_EQ(reread.GetSerialPort(), 5);
 }
 
+// Enter in a field presses no button (the dialog has no default button, and the frames' buttons are none);
+// on a focused button it presses that button.
+TEST_F(SetupDialogTest, EnterInAFieldPressesNothing) {
+    const std::string before = Bytes();
+    Open("tabComments");
+    const int comments = Find<QListWidget>("lbComments")->count();
+    for (const char* field : {"edSMTPServer", "edFileNamePrepend", "edSMTPSubject"}) {
+        auto* edit = Find<QLineEdit>(field);
+        Find<QTabWidget>("PageControl")->setCurrentWidget(edit->parentWidget()->parentWidget());
+        edit->setEnabled(true);
+        edit->setFocus();
+        Settle();
+        for (int key : {Qt::Key_Return, Qt::Key_Enter}) {
+            QKeyEvent enter(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            Settle();
+        }
+    }
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(Find<QListWidget>("lbComments")->count(), comments);
+    EXPECT_TRUE(boxes.empty());
+
+    // On a button Enter presses it.
+    Find<QPushButton>("btCancel")->setFocus();
+    Settle();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &enter);
+    Settle();
+    EXPECT_EQ(dialog->result(), 2);
+    EXPECT_EQ(Bytes(), before);
+}
+
 TEST_F(SetupDialogTest, ABlankOrStoredUnsafePrefixIsRefusedOnTheDataPage) {
     const std::string before = Bytes();
     Open("tabColorPreferences");
