@@ -264,11 +264,18 @@ void TdlgSetupConfig::btOkayClick() {
         ShowWarning(ToCp1252(windowTitle()), ToCp1252(message));
         return;
     }
-    {
-        // One commit for every page; a write or the commit that fails raises from here with the file as it
-        // was, and the dialog stays open.
+    // One commit for every page; a write or the commit that fails raises from here with the file as it was,
+    // and the dialog stays open. The report page's model counts its formats as saved when its part is
+    // written; after a failed commit it takes back its state, so that deleted formats are deleted by the next
+    // OK.
+    const ReportFormatEditor reportsBefore = reportFormat_->Model();
+    try {
         IniBatch batch(config_.the_file());
         SaveAll();
+    } catch (...) {
+        reportFormat_->Model().RestoreFrom(reportsBefore);
+        reportFormat_->FillNameList();
+        throw;
     }
     // Only colours that reached the file reach the graphs.
     if (graphs_ != nullptr) {

@@ -314,10 +314,16 @@ TEST_F(SetupDialogTest, TheColoursReachBothGraphsOfTheMainWindow) {
 // The settings file cannot be replaced: nothing of the page reaches it, the dialog stays open with the
 // error shown, and the graphs keep their colours. A second OK once it can be written saves everything.
 TEST_F(SetupDialogTest, AFailedWriteLeavesTheFileAndKeepsTheDialogOpen) {
+    quelvin::TReportFormat weekly;
+    ASSERT_TRUE(settings.WriteReportFormat("Weekly", weekly));
     const std::string before = Bytes();
     const std::string path = dir.file("quelcfg32.ini");
     Open("tabMisc");
     EditEveryPage();
+    dialog->FrameReportFormat().Model().SelectItem(dialog->FrameReportFormat().Model().FindFormat("Weekly"));
+    dialog->FrameReportFormat().FillNameList();
+    Click("btDeleteReport");
+    ASSERT_EQ(dialog->FrameReportFormat().Model().FindFormat("Weekly"), -1);
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     Click("btOkay");
     EXPECT_EQ(dialog->result(), 0);
@@ -335,6 +341,9 @@ TEST_F(SetupDialogTest, AFailedWriteLeavesTheFileAndKeepsTheDialogOpen) {
     reread.SelectConfig("Clinic");
     EXPECT_EQ(reread.GetSMTPServer(), "smtp.example.net");
     EXPECT_EQ(reread.GetSerialPort(), 5);
+    quelvin::TReportFormat format;
+    EXPECT_FALSE(reread.ReadReportFormat("Weekly", format))
+        << "the deletion of the failed OK is saved by the next";
 }
 
 // Enter in a field presses no button (the dialog has no default button, and the frames' buttons are none);
