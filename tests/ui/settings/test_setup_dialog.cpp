@@ -48,6 +48,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <sys/stat.h>
@@ -206,6 +207,23 @@ TEST_F(SetupDialogTest, TheNamedPageOpensExactlyElseTheDataPage) {
     EXPECT_EQ(order, (QStringList{"tabHardwareSettings", "tabMisc", "tabColorPreferences", "tabComments",
                                   "tabInternetOptions", "tabReportFormat", "tabExport"}));
     EXPECT_EQ(Find<QTabWidget>("PageControl")->tabText(1), quelvin::GetLineQ(*library, "tabMisc", 0));
+}
+
+// Execute runs modally and gives 1 after OK, 2 after Cancel or Escape; the port list stops hearing the link
+// library when the dialog closes.
+TEST_F(SetupDialogTest, ExecuteGivesOneAfterOkAndTwoAfterCancel) {
+    for (const auto& [button, expected] : {std::pair{"btOkay", 1}, std::pair{"btCancel", 2}}) {
+        dialog = std::make_unique<TdlgSetupConfig>(settings, &graphs);
+        dialog->SetPortListServices(FakePorts());
+        QTimer::singleShot(0, [this, name = button] {
+            auto* modal = qobject_cast<TdlgSetupConfig*>(QApplication::activeModalWidget());
+            ASSERT_NE(modal, nullptr);
+            EXPECT_NE(modal->PortList().Token(), 0u);
+            modal->findChild<QPushButton*>(name)->click();
+        });
+        EXPECT_EQ(dialog->Execute("tabExport"), expected) << button;
+        EXPECT_EQ(dialog->PortList().Token(), 0u);
+    }
 }
 
 TEST_F(SetupDialogTest, EachPageSetsItsHelpTopicAndHelpOpensIt) {
