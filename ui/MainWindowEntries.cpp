@@ -8,6 +8,9 @@
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
+#include "ui/settings/DlgAppSettings.h"
+#include "ui/settings/DlgSetupConfig.h"
+#include "ui/settings/GraphColorsHost.h"
 
 #include <QFileDialog>
 
@@ -29,6 +32,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.PasswordMaintenance = UsersCommand;
     entries.ChangePassword = ChangePasswordCommand;
     entries.ChangeUser = ChangeUserCommand;
+    entries.ShowSetupDialog = [](TfrmMain& window, const std::string& page) {
+        MainWindowGraphColors graphs(window);
+        return ShowSetupDialog(page, &graphs, &window);
+    };
+    entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
 }
 
 MainWindowEntries& Entries() {

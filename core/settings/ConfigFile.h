@@ -133,6 +133,9 @@ public:
     // An absent value, or one equal to the default exchange key, comes back unchanged; a stored empty value
     // comes back empty.
     std::optional<std::string> GetEncryptionKey();
+    // True while the current profile has no key of its own: "Encryption Key" absent or the default exchange
+    // key. Lets the settings page leave the default unshown.
+    bool EncryptionKeyIsDefault();
     // "Default User Password" of section "Keys", else DefaultUserPassword(). A value of six characters or
     // more would spare the new user the forced change: it is ignored with one diagnostic line that omits it.
     std::string GetDefaultUserPassword();

@@ -75,6 +75,11 @@ std::optional<std::string> TConfigFile::GetEncryptionKey() {
     return Decrypt(kEncryptionKey, stored);
 }
 
+bool TConfigFile::EncryptionKeyIsDefault() {
+    const std::string defaultKey = ReadKeysValue(DefaultExchangeKeyName, DefaultExchangeKey());
+    return get_str(kEncryptionKey, defaultKey) == defaultKey;
+}
+
 std::string TConfigFile::GetDefaultUserPassword() {
     std::string password = ReadKeysValue(DefaultUserPasswordName, DefaultUserPassword());
     // Six characters or more would let a new user keep it: the forced change at first login needs fewer.

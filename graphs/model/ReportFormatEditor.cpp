@@ -38,6 +38,17 @@ void Write(TConfigFile& config, const TReportFormatEntry& entry) {
 
 ReportFormatEditor::ReportFormatEditor(TConfigFile& config) : config_(config) {}
 
+void ReportFormatEditor::RestoreFrom(const ReportFormatEditor& copy) {
+    CurrentName = copy.CurrentName;
+    EditedItem = copy.EditedItem;
+    DefaultName = copy.DefaultName;
+    formats_ = copy.formats_;
+    items_ = copy.items_;
+    selected_ = copy.selected_;
+    sightLines_ = copy.sightLines_;
+    sightLineCount_ = copy.sightLineCount_;
+}
+
 void ReportFormatEditor::SetSightLineCount(int count) {
     sightLineCount_ = std::clamp(count, MinSightLineCount, MaxSightLineCount);
 }

@@ -52,6 +52,10 @@ public:
     };
 
     explicit ReportFormatEditor(TConfigFile& config);
+    ReportFormatEditor(const ReportFormatEditor&) = default;
+    // Takes everything the copy holds (on the same settings object): a host whose own batch around
+    // SaveToConfig failed puts back the state from before the save, which already counted the write as done.
+    void RestoreFrom(const ReportFormatEditor& copy);
 
     // The entry array, deleted entries included until a save.
     const std::vector<TReportFormatEntry>& Formats() const { return formats_; }

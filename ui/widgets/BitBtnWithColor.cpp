@@ -80,6 +80,12 @@ TBitBtnKindInfo KindInfo(TBitBtnWithColorKind kind) {
     return {};
 }
 
+void SetStandardGlyph(TBitBtnWithColor& button, TBitBtnWithColorKind kind) {
+    InitButtonGlyphs();
+    button.SetGlyph(QPixmap(QStringLiteral(":/glyphs/%1.png").arg(QLatin1String(KindInfo(kind).GlyphName))));
+    button.SetNumGlyphs(2);
+}
+
 TBitBtnWithColor::TBitBtnWithColor(QWidget* parent)
     : QPushButton(parent), color_(FromQColor(palette().color(QPalette::Button))) {
     InitButtonGlyphs();

@@ -118,4 +118,8 @@ private:
     QShortcut* cancelKey_ = nullptr;
 };
 
+// The standard two-image glyph of a kind without the kind's caption, modal result or roles: for dialogs whose
+// OK must check first and whose Enter must not close them.
+void SetStandardGlyph(TBitBtnWithColor& button, TBitBtnWithColorKind kind);
+
 }  // namespace quelvin

@@ -64,6 +64,23 @@ TEST_F(ConfigTest, TheDefaultExchangeKeyIsAnInstallationSetting) {
     EXPECT_EQ(config.GetEncryptionKey(), std::string(DefaultExchangeKey())) << "empty means the default";
 }
 
+// The settings page leaves the key field empty exactly while the default exchange key is in use.
+TEST_F(ConfigTest, EncryptionKeyIsDefaultWhileTheProfileHasNoKeyOfItsOwn) {
+    OpenWith("[Keys]\r\nDefault Exchange Key=zyxwvut\r\n");
+    config.SelectConfig("P");
+    EXPECT_TRUE(config.EncryptionKeyIsDefault()) << "absent";
+    config.set_str("Encryption Key", "zyxwvut");
+    EXPECT_TRUE(config.EncryptionKeyIsDefault()) << "the installation's default word";
+    config.set_str("Encryption Key", std::string(DefaultExchangeKey()));
+    EXPECT_FALSE(config.EncryptionKeyIsDefault()) << "the compiled word is not this installation's default";
+    config.set_str("Encryption Key", "");
+    EXPECT_FALSE(config.EncryptionKeyIsDefault()) << "stored empty";
+    ASSERT_TRUE(config.SetEncryptionKey("own key"));
+    EXPECT_FALSE(config.EncryptionKeyIsDefault());
+    config.set_str("Encryption Key", "abc");
+    EXPECT_FALSE(config.EncryptionKeyIsDefault()) << "damaged";
+}
+
 TEST_F(ConfigTest, ADamagedProtectedValueIsReportedNotRaised) {
     const std::pair<const char*, const char*> cases[] = {
         {"Encryption Key", "abc"},

@@ -1,0 +1,209 @@
+#include "ui/settings/FrameSelectPort.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "platform/MessageBoxes.h"
+#include "ui/SlotGuard.h"
+
+#include "ui_frame_select_port.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <array>
+#include <exception>
+#include <string_view>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int kTextMonitorAnswered = 227;
+constexpr int kTextNoAnswer = 14;
+
+constexpr int kQuel = 1;
+constexpr int kMerlo1 = 2;
+constexpr int kMerlo2 = 3;
+
+// The model codes of the language library's list and the "Device" values they stand for.
+struct ModelCode {
+    const char* Code;
+    int Device;
+};
+constexpr std::array<ModelCode, 4> kModelCodes = {{{"Quel", 1}, {"Merlo1", 2}, {"Merlo2", 3}, {"Corra", 4}}};
+
+int DeviceOfCode(const QString& code) {
+    for (const ModelCode& m : kModelCodes)
+        if (code == QLatin1String(m.Code)) return m.Device;
+    return 0;
+}
+
+const char* CodeOfDevice(int device) {
+    for (const ModelCode& m : kModelCodes)
+        if (m.Device == device) return m.Code;
+    return nullptr;
+}
+
+// The hourglass for as long as a port test runs, also when it throws.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+const QString TFrameSelectPort::kUsbItem = QStringLiteral("USB");
+
+TFrameSelectPort::TFrameSelectPort(QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::FrameSelectPort>()), tests_(ProgramPortTests()) {
+    ui_->setupUi(this);
+    // Only the user's choices run the handlers: `activated` is not emitted for a selection made in code.
+    connect(ui_->comboABPDevice, &QComboBox::activated, this, [this] { comboABPDeviceChange(); });
+    connect(ui_->comboSerialPort, &QComboBox::activated, this, [this] { comboSerialPortChange(); });
+    // The frame wires its own Test button; the host does not connect it again.
+    connect(ui_->btTestComm, &QPushButton::clicked, this, Guarded([this](bool) { btTestCommClick(); }));
+}
+
+TFrameSelectPort::~TFrameSelectPort() = default;
+
+QComboBox* TFrameSelectPort::comboSerialPort() const {
+    return ui_->comboSerialPort;
+}
+QComboBox* TFrameSelectPort::comboABPDevice() const {
+    return ui_->comboABPDevice;
+}
+QListWidget* TFrameSelectPort::lbABPDevice() const {
+    return ui_->lbABPDevice;
+}
+QPushButton* TFrameSelectPort::btTestComm() const {
+    return ui_->btTestComm;
+}
+
+void TFrameSelectPort::LoadSettings(TConfigFile& config, const QStringList& ports, bool usbPresent) {
+    QComboBox* combo = ui_->comboSerialPort;
+    const QSignalBlocker blockPorts(combo);
+    const QSignalBlocker blockModels(ui_->comboABPDevice);
+    if (!ports.isEmpty()) {
+        combo->clear();
+        combo->addItems(ports);
+        usbShown_ = false;
+    }
+    if (usbPresent) {
+        combo->clear();
+        combo->addItem(kUsbItem);
+        combo->setCurrentIndex(0);
+        usbShown_ = true;
+    } else {
+        SelectPortNumber(config.GetSerialPort());
+    }
+    SelectDevice(config.GetDevice());
+}
+
+void TFrameSelectPort::SaveSettings(TConfigFile& config) {
+    if (usbShown_)
+        config.SetSerialPort(0);
+    else if (ui_->comboSerialPort->currentIndex() >= 0)
+        config.SetSerialPort(PortNumber());
+    config.SetDevice(DeviceCode());
+}
+
+void TFrameSelectPort::SetDefaults() {
+    const QSignalBlocker blockPorts(ui_->comboSerialPort);
+    const QSignalBlocker blockModels(ui_->comboABPDevice);
+    SelectPortNumber(1);
+    SelectDevice(kMerlo2);
+}
+
+int TFrameSelectPort::PortNumberOf(const QString& item) {
+    const QString text = item.trimmed();
+    const auto blank = text.indexOf(QLatin1Char(' '));
+    if (blank < 0) return 0;
+    bool ok = false;
+    const int n = text.mid(blank + 1).trimmed().toInt(&ok, 10);
+    return ok ? n : 0;
+}
+
+int TFrameSelectPort::PortNumber() const {
+    const QComboBox* combo = ui_->comboSerialPort;
+    if (combo->currentIndex() < 0) return 0;
+    return PortNumberOf(combo->currentText());
+}
+
+void TFrameSelectPort::SelectPortNumber(int n) {
+    QComboBox* combo = ui_->comboSerialPort;
+    const QSignalBlocker block(combo);
+    int found = -1;
+    if (n > 0) {
+        for (int i = 0; i < combo->count() && found < 0; ++i)
+            if (PortNumberOf(combo->itemText(i)) == n) found = i;
+    }
+    combo->setCurrentIndex(found);
+}
+
+void TFrameSelectPort::SyncDeviceCodes() const {
+    QComboBox* combo = ui_->comboABPDevice;
+    const QListWidget* codes = ui_->lbABPDevice;
+    for (int i = 0; i < combo->count(); ++i) {
+        const QListWidgetItem* code = codes->item(i);
+        combo->setItemData(i, code != nullptr ? code->text() : QString());
+    }
+}
+
+int TFrameSelectPort::DeviceCode() const {
+    SyncDeviceCodes();
+    const QComboBox* combo = ui_->comboABPDevice;
+    if (combo->currentIndex() < 0) return 0;
+    return DeviceOfCode(combo->currentData().toString());
+}
+
+void TFrameSelectPort::SelectDevice(int value) {
+    SyncDeviceCodes();
+    QComboBox* combo = ui_->comboABPDevice;
+    const QSignalBlocker block(combo);
+    const char* code = CodeOfDevice(value);
+    combo->setCurrentIndex(code != nullptr ? combo->findData(QString::fromLatin1(code)) : -1);
+}
+
+void TFrameSelectPort::btTestCommClick() {
+    bool answered = false;
+    {
+        const WaitCursor wait;
+        const int model = DeviceCode();
+        if (model == kQuel) return;
+        if (model == kMerlo1) {
+            // The first-generation link reports a failed test by raising; that is no answer.
+            try {
+                answered = tests_.FirstGeneration && tests_.FirstGeneration(PortNumber());
+            } catch (const std::exception&) {
+                answered = false;
+            }
+        } else {
+            answered = tests_.SecondGeneration && tests_.SecondGeneration(PortNumber());
+        }
+    }
+    if (answered)
+        ShowInformation("", GetResourceString(kTextMonitorAnswered));
+    else
+        ShowWarning("", GetResourceString(kTextNoAnswer));
+}
+
+void TFrameSelectPort::comboABPDeviceChange() {
+    ui_->btTestComm->setEnabled(DeviceCode() != kQuel);
+}
+
+void TFrameSelectPort::comboSerialPortChange() {
+    ui_->btTestComm->setEnabled(tests_.ComPortOpens && tests_.ComPortOpens(PortNumber()));
+}
+
+}  // namespace quelvin
+
+// The meta-object code lives here, not in the library-wide moc unit, so that only a program that uses this
+// class links it and the link library it calls.
+#include "moc_FrameSelectPort.cpp"
