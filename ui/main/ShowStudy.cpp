@@ -24,7 +24,17 @@ void TfrmMain::OpenStudyFile() {
     GridTabularData()->EndEdit();
     // The browser opens the chosen file and test through the study access (lease taken, or text 509).
     MainWindowEntries& entries = Entries();
-    if (!entries.OpenPatientFile || !entries.OpenPatientFile(*this)) return;
+    if (!entries.OpenPatientFile) return;
+    bool chosen = false;
+    try {
+        chosen = entries.OpenPatientFile(*this);
+    } catch (...) {
+        // An open that failed has closed the study and freed its lease: the pages must not go on showing
+        // the study before it as if it were open.
+        if (!StudyOpen()) CloseStudy();
+        throw;
+    }
+    if (!chosen) return;
     RepaintSplash();
     ui->pageGraphControls->setCurrentWidget(ui->tabThresholds);
     if (!CaliperList) CaliperList = std::make_unique<TCalipersList>();
