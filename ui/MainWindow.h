@@ -30,6 +30,7 @@ class frmMain;
 
 namespace quelvin {
 
+class DownloadRoad;
 class FolderWatch;
 class TAutoLogoff;
 class TFrameGraph;
@@ -206,6 +207,25 @@ public:
     std::vector<int> GetAvgGraphLines() const;
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
+
+    // ---- Monitor commands (download/) ----
+    // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
+    // its calipers and the caliper list is refilled.
+    void UploadStudy();
+    void DownloadStudy();
+    // The second-generation program-study dialog inside the activity watch.
+    void UploadMerlo2();
+    // The flows and steps of the download road (DownloadRoad), true when a download was appended.
+    bool DownloadMerlo2();
+    bool DownloadMerlo1();
+    bool DownloadKestrelbox();
+    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
+    bool FindSplitCandidate(std::string& fileName);
+    bool RunStudySplitter(const std::string& fileName);
+    bool ConfirmAbandonDownload();
+    // The road, made on first use over the program's monitors and this window; tests set their own.
+    DownloadRoad& Road();
+    std::shared_ptr<DownloadRoad> RoadInstance;
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file

@@ -37,6 +37,8 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return ShowSetupDialog(page, &graphs, &window);
     };
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
+    entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
+    entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
 }
 
 MainWindowEntries& Entries() {
@@ -61,6 +63,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(EnableAASIClick);
     QUELVIN_ENTRY(OpenPatientFile);
+    QUELVIN_ENTRY(PickPatientFile);
+    QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
     QUELVIN_ENTRY(FillCaliperList);
     QUELVIN_ENTRY(ShowThresholdLabels);
