@@ -207,6 +207,17 @@ public:
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
+    // ---- Command files (actions/) ----
+    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
+    void RunActionFile();
+    // The second-generation download of the command file into its "Patient File"; always false.
+    bool DownloadByActionFile();
+    // Program Study of the second-generation monitor inside the activity watch.
+    void UploadMerlo2();
+    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
+    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
+    void RunStartupActionFile();
+
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
     // cannot be read (text 433 shown and logged; the caller ends the run).
