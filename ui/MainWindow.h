@@ -226,6 +226,14 @@ public:
     // The road, made on first use over the program's monitors and this window; tests set their own.
     DownloadRoad& Road();
     std::shared_ptr<DownloadRoad> RoadInstance;
+    // ---- Command files (actions/) ----
+    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
+    void RunActionFile();
+    // The second-generation download of the command file into its "Patient File"; always false.
+    bool DownloadByActionFile();
+    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
+    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
+    void RunStartupActionFile();
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
