@@ -90,7 +90,9 @@ TEST_F(ReadingsViewTest, Column0TogglesValidAndExcludedInOneCommit) {
         EXPECT_TRUE(CrcValid(path)) << c.row;
         EXPECT_TRUE(window->StatisticsStale) << c.row;
         EXPECT_GE(paints, 1) << c.row;  // the graph is drawn again
-        if (!c.writes) EXPECT_EQ(testsupport::readBytes(path), before) << c.row;
+        if (!c.writes) {
+            EXPECT_EQ(testsupport::readBytes(path), before) << c.row;
+        }
     }
     EXPECT_EQ(Graph().get_tag(1), 1);  // the graph shows the new statuses
 

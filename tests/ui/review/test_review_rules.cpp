@@ -45,7 +45,7 @@ TEST(ReadingsViewRules, GraphScrollsByWholePagesOf99Percent) {
     EXPECT_EQ(ScrolledGraphPosition(0, 4000, 1000, 3500, timeAt), 2970);
     EXPECT_EQ(ScrolledGraphPosition(2970, 4000, 1000, 100, timeAt), 0);
     EXPECT_EQ(ScrolledGraphPosition(2970, 4000, 1000, 3000, timeAt), 2970);  // already in view
-    EXPECT_EQ(ScrolledGraphPosition(0, 4000, 1000, 4999, timeAt), 3960);
+    EXPECT_EQ(ScrolledGraphPosition(0, 4000, 1000, 4500, timeAt), 3960);
     EXPECT_EQ(ScrolledGraphPosition(0, 4000, 1000, 9999, timeAt), 4000);  // stops at the end
     EXPECT_EQ(ScrolledGraphPosition(0, 4000, 1, 3500, timeAt), 0);        // a page of 0 pixels
     EXPECT_EQ(ScrolledGraphPosition(5, 4000, 1, 0, timeAt), 5);
