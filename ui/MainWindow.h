@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QAction;
+class QColor;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -31,6 +33,7 @@ class frmMain;
 namespace quelvin {
 
 class DownloadRoad;
+class Canvas;
 class FolderWatch;
 class TAutoLogoff;
 class TFrameGraph;
@@ -234,6 +237,66 @@ public:
     // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
     // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
     void RunStartupActionFile();
+    // ---- Readings grid and graph, summary and threshold labels (main/ReadingsGrid*, main/Summary*) ----
+    // Connects the readings grid, the readings graph and its legend, and the classifier's events (made once,
+    // with the window).
+    void ConnectReadingsView();
+    // Grid events, in grid rows (row 0 the header).
+    void gridTabularDataSelectCell(int column, int row);
+    void gridTabularDataClickCell(int column, int row);
+    void gridTabularDataDblClickCell(int column, int row);
+    // The text and background colours of a cell; false keeps the grid's own.
+    bool gridTabularDataGetCellColor(int column, int row, QColor& text, QColor& background) const;
+    Qt::Alignment gridTabularDataGetAlignment(int column) const;
+    // Whether the column edits with the drop-down of comment choices.
+    bool gridTabularDataGetEditorType(int column) const;
+    bool gridTabularDataCanEditCell(int column, int row) const;
+    void gridTabularDataCellValidate(int column, int row);
+    // The editor of `row` closed with its text written to the cell.
+    void gridTabularDataEditingDone(int row);
+    enum class GridOption { Editing, RowSelect };
+    void SetGridOption(GridOption option, bool on);
+    void MoveCursorToRow(TFrameGraph& frame, int column, int row);
+    void ScrollGraphTo(TFrameGraph& frame, TDateTime t);
+    void CursorToSelectedRow();
+    void ToggleReadingStatus(int row);
+    void StoreReadingComment(const std::string& text, int row);
+    void FillCommentEditor();
+    std::vector<std::string> GetCommentChoices();
+    void UpdatePopupMenu();
+    void ToggleSelectedReading();  // miToggleTag
+    void EditSelectedComment();    // miSetComment
+    void ToggleGraphType();        // miToggleGraphType and its button
+    void AppRestore();
+    void BPGraphPaint(Canvas& canvas);
+    void BPGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void GraphBPGraphMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void BPGraphLegendPaint(Canvas& canvas);
+    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
+    int DragAnchor = -1;
+    // The caliper work's parts of the readings graph: reselecting the caliper's range while painting (no
+    // message), ending a drag (the pointer's column), the values of a dragged range (anchor and pointer
+    // columns) and confining the pointer again after a restore.
+    std::function<void()> PaintReselectHook;
+    std::function<void(int x)> FinishCaliperDragHook;
+    std::function<void(int anchor, int x)> ShowCaliperValuesHook;
+    std::function<void()> RestoreCaliperModeHook;
+    // Summary page and threshold labels.
+    void ConnectClassifier();
+    void SetupClassifier();
+    double ClassifierGetMean(int meanIndex);
+    int32_t ClassifierGetCount(bool awake);
+    int32_t ClassifierGetFirstHourMax(bool systolic);
+    void ShowSummary();
+    void GuidelineChange();          // comboBPInterpGuideline
+    void WhiteCoatAnalysisChange();  // cbEnableWhiteCoatAnalysis
+    void ShowThresholdLabels();
+    void SetThresholdLimits(int tag);  // btSetThresholdLimits, btSetThresholdTimes
+    void PedThresholds();              // btPedThresholds
+    // The last grid cell selected (-1: none).
+    int LastSelectedColumn = -1;
+    int LastSelectedRow = -1;
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file

@@ -39,6 +39,20 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
     entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
     entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
+    // Readings grid and graph, summary and threshold labels.
+    entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
+    entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
+    entries.UpdatePopupMenu = [](TfrmMain& window) { window.UpdatePopupMenu(); };
+    entries.ToggleTag = [](TfrmMain& window) { window.ToggleSelectedReading(); };
+    entries.SetComment = [](TfrmMain& window) { window.EditSelectedComment(); };
+    entries.ToggleGraphType = [](TfrmMain& window) { window.ToggleGraphType(); };
+    entries.ReloadCommentChoices = [](TfrmMain& window) { window.FillCommentEditor(); };
+    entries.CursorToSelectedRow = [](TfrmMain& window) { window.CursorToSelectedRow(); };
+    entries.ShowSummary = [](TfrmMain& window) { window.ShowSummary(); };
+    entries.GuidelineChange = [](TfrmMain& window) { window.GuidelineChange(); };
+    entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
+    entries.SetThresholdLimits = [](TfrmMain& window, int tag) { window.SetThresholdLimits(tag); };
+    entries.PedThresholds = [](TfrmMain& window) { window.PedThresholds(); };
 }
 
 MainWindowEntries& Entries() {
@@ -90,6 +104,7 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(KeyPreview);
     QUELVIN_ENTRY(ReloadCommentChoices);
     QUELVIN_ENTRY(CursorToSelectedRow);
+    QUELVIN_ENTRY(EditDiaryComment);
     QUELVIN_ENTRY(ShowStudyComparison);
     QUELVIN_ENTRY(GetCompareMode);
     QUELVIN_ENTRY(GetCompStudy);
@@ -106,6 +121,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(WhiteCoatAnalysisClick);
     QUELVIN_ENTRY(SetThresholdLimits);
     QUELVIN_ENTRY(PedThresholds);
+    QUELVIN_ENTRY(ShowThresholdsDialog);
+    QUELVIN_ENTRY(ThresholdCalculator);
 #undef QUELVIN_ENTRY
     return empty;
 }

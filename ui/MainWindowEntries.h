@@ -89,6 +89,9 @@ struct MainWindowEntries {
     std::function<bool(TfrmMain&, int key, Qt::KeyboardModifiers modifiers)> KeyPreview;
     std::function<void(TfrmMain&)> ReloadCommentChoices;
     std::function<void(TfrmMain&)> CursorToSelectedRow;
+    // The diary-comment dialog: the comment (in and out) and the choices; the modal result (1 OK).
+    std::function<int(TfrmMain&, std::string& comment, const std::vector<std::string>& choices)>
+        EditDiaryComment;
 
     // Hourly averages and comparison: filling the page (mode, start hour; -1 the study's own start hour),
     // the comparison test, the modes, the hourly grid's time cursor (row).
@@ -112,6 +115,12 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> WhiteCoatAnalysisClick;
     std::function<void(TfrmMain&, int tag)> SetThresholdLimits;
     std::function<void(TfrmMain&)> PedThresholds;
+    // The thresholds dialog on a page (0 times, 1 limits) and the children's threshold calculator (its
+    // limits: awake Sys, awake Dia, asleep Sys, asleep Dia); the modal result (1 OK, Apply).
+    std::function<int(TfrmMain&, int page)> ShowThresholdsDialog;
+    std::function<int(TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
+                      int32_t& asleepDia)>
+        ThresholdCalculator;
 };
 
 // The program's table, filled by RegisterMainWindowEntries on first use.
