@@ -39,6 +39,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->setupUi(this);
     BuildLayout();
     ConnectCommands();
+    ConnectHourlyAverages();
     qApp->installEventFilter(this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;
