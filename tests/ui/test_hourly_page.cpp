@@ -6,6 +6,7 @@
 
 #include "core/text/Format.h"
 #include "graphs/FrameGraph.h"
+#include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
 #include "graphs/model/StudyComparison.h"
 #include "graphs/model/StudyGraph.h"
@@ -156,6 +157,22 @@ TEST_F(HourlyPageTest, HeaderBoxesSwitchTheCurvesAndTheirSettings) {
     ConfigFile().SetHourlyAvgSys(true);
     window->ShowStudy(StudyFile());
     EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys}));
+}
+
+// One legend entry per checked curve, in the curve's colour: three lines from x 5 over 15 pixels.
+TEST_F(HourlyPageTest, LegendNamesTheCheckedCurves) {
+    CountColors({});  // a full paint draws the legend
+    TImageBox& box = *window->ui->HourlyAvgLegend;
+    const int h = box.PictureCanvas().TextHeight("X");
+    const QImage& legend = box.Picture();
+    const int32_t background = testsupport::ColorAt(legend, 0, 0);
+    for (int dy : {-1, 0, 1}) {
+        EXPECT_EQ(testsupport::ColorAt(legend, 5, h + dy), Graph().Colors[kSysAvg]) << dy;
+        EXPECT_EQ(testsupport::ColorAt(legend, 19, h + dy), Graph().Colors[kSysAvg]) << dy;
+        EXPECT_EQ(testsupport::ColorAt(legend, 5, 2 * h + dy), Graph().Colors[kDiaAvg]) << dy;
+    }
+    EXPECT_EQ(testsupport::ColorAt(legend, 20, h), background);
+    EXPECT_EQ(testsupport::ColorAt(legend, 5, 3 * h), background);
 }
 
 TEST_F(HourlyPageTest, HourRowsMoveTheCursor) {
