@@ -40,6 +40,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();
+    ConnectHourlyAverages();
     qApp->installEventFilter(this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;

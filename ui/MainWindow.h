@@ -6,6 +6,7 @@
 
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
+#include "graphs/model/TimeGraph.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/users/PasswordFile.h"
 
@@ -206,8 +207,8 @@ public:
     void ShowStatistics();
     void RefreshStatistics();
     std::string GetMonitorModelText();
-    // The hourly-average columns checked (2 to 7).
-    std::vector<int> GetAvgGraphLines() const;
+    // The hourly curves checked in row 0 of the hourly grid (columns 2 to 7).
+    TAvgGraph GetAvgGraphLines() const;
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
@@ -297,6 +298,24 @@ public:
     // The last grid cell selected (-1: none).
     int LastSelectedColumn = -1;
     int LastSelectedRow = -1;
+    // ---- Hourly averages and comparison (main/HourlyAverages*.cpp) ----
+    // Fills the hourly grid and graph from StudyFile() and ComparisonStudyFile(); start hour -1: the hour of
+    // the study's test begin.
+    void ShowStudyComparison(int mode, int startHour);
+    // 0 hourly averages, 1 both studies, 2 difference; 0 when no button is checked.
+    int GetCompareMode() const;
+    void SetCompareMode(int mode);
+    // The comparison test picker (btGetCompStudy).
+    void GetComparisonStudy();
+    void GridHourlyAvgsSelectCell(int column, int row);
+    void GridHourlyAvgsClickCell(int column, int row);
+    void GridHourlyAvgsDblClickCell(int column, int row);
+    void HourlyAvgsGraphPaint(Canvas& canvas);
+    void HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgLegendPaint();
+    // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
+    void MoveHourlyCursorToRow(int row);
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
@@ -350,6 +369,7 @@ private:
     void BuildLayout();
     void ConnectCommands();
     void PlaceGraphLegend();
+    void ConnectHourlyAverages();
     bool OwnsWidget(const QObject* object) const;
 
     int commentColumn_ = 8;
@@ -360,6 +380,9 @@ private:
     bool cursorsHidden_ = false;
     bool savedCursorBP_ = false;
     bool savedCursorHourly_ = false;
+    // The hourly grid's last selected cell (column, row); -1 none.
+    int hourlyColumn_ = -1;
+    int hourlyRow_ = -1;
 };
 
 // The program's main window while it exists (the message boxes' repaint hook, the report).

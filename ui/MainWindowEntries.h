@@ -4,6 +4,7 @@
 // writes its log line and does nothing else. Tests install recorders here (and put the table back).
 
 #include "core/settings/ConfigRecords.h"
+#include "core/text/DateTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@ class QWidget;
 namespace quelvin {
 
 class TfrmMain;
+class TQuelvinProFile;
 
 // What a report run asks of the report: preview and PDF switches, and the format to use (none: the current
 // format of the settings).
@@ -100,6 +102,9 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> GetCompStudy;
     std::function<void(TfrmMain&)> CompareModeClick;
     std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
+    // The comparison test picker: the tests of `study` that do not begin at `leaveOut`; 1 when one was
+    // chosen (the study object is then on it), 2 cancelled, 7 when there is no other test.
+    std::function<int(TQuelvinProFile& study, TDateTime leaveOut)> SelectComparisonTest;
 
     // Calipers.
     std::function<void(TfrmMain&)> NewCalipers;

@@ -244,17 +244,17 @@ TEST_F(ShowStudyTest, HourlyAverageLinesComeBackWhenNoneIsChecked) {
     StringGrid& hourly = *window->GridHourlyAvgs();
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
 
     ConfigFile().SetHourlyAvgSys(false);
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{3}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agDia}));
 
     hourly.SetHeaderChecked(3, false);
     hourly.SetHeaderChecked(6, true);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{6}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agPP}));
 }
 
 TEST_F(ShowStudyTest, MonitorModelText) {

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
 constexpr int kFirstAvgColumn = 2;
-constexpr int kLastAvgColumn = 7;
 
 }  // namespace
 
@@ -71,7 +70,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     ui->rbDifference->setEnabled(false);
 
     // 5.
-    if (GetAvgGraphLines().empty()) {
+    if (GetAvgGraphLines().Empty()) {
         GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn, ConfigFile().GetHourlyAvgSys());
         GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn + 1, ConfigFile().GetHourlyAvgDia());
     }
@@ -95,13 +94,6 @@ void TfrmMain::CloseStudy() {
     ShowStartPicture(true);
     TheStudyAccess().Close();
     StatisticsStale = true;
-}
-
-std::vector<int> TfrmMain::GetAvgGraphLines() const {
-    std::vector<int> checked;
-    for (int column = kFirstAvgColumn; column <= kLastAvgColumn; ++column)
-        if (GridHourlyAvgs()->HeaderChecked(column)) checked.push_back(column);
-    return checked;
 }
 
 }  // namespace quelvin
