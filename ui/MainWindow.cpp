@@ -177,8 +177,13 @@ bool TfrmMain::StudyOpen() const {
     return !StudyFile().FileName().empty();
 }
 
+// The readings graph shows the split cursor while a caliper is drawn; setCursor shows it at once.
 void TfrmMain::SetCaliperMode(bool on) {
     caliperMode_ = on;
+    if (on)
+        ui->GraphBP->Graph->setCursor(Qt::SplitHCursor);
+    else
+        ui->GraphBP->Graph->unsetCursor();
 }
 
 void TfrmMain::EnableStudyCommands(bool on) {

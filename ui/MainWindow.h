@@ -36,6 +36,7 @@ namespace quelvin {
 class DownloadRoad;
 class Canvas;
 class FolderWatch;
+class MouseFencer;
 class TAutoLogoff;
 class TFrameGraph;
 class TQuelvinProFile;
@@ -316,6 +317,43 @@ public:
     void HourlyAvgLegendPaint();
     // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
     void MoveHourlyCursorToRow(int row);
+    // ---- Calipers (main/Calipers*.cpp) ----
+    // The drop-down from `list`: the remembered caliper selected again (then forgotten), else none and the
+    // labels blank; New, the caliper statistics tab and the drop-down follow the list.
+    void FillCaliperList(TCalipersList& list);
+    // While tabCalipers is in front: the selected caliper's range and values. Only a selection by the user
+    // (`userSelection`) says that a range has no column on the graph, and at most once per selection.
+    void ShowSelectedCaliper(bool userSelection = false);
+    // The labels blanked, then the selected caliper shown.
+    void ResetCaliperPanel(bool userSelection = false);
+    void ClearCaliperLabels();
+    void ShowCaliperRange(const TCalipersRec& caliper, bool userSelection = false);
+    // The values of the window between two columns; a time of 0 is the time at its column.
+    void ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime);
+    // The end of a caliper drag with the pointer at column `x` (the button released, or a key: no range).
+    void FinishCaliperDrag(int x, int y);
+    // The name the selected drop-down entry carries; "" when none is selected.
+    std::string GetSelectedCaliperName() const;
+    void ClearGraphSelection();
+    void ShowCaliperStatistics();
+    // The readings graph's repaint: the selected caliper's range again, never a message box.
+    void ReselectCaliperRange();
+    // The caliper page's commands and events (their entries).
+    void NewCaliper();
+    void EditSelectedCaliper();
+    void DeleteSelectedCaliper();
+    void CalipersNamesChanged();
+    void GraphControlsChanged();
+    // A key that ends a caliper drag (a character or Escape); true when it did.
+    bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
+    // In caliper mode, the pointer confined to the readings graph again (after a restore).
+    void FenceCaliperPointer();
+    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
+    int DragAnchor = -1;
+    // The range of the current selection was found to have no column (the box is shown once).
+    bool CaliperRangeReported = false;
+    // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
+    MouseFencer* CaliperFence = nullptr;
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file

@@ -5,6 +5,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/login/UserCommands.h"
+#include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
@@ -63,6 +64,30 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         window.ShowStudyComparison(window.GetCompareMode(), -1);
     };
     entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
+
+    // Calipers.
+    entries.FillCaliperList = [](TfrmMain& window) {
+        if (window.CaliperList) window.FillCaliperList(*window.CaliperList);
+    };
+    entries.NewCalipers = [](TfrmMain& window) { window.NewCaliper(); };
+    entries.EditCalipers = [](TfrmMain& window) { window.EditSelectedCaliper(); };
+    entries.DeleteCalipers = [](TfrmMain& window) { window.DeleteSelectedCaliper(); };
+    entries.CalipersNamesChange = [](TfrmMain& window) { window.CalipersNamesChanged(); };
+    entries.GraphControlsChange = [](TfrmMain& window) { window.GraphControlsChanged(); };
+    entries.ShowCaliperStatistics = [](TfrmMain& window) { window.ShowCaliperStatistics(); };
+    entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
+        return window.CaliperKeyPreview(key, modifiers);
+    };
+    entries.EditCaliper = [](TfrmMain& window, TCalipersList& list, bool isNew) {
+        window.RefreshStatistics();
+        const TStatistics& statistics = window.Statistics;
+        return EditCaliper(
+            list, isNew,
+            [&statistics](const TTimeWindow& range, std::array<TStatValues, StatVariableCount>& values) {
+                statistics.GetWindowSummary(range, values);
+            },
+            &window);
+    };
 }
 
 MainWindowEntries& Entries() {
@@ -127,6 +152,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(CalipersNamesChange);
     QUELVIN_ENTRY(GraphControlsChange);
     QUELVIN_ENTRY(ShowCaliperStatistics);
+    QUELVIN_ENTRY(EditCaliper);
+    QUELVIN_ENTRY(ShowAgain);
     QUELVIN_ENTRY(ShowSummary);
     QUELVIN_ENTRY(GuidelineChange);
     QUELVIN_ENTRY(WhiteCoatAnalysisClick);

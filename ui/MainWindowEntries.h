@@ -18,6 +18,7 @@ class QWidget;
 
 namespace quelvin {
 
+class TCalipersList;
 class TfrmMain;
 class TQuelvinProFile;
 
@@ -113,6 +114,12 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> CalipersNamesChange;
     std::function<void(TfrmMain&)> GraphControlsChange;
     std::function<void(TfrmMain&)> ShowCaliperStatistics;
+
+    // The caliper editor on the list's current item (new: just added from the graph): 1 saved, 2 cancelled.
+    std::function<int(TfrmMain&, TCalipersList& list, bool isNew)> EditCaliper;
+    // The message with a do-not-show-again switch (shown only while `showAgain` is true; the switch as the
+    // user leaves it comes back). Returns 1.
+    std::function<int(const std::string& caption, const std::string& text, bool& showAgain)> ShowAgain;
 
     // Summary and thresholds.
     std::function<void(TfrmMain&)> ShowSummary;
