@@ -14,6 +14,8 @@
 #include "ui/login/UserCommands.h"
 #include "ui/users/PasswordFile.h"
 
+#include "support/FormInput.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -33,6 +35,9 @@ namespace {
 
 using namespace quelvin;
 using mainwintest::MainWindowTest;
+using testsupport::Child;
+using testsupport::Click;
+using testsupport::Type;
 
 // Acts on each modal window as it comes up, one step per window, and records the windows' names. A window
 // that comes after the last step is recorded and closed with 2, so a wrong turn fails instead of hanging.
@@ -66,21 +71,6 @@ private:
     QPointer<QWidget> last_;
     QTimer timer_;
 };
-
-template <typename T>
-T* Child(QWidget& form, const char* name) {
-    T* child = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget& form, const char* edit, const char* text) {
-    if (auto* e = Child<QLineEdit>(form, edit)) e->setText(QString::fromLatin1(text));
-}
-
-void Click(QWidget& form, const char* button) {
-    if (auto* b = Child<QPushButton>(form, button)) b->click();
-}
 
 DialogScript::Step LogIn(const char* name, const char* password) {
     return [name, password](QWidget& prompt) {
