@@ -267,6 +267,29 @@ TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
     EXPECT_TRUE(window->PasswordProtection);
 }
 
+// The users file read again after the users dialog cannot be read (spoilt meanwhile by someone else): text
+// 433 is shown and logged, and the main window closes as after Exit.
+TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
+    WriteUsers(true, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->show();
+    NewLogLines();
+    {
+        DialogScript script({[](QWidget& users) {
+            std::ofstream(PasswordFileName(), std::ios::binary | std::ios::trunc) << "spoilt";
+            Click(users, "btCancel");
+        }});
+        UsersCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
+    }
+    const std::string text = Text(kTextUsersFileUnreadable);
+    EXPECT_EQ(Boxes, (std::vector<std::string>{text}));
+    const std::vector<std::string> lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
 // Change password: a refusal shows text 424 and the page again; a change shows text 425 and is on disk. The
 // activity watch is off meanwhile.
 TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
