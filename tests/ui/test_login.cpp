@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <deque>
@@ -288,6 +289,39 @@ TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
     const std::vector<std::string> lines = NewLogLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1);
     EXPECT_FALSE(window->isVisible());
+}
+
+// A change of the auto-logoff in the users dialog takes effect when the dialog closes: the timer runs with
+// the new period at once, and stops at once when protection is switched off.
+TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
+    WriteUsers(true, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->WatchActivity(true);
+    ASSERT_FALSE(window->AutoLogoffTimer->isActive());
+    {
+        DialogScript script({[](QWidget& users) {
+            if (auto* box = Child<QCheckBox>(users, "cbAutoLogoffEnabled")) box->click();
+            if (auto* minutes = Child<QSpinBox>(users, "edAutoLogoffTime")) minutes->setValue(2);
+            Click(users, "btDone");
+        }});
+        UsersCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
+    }
+    EXPECT_EQ(window->AutoLogoffMinutes, 2);
+    EXPECT_TRUE(window->AutoLogoffTimer->isActive());
+    EXPECT_EQ(window->AutoLogoffTimer->interval(), 2 * 60000);
+
+    {
+        DialogScript script({[](QWidget& users) {
+            if (auto* box = Child<QCheckBox>(users, "cbPasswordsInUse")) box->click();
+            Click(users, "btDone");
+        }});
+        UsersCommand(*window);
+    }
+    EXPECT_FALSE(window->PasswordProtection);
+    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 // Change password: a refusal shows text 424 and the page again; a change shows text 425 and is on disk. The
