@@ -39,6 +39,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->setupUi(this);
     BuildLayout();
     ConnectCommands();
+    ConnectReadingsView();
+    ConnectHourlyAverages();
+    ConnectCalipers();
     qApp->installEventFilter(this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;

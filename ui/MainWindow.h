@@ -6,6 +6,7 @@
 
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
+#include "graphs/model/TimeGraph.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/users/PasswordFile.h"
 
@@ -14,12 +15,14 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class QAction;
+class QColor;
 class QLabel;
 class QMenu;
 class QTimer;
@@ -30,6 +33,8 @@ class frmMain;
 
 namespace quelvin {
 
+class DownloadRoad;
+class Canvas;
 class FolderWatch;
 class MouseFencer;
 class TAutoLogoff;
@@ -203,11 +208,115 @@ public:
     void ShowStatistics();
     void RefreshStatistics();
     std::string GetMonitorModelText();
-    // The hourly-average columns checked (2 to 7).
-    std::vector<int> GetAvgGraphLines() const;
+    // The hourly curves checked in row 0 of the hourly grid (columns 2 to 7).
+    TAvgGraph GetAvgGraphLines() const;
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
+    // ---- Monitor commands (download/) ----
+    // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
+    // its calipers and the caliper list is refilled.
+    void UploadStudy();
+    void DownloadStudy();
+    // The second-generation program-study dialog inside the activity watch.
+    void UploadMerlo2();
+    // The flows and steps of the download road (DownloadRoad), true when a download was appended.
+    bool DownloadMerlo2();
+    bool DownloadMerlo1();
+    bool DownloadKestrelbox();
+    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
+    bool FindSplitCandidate(std::string& fileName);
+    bool RunStudySplitter(const std::string& fileName);
+    bool ConfirmAbandonDownload();
+    // The road, made on first use over the program's monitors and this window; tests set their own.
+    DownloadRoad& Road();
+    std::shared_ptr<DownloadRoad> RoadInstance;
+    // ---- Command files (actions/) ----
+    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
+    void RunActionFile();
+    // The second-generation download of the command file into its "Patient File"; always false.
+    bool DownloadByActionFile();
+    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
+    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
+    void RunStartupActionFile();
+    // ---- Readings grid and graph, summary and threshold labels (main/ReadingsGrid*, main/Summary*) ----
+    // Connects the readings grid, the readings graph and its legend, and the classifier's events (made once,
+    // with the window).
+    void ConnectReadingsView();
+    // Grid events, in grid rows (row 0 the header).
+    void gridTabularDataSelectCell(int column, int row);
+    void gridTabularDataClickCell(int column, int row);
+    void gridTabularDataDblClickCell(int column, int row);
+    // The text and background colours of a cell; false keeps the grid's own.
+    bool gridTabularDataGetCellColor(int column, int row, QColor& text, QColor& background) const;
+    Qt::Alignment gridTabularDataGetAlignment(int column) const;
+    // Whether the column edits with the drop-down of comment choices.
+    bool gridTabularDataGetEditorType(int column) const;
+    bool gridTabularDataCanEditCell(int column, int row) const;
+    void gridTabularDataCellValidate(int column, int row);
+    // The editor of `row` closed with its text written to the cell.
+    void gridTabularDataEditingDone(int row);
+    enum class GridOption { Editing, RowSelect };
+    void SetGridOption(GridOption option, bool on);
+    void MoveCursorToRow(TFrameGraph& frame, int column, int row);
+    void ScrollGraphTo(TFrameGraph& frame, TDateTime t);
+    void CursorToSelectedRow();
+    void ToggleReadingStatus(int row);
+    void StoreReadingComment(const std::string& text, int row);
+    void FillCommentEditor();
+    std::vector<std::string> GetCommentChoices();
+    void UpdatePopupMenu();
+    void ToggleSelectedReading();  // miToggleTag
+    void EditSelectedComment();    // miSetComment
+    void ToggleGraphType();        // miToggleGraphType and its button
+    void AppRestore();
+    void BPGraphPaint(Canvas& canvas);
+    void BPGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void GraphBPGraphMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void BPGraphLegendPaint(Canvas& canvas);
+    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
+    int DragAnchor = -1;
+    // The caliper work's parts of the readings graph: reselecting the caliper's range while painting (no
+    // message), ending a drag (the pointer's column), the values of a dragged range (anchor and pointer
+    // columns) and confining the pointer again after a restore.
+    std::function<void()> PaintReselectHook;
+    std::function<void(int x)> FinishCaliperDragHook;
+    std::function<void(int anchor, int x)> ShowCaliperValuesHook;
+    std::function<void()> RestoreCaliperModeHook;
+    // Summary page and threshold labels.
+    void ConnectClassifier();
+    void SetupClassifier();
+    double ClassifierGetMean(int meanIndex);
+    int32_t ClassifierGetCount(bool awake);
+    int32_t ClassifierGetFirstHourMax(bool systolic);
+    void ShowSummary();
+    void GuidelineChange();          // comboBPInterpGuideline
+    void WhiteCoatAnalysisChange();  // cbEnableWhiteCoatAnalysis
+    void ShowThresholdLabels();
+    void SetThresholdLimits(int tag);  // btSetThresholdLimits, btSetThresholdTimes
+    void PedThresholds();              // btPedThresholds
+    // The last grid cell selected (-1: none).
+    int LastSelectedColumn = -1;
+    int LastSelectedRow = -1;
+    // ---- Hourly averages and comparison (main/HourlyAverages*.cpp) ----
+    // Fills the hourly grid and graph from StudyFile() and ComparisonStudyFile(); start hour -1: the hour of
+    // the study's test begin.
+    void ShowStudyComparison(int mode, int startHour);
+    // 0 hourly averages, 1 both studies, 2 difference; 0 when no button is checked.
+    int GetCompareMode() const;
+    void SetCompareMode(int mode);
+    // The comparison test picker (btGetCompStudy).
+    void GetComparisonStudy();
+    void GridHourlyAvgsSelectCell(int column, int row);
+    void GridHourlyAvgsClickCell(int column, int row);
+    void GridHourlyAvgsDblClickCell(int column, int row);
+    void HourlyAvgsGraphPaint(Canvas& canvas);
+    void HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgLegendPaint();
+    // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
+    void MoveHourlyCursorToRow(int row);
     // ---- Calipers (main/Calipers*.cpp) ----
     // The drop-down from `list`: the remembered caliper selected again (then forgotten), else none and the
     // labels blank; New, the caliper statistics tab and the drop-down follow the list.
@@ -239,8 +348,8 @@ public:
     bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
     // In caliper mode, the pointer confined to the readings graph again (after a restore).
     void FenceCaliperPointer();
-    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
-    int DragAnchor = -1;
+    // The readings graph's caliper hooks set to the routines above (made once, with the window).
+    void ConnectCalipers();
     // The range of the current selection was found to have no column (the box is shown once).
     bool CaliperRangeReported = false;
     // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
@@ -298,6 +407,7 @@ private:
     void BuildLayout();
     void ConnectCommands();
     void PlaceGraphLegend();
+    void ConnectHourlyAverages();
     bool OwnsWidget(const QObject* object) const;
 
     int commentColumn_ = 8;
@@ -308,6 +418,9 @@ private:
     bool cursorsHidden_ = false;
     bool savedCursorBP_ = false;
     bool savedCursorHourly_ = false;
+    // The hourly grid's last selected cell (column, row); -1 none.
+    int hourlyColumn_ = -1;
+    int hourlyRow_ = -1;
 };
 
 // The program's main window while it exists (the message boxes' repaint hook, the report).

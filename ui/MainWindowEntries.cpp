@@ -38,6 +38,32 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return ShowSetupDialog(page, &graphs, &window);
     };
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
+    entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
+    entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
+    // Readings grid and graph, summary and threshold labels.
+    entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
+    entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
+    entries.UpdatePopupMenu = [](TfrmMain& window) { window.UpdatePopupMenu(); };
+    entries.ToggleTag = [](TfrmMain& window) { window.ToggleSelectedReading(); };
+    entries.SetComment = [](TfrmMain& window) { window.EditSelectedComment(); };
+    entries.ToggleGraphType = [](TfrmMain& window) { window.ToggleGraphType(); };
+    entries.ReloadCommentChoices = [](TfrmMain& window) { window.FillCommentEditor(); };
+    entries.CursorToSelectedRow = [](TfrmMain& window) { window.CursorToSelectedRow(); };
+    entries.ShowSummary = [](TfrmMain& window) { window.ShowSummary(); };
+    entries.GuidelineChange = [](TfrmMain& window) { window.GuidelineChange(); };
+    entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
+    entries.SetThresholdLimits = [](TfrmMain& window, int tag) { window.SetThresholdLimits(tag); };
+    entries.PedThresholds = [](TfrmMain& window) { window.PedThresholds(); };
+    // Hourly averages and comparison.
+    entries.ShowStudyComparison = [](TfrmMain& window, int mode, int startHour) {
+        window.ShowStudyComparison(mode, startHour);
+    };
+    entries.GetCompareMode = [](TfrmMain& window) { return window.GetCompareMode(); };
+    entries.GetCompStudy = [](TfrmMain& window) { window.GetComparisonStudy(); };
+    entries.CompareModeClick = [](TfrmMain& window) {
+        window.ShowStudyComparison(window.GetCompareMode(), -1);
+    };
+    entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
 
     // Calipers.
     entries.FillCaliperList = [](TfrmMain& window) {
@@ -86,6 +112,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(EnableAASIClick);
     QUELVIN_ENTRY(OpenPatientFile);
+    QUELVIN_ENTRY(PickPatientFile);
+    QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
     QUELVIN_ENTRY(FillCaliperList);
     QUELVIN_ENTRY(ShowThresholdLabels);
@@ -111,11 +139,13 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(KeyPreview);
     QUELVIN_ENTRY(ReloadCommentChoices);
     QUELVIN_ENTRY(CursorToSelectedRow);
+    QUELVIN_ENTRY(EditDiaryComment);
     QUELVIN_ENTRY(ShowStudyComparison);
     QUELVIN_ENTRY(GetCompareMode);
     QUELVIN_ENTRY(GetCompStudy);
     QUELVIN_ENTRY(CompareModeClick);
     QUELVIN_ENTRY(MoveHourlyCursorToRow);
+    QUELVIN_ENTRY(SelectComparisonTest);
     QUELVIN_ENTRY(NewCalipers);
     QUELVIN_ENTRY(EditCalipers);
     QUELVIN_ENTRY(DeleteCalipers);
@@ -129,6 +159,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(WhiteCoatAnalysisClick);
     QUELVIN_ENTRY(SetThresholdLimits);
     QUELVIN_ENTRY(PedThresholds);
+    QUELVIN_ENTRY(ShowThresholdsDialog);
+    QUELVIN_ENTRY(ThresholdCalculator);
 #undef QUELVIN_ENTRY
     return empty;
 }

@@ -4,6 +4,7 @@
 // writes its log line and does nothing else. Tests install recorders here (and put the table back).
 
 #include "core/settings/ConfigRecords.h"
+#include "core/text/DateTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@ namespace quelvin {
 
 class TCalipersList;
 class TfrmMain;
+class TQuelvinProFile;
 
 // What a report run asks of the report: preview and PDF switches, and the format to use (none: the current
 // format of the settings).
@@ -39,6 +41,11 @@ struct MainWindowEntries {
     // The patient-file browser in open mode with the test question on: true on OK, when it has opened the
     // chosen file and test in StudyFile() through StudyAccess::OpenForEdit.
     std::function<bool(TfrmMain&)> OpenPatientFile;
+    // The patient-file browser picking one file for a download: true with its full name on OK; the file is
+    // neither opened nor leased (the download claims it).
+    std::function<bool(TfrmMain&, std::string& path)> PickPatientFile;
+    // The new patient-file name dialog with a prefix: true with the full name on OK.
+    std::function<bool(TfrmMain&, const std::string& prefix, std::string& fileName)> AskPatientFileName;
     // The patient-information dialog (name and ID "*": keep the file's), on a page (0 patient, 1 physician);
     // true on OK.
     std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
@@ -85,6 +92,9 @@ struct MainWindowEntries {
     std::function<bool(TfrmMain&, int key, Qt::KeyboardModifiers modifiers)> KeyPreview;
     std::function<void(TfrmMain&)> ReloadCommentChoices;
     std::function<void(TfrmMain&)> CursorToSelectedRow;
+    // The diary-comment dialog: the comment (in and out) and the choices; the modal result (1 OK).
+    std::function<int(TfrmMain&, std::string& comment, const std::vector<std::string>& choices)>
+        EditDiaryComment;
 
     // Hourly averages and comparison: filling the page (mode, start hour; -1 the study's own start hour),
     // the comparison test, the modes, the hourly grid's time cursor (row).
@@ -93,6 +103,9 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> GetCompStudy;
     std::function<void(TfrmMain&)> CompareModeClick;
     std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
+    // The comparison test picker: the tests of `study` that do not begin at `leaveOut`; 1 when one was
+    // chosen (the study object is then on it), 2 cancelled, 7 when there is no other test.
+    std::function<int(TQuelvinProFile& study, TDateTime leaveOut)> SelectComparisonTest;
 
     // Calipers.
     std::function<void(TfrmMain&)> NewCalipers;
@@ -114,6 +127,12 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> WhiteCoatAnalysisClick;
     std::function<void(TfrmMain&, int tag)> SetThresholdLimits;
     std::function<void(TfrmMain&)> PedThresholds;
+    // The thresholds dialog on a page (0 times, 1 limits) and the children's threshold calculator (its
+    // limits: awake Sys, awake Dia, asleep Sys, asleep Dia); the modal result (1 OK, Apply).
+    std::function<int(TfrmMain&, int page)> ShowThresholdsDialog;
+    std::function<int(TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
+                      int32_t& asleepDia)>
+        ThresholdCalculator;
 };
 
 // The program's table, filled by RegisterMainWindowEntries on first use.

@@ -8,6 +8,7 @@
 #include "core/text/SysUtils.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
+#include "ui/review/ReadingsViewRules.h"
 #include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
@@ -19,18 +20,6 @@ namespace {
 
 constexpr int kOlderModelCommentColumn = 9;
 constexpr int kCommentColumn = 8;
-
-const char* StatusMark(uint8_t status) {
-    switch (status) {
-        case bpsExcluded:
-            return "*";
-        case bpsNoBloodPressure:
-        case bpsEventMarker:
-            return "!";
-        default:
-            return "";
-    }
-}
 
 // The grid's float format "%5.0f" for a cell that holds a number; other texts as they are.
 std::string FloatCell(const std::string& text) {
@@ -67,7 +56,7 @@ void TfrmMain::ShowReadings() {
         const uint8_t status = ShownReadingStatus(reading);
         if (status != reading.Status) noPressure.push_back(n);
         const int row = static_cast<int>(n);
-        cell(0, row, StatusMark(status));
+        cell(0, row, ReadingStatusMark(status));
         cell(1, row, text.Number);
         if (status != bpsEventMarker) {
             cell(2, row, FloatCell(text.Sys));

@@ -1,0 +1,83 @@
+#pragma once
+// The main window with the program's own entries for the readings grid and graph, the summary page and the
+// threshold labels (the dialogs they open stay recorders), shown on the offscreen platform, and studies made
+// by the tests through the core.
+#include "MainWindowFixture.h"
+
+#include "core/ini/IniDocument.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/TimeGraphView.h"
+#include "ui/widgets/StringGrid.h"
+
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
+
+#include <QApplication>
+
+namespace reviewtest {
+
+// The entries this work builds, as the program registers them, in place of the fixture's recorders.
+inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
+    quelvin::MainWindowEntries program;
+    quelvin::RegisterMainWindowEntries(program);
+    entries.ShowThresholdLabels = program.ShowThresholdLabels;
+    entries.AppRestore = program.AppRestore;
+    entries.UpdatePopupMenu = program.UpdatePopupMenu;
+    entries.ToggleTag = program.ToggleTag;
+    entries.SetComment = program.SetComment;
+    entries.ToggleGraphType = program.ToggleGraphType;
+    entries.ReloadCommentChoices = program.ReloadCommentChoices;
+    entries.CursorToSelectedRow = program.CursorToSelectedRow;
+    entries.ShowSummary = program.ShowSummary;
+    entries.GuidelineChange = program.GuidelineChange;
+    entries.WhiteCoatAnalysisClick = program.WhiteCoatAnalysisClick;
+    entries.SetThresholdLimits = program.SetThresholdLimits;
+    entries.PedThresholds = program.PedThresholds;
+}
+
+class ReviewTest : public mainwintest::MainWindowTest {
+protected:
+    ReviewTest() {
+        UseReviewEntries(quelvin::Entries());
+        window->resize(1100, 760);
+    }
+    ~ReviewTest() override { quelvin::TheStudyAccess().Close(); }
+
+    // A second-generation download of the readings (statuses as given), with its CRC, written by an object
+    // that asks no lease.
+    std::string Download(const std::string& name, const std::vector<quelvin::TBPRec>& readings) {
+        const std::string path = Path(name);
+        quelvin::TQuelvinProFile maker;
+        maker.SetWriteGuard({});
+        maker.Open(path);
+        testsupport::SaveDownload(maker, path, static_cast<int>(readings.size()),
+                                  [&](int i) { return readings[static_cast<size_t>(i - 1)]; });
+        return path;
+    }
+
+    // Opens the study under its lease (or read-only) and shows it as the open command does.
+    void Show(const std::string& path, bool readOnly = false) {
+        if (readOnly)
+            quelvin::TheStudyAccess().OpenReadOnly(path, 1);
+        else
+            ASSERT_EQ(quelvin::TheStudyAccess().OpenForEdit(path, 1),
+                      quelvin::StudyAccess::OpenResult::Opened);
+        window->show();
+        window->ShowStudy(quelvin::StudyFile());
+        window->ShowThresholdLabels();
+        QApplication::processEvents();
+    }
+
+    quelvin::StringGrid& Grid() const { return *window->GridTabularData(); }
+    quelvin::TTimeGraph& Graph() const { return window->GraphBP()->Graph->Graph(); }
+    std::string CellText(int column, int row) const { return quelvin::ToCp1252(Grid().Cell(column, row)); }
+
+    static bool CrcValid(const std::string& path) {
+        quelvin::TQuelvinProFile check;
+        check.Open(path);
+        return check.ReadStoredCRC() == check.CalcFileCRC();
+    }
+    static uint64_t Commits() { return quelvin::IniDocument::ProcessCounters().Commits; }
+};
+
+}  // namespace reviewtest

@@ -1,0 +1,230 @@
+// The summary page and the threshold labels on the real main window: the classifier's events and set-up,
+// the guideline and white-coat switches, the labels by standard, the thresholds dialog and the children's
+// calculator.
+#include "ReviewFixture.h"
+
+#include "core/stats/BPClassifier.h"
+#include "ui/review/SummaryRules.h"
+
+#include <QComboBox>
+
+using namespace quelvin;
+using reviewtest::ReviewTest;
+using testsupport::ReadingAfterEight;
+
+namespace {
+
+// A day of readings every 30 minutes from 08:00, the pressures varying.
+std::vector<TBPRec> Day() {
+    std::vector<TBPRec> readings;
+    for (int i = 0; i < 48; ++i)
+        readings.push_back(ReadingAfterEight(3, i * 30, static_cast<uint16_t>(110 + i % 40),
+                                             static_cast<uint16_t>(70 + i % 25),
+                                             static_cast<uint16_t>(60 + i % 30)));
+    return readings;
+}
+
+// Writes the study's own thresholds and standard with an object that asks no lease.
+void SetStudyThresholds(const std::string& path, ThresholdLimits limits, uint8_t standard) {
+    TQuelvinProFile file;
+    file.SetWriteGuard({});
+    file.Open(path);
+    const IniBatch batch = file.Batch();
+    TQuelvinProPatientData patient = file.GetPatientData();
+    patient.AwakeSysThresh = static_cast<int16_t>(limits.AwakeSys);
+    patient.AwakeDiaThresh = static_cast<int16_t>(limits.AwakeDia);
+    patient.AsleepSysThresh = static_cast<int16_t>(limits.AsleepSys);
+    patient.AsleepDiaThresh = static_cast<int16_t>(limits.AsleepDia);
+    file.SetPatientData(patient);
+    file.WriteFileCRC();
+    file.SetThresholdStandard(standard);
+}
+
+bool AllOneColour(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
+}
+
+class SummaryPageTest : public ReviewTest {
+protected:
+    std::string Label(QLabel* label) const { return ToCp1252(label->text()); }
+    std::string Awake() const { return Label(window->ui->lblAwakeThreshold); }
+    std::string Asleep() const { return Label(window->ui->lblAsleepThreshold); }
+    std::string Standard() const { return Label(window->ui->lblThresholdStandard); }
+    std::string Limit(const char* list, int sys, int dia) const {
+        return library->GetLine(list, 0) + " " + std::to_string(sys) + "/" + std::to_string(dia) + " " +
+               library->GetString(265);
+    }
+};
+
+}  // namespace
+
+TEST_F(SummaryPageTest, ClassifierEventsReadTheWindowsStatistics) {
+    Show(Download("day.qvp", Day()));
+    window->RefreshStatistics();
+    const struct {
+        int variable, category;
+    } cells[] = {{svSys, scAll},   {svDia, scAll},    {svSys, scAwake},
+                 {svDia, scAwake}, {svSys, scAsleep}, {svDia, scAsleep}};
+    for (int index = 0; index < 6; ++index) {
+        TStatValues values;
+        window->Statistics.GetSummary(cells[index].variable, cells[index].category, values);
+        EXPECT_GT(values.Mean, 0) << index;
+        EXPECT_DOUBLE_EQ(BPClassifier.GetMean(index), values.Mean) << index;
+    }
+    EXPECT_EQ(window->ClassifierGetMean(6), 0);
+    EXPECT_EQ(BPClassifier.GetAwakeCount(), window->Statistics.CountAwakeRows(0));
+    EXPECT_EQ(BPClassifier.GetAsleepCount(), window->Statistics.CountAsleepRows(0));
+    EXPECT_GT(BPClassifier.GetAwakeCount(), 0);
+    TStatValues first;
+    window->Statistics.GetSummary(svDia, scFirstHour, first);
+    EXPECT_EQ(BPClassifier.GetFirstHourMaxDia(), first.Max);
+
+    // The set-up takes the drop-down's guideline, but an index beyond the three keeps the one before.
+    QComboBox* combo = window->ui->comboBPInterpGuideline;
+    combo->setCurrentIndex(2);
+    window->SetupClassifier();
+    EXPECT_EQ(BPClassifier.Guideline, 2);
+    combo->addItems({"x", "y", "z"});
+    combo->setCurrentIndex(5);
+    window->ui->cbEnableWhiteCoatAnalysis->setChecked(true);
+    window->SetupClassifier();
+    EXPECT_EQ(BPClassifier.Guideline, 2);
+    EXPECT_TRUE(BPClassifier.WhiteCoatEnabled);
+    EXPECT_EQ(BPClassifier.AwakeStart, StudyFile().GetWakeTime());
+    EXPECT_EQ(BPClassifier.AsleepStart, StudyFile().GetSleepTime());
+}
+
+TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
+    Show(Download("day.qvp", Day()));
+    window->ui->PageControl->setCurrentWidget(window->ui->tabSummary);
+    QApplication::processEvents();
+    QComboBox* combo = window->ui->comboBPInterpGuideline;
+
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(ConfigFile().GetBPInterpGuideline(), 0);
+    EXPECT_TRUE(window->ui->lblInterpMethod->text().isEmpty());
+    EXPECT_TRUE(AllOneColour(window->ui->imageInterpSummary->Picture()));
+    EXPECT_TRUE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
+
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(ConfigFile().GetBPInterpGuideline(), 2);
+    EXPECT_EQ(Label(window->ui->lblInterpMethod), library->GetString(476));
+    EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummary->Picture()));
+    EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
+
+    QCheckBox* whiteCoat = window->ui->cbEnableWhiteCoatAnalysis;
+    for (bool on : {!whiteCoat->isChecked(), whiteCoat->isChecked()}) {
+        whiteCoat->click();
+        EXPECT_EQ(ConfigFile().GetEnableWhiteCoatAnalysis(), on);
+        EXPECT_EQ(Graph().WhiteCoat, on);
+    }
+}
+
+TEST_F(SummaryPageTest, ThresholdLabelsByStandard) {
+    ConfigFile().SetAwakeSysThresh(141);
+    ConfigFile().SetAwakeDiaThresh(91);
+    ConfigFile().SetAsleepSysThresh(121);
+    ConfigFile().SetAsleepDiaThresh(81);
+
+    // No thresholds of the study's own: the settings' standard names the limits; the graph keeps the
+    // profile's.
+    const std::string plain = Download("plain.qvp", Day());
+    ConfigFile().SetThresholdStandard(1);
+    Show(plain);
+    EXPECT_EQ(Standard(), library->GetString(504));
+    EXPECT_EQ(Awake(), Limit("lblAwake", 135, 85));
+    EXPECT_EQ(Asleep(), Limit("lblAsleep", 120, 75));
+    EXPECT_EQ(Graph().AwakeSysThreshold(), 141);
+    EXPECT_EQ(Graph().AsleepDiaThreshold(), 81);
+    ConfigFile().SetThresholdStandard(2);
+    window->ShowThresholdLabels();
+    EXPECT_EQ(Standard(), library->GetString(505));
+    EXPECT_EQ(Asleep(), Limit("lblAsleep", 120, 70));
+    ConfigFile().SetThresholdStandard(7);
+    window->ShowThresholdLabels();
+    EXPECT_EQ(Standard(), library->GetString(507));
+    EXPECT_EQ(Awake(), Limit("lblAwake", 141, 91));
+
+    // The study's own thresholds with its standard.
+    TheStudyAccess().Close();
+    const std::string own = Download("own.qvp", Day());
+    SetStudyThresholds(own, {130, 80, 115, 70}, 3);
+    ConfigFile().SetThresholdStandard(1);
+    Show(own);
+    EXPECT_EQ(Standard(), library->GetString(506));
+    EXPECT_EQ(Awake(), Limit("lblAwake", 130, 80));
+    EXPECT_EQ(Asleep(), Limit("lblAsleep", 115, 70));
+    TheStudyAccess().Close();
+    SetStudyThresholds(own, {130, 80, 115, 70}, 7);
+    Show(own);
+    EXPECT_EQ(Standard(), library->GetString(507));
+    EXPECT_EQ(Asleep(), Limit("lblAsleep", 115, 70));
+}
+
+TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {
+    const std::string path = Download("dialog.qvp", Day());
+    Show(path);
+    std::vector<int> pages;
+    Entries().ShowThresholdsDialog = [&](TfrmMain&, int page) {
+        pages.push_back(page);
+        // What the dialog stores: the study's own limits.
+        TQuelvinProPatientData patient = StudyFile().GetPatientData();
+        patient.AwakeSysThresh = 150;
+        patient.AwakeDiaThresh = 95;
+        patient.AsleepSysThresh = 125;
+        patient.AsleepDiaThresh = 85;
+        StudyFile().SetPatientData(patient);
+        StudyFile().WriteFileCRC();
+        return 1;
+    };
+    Grid().SetRow(7);
+    Graph().SetTimeCursorStart(Graph().XToTime(Graph().ReadingX(1)));
+    window->StatisticsStale = false;
+    window->ui->btSetThresholdLimits->click();
+    window->ui->btSetThresholdTimes->click();
+    EXPECT_EQ(pages, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(window->StatisticsStale);
+    EXPECT_EQ(Graph().AwakeSysThreshold(), 150);
+    EXPECT_EQ(Awake(), Limit("lblAwake", 150, 95));
+    EXPECT_EQ(Graph().TimeCursorStart(), Graph().XToTime(Graph().ReadingX(6)));
+
+    // Cancel changes nothing.
+    Entries().ShowThresholdsDialog = [](TfrmMain&, int) { return 2; };
+    window->StatisticsStale = false;
+    window->ui->btSetThresholdLimits->click();
+    EXPECT_FALSE(window->StatisticsStale);
+}
+
+TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
+    const std::string path = Download("child.qvp", Day());
+    Show(path);
+    Entries().ThresholdCalculator = [](TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
+                                       int32_t& asleepDia) {
+        awakeSys = 118;
+        awakeDia = 75;
+        asleepSys = 104;
+        asleepDia = 63;
+        return 1;
+    };
+    window->StatisticsStale = false;
+    IniDocument::ResetProcessCounters();
+    window->ui->btPedThresholds->click();
+    EXPECT_EQ(Commits(), 1u);
+    EXPECT_TRUE(CrcValid(path));
+    TQuelvinProFile check;
+    check.Open(path);
+    const TQuelvinProPatientData patient = check.GetPatientData();
+    EXPECT_EQ((ThresholdLimits{patient.AwakeSysThresh, patient.AwakeDiaThresh, patient.AsleepSysThresh,
+                               patient.AsleepDiaThresh}),
+              (ThresholdLimits{118, 75, 104, 63}));
+    EXPECT_EQ(check.GetThresholdStandard(), 3);
+    EXPECT_TRUE(window->StatisticsStale);
+    EXPECT_EQ(Standard(), library->GetString(506));
+    EXPECT_EQ(Awake(), Limit("lblAwake", 118, 75));
+    EXPECT_EQ(Graph().AsleepSysThreshold(), 104);
+}

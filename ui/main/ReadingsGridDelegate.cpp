@@ -1,0 +1,63 @@
+#include "ui/main/ReadingsGridDelegate.h"
+
+#include "platform/TextCodec.h"
+#include "ui/MainWindow.h"
+#include "ui/SlotGuard.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace quelvin {
+
+ReadingsGridDelegate::ReadingsGridDelegate(TfrmMain& window, QObject* parent)
+    : QStyledItemDelegate(parent), window_(window) {}
+
+// Table rows are grid rows less the header.
+QWidget* ReadingsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                                            const QModelIndex& index) const {
+    const int row = index.row() + 1;
+    if (!window_.gridTabularDataGetEditorType(index.column()) ||
+        !window_.gridTabularDataCanEditCell(index.column(), row))
+        return nullptr;
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("gridTabularDataCommentEditor"));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& choice : window_.CommentChoices) combo->addItem(FromCp1252(choice));
+    return combo;
+}
+
+void ReadingsGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setEditText(index.data(Qt::EditRole).toString());
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void ReadingsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                        const QModelIndex& index) const {
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    if (combo == nullptr) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    model->setData(index, combo->currentText(), Qt::EditRole);
+    const int row = index.row() + 1;
+    Guarded([this, row] { window_.gridTabularDataEditingDone(row); })();
+}
+
+void ReadingsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->displayAlignment = window_.gridTabularDataGetAlignment(index.column());
+    QColor text;
+    QColor background;
+    if (!window_.gridTabularDataGetCellColor(index.column(), index.row() + 1, text, background)) return;
+    if (text.isValid()) {
+        option->palette.setColor(QPalette::Text, text);
+        option->palette.setColor(QPalette::WindowText, text);
+    }
+    if (background.isValid()) option->backgroundBrush = background;
+}
+
+}  // namespace quelvin

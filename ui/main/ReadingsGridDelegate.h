@@ -1,0 +1,28 @@
+#pragma once
+// The readings grid's delegate: each cell's colours and alignment come from the window's grid events, and
+// the comment column edits with an editable drop-down of the comment choices. A closed editor writes its
+// text to the cell and hands the row to the window, which stores the comment.
+
+#include <QStyledItemDelegate>
+
+namespace quelvin {
+
+class TfrmMain;
+
+class ReadingsGridDelegate : public QStyledItemDelegate {
+public:
+    ReadingsGridDelegate(TfrmMain& window, QObject* parent);
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    TfrmMain& window_;
+};
+
+}  // namespace quelvin

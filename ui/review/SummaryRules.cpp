@@ -1,0 +1,47 @@
+#include "ui/review/SummaryRules.h"
+
+#include "core/stats/Statistics.h"
+
+namespace quelvin {
+
+bool ClassifierMeanCell(int meanIndex, int& variable, int& category) {
+    static constexpr int kCategories[] = {scAll, scAll, scAwake, scAwake, scAsleep, scAsleep};
+    if (meanIndex < 0 || meanIndex > 5) return false;
+    variable = meanIndex % 2 == 0 ? svSys : svDia;
+    category = kCategories[meanIndex];
+    return true;
+}
+
+int GuidelineOfIndex(int index, int previous) {
+    return index >= 0 && index <= 2 ? index : previous;
+}
+
+GuidelineLegend LegendOfGuideline(int guideline) {
+    switch (guideline) {
+        case 1:
+            return {"TxtJNC7", 475};
+        case 2:
+            return {"TxtESH", 476};
+        default:
+            return {};
+    }
+}
+
+int ThresholdStandardOf(bool studyHasPatientThresholds, int studyStandard, int settingsStandard) {
+    return studyHasPatientThresholds ? studyStandard : settingsStandard;
+}
+
+ThresholdLabelPlan ThresholdLabelsFor(int standard, const ThresholdLimits& study) {
+    switch (standard) {
+        case 1:
+            return {504, {135, 85, 120, 75}};
+        case 2:
+            return {505, {135, 85, 120, 70}};
+        case 3:
+            return {506, study};
+        default:
+            return {507, study};
+    }
+}
+
+}  // namespace quelvin
