@@ -9,6 +9,7 @@
 #include "ui/review/CaliperTexts.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <set>
 
@@ -22,6 +23,11 @@ void SendKey(QWidget* target, int key) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier,
                     key < Qt::Key_Escape ? QString(QChar(key)) : QString());
     QApplication::sendEvent(target, &press);
+}
+
+void Mouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
 }
 
 std::string Text500() {
@@ -56,6 +62,31 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     EXPECT_EQ(window->CaliperList->Count(), 0);
     EXPECT_TRUE(Edited.empty());
     EXPECT_EQ(window->DragAnchor, -1);
+}
+
+TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
+    ShowStudy();
+    QWidget* graph = window->GraphBP()->Graph;
+    window->ui->btNewCalipers->click();
+    Mouse(graph, QEvent::MouseButtonPress, {150, 40}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(graph, QEvent::MouseMove, {300, 40}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(Graph().bit_is_set(200));  // the dragged range is highlighted and its values shown
+    EXPECT_EQ(window->ui->lblCaliperStartTime->text().toStdString(), CaliperTimeText(Graph().XToTime(150)));
+    Mouse(graph, QEvent::MouseButtonRelease, {300, 40}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(window->InCaliperMode());
+    EXPECT_TRUE(CommandsOn());
+    ASSERT_EQ(Edited.size(), 1u);
+    EXPECT_EQ(Edited[0], (EditorCall{Text500() + "1", true}));
+    EXPECT_EQ(StoredNames(), std::vector<std::string>{Text500() + "1"});
+
+    // A press and a release on the same column draw nothing.
+    window->ui->btNewCalipers->click();
+    Mouse(graph, QEvent::MouseButtonPress, {200, 40}, Qt::LeftButton, Qt::LeftButton);
+    Mouse(graph, QEvent::MouseButtonRelease, {200, 40}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(window->InCaliperMode());
+    EXPECT_TRUE(CommandsOn());
+    EXPECT_EQ(Edited.size(), 1u);
+    EXPECT_EQ(window->CaliperList->Count(), 1);
 }
 
 TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
