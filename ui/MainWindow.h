@@ -348,8 +348,6 @@ public:
     bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
     // In caliper mode, the pointer confined to the readings graph again (after a restore).
     void FenceCaliperPointer();
-    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
-    int DragAnchor = -1;
     // The range of the current selection was found to have no column (the box is shown once).
     bool CaliperRangeReported = false;
     // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
