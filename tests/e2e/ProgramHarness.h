@@ -50,6 +50,13 @@ struct ProgramResult {
     bool LogExists = false;
 };
 
+// The log's lines with the "INFO  " tag taken off the messages that carry it.
+inline std::vector<std::string> Info(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines) out.push_back(line.rfind("INFO  ", 0) == 0 ? line.substr(6) : line);
+    return out;
+}
+
 inline std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);

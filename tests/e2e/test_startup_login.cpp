@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using e2e::Info;
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 
@@ -24,12 +25,6 @@ const char* const kSettings =
     "[Config Ward 3]\r\nFirst time=0\r\n";
 
 const char* const kUnreadableText = "The users file cannot be read. The program will close.";
-
-std::vector<std::string> Info(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(line.rfind("INFO  ", 0) == 0 ? line.substr(6) : line);
-    return out;
-}
 
 // A users file enciphered as the program enciphers it, whose header line ends in another word.
 void WriteUsersFileWithWrongWord(const std::string& path) {

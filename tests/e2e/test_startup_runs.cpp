@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+using e2e::Info;
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 
@@ -29,12 +30,6 @@ ProgramResult RunUntil(const ProgramFolder& folder, const std::vector<std::strin
     EXPECT_TRUE(folder.WaitForLogLine(line)) << line;
     program->Signal(signal);
     return folder.Finish(*program);
-}
-
-std::vector<std::string> Info(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(line.rfind("INFO  ", 0) == 0 ? line.substr(6) : line);
-    return out;
 }
 
 // Waits until the settings file names the profile: the first showing selected it.

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+using e2e::Info;
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 
@@ -27,12 +28,6 @@ bool WaitForProfile(const ProgramFolder& folder, const std::string& profile) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
-}
-
-std::vector<std::string> Info(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines) out.push_back(line.rfind("INFO  ", 0) == 0 ? line.substr(6) : line);
-    return out;
 }
 
 TEST(UsersFileWatch, RenamingTheUsersFileEndsTheRunInOrder) {

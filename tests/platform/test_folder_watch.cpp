@@ -2,13 +2,13 @@
 // folder as it is, so what counts is the end state of a change, never how many signals it made.
 #include "platform/FolderWatch.h"
 
+#include "support/RunEvents.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +19,8 @@ namespace fs = std::filesystem;
 using quelvin::FolderWatch;
 
 namespace {
+
+using testsupport::RunEventsUntil;
 
 const char* const kName = "_dedov.txt";
 
@@ -53,13 +55,6 @@ protected:
 
     void StartWatch() { ASSERT_TRUE(watch.Start(dir.path().string(), kName)); }
 
-    // Runs the event loop until `done` holds (a guard of 20 s ends a wait for what never comes).
-    void RunUntil(const std::function<bool()>& done) {
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < guard)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-
     std::vector<std::string> Changes() const {
         std::vector<std::string> changes;
         for (const std::string& look : looks)
@@ -68,7 +63,7 @@ protected:
     }
 
     void RunUntilChange() {
-        RunUntil([this] { return !Changes().empty(); });
+        RunEventsUntil([this] { return !Changes().empty(); });
     }
 
     // A file created after whatever the test did makes the watch look at the folder once more, even after a
@@ -76,7 +71,7 @@ protected:
     void LookOnceMore() {
         const std::size_t before = looks.size();
         WriteFile(File("look-" + std::to_string(++lookFiles_)), "");
-        RunUntil([&] { return looks.size() > before; });
+        RunEventsUntil([&] { return looks.size() > before; });
         ASSERT_GT(looks.size(), before) << "the watch never looked";
     }
 
@@ -128,7 +123,7 @@ TEST_F(FolderWatchTest, EachChangeOfTheNameIsReportedOnceAndStopsTheWatch) {
         });
         ASSERT_TRUE(one.Start(folder.path().string(), kName));
         c.Act(folder.path());
-        RunUntil([&] { return !seen.empty(); });
+        RunEventsUntil([&] { return !seen.empty(); });
         ASSERT_EQ(1u, seen.size());
         const char* got = seen[0] == FolderWatch::Change::Created   ? "created"
                           : seen[0] == FolderWatch::Change::Deleted ? "deleted"

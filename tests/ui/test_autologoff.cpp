@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <utility>
 
 using namespace quelvin;
@@ -208,21 +209,35 @@ TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
     EXPECT_EQ(Count("AppRestore"), 2);
 }
 
-// The start picture shown before the lock stays shown after it; a second period ending while locked (the
-// watch switched on again by a transfer) keeps what the first lock remembered.
+// The start picture's state before the lock (shown or not) comes back after it; a second period ending while
+// locked (the watch switched on again by a transfer) keeps what the first lock remembered, not the locked
+// state.
 TEST_F(AutoLogoffTest, SecondLockKeepsTheRememberedState) {
-    window->ShowStartPicture(true);
-    window->showMaximized();
+    for (const bool startPicture : {true, false}) {
+        SCOPED_TRACE(startPicture ? "start picture shown" : "pages shown");
+        window->ShowStartPicture(startPicture);
+        window->showMaximized();
+        window->WatchActivity(true);
+        Fire();
+        window->WatchActivity(true);
+        Fire();
+        ASSERT_TRUE(window->Locked);
+        window->TheApplicationActivate();
+        EXPECT_FALSE(window->Locked);
+        EXPECT_EQ(window->StartPictureShown(), startPicture);
+        EXPECT_TRUE(window->isMaximized());
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isEnabled());
+    }
+}
+
+// Minutes from the users file beyond what a timer holds wait as long as a timer can, instead of a period
+// that wraps around to a negative or short one.
+TEST_F(AutoLogoffTest, HugeMinutesWaitTheLongestPeriod) {
+    window->AutoLogoffMinutes = 40000;  // 2 400 000 000 ms
     window->WatchActivity(true);
-    Fire();
-    window->WatchActivity(true);
-    Fire();
-    window->TheApplicationActivate();
-    EXPECT_FALSE(window->Locked);
-    EXPECT_TRUE(window->StartPictureShown());
-    EXPECT_TRUE(window->isMaximized());
-    EXPECT_FALSE(window->isMinimized());
-    EXPECT_TRUE(window->isEnabled());
+    EXPECT_TRUE(Timer()->isActive());
+    EXPECT_EQ(Timer()->interval(), std::numeric_limits<int>::max());
 }
 
 // Mend: the users dialog with unsaved changes closes with 2, without the question and without saving.

@@ -14,12 +14,15 @@
 #include "ui/login/UserCommands.h"
 #include "ui/users/PasswordFile.h"
 
+#include "support/FormInput.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <deque>
@@ -33,6 +36,9 @@ namespace {
 
 using namespace quelvin;
 using mainwintest::MainWindowTest;
+using testsupport::Child;
+using testsupport::Click;
+using testsupport::Type;
 
 // Acts on each modal window as it comes up, one step per window, and records the windows' names. A window
 // that comes after the last step is recorded and closed with 2, so a wrong turn fails instead of hanging.
@@ -66,21 +72,6 @@ private:
     QPointer<QWidget> last_;
     QTimer timer_;
 };
-
-template <typename T>
-T* Child(QWidget& form, const char* name) {
-    T* child = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget& form, const char* edit, const char* text) {
-    if (auto* e = Child<QLineEdit>(form, edit)) e->setText(QString::fromLatin1(text));
-}
-
-void Click(QWidget& form, const char* button) {
-    if (auto* b = Child<QPushButton>(form, button)) b->click();
-}
 
 DialogScript::Step LogIn(const char* name, const char* password) {
     return [name, password](QWidget& prompt) {
@@ -275,6 +266,62 @@ TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
     }
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(window->PasswordProtection);
+}
+
+// The users file read again after the users dialog cannot be read (spoilt meanwhile by someone else): text
+// 433 is shown and logged, and the main window closes as after Exit.
+TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
+    WriteUsers(true, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->show();
+    NewLogLines();
+    {
+        DialogScript script({[](QWidget& users) {
+            std::ofstream(PasswordFileName(), std::ios::binary | std::ios::trunc) << "spoilt";
+            Click(users, "btCancel");
+        }});
+        UsersCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
+    }
+    const std::string text = Text(kTextUsersFileUnreadable);
+    EXPECT_EQ(Boxes, (std::vector<std::string>{text}));
+    const std::vector<std::string> lines = NewLogLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), text), 1);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// A change of the auto-logoff in the users dialog takes effect when the dialog closes: the timer runs with
+// the new period at once, and stops at once when protection is switched off.
+TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
+    WriteUsers(true, 0);
+    ASSERT_TRUE(window->LoadPasswordSettings());
+    LogInAs("admin", TUserLevel::Administrator);
+    window->WatchActivity(true);
+    ASSERT_FALSE(window->AutoLogoffTimer->isActive());
+    {
+        DialogScript script({[](QWidget& users) {
+            if (auto* box = Child<QCheckBox>(users, "cbAutoLogoffEnabled")) box->click();
+            if (auto* minutes = Child<QSpinBox>(users, "edAutoLogoffTime")) minutes->setValue(2);
+            Click(users, "btDone");
+        }});
+        UsersCommand(*window);
+        EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
+    }
+    EXPECT_EQ(window->AutoLogoffMinutes, 2);
+    EXPECT_TRUE(window->AutoLogoffTimer->isActive());
+    EXPECT_EQ(window->AutoLogoffTimer->interval(), 2 * 60000);
+
+    {
+        DialogScript script({[](QWidget& users) {
+            if (auto* box = Child<QCheckBox>(users, "cbPasswordsInUse")) box->click();
+            Click(users, "btDone");
+        }});
+        UsersCommand(*window);
+    }
+    EXPECT_FALSE(window->PasswordProtection);
+    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
+    EXPECT_TRUE(Boxes.empty());
 }
 
 // Change password: a refusal shows text 424 and the page again; a change shows text 425 and is on disk. The

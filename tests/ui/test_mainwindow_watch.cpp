@@ -5,11 +5,12 @@
 #include "platform/FolderWatch.h"
 #include "ui/users/PasswordFile.h"
 
+#include "support/RunEvents.h"
+
 #include <QDialog>
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 namespace {
+
+using testsupport::RunEventsUntil;
 
 namespace fs = std::filesystem;
 using quelvin::FolderWatch;
@@ -47,22 +50,15 @@ protected:
         NewLogLines();
     }
 
-    // Runs the event loop until `done` holds (a guard of 20 s ends a wait for what never comes).
-    static void RunUntil(const std::function<bool()>& done) {
-        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < guard)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-
     void RunUntilClosed() {
-        RunUntil([this] { return !window->isVisible(); });
+        RunEventsUntil([this] { return !window->isVisible(); });
     }
 
     // A file made now makes the watch look at the folder once more; runs until that look.
     void LookOnceMore() {
         const int before = unchangedLooks;
         dir.write("look-" + std::to_string(before), "");
-        RunUntil([&] { return unchangedLooks > before || !window->isVisible(); });
+        RunEventsUntil([&] { return unchangedLooks > before || !window->isVisible(); });
     }
 
     std::vector<std::string> AttemptLines() {

@@ -39,7 +39,12 @@ void UsersCommand(TfrmMain& window) {
         return;
     }
     ShowUserMaintenance(window.UserName);
-    if (!window.LoadPasswordSettings()) window.close();  // the run ends as after Exit
+    if (!window.LoadPasswordSettings()) {
+        window.close();  // the run ends as after Exit
+        return;
+    }
+    // New minutes or a new protection switch count from now, not from the next key or mouse move.
+    window.RestartAutoLogoff();
 }
 
 void ChangePasswordCommand(TfrmMain& window) {

@@ -9,6 +9,7 @@
 #include "core/runtime/Log.h"
 #include "core/text/FileLock.h"
 #include "core/text/ProgramFolder.h"
+#include "tests/support/FormInput.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
 
@@ -37,7 +38,10 @@
 namespace {
 
 using namespace quelvin;
+using testsupport::Child;
+using testsupport::Click;
 using testsupport::readBytes;
+using testsupport::Type;
 
 // Acts on the modal dialog once it is up; the event loop of its exec runs the timer.
 class ModalDriver {
@@ -56,21 +60,6 @@ private:
     std::function<void(QWidget&)> act_;
     QTimer timer_;
 };
-
-template <typename T>
-T* Child(QWidget& form, const char* name) {
-    T* child = form.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Type(QWidget& form, const char* edit, const QString& text) {
-    if (auto* e = Child<QLineEdit>(form, edit)) e->setText(text);
-}
-
-void Click(QWidget& form, const char* button) {
-    if (auto* b = Child<QPushButton>(form, button)) b->click();
-}
 
 // Sends Enter to a component; true when the key was taken before the component saw it.
 bool PressEnter(QWidget& form, const char* name) {
