@@ -332,3 +332,22 @@ TEST_F(ReadingsViewTest, GraphTypeTogglesAndOtherValuesBecomeLines) {
         EXPECT_EQ(ConfigFile().GetGraphType(), 1) << other;
     }
 }
+
+// After a restore the cursor is allowed again and stands on the selected row's reading.
+TEST_F(ReadingsViewTest, RestoreBringsTheCursorBackToTheSelectedRow) {
+    Show(Download("restore.qvp", Readings()));
+    Grid().SetRow(7);
+    Graph().SetTimeCursor(false);
+    Graph().SuppressTimeCursor = true;
+    int restored = 0;
+    window->RestoreCaliperModeHook = [&restored] { ++restored; };
+    Entries().AppRestore(*window);
+    EXPECT_FALSE(Graph().SuppressTimeCursor);
+    EXPECT_TRUE(Graph().TimeCursor());
+    EXPECT_EQ(Graph().TimeCursorStart(), Graph().get_prs_time(6));
+    EXPECT_EQ(restored, 0);
+    window->SetCaliperMode(true);
+    Entries().AppRestore(*window);
+    window->SetCaliperMode(false);
+    EXPECT_EQ(restored, 1);
+}
