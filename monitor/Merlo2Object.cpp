@@ -43,6 +43,14 @@ std::string TMerlo2Object::GetPatientID() {
     return download_.PatientID ? download_.PatientID() : std::string();
 }
 
+TM2UploadRecord TMerlo2Object::GetDownloadRecord() {
+    return download_.Record ? download_.Record() : TM2UploadRecord{};
+}
+
+std::vector<TM2DllBPRec> TMerlo2Object::GetDownloadReadings() {
+    return download_.Readings ? download_.Readings() : std::vector<TM2DllBPRec>{};
+}
+
 void TMerlo2Object::SetDebug(uint16_t flags) {
     if (!settings_.GetLogEnabled()) return;
     debugFlags_ = flags;

@@ -3,9 +3,12 @@
 // the debug switch, the version and the two transfer dialogs. It calls the library's exports only; the
 // program links libm2dllprj.so, the tests the same exports in-process.
 
+#include "monitor_link/include/m2dllprj.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quelvin {
 
@@ -16,6 +19,9 @@ struct TM2DownloadLauncher {
     std::function<int()> Show;                 // runs the download dialog; its modal result
     std::function<std::string()> PatientName;  // of the last download, from the dialog that ran it
     std::function<std::string()> PatientID;
+    // The configuration record and the readings of the last download, for the saver.
+    std::function<TM2UploadRecord()> Record;
+    std::function<std::vector<TM2DllBPRec>()> Readings;
 };
 using TM2UploadLauncher = std::function<int()>;  // runs the program-study dialog; its result
 
@@ -33,6 +39,9 @@ public:
     // From the download launcher's dialog; empty when none is installed.
     std::string GetPatientName();
     std::string GetPatientID();
+    // The last download's record (zeros) and readings (none) from the launcher's dialog.
+    TM2UploadRecord GetDownloadRecord();
+    std::vector<TM2DllBPRec> GetDownloadReadings();
 
     // Only with "Log Enabled" on: remembers the flags and hands them to the library.
     void SetDebug(uint16_t flags);

@@ -40,6 +40,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();
+    ConnectHourlyAverages();
     qApp->installEventFilter(this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;
@@ -176,8 +177,13 @@ bool TfrmMain::StudyOpen() const {
     return !StudyFile().FileName().empty();
 }
 
+// The readings graph shows the split cursor while a caliper is drawn; setCursor shows it at once.
 void TfrmMain::SetCaliperMode(bool on) {
     caliperMode_ = on;
+    if (on)
+        ui->GraphBP->Graph->setCursor(Qt::SplitHCursor);
+    else
+        ui->GraphBP->Graph->unsetCursor();
 }
 
 void TfrmMain::EnableStudyCommands(bool on) {

@@ -6,6 +6,7 @@
 
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
+#include "graphs/model/TimeGraph.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/users/PasswordFile.h"
 
@@ -32,8 +33,10 @@ class frmMain;
 
 namespace quelvin {
 
+class DownloadRoad;
 class Canvas;
 class FolderWatch;
+class MouseFencer;
 class TAutoLogoff;
 class TFrameGraph;
 class TQuelvinProFile;
@@ -205,11 +208,37 @@ public:
     void ShowStatistics();
     void RefreshStatistics();
     std::string GetMonitorModelText();
-    // The hourly-average columns checked (2 to 7).
-    std::vector<int> GetAvgGraphLines() const;
+    // The hourly curves checked in row 0 of the hourly grid (columns 2 to 7).
+    TAvgGraph GetAvgGraphLines() const;
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
+    // ---- Monitor commands (download/) ----
+    // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
+    // its calipers and the caliper list is refilled.
+    void UploadStudy();
+    void DownloadStudy();
+    // The second-generation program-study dialog inside the activity watch.
+    void UploadMerlo2();
+    // The flows and steps of the download road (DownloadRoad), true when a download was appended.
+    bool DownloadMerlo2();
+    bool DownloadMerlo1();
+    bool DownloadKestrelbox();
+    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
+    bool FindSplitCandidate(std::string& fileName);
+    bool RunStudySplitter(const std::string& fileName);
+    bool ConfirmAbandonDownload();
+    // The road, made on first use over the program's monitors and this window; tests set their own.
+    DownloadRoad& Road();
+    std::shared_ptr<DownloadRoad> RoadInstance;
+    // ---- Command files (actions/) ----
+    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
+    void RunActionFile();
+    // The second-generation download of the command file into its "Patient File"; always false.
+    bool DownloadByActionFile();
+    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
+    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
+    void RunStartupActionFile();
     // ---- Readings grid and graph, summary and threshold labels (main/ReadingsGrid*, main/Summary*) ----
     // Connects the readings grid, the readings graph and its legend, and the classifier's events (made once,
     // with the window).
@@ -270,6 +299,61 @@ public:
     // The last grid cell selected (-1: none).
     int LastSelectedColumn = -1;
     int LastSelectedRow = -1;
+    // ---- Hourly averages and comparison (main/HourlyAverages*.cpp) ----
+    // Fills the hourly grid and graph from StudyFile() and ComparisonStudyFile(); start hour -1: the hour of
+    // the study's test begin.
+    void ShowStudyComparison(int mode, int startHour);
+    // 0 hourly averages, 1 both studies, 2 difference; 0 when no button is checked.
+    int GetCompareMode() const;
+    void SetCompareMode(int mode);
+    // The comparison test picker (btGetCompStudy).
+    void GetComparisonStudy();
+    void GridHourlyAvgsSelectCell(int column, int row);
+    void GridHourlyAvgsClickCell(int column, int row);
+    void GridHourlyAvgsDblClickCell(int column, int row);
+    void HourlyAvgsGraphPaint(Canvas& canvas);
+    void HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
+    void HourlyAvgLegendPaint();
+    // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
+    void MoveHourlyCursorToRow(int row);
+    // ---- Calipers (main/Calipers*.cpp) ----
+    // The drop-down from `list`: the remembered caliper selected again (then forgotten), else none and the
+    // labels blank; New, the caliper statistics tab and the drop-down follow the list.
+    void FillCaliperList(TCalipersList& list);
+    // While tabCalipers is in front: the selected caliper's range and values. Only a selection by the user
+    // (`userSelection`) says that a range has no column on the graph, and at most once per selection.
+    void ShowSelectedCaliper(bool userSelection = false);
+    // The labels blanked, then the selected caliper shown.
+    void ResetCaliperPanel(bool userSelection = false);
+    void ClearCaliperLabels();
+    void ShowCaliperRange(const TCalipersRec& caliper, bool userSelection = false);
+    // The values of the window between two columns; a time of 0 is the time at its column.
+    void ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime);
+    // The end of a caliper drag with the pointer at column `x` (the button released, or a key: no range).
+    void FinishCaliperDrag(int x, int y);
+    // The name the selected drop-down entry carries; "" when none is selected.
+    std::string GetSelectedCaliperName() const;
+    void ClearGraphSelection();
+    void ShowCaliperStatistics();
+    // The readings graph's repaint: the selected caliper's range again, never a message box.
+    void ReselectCaliperRange();
+    // The caliper page's commands and events (their entries).
+    void NewCaliper();
+    void EditSelectedCaliper();
+    void DeleteSelectedCaliper();
+    void CalipersNamesChanged();
+    void GraphControlsChanged();
+    // A key that ends a caliper drag (a character or Escape); true when it did.
+    bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
+    // In caliper mode, the pointer confined to the readings graph again (after a restore).
+    void FenceCaliperPointer();
+    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
+    int DragAnchor = -1;
+    // The range of the current selection was found to have no column (the box is shown once).
+    bool CaliperRangeReported = false;
+    // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
+    MouseFencer* CaliperFence = nullptr;
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
@@ -323,6 +407,7 @@ private:
     void BuildLayout();
     void ConnectCommands();
     void PlaceGraphLegend();
+    void ConnectHourlyAverages();
     bool OwnsWidget(const QObject* object) const;
 
     int commentColumn_ = 8;
@@ -333,6 +418,9 @@ private:
     bool cursorsHidden_ = false;
     bool savedCursorBP_ = false;
     bool savedCursorHourly_ = false;
+    // The hourly grid's last selected cell (column, row); -1 none.
+    int hourlyColumn_ = -1;
+    int hourlyRow_ = -1;
 };
 
 // The program's main window while it exists (the message boxes' repaint hook, the report).

@@ -5,6 +5,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/login/UserCommands.h"
+#include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
@@ -37,6 +38,8 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return ShowSetupDialog(page, &graphs, &window);
     };
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
+    entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
+    entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
     // Readings grid and graph, summary and threshold labels.
     entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
@@ -51,6 +54,40 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
     entries.SetThresholdLimits = [](TfrmMain& window, int tag) { window.SetThresholdLimits(tag); };
     entries.PedThresholds = [](TfrmMain& window) { window.PedThresholds(); };
+    // Hourly averages and comparison.
+    entries.ShowStudyComparison = [](TfrmMain& window, int mode, int startHour) {
+        window.ShowStudyComparison(mode, startHour);
+    };
+    entries.GetCompareMode = [](TfrmMain& window) { return window.GetCompareMode(); };
+    entries.GetCompStudy = [](TfrmMain& window) { window.GetComparisonStudy(); };
+    entries.CompareModeClick = [](TfrmMain& window) {
+        window.ShowStudyComparison(window.GetCompareMode(), -1);
+    };
+    entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
+
+    // Calipers.
+    entries.FillCaliperList = [](TfrmMain& window) {
+        if (window.CaliperList) window.FillCaliperList(*window.CaliperList);
+    };
+    entries.NewCalipers = [](TfrmMain& window) { window.NewCaliper(); };
+    entries.EditCalipers = [](TfrmMain& window) { window.EditSelectedCaliper(); };
+    entries.DeleteCalipers = [](TfrmMain& window) { window.DeleteSelectedCaliper(); };
+    entries.CalipersNamesChange = [](TfrmMain& window) { window.CalipersNamesChanged(); };
+    entries.GraphControlsChange = [](TfrmMain& window) { window.GraphControlsChanged(); };
+    entries.ShowCaliperStatistics = [](TfrmMain& window) { window.ShowCaliperStatistics(); };
+    entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
+        return window.CaliperKeyPreview(key, modifiers);
+    };
+    entries.EditCaliper = [](TfrmMain& window, TCalipersList& list, bool isNew) {
+        window.RefreshStatistics();
+        const TStatistics& statistics = window.Statistics;
+        return EditCaliper(
+            list, isNew,
+            [&statistics](const TTimeWindow& range, std::array<TStatValues, StatVariableCount>& values) {
+                statistics.GetWindowSummary(range, values);
+            },
+            &window);
+    };
 }
 
 MainWindowEntries& Entries() {
@@ -75,6 +112,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(EnableAASIClick);
     QUELVIN_ENTRY(OpenPatientFile);
+    QUELVIN_ENTRY(PickPatientFile);
+    QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
     QUELVIN_ENTRY(FillCaliperList);
     QUELVIN_ENTRY(ShowThresholdLabels);
@@ -106,12 +145,15 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(GetCompStudy);
     QUELVIN_ENTRY(CompareModeClick);
     QUELVIN_ENTRY(MoveHourlyCursorToRow);
+    QUELVIN_ENTRY(SelectComparisonTest);
     QUELVIN_ENTRY(NewCalipers);
     QUELVIN_ENTRY(EditCalipers);
     QUELVIN_ENTRY(DeleteCalipers);
     QUELVIN_ENTRY(CalipersNamesChange);
     QUELVIN_ENTRY(GraphControlsChange);
     QUELVIN_ENTRY(ShowCaliperStatistics);
+    QUELVIN_ENTRY(EditCaliper);
+    QUELVIN_ENTRY(ShowAgain);
     QUELVIN_ENTRY(ShowSummary);
     QUELVIN_ENTRY(GuidelineChange);
     QUELVIN_ENTRY(WhiteCoatAnalysisClick);

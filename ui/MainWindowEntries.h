@@ -4,6 +4,7 @@
 // writes its log line and does nothing else. Tests install recorders here (and put the table back).
 
 #include "core/settings/ConfigRecords.h"
+#include "core/text/DateTime.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,9 @@ class QWidget;
 
 namespace quelvin {
 
+class TCalipersList;
 class TfrmMain;
+class TQuelvinProFile;
 
 // What a report run asks of the report: preview and PDF switches, and the format to use (none: the current
 // format of the settings).
@@ -38,6 +41,11 @@ struct MainWindowEntries {
     // The patient-file browser in open mode with the test question on: true on OK, when it has opened the
     // chosen file and test in StudyFile() through StudyAccess::OpenForEdit.
     std::function<bool(TfrmMain&)> OpenPatientFile;
+    // The patient-file browser picking one file for a download: true with its full name on OK; the file is
+    // neither opened nor leased (the download claims it).
+    std::function<bool(TfrmMain&, std::string& path)> PickPatientFile;
+    // The new patient-file name dialog with a prefix: true with the full name on OK.
+    std::function<bool(TfrmMain&, const std::string& prefix, std::string& fileName)> AskPatientFileName;
     // The patient-information dialog (name and ID "*": keep the file's), on a page (0 patient, 1 physician);
     // true on OK.
     std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
@@ -95,6 +103,9 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> GetCompStudy;
     std::function<void(TfrmMain&)> CompareModeClick;
     std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
+    // The comparison test picker: the tests of `study` that do not begin at `leaveOut`; 1 when one was
+    // chosen (the study object is then on it), 2 cancelled, 7 when there is no other test.
+    std::function<int(TQuelvinProFile& study, TDateTime leaveOut)> SelectComparisonTest;
 
     // Calipers.
     std::function<void(TfrmMain&)> NewCalipers;
@@ -103,6 +114,12 @@ struct MainWindowEntries {
     std::function<void(TfrmMain&)> CalipersNamesChange;
     std::function<void(TfrmMain&)> GraphControlsChange;
     std::function<void(TfrmMain&)> ShowCaliperStatistics;
+
+    // The caliper editor on the list's current item (new: just added from the graph): 1 saved, 2 cancelled.
+    std::function<int(TfrmMain&, TCalipersList& list, bool isNew)> EditCaliper;
+    // The message with a do-not-show-again switch (shown only while `showAgain` is true; the switch as the
+    // user leaves it comes back). Returns 1.
+    std::function<int(const std::string& caption, const std::string& text, bool& showAgain)> ShowAgain;
 
     // Summary and thresholds.
     std::function<void(TfrmMain&)> ShowSummary;

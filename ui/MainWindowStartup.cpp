@@ -311,7 +311,8 @@ void TfrmMain::StartUp() {
     });
     AutoLogoffOf(*this).InstallActivationHook();
 
-    // 11 ("/A:") comes with the command file.
+    // 11. The command file of "/A:".
+    RunStartupActionFile();
 }
 
 void TfrmMain::FirstRunSetup() {

@@ -1,5 +1,6 @@
 #include "ui/ProgramMain.h"
 
+#include "core/commandfile/ActionFile.h"
 #include "core/runtime/DebugOutput.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
@@ -26,6 +27,8 @@
 #include "ui/MainWindowStartup.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
+#include "ui/actions/ActionMonitor.h"
+#include "ui/actions/CommandFileStart.h"
 #include "ui/study/StudyAccess.h"
 
 #include <QFileInfo>
@@ -91,12 +94,16 @@ int ProgramMain(int argc, char** argv) {
         return 0;
     }
 
-    // 3. One instance per user: a second one raises the first and ends, touching nothing.
+    // 3. One instance per user: a second one raises the first and ends, touching nothing but the result
+    // file of its command file, which tells the caller why nothing ran.
     SingleInstance instance(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     if (instance.Claim() == SingleInstance::Role::Second) {
         leave();
+        AnswerAsSecondInstance(params, words.Automation);
         return 0;
     }
+    // The command file is read once, here; its result file is emptied before anything else can fail.
+    PrepareCommandFile(params, words.Automation);
 
     // 4. Termination signals close the program as its Exit would.
     TerminationSignals termination;
@@ -115,6 +122,7 @@ int ProgramMain(int argc, char** argv) {
     KestrelboxObject().Link().SetPump(pump);
     std::unique_ptr<TdlgDownloadKestrelbox> downloadDialogKestrelbox =
         InstallDownloadDialogKestrelbox(KestrelboxObject(), DialogTransferServices());
+    TheActionMonitor() = ProgramActionMonitor(*downloadDialog);
     TM2EventNotifier eventNotifier;
     eventNotifier.Start();
 
@@ -158,9 +166,11 @@ int ProgramMain(int argc, char** argv) {
     app.SetExceptionHandler({});
     eventNotifier.Stop();
     Merlo2Object().SetUploadLauncher({});
+    TheActionMonitor() = {};
     downloadDialog.reset();
     window.reset();
     ReleaseResourceLibrary();
+    ActionFile.reset();
     leave();
     return status;
 }

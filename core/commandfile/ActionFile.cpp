@@ -19,6 +19,7 @@ constexpr const char* kAction = "Action";
 constexpr const char* kData = "Data";
 constexpr const char* kResult = "Result";
 constexpr int kMaxLines = 100;
+constexpr const char* kStudyExtension = ".qvp";
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -46,6 +47,13 @@ bool SameFile(const std::string& a, const std::string& b) {
     const fs::path canonicalA = fs::weakly_canonical(fs::absolute(a, ecA), ecA);
     const fs::path canonicalB = fs::weakly_canonical(fs::absolute(b, ecB), ecB);
     return !ecA && !ecB && canonicalA == canonicalB;
+}
+
+// Whether `path` ends in the study files' extension, in any letter case.
+bool HasStudyExtension(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.size() > std::string_view(kStudyExtension).size() &&
+           AsciiLower(name.substr(name.size() - std::string_view(kStudyExtension).size())) == kStudyExtension;
 }
 
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
@@ -99,16 +107,51 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
                                 value);  // the first of a repeated key wins, as the engine reads
         }
     }
+    protected_ = {commandFileName, GetPatientFile()};
     const std::string resultFile = GetResultFile();
     if (resultFile.empty()) return;
     // Every result write replaces the whole file: aimed at the study or at the command file itself, it
-    // would wipe a patient's readings or the caller's instructions.
+    // would wipe a patient's readings or the caller's instructions; any other study file alike.
+    std::error_code ec;
     if (SameFile(resultFile, GetPatientFile()) || SameFile(resultFile, commandFileName)) {
         LogInfo("Command file - result file " + resultFile +
                 " is the patient file or the command file; no result is written");
         return;
     }
+    if (HasStudyExtension(resultFile) && std::filesystem::exists(resultFile, ec)) {
+        LogInfo("Command file - result file " + resultFile + " is a study file; no result is written");
+        return;
+    }
     resultIni_ = std::make_unique<TIniFile>(resultFile);
+}
+
+void TActionFile::ProtectFile(const std::string& path) {
+    if (path.empty()) return;
+    protected_.push_back(path);
+    if (resultIni_ && SameFile(GetResultFile(), path)) {
+        LogInfo("Command file - result file " + GetResultFile() +
+                " is a file the program holds; no result is written");
+        resultIni_.reset();
+        result_.clear();
+    }
+}
+
+void TActionFile::ClearResult() {
+    if (!resultIni_) return;
+    result_.clear();
+    // The engine keeps a section whose last key goes: one key in and out leaves "[Result]" alone.
+    IniBatch batch(*resultIni_);
+    std::vector<std::string> sections;
+    resultIni_->ReadSections(sections);
+    for (const std::string& section : sections) resultIni_->EraseSection(section);
+    resultIni_->WriteString(kResult, "Result Code", "");
+    resultIni_->DeleteKey(kResult, "Result Code");
+}
+
+bool TActionFile::IsRefusedOutputFile(const std::string& path) const {
+    if (HasStudyExtension(path)) return true;
+    return std::any_of(protected_.begin(), protected_.end(),
+                       [&](const std::string& file) { return SameFile(path, file); });
 }
 
 TActionFile::~TActionFile() = default;

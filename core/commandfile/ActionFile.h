@@ -106,6 +106,17 @@ public:
 
     // --- the result file ---
     bool HasResultFile() const { return resultIni_ != nullptr; }
+    // A file the program holds (settings, users file, log, language library, port map, an open study): a
+    // result file that names it (the same file on disk or the same canonical path) is dropped with one log
+    // line, since each result write replaces the file whole. Output files naming it are refused.
+    void ProtectFile(const std::string& path);
+    // Writes the empty section "Result" to the result file (one commit), so a run that ends without a result
+    // of its own leaves no earlier run's result behind. Nothing without a "Result File"; a failed write
+    // raises EIniFileException.
+    void ClearResult();
+    // Whether an output file of the run must be refused: a study file by its extension, the "Patient File",
+    // the command file or a protected file.
+    bool IsRefusedOutputFile(const std::string& path) const;
     // Each sets one key of section "Result" in memory and then writes the whole result document (that section
     // alone, with every key written in this run) to the result file in one commit, replacing what the file
     // held. Nothing without a "Result File". A failed write raises EIniFileException.
@@ -128,6 +139,7 @@ private:
     std::string fileName_;
     std::map<std::string, Section> sections_;
     std::unique_ptr<TIniFile> resultIni_;
+    std::vector<std::string> protected_;  // the command file, the "Patient File" and ProtectFile's
     std::vector<std::pair<std::string, std::string>> result_;  // keys in the order first written
 };
 

@@ -42,6 +42,7 @@ enum ActionResultCode : int32_t {
     arRefusedAction = 3,       // RefusedActionText
     arPatientFileMissing = 4,  // PatientFileMissingText
     arOutputFileMissing = 5,   // OutputFileMissingText
+    arActionFailed = 6,        // ActionFailedText + the failure's message
 };
 
 inline constexpr const char* UploadOKText = "M2 upload ok";
@@ -49,6 +50,13 @@ inline constexpr const char* DownloadOKText = "M2 download ok";
 inline constexpr const char* NoActionText = "No action specified.";
 inline constexpr const char* PatientFileMissingText = "Patient file name missing.";
 inline constexpr const char* OutputFileMissingText = "Output file name missing.";
+inline constexpr const char* ActionFailedText = "Action failed: ";
+// Written with code 3 by a second instance started with a command file.
+inline constexpr const char* AnotherInstanceText = "Another instance is running.";
+// Written with code 2 when the download's "Patient File" is held by another program.
+inline constexpr const char* PatientFileInUseText = "Patient file in use.";
+// An output file refused by TActionFile::IsRefusedOutputFile; %s is its name (a Format pattern).
+inline constexpr const char* OutputFileRefusedText = "Output file refused: %s";
 
 // "Unknown action: " followed by the action text as written, or "No action specified." for an empty one.
 std::string RefusedActionText(std::string_view actionAsWritten);

@@ -12,7 +12,7 @@ THourlyAverages::THourlyAverages(TQuelvinProFile& study) {
     const int32_t count = std::max(study.GetReadingCount(), 0);
     for (int32_t n = 1; n <= count; ++n) {
         const TBPRec rec = study.ReadReading(n);
-        if (rec.Status != bpsValid || rec.Hour >= 24 || rec.Minute >= 60) continue;
+        if (!IsValidReading(rec) || rec.Hour >= 24 || rec.Minute >= 60) continue;
         THourlyBin& bin = bins_[rec.Hour][rec.Minute / 15u];
         ++bin.Count;
         bin.Sys += rec.Sys;

@@ -147,7 +147,7 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
         const TBPRec rec = read(n, flags);
         for (int c = 0; c < StatCategoryCount; ++c)
             if (flags & kCategoryFlags[static_cast<std::size_t>(c)]) ++counts[static_cast<std::size_t>(c)];
-        if (rec.Status != bpsValid) continue;
+        if (!IsValidReading(rec)) continue;
         TStatRow row;
         row.Sys = rec.Sys;
         row.Dia = rec.Dia;
@@ -354,7 +354,7 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
             MinuteOf(TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute));
         if (t < start || t > stop) continue;
         ++readingCount;
-        if (rec.Status == bpsValid) ++validCount;
+        if (IsValidReading(rec)) ++validCount;
     }
     percent = Percent(validCount, readingCount);
 }

@@ -128,6 +128,10 @@ uint8_t ShownReadingStatus(const TBPRec& rec) {
     return rec.Status;
 }
 
+bool IsValidReading(const TBPRec& rec) {
+    return ShownReadingStatus(rec) == bpsValid;
+}
+
 uint16_t ReadingMAP(uint16_t sys, uint16_t dia) {
     return static_cast<uint16_t>((static_cast<uint32_t>(sys) + 2u * dia + 1u) / 3u);
 }

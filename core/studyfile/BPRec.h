@@ -69,6 +69,9 @@ std::string ReadingCodeText(uint8_t code);
 // The status a reading is shown with: stored as valid or excluded but without a systolic or diastolic value,
 // it has no blood pressure (status 2), whatever the file says until the program rewrites it.
 uint8_t ShownReadingStatus(const TBPRec& rec);
+// Whether a reading enters statistics, extremes and counts of valid readings: shown as valid, so a reading
+// without a pressure counts nowhere, whether or not the file has been rewritten yet.
+bool IsValidReading(const TBPRec& rec);
 
 // (Sys + 2 Dia) / 3 rounded half to even; with whole numbers the quotient never ends in exactly .5.
 uint16_t ReadingMAP(uint16_t sys, uint16_t dia);

@@ -202,17 +202,18 @@ public:
     // while closed; raises what reading "Count" raises.
     std::vector<int32_t> StoredReadingNumbers();
 
-    // Readings of status 0 (invalid false) or of any other status (invalid true), counting 1 for each that is
-    // awake when `awake` is set and 1 for each that is asleep when `asleep` is set.
+    // "Valid" below is IsValidReading: status 0 with both pressures (a reading without one counts as status
+    // 2). Valid readings (invalid false) or all the others (invalid true), counting 1 for each that is awake
+    // when `awake` is set and 1 for each that is asleep when `asleep` is set.
     int32_t CountReadings(bool invalid, bool awake, bool asleep);
 
     // Kinds of CountMeasurements and CountValidReadings; any other kind counts nothing.
     // Readings of status 0, 1 or 2 (event markers left out) of the kind.
     int32_t CountMeasurements(int kind);
-    // Readings of status 0 of the kind.
+    // Valid readings of the kind.
     int32_t CountValidReadings(int kind);
 
-    // Extremes over the readings of status 0; 0 when there is none.
+    // Extremes over the valid readings; 0 when there is none.
     int32_t GetMaxSys();
     int32_t GetMinDia();
     int32_t GetMinHR();

@@ -62,9 +62,9 @@ void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
     }
 }
 
-// Counts the readings of `statusTaken` that fall in the kind.
-template <typename StatusTaken>
-int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
+// Counts the readings that `taken` accepts and that fall in the kind.
+template <typename Taken>
+int32_t CountOfKind(TQuelvinProFile& file, int kind, Taken taken) {
     if (kind < qkAll || kind > qkFirstHour) return 0;
     std::optional<AwakeRule> period;
     if (kind == qkAwake || kind == qkAsleep) period.emplace(file.GetPeriodStarts());
@@ -75,7 +75,7 @@ int32_t CountOfKind(TQuelvinProFile& file, int kind, StatusTaken statusTaken) {
     }
     int32_t count = 0;
     ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
-        if (!statusTaken(rec.Status)) return;
+        if (!taken(rec)) return;
         switch (kind) {
             case qkAll:
                 ++count;
@@ -100,7 +100,7 @@ template <typename Better>
 int32_t ValidExtreme(TQuelvinProFile& file, uint16_t TBPRec::*field, Better better) {
     std::optional<uint16_t> best;
     ForEachReadable(file, [&](int32_t, const TBPRec& rec) {
-        if (rec.Status != bpsValid) return;
+        if (!IsValidReading(rec)) return;
         if (!best || better(rec.*field, *best)) best = rec.*field;
     });
     return best ? *best : 0;
@@ -153,7 +153,7 @@ int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {
     const AwakeRule period(GetPeriodStarts());
     int32_t count = 0;
     ForEachReadable(*this, [&](int32_t, const TBPRec& rec) {
-        if ((rec.Status != bpsValid) != invalid) return;
+        if (IsValidReading(rec) == invalid) return;
         const bool isAwake = period.IsAwake(rec);
         if (awake && isAwake) ++count;
         if (asleep && !isAwake) ++count;
@@ -162,11 +162,11 @@ int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {
 }
 
 int32_t TQuelvinProFile::CountMeasurements(int kind) {
-    return CountOfKind(*this, kind, [](uint8_t status) { return status <= bpsNoBloodPressure; });
+    return CountOfKind(*this, kind, [](const TBPRec& rec) { return rec.Status <= bpsNoBloodPressure; });
 }
 
 int32_t TQuelvinProFile::CountValidReadings(int kind) {
-    return CountOfKind(*this, kind, [](uint8_t status) { return status == bpsValid; });
+    return CountOfKind(*this, kind, [](const TBPRec& rec) { return IsValidReading(rec); });
 }
 
 int32_t TQuelvinProFile::GetMaxSys() {

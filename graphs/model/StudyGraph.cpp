@@ -22,27 +22,12 @@ void TakeTestTimes(TTimeGraph& graph, TQuelvinProFile& study) {
     if (graph.EndTime < graph.StartTime + kShortestSpan) graph.EndTime = graph.StartTime + kShortestSpan;
 }
 
-// The extremes of the readings shown as valid; 0 when there is none.
-struct ValidExtremes {
-    int32_t MaxSys = 0;
-    int32_t MinDia = 0;
-    int32_t MinHR = 0;
-    bool Any = false;
-
-    void Add(const TBPRec& reading) {
-        if (ShownReadingStatus(reading) != bpsValid) return;
-        MaxSys = Any ? std::max<int32_t>(MaxSys, reading.Sys) : reading.Sys;
-        MinDia = Any ? std::min<int32_t>(MinDia, reading.Dia) : reading.Dia;
-        MinHR = Any ? std::min<int32_t>(MinHR, reading.HR) : reading.HR;
-        Any = true;
-    }
-};
-
-void TakeReadingRange(TTimeGraph& graph, const ValidExtremes& extremes) {
-    int32_t lowest = std::min(extremes.MinDia, extremes.MinHR);
+// The range of the valid readings (the extremes are 0 when there is none).
+void TakeReadingRange(TTimeGraph& graph, TQuelvinProFile& study) {
+    int32_t lowest = std::min(study.GetMinDia(), study.GetMinHR());
     if (lowest > kRangeMargin) lowest -= kRangeMargin;
     graph.MinPrs = lowest;
-    graph.MaxPrs = std::max(extremes.MaxSys + kRangeMargin, kLowestMaximum);
+    graph.MaxPrs = std::max(study.GetMaxSys() + kRangeMargin, kLowestMaximum);
 }
 
 }  // namespace
@@ -55,10 +40,8 @@ void FillStudyGraph(TTimeGraph& graph, TQuelvinProFile& study, TConfigFile& sett
     if (newTimes) TakeTestTimes(graph, study);
 
     graph.SetReadingCount(std::max(count, 0));
-    ValidExtremes extremes;
     for (int32_t n = 1; n <= count; ++n) {
         const TBPRec reading = study.ReadReading(n);
-        extremes.Add(reading);
         const int32_t i = n - 1;
         graph.set_sys(i, reading.Sys);
         graph.set_dia(i, reading.Dia);
@@ -67,7 +50,7 @@ void FillStudyGraph(TTimeGraph& graph, TQuelvinProFile& study, TConfigFile& sett
         graph.set_prs_time(i, TQuelvinProFile::EncodeReadingTime(reading.Year, reading.Month, reading.Day,
                                                                  reading.Hour, reading.Minute));
     }
-    if (newRange || graph.MaxPrs == 0) TakeReadingRange(graph, extremes);
+    if (newRange || graph.MaxPrs == 0) TakeReadingRange(graph, study);
     SetStudyGraphThresholds(graph, study, settings, false);
 }
 

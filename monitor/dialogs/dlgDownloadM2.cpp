@@ -120,7 +120,8 @@ std::unique_ptr<TdlgDownloadM2> InstallDownloadDialog(TMerlo2Object& facade, Tra
     auto dialog = std::make_unique<TdlgDownloadM2>(std::move(services), facade, parent);
     TdlgDownloadM2* d = dialog.get();
     facade.SetDownloadLauncher({[d] { return d->Execute(); }, [d] { return d->GetPatientName(); },
-                                [d] { return d->GetPatientID(); }});
+                                [d] { return d->GetPatientID(); }, [d] { return d->Logic().Record(); },
+                                [d] { return d->GetReadings(); }});
     QObject::connect(d, &QObject::destroyed, [&facade] { facade.SetDownloadLauncher({}); });
     return dialog;
 }

@@ -217,13 +217,26 @@ TEST_F(Facade, DialogsOpenThroughTheInstalledLaunchers) {
                                 name = "Roe, Richard";
                                 return 2;
                             },
-                            [&] { return name; }, [] { return std::string("ID-77"); }});
+                            [&] { return name; },
+                            [] { return std::string("ID-77"); },
+                            {},
+                            {}});
     EXPECT_EQ(M2.ShowUploadDialog(), 1);
     EXPECT_EQ(M2.GetPatientName(), "Doe, Jane");
     EXPECT_EQ(M2.ShowDownloadDialog(), 2);
     EXPECT_EQ(M2.GetPatientName(), "Roe, Richard") << "asked of the dialog each time";
     EXPECT_EQ(M2.GetPatientID(), "ID-77");
     EXPECT_EQ(calls, (std::vector<std::string>{"upload", "download"}));
+    EXPECT_TRUE(M2.GetDownloadReadings().empty()) << "no download data without the dialog's";
+    TM2DllBPRec reading{};
+    reading.Systolic = 131;
+    TM2UploadRecord record{};
+    record.Firmware[0] = 'F';
+    M2.SetDownloadLauncher(
+        {{}, {}, {}, [&] { return record; }, [&] { return std::vector<TM2DllBPRec>{reading}; }});
+    ASSERT_EQ(M2.GetDownloadReadings().size(), 1u);
+    EXPECT_EQ(M2.GetDownloadReadings()[0].Systolic, 131);
+    EXPECT_EQ(M2.GetDownloadRecord().Firmware[0], 'F');
 }
 
 TEST_F(Facade, TheVersionIsTheLibrarys) {

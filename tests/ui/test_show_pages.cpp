@@ -100,6 +100,24 @@ TEST_F(ShowPagesTest, PhysicianPageWithPreStudyReadings) {
     for (const auto& [field, text] : expected) EXPECT_EQ(Text(field), text) << ToCp1252(field->objectName());
 }
 
+// Slots never filled show empty fields, not the date of day 0 and "  0/  0"; a slot with a date but no
+// second pair shows its date and first pair.
+TEST_F(ShowPagesTest, EmptyPreStudySlotsShowNothing) {
+    MakeStudy([](TQuelvinProFile& f) {
+        f.SetStudyReason(0, "White coat");
+        f.SetPreStudyReadings(1, 120, 80, 0, 0, EncodeDate(2005, 5, 1));
+    });
+    window->ShowPhysicianPage();
+    const auto& ui = *window->ui;
+    ASSERT_EQ(ui.nbReasonForTestDetails->currentWidget(), ui.nbPageWCH);
+    EXPECT_EQ(Text(ui.txtPreStudyDate1), "01.05.2005");
+    EXPECT_EQ(Text(ui.txtPreStudyBP1), "120/ 80");
+    for (const QLineEdit* field :
+         {ui.txtPreStudyBP1a, ui.txtPreStudyDate2, ui.txtPreStudyBP2, ui.txtPreStudyBP2a, ui.txtPreStudyDate3,
+          ui.txtPreStudyBP3a, ui.txtPreStudyDate5, ui.txtPreStudyBP5})
+        EXPECT_EQ(Text(field), "") << ToCp1252(field->objectName());
+}
+
 TEST_F(ShowPagesTest, OtherReasonsShowNoPreStudyReadings) {
     for (const int reason : {-1, 1}) {
         MakeStudy([reason](TQuelvinProFile& f) {

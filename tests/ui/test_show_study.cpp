@@ -244,17 +244,17 @@ TEST_F(ShowStudyTest, HourlyAverageLinesComeBackWhenNoneIsChecked) {
     StringGrid& hourly = *window->GridHourlyAvgs();
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
 
     ConfigFile().SetHourlyAvgSys(false);
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{3}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agDia}));
 
     hourly.SetHeaderChecked(3, false);
     hourly.SetHeaderChecked(6, true);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (std::vector<int>{6}));
+    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agPP}));
 }
 
 TEST_F(ShowStudyTest, MonitorModelText) {
@@ -364,6 +364,30 @@ TEST_F(ShowStudyTest, AReadingThatRaisesReachesTheExceptionBox) {
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("rec:   2"), std::string::npos) << Boxes[0];
     EXPECT_EQ(StudyFile().FileName(), path);  // still open under its lease; nothing written
+}
+
+// The browser's open of a file with a wrong CRC closed the study and freed its lease: the window does not go
+// on showing the study before it.
+TEST_F(ShowStudyTest, AFailedOpenLeavesTheStartPicture) {
+    const std::string shown = Download("shown.qvp", {JuneReading(3, 8, 0)});
+    const std::string damaged = Download("damaged.qvp", {JuneReading(4, 8, 0)});
+    {
+        Maker spoiler(damaged);
+        spoiler.file.SetReadingComment(1, "changed after the CRC");
+    }
+    Show(shown);
+    ASSERT_FALSE(window->StartPictureShown());
+    Entries().OpenPatientFile = [&](TfrmMain&) {
+        return TheStudyAccess().OpenForEdit(damaged, 1) == StudyAccess::OpenResult::Opened;
+    };
+    window->ui->miOpen->trigger();
+    EXPECT_EQ(Boxes.size(), 1u);
+    EXPECT_TRUE(window->StartPictureShown());
+    EXPECT_FALSE(window->ui->miClose->isEnabled());
+    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_FALSE(fs::exists(shown + ".lease"));
+    EXPECT_FALSE(fs::exists(damaged + ".lease"));
 }
 
 TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {

@@ -1,5 +1,6 @@
 #include "tools/m2sim/SimSetup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -68,6 +69,13 @@ void ApplySetup(const SimSetupData& setup, M2Device& device) {
     state.SerialNumber = setup.SerialNumber;
     state.ToshVersion = setup.ToshVersion;
     state.Asleep = !setup.Awake;
+    // Host pages 0-7 as one 64-byte area, as the programming writes them.
+    auto put = [&state](size_t at, const std::string& text, size_t limit) {
+        for (size_t i = 0; i < std::min(text.size(), limit); ++i)
+            state.Pages[(at + i) / 8][(at + i) % 8] = static_cast<uint8_t>(text[i]);
+    };
+    put(0, setup.PatientName, 32);
+    put(32, setup.PatientID, 12);
     if (!setup.FaultFile.empty()) {
         for (FaultRule& rule : ParseFaultScript(ReadFile(setup.FaultFile)))
             device.Faults().Add(std::move(rule));

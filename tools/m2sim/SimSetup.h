@@ -20,14 +20,19 @@ struct SimSetupData {
     uint16_t ToshVersion = 0x0140;
     bool Awake = false;     // no break needed
     std::string FaultFile;  // a fault script (README.md)
+    // The patient as a programming leaves it in the host pages (name bytes 0-31, ID bytes 32-43, blank
+    // padded); empty leaves those bytes blank.
+    std::string PatientName;  // at most 32 bytes
+    std::string PatientID;    // at most 12 bytes
 };
 
 // A readings file: one reading a line, "systolic diastolic map heart-rate hh:mm [flags [code]]" in
 // decimal; blank lines and lines starting with "#" are skipped. Raises std::runtime_error naming the line.
 std::vector<SimReading> ParseReadings(std::string_view text);
 
-// Gives the device the setup's readings, firmware text, serial number, controller version, fault rules
-// and wakefulness. Raises std::runtime_error (a file that cannot be read, a bad line) or EFaultRuleError.
+// Gives the device the setup's readings, firmware text, serial number, controller version, fault rules,
+// wakefulness and patient. Raises std::runtime_error (a file that cannot be read, a bad line) or
+// EFaultRuleError.
 void ApplySetup(const SimSetupData& setup, M2Device& device);
 
 }  // namespace m2sim

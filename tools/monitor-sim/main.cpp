@@ -40,6 +40,8 @@ constexpr const char* kUsage =
     "  --serial TEXT       serial number, at most 12 characters (default SIM000000001)\n"
     "  --tosh-version N    secondary-controller version (default 0x0140)\n"
     "  --awake             awake from the start: no break needed\n"
+    "  --patient-name TEXT the patient name of the host pages, at most 32 characters (default blank)\n"
+    "  --patient-id TEXT   the patient ID of the host pages, at most 12 characters (default blank)\n"
     "first model:\n"
     "  --scenario NAME     memory: empty, first, second, month, year or full (default second)\n"
     "  --lines any         answer whatever DTR and RTS do (default: only while both are up)\n"
@@ -57,7 +59,8 @@ struct SimOptions {
     bool SecondModelOption = false;  // an option only the second model takes was given
     bool FirstModelOption = false;
     bool OlderModelOption = false;
-    std::string ReadingsText;  // --readings as given: the second and the older model read it differently
+    bool PatientIDGiven = false;  // --patient-id: the second or the older model
+    std::string ReadingsText;     // --readings as given: the second and the older model read it differently
     int Port = 1;
     std::string Map;
     bool Paced = true;
@@ -128,10 +131,17 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.OlderSetup.ExtraBlock = true;
             o.OlderModelOption = true;
         } else if (arg == "--patient-id") {
+            // The second model's host pages or the older model's header, by --model (in any order).
             if (!value(v)) return false;
             if (v.size() > 12) return error = "--patient-id: at most 12 characters", false;
             o.OlderSetup.PatientID = v;
-            o.OlderModelOption = true;
+            o.Setup.PatientID = v;
+            o.PatientIDGiven = true;
+        } else if (arg == "--patient-name") {
+            if (!value(v)) return false;
+            if (v.size() > 32) return error = "--patient-name: at most 32 characters", false;
+            o.Setup.PatientName = v;
+            o.SecondModelOption = true;
         } else if (arg == "--awake") {
             o.Setup.Awake = true;
             o.SecondModelOption = true;
@@ -200,6 +210,8 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.SecondModelOption = true;
         }
     }
+    if (o.Kind == Model::First && o.PatientIDGiven)
+        return error = "--patient-id with the second or the older model only", false;
     if (o.Kind != Model::Second && o.SecondModelOption)
         return error = "an option of the second model with another --model", false;
     if (o.Kind != Model::First && o.FirstModelOption)

@@ -36,6 +36,16 @@ std::string DateText(TDateTime value) {
     return FormatDateTime(GetResourceString(153), value);
 }
 
+// A pre-study slot that was never filled holds 0 for its date and values: shown empty, not as 12/30/1899
+// and "  0/  0".
+std::string PreStudyDate(TDateTime value) {
+    return value == 0 ? std::string() : DateText(value);
+}
+
+std::string PreStudyPair(int32_t sys, int32_t dia) {
+    return sys == 0 && dia == 0 ? std::string() : Format("%3d/%3d", {sys, dia});
+}
+
 }  // namespace
 
 // The fields are emptied first: a page whose reading raises shows nothing of the study shown before.
@@ -96,9 +106,9 @@ void TfrmMain::ShowPhysicianPage() {
         TDateTime date = 0;
         study.GetPreStudyReadings(k, sys, dia, sys2, dia2, date);
         const auto slot = static_cast<std::size_t>(k - 1);
-        dates[slot]->setText(FromCp1252(DateText(date)));
-        first[slot]->setText(FromCp1252(Format("%3d/%3d", {sys, dia})));
-        if (k <= kPreStudySecondPairs) second[slot]->setText(FromCp1252(Format("%3d/%3d", {sys2, dia2})));
+        dates[slot]->setText(FromCp1252(PreStudyDate(date)));
+        first[slot]->setText(FromCp1252(PreStudyPair(sys, dia)));
+        if (k <= kPreStudySecondPairs) second[slot]->setText(FromCp1252(PreStudyPair(sys2, dia2)));
     }
     ui->nbReasonForTestDetails->setCurrentWidget(ui->nbPageWCH);
 }

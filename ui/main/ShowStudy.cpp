@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
 constexpr int kFirstAvgColumn = 2;
-constexpr int kLastAvgColumn = 7;
 
 }  // namespace
 
@@ -24,7 +23,17 @@ void TfrmMain::OpenStudyFile() {
     GridTabularData()->EndEdit();
     // The browser opens the chosen file and test through the study access (lease taken, or text 509).
     MainWindowEntries& entries = Entries();
-    if (!entries.OpenPatientFile || !entries.OpenPatientFile(*this)) return;
+    if (!entries.OpenPatientFile) return;
+    bool chosen = false;
+    try {
+        chosen = entries.OpenPatientFile(*this);
+    } catch (...) {
+        // An open that failed has closed the study and freed its lease: the pages must not go on showing
+        // the study before it as if it were open.
+        if (!StudyOpen()) CloseStudy();
+        throw;
+    }
+    if (!chosen) return;
     RepaintSplash();
     ui->pageGraphControls->setCurrentWidget(ui->tabThresholds);
     if (!CaliperList) CaliperList = std::make_unique<TCalipersList>();
@@ -61,7 +70,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     ui->rbDifference->setEnabled(false);
 
     // 5.
-    if (GetAvgGraphLines().empty()) {
+    if (GetAvgGraphLines().Empty()) {
         GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn, ConfigFile().GetHourlyAvgSys());
         GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn + 1, ConfigFile().GetHourlyAvgDia());
     }
@@ -85,13 +94,6 @@ void TfrmMain::CloseStudy() {
     ShowStartPicture(true);
     TheStudyAccess().Close();
     StatisticsStale = true;
-}
-
-std::vector<int> TfrmMain::GetAvgGraphLines() const {
-    std::vector<int> checked;
-    for (int column = kFirstAvgColumn; column <= kLastAvgColumn; ++column)
-        if (GridHourlyAvgs()->HeaderChecked(column)) checked.push_back(column);
-    return checked;
 }
 
 }  // namespace quelvin

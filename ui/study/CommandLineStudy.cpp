@@ -18,15 +18,7 @@ bool OpenCommandLineStudy(const std::string& path, const std::function<void()>& 
                           const std::function<void()>& showStartPicture) {
     std::error_code error;
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return false;
-    StudyAccess::OpenResult opened;
-    try {
-        opened = TheStudyAccess().OpenForEdit(path, 1);
-    } catch (...) {
-        // Nothing half-open: a file that is not shown keeps no lease.
-        TheStudyAccess().Close();
-        throw;
-    }
-    if (opened == StudyAccess::OpenResult::InUse) {
+    if (TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::InUse) {
         ShowInformation("", Format(GetResourceString(kTextFileInUse), {path}));
         showStartPicture();
         return false;

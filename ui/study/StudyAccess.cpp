@@ -108,8 +108,7 @@ StudyAccess::OpenResult StudyAccess::OpenForEdit(const std::string& path, int32_
         std::lock_guard lock(state_->mutex);
         TFileLease::TakeOver(probe);
     }
-    StudyFile().SetTestNumber(test);
-    StudyFile().Open(path);
+    OpenOrClose(path, test);
     return OpenResult::Opened;
 }
 
@@ -119,8 +118,18 @@ void StudyAccess::OpenReadOnly(const std::string& path, int32_t test) {
         std::lock_guard lock(state_->mutex);
         TFileLease::ReleaseCurrent();
     }
-    StudyFile().SetTestNumber(test);
-    StudyFile().Open(path);
+    OpenOrClose(path, test);
+}
+
+void StudyAccess::OpenOrClose(const std::string& path, int32_t test) {
+    try {
+        StudyFile().SetTestNumber(test);
+        StudyFile().Open(path);
+    } catch (...) {
+        // A study that is not shown keeps no lease and no half-open object (a wrong CRC, a bad test number).
+        Close();
+        throw;
+    }
 }
 
 PendingLease StudyAccess::Claim(const std::string& path) {

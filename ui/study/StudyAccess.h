@@ -52,9 +52,11 @@ public:
 
     // Reopens under the current lease when it already names `path`; otherwise probes the file: a probe that
     // is not valid answers InUse and changes nothing (the caller shows text 509 with the path); a valid one
-    // becomes the current lease and `StudyFile()` opens `path` with test `test` current.
+    // becomes the current lease and `StudyFile()` opens `path` with test `test` current. An open that raises
+    // (a wrong CRC) closes both study objects and frees the current lease before the exception passes on.
     OpenResult OpenForEdit(const std::string& path, int32_t test);
-    // Opens `StudyFile()` on `path` with no lease: every write to it is refused.
+    // Opens `StudyFile()` on `path` with no lease: every write to it is refused. Raises as OpenForEdit does,
+    // with the study objects closed.
     void OpenReadOnly(const std::string& path, int32_t test);
     // Claims the lease of a file about to be written; the file the current lease holds is valid at once.
     PendingLease Claim(const std::string& path);
@@ -73,6 +75,8 @@ private:
     friend class PendingLease;
     void Register(PendingLease* lease);
     void Unregister(PendingLease* lease);
+    // Opens `StudyFile()`; on any failure closes everything (Close) and passes the exception on.
+    void OpenOrClose(const std::string& path, int32_t test);
     // Whether a claim's own lock is held on `path`.
     static bool PendingHolds(const PendingLease& lease, const std::string& path);
     struct State;

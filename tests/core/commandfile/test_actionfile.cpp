@@ -296,3 +296,51 @@ TEST(ActionFileResult, NeverReplacesThePatientFileOrTheCommandFile) {
         "cmd.ini", "[Action]\r\nPatient File=" + study + "\r\nResult File=" + dir.file("res.ini") + "\r\n"));
     EXPECT_TRUE(file.HasResultFile());
 }
+
+TEST(ActionFileResult, ClearResultLeavesExactlyAnEmptyResultSectionInOneCommit) {
+    TempDir dir;
+    const std::string result = dir.write("res.ini", "[Result]\r\nResult Code=0\r\n[Other]\r\nx=1\r\n");
+    TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
+    const auto commits = IniDocument::ProcessCounters().Commits;
+    file.ClearResult();
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, commits + 1);
+    EXPECT_EQ(readBytes(result), "[Result]\r\n");
+    // A later result starts from nothing.
+    file.SetResultCode(3);
+    EXPECT_EQ(readBytes(result), "[Result]\r\nResult Code=3\r\n");
+}
+
+TEST(ActionFileResult, AResultFileNamingAProtectedFileOrAStudyIsDropped) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("x"));
+    const std::string settings = dir.write("quelcfg32.ini", "[Defaults]\r\nDevice=3\r\n");
+    std::filesystem::create_symlink(settings, dir.file("link.ini"));
+    const std::string other = dir.write("Other.QVP", "[Patient]\r\nName=Jane\r\n");
+    for (const std::string& named :
+         {dir.file("link.ini"), dir.path().string() + "/./x/../quelcfg32.ini", other}) {
+        TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + named + "\n"));
+        file.ProtectFile(settings);
+        EXPECT_FALSE(file.HasResultFile()) << named;
+        file.ClearResult();
+        file.SetResultCode(0);
+        EXPECT_EQ(readBytes(settings), "[Defaults]\r\nDevice=3\r\n");
+        EXPECT_EQ(readBytes(other), "[Patient]\r\nName=Jane\r\n");
+    }
+    TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + dir.file("res.ini") + "\n"));
+    file.ProtectFile(settings);
+    EXPECT_TRUE(file.HasResultFile());
+}
+
+TEST(ActionFileResult, RefusedOutputFiles) {
+    TempDir dir;
+    const std::string study = dir.write("p.qvp", "[Patient]\r\n");
+    std::filesystem::create_hard_link(study, dir.file("hard.txt"));
+    const std::string settings = dir.write("quelcfg32.ini", "");
+    TActionFile file(dir.write("cmd.ini", "[Action]\nPatient File=" + study + "\n"));
+    file.ProtectFile(settings);
+    for (const std::string& refused :
+         {study, dir.file("hard.txt"), dir.file("new.QvP"), settings, dir.file("cmd.ini")})
+        EXPECT_TRUE(file.IsRefusedOutputFile(refused)) << refused;
+    for (const std::string& allowed : {dir.file("out.txt"), dir.file("report.pdf"), dir.file("qvp")})
+        EXPECT_FALSE(file.IsRefusedOutputFile(allowed)) << allowed;
+}

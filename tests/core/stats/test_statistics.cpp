@@ -492,6 +492,39 @@ TEST_F(StatisticsTest, HourlyAveragesByQuarterHour) {
     EXPECT_EQ(hourly.Bin(0, 0).Count, 2);
 }
 
+// A reading stored as valid without a pressure (the grid shows "!") is no valid reading here either: it
+// enters no row, no valid count and no hourly average, before the program rewrites its status as after.
+TEST_F(StatisticsTest, AReadingStoredValidWithoutPressureCountsAsNoPressure) {
+    Write({
+        {.sys = 120, .dia = 80, .hour = 8, .minute = 0},
+        {.sys = 0, .dia = 0, .hour = 8, .minute = 20},
+        {.sys = 210, .dia = 0, .hour = 8, .minute = 40},
+        {.sys = 130, .dia = 84, .hour = 9, .minute = 0},
+    });
+    TStatistics stats = Calculated();
+    EXPECT_EQ(stats.RowCount(), 2);
+    TStatValues sys, dia;
+    stats.GetSummary(svSys, scAll, sys);
+    stats.GetSummary(svDia, scAll, dia);
+    EXPECT_DOUBLE_EQ(sys.Mean, 125);
+    EXPECT_EQ(sys.Max, 130);
+    EXPECT_EQ(dia.Min, 80);
+    EXPECT_EQ(stats.GetCategoryReadingCount(scAll), 4);
+    EXPECT_EQ(stats.GetCategoryValidCount(scAll), 2);
+    EXPECT_EQ(stats.GetCategorySuccessPercent(scAll), 50);
+
+    int32_t all = 0, valid = 0, percent = 0;
+    stats.GetWindowSuccess({At(15, 8, 0), At(15, 9, 0)}, &study, all, valid, percent);
+    EXPECT_EQ(all, 4);
+    EXPECT_EQ(valid, 2);
+
+    THourlyAverages hourly(study);
+    THourlyBin bin;
+    hourly.GetAverage(8, 0, 60, bin);
+    EXPECT_EQ(bin.Count, 1);
+    EXPECT_EQ(bin.Sys, 120);
+}
+
 TEST_F(StatisticsTest, HalfToEvenAverages) {
     Write({{.sys = 120, .hour = 9},
            {.sys = 121, .hour = 9, .minute = 5},

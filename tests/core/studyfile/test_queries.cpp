@@ -122,6 +122,32 @@ TEST_F(Queries, ExtremesTakeOnlyValidReadings) {
     EXPECT_EQ(file.GetMinHR(), 0);
 }
 
+// A reading stored as valid without a pressure is shown as status 2: it is no valid reading for the extremes
+// and the counts either, before the program rewrites its status as after.
+TEST_F(Queries, AReadingStoredValidWithoutPressureIsNotValid) {
+    TBPRec noPressure = At(9, 0, 0);
+    noPressure.Sys = 0;
+    noPressure.Dia = 0;
+    noPressure.HR = 40;
+    TBPRec noDia = At(9, 30, 0);
+    noDia.Sys = 210;
+    noDia.Dia = 0;
+    noDia.HR = 45;
+    TBPRec a = At(10, 0);
+    a.Sys = 130;
+    a.Dia = 85;
+    a.HR = 66;
+    MakeTest({noPressure, noDia, a}, 6, 0, 23, 0, Time(9, 0), Time(10, 0));
+    EXPECT_EQ(file.GetReadingStatus(1), 0);
+    EXPECT_EQ(file.GetMaxSys(), 130);
+    EXPECT_EQ(file.GetMinDia(), 85);
+    EXPECT_EQ(file.GetMinHR(), 66);
+    EXPECT_EQ(file.CountValidReadings(0), 1);
+    EXPECT_EQ(file.CountMeasurements(0), 3);
+    EXPECT_EQ(file.CountReadings(false, true, true), 1);
+    EXPECT_EQ(file.CountReadings(true, true, true), 2);
+}
+
 TEST_F(Queries, FirstHourEndsAtFirstPlusOneHourOrAtAnEarlierEndDate) {
     const std::vector<TBPRec> within40 = {At(10, 0), At(10, 20), At(10, 40)};
     struct Case {

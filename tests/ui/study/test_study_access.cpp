@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,47 @@ TEST_F(StudyAccessTest, OpeningTheOpenFileAgainReopensItUnderTheSameLease) {
     EXPECT_EQ(LockFiles(), std::vector<std::string>{"a.qvp.lease"});
     EXPECT_EQ(StudyFile().TestNumber(), 2);
     EXPECT_TRUE(TheStudyAccess().CanWrite());
+}
+
+// An open that fails leaves nothing behind: no lease, no lock file, neither study object open, whether the
+// file was new, the one already held, or opened without a lease.
+TEST_F(StudyAccessTest, AFailedOpenKeepsNoLeaseAndNoHalfOpenStudy) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string b = MakeStudy("b.qvp");
+    {
+        TQuelvinProFile spoiler;
+        spoiler.SetWriteGuard({});
+        spoiler.Open(b);
+        spoiler.SetReadingComment(1, "changed after the CRC");
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        bool crc;  // else a bad test number
+    };
+    const Case cases[] = {
+        {"another file with a wrong CRC", [&] { TheStudyAccess().OpenForEdit(b, 1); }, true},
+        {"the held file with a bad test number", [&] { TheStudyAccess().OpenForEdit(a, 0); }, false},
+        {"another file with a bad test number", [&] { TheStudyAccess().OpenForEdit(b, -1); }, false},
+        {"read-only with a wrong CRC", [&] { TheStudyAccess().OpenReadOnly(b, 1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
+        ComparisonStudyFile().Open(a);
+        if (c.crc)
+            EXPECT_THROW(c.open(), ECRCError);
+        else
+            EXPECT_THROW(c.open(), Exception);
+        EXPECT_FALSE(StudyFile().IsOpen());
+        EXPECT_FALSE(ComparisonStudyFile().IsOpen());
+        EXPECT_EQ(TFileLease::Current(), nullptr);
+        EXPECT_TRUE(LockFiles().empty());
+        EXPECT_FALSE(TheStudyAccess().CanWrite());
+        EXPECT_FALSE(TheStudyAccess().MayWrite(a));
+    }
+    // The file itself is free again.
+    EXPECT_EQ(TheStudyAccess().OpenForEdit(a, 2), StudyAccess::OpenResult::Opened);
 }
 
 TEST_F(StudyAccessTest, AReadOnlyFileOpensForReadingOnly) {

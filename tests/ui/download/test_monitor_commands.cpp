@@ -1,0 +1,93 @@
+// The main window's Retrieve over the download road: after a download is appended, the new test is shown
+// with its calipers, on the real window with the shipped language library.
+#include "MainWindowFixture.h"
+
+#include "core/text/Format.h"
+#include "ui/download/DownloadRoad.h"
+#include "ui/download/MainWindowRoadHost.h"
+#include "ui/widgets/StringGrid.h"
+
+#include "support/StudyBuilder.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+
+namespace {
+
+// A second-generation monitor whose download is three readings of June 2005.
+class ThreeReadings : public RoadMonitors {
+public:
+    std::vector<std::string> Saved;
+    int ShowUploadDialog(MonitorModel) override { return 1; }
+    int ShowDownloadDialog(MonitorModel) override { return 1; }
+    std::string GetPatientName(MonitorModel) override { return " Doe, Jane "; }
+    std::string GetPatientID(MonitorModel) override { return "J-1"; }
+    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName) override {
+        testsupport::SaveDownload(study, fileName, 3,
+                                  [](int i) { return testsupport::JuneReading(15, 9, i); });
+        Saved.push_back(fileName);
+    }
+};
+
+class MonitorCommandsTest : public mainwintest::MainWindowTest {
+protected:
+    MonitorCommandsTest() {
+        std::filesystem::create_directories(Path("patients"));
+        ConfigFile().SetDevice(3);
+        ConfigFile().SetPatientFilePath(Path("patients"));
+        window->RoadInstance =
+            std::make_shared<DownloadRoad>(monitors, MainWindowRoadHost(*window), Path("program") + "/");
+        SetMessageResponder([this](const MessageRequest& box) {
+            Boxes.push_back(ToCp1252(box.Text));
+            return box.Kind == MessageKind::Confirmation ? 6 : 1;  // Yes: a new file
+        });
+        Entries().ShowPatientInfoDialog = [this](TfrmMain&, const std::string& name, const std::string& id,
+                                                 int page) {
+            Calls.push_back("ShowPatientInfoDialog " + name + "|" + id + "|" + std::to_string(page));
+            return true;
+        };
+        Entries().FillCaliperList = [this](TfrmMain&) { Calls.push_back("FillCaliperList"); };
+        Entries().GraphControlsChange = [](TfrmMain&) {};
+    }
+
+    ThreeReadings monitors;
+};
+
+TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
+    QTabWidget* controls = window->ui->pageGraphControls;
+    controls->setCurrentWidget(window->ui->tabCalipersStats);
+    Calls.clear();
+    window->DownloadStudy();
+
+    ASSERT_EQ(monitors.Saved.size(), 1u);
+    const std::string file = monitors.Saved[0];
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowPatientInfoDialog Doe, Jane|J-1|0", "FillCaliperList"}));
+    EXPECT_EQ(Boxes.back(), Format(GetResourceString(163), {file}));
+    EXPECT_EQ(StudyFile().FileName(), file);
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_FALSE(controls->isTabVisible(controls->indexOf(window->ui->tabCalipersStats)));
+    EXPECT_EQ(controls->currentWidget(), window->ui->tabThresholds);
+    EXPECT_FALSE(window->StartPictureShown());
+    EXPECT_EQ(window->GridTabularData()->RowCount(), 4);
+    EXPECT_NE(window->CaliperList, nullptr);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(MonitorCommandsTest, AnAbandonedRetrieveLeavesThePagesAlone) {
+    SetMessageResponder([this](const MessageRequest& box) {
+        Boxes.push_back(ToCp1252(box.Text));
+        return box.Kind == MessageKind::Confirmation ? 2 : 1;  // every question closed: abandon
+    });
+    window->DownloadStudy();
+    EXPECT_TRUE(monitors.Saved.empty());
+    EXPECT_EQ(Boxes.back(), GetResourceString(65));
+    EXPECT_TRUE(window->StartPictureShown());
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_TRUE(Calls.empty());
+}
+
+}  // namespace

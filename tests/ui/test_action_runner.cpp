@@ -1,0 +1,238 @@
+// The command-file run on the real main window: dispatch to the report and export entries, the test number,
+// the lease rule (a free file is leased, one held elsewhere is opened read-only and never written), and the
+// download straight into the "Patient File" with the command file's values merged into the patient record.
+#include "MainWindowFixture.h"
+
+#include "core/commandfile/ActionFile.h"
+#include "core/ini/IniFile.h"
+#include "core/studyfile/FileLease.h"
+#include "ui/actions/ActionRunner.h"
+
+#include "support/LeaseHeldElsewhere.h"
+#include "support/StudyBuilder.h"
+
+#include <filesystem>
+
+using namespace quelvin;
+using mainwintest::MainWindowTest;
+using testsupport::readBytes;
+
+namespace {
+
+class ActionRunnerTest : public MainWindowTest {
+protected:
+    ActionRunnerTest() {
+        ConfigFile().SetFirstTime(false);
+        ConfigFile().SetDevice(3);
+        window->CaliperList = std::make_unique<TCalipersList>();
+        monitor.ShowDownloadDialog = [this] {
+            Calls.push_back("ShowDownloadDialog");
+            return downloadResult;
+        };
+        monitor.ShowUploadDialog = [this] {
+            Calls.push_back("ShowUploadDialog");
+            return 1;
+        };
+        monitor.PatientName = [] { return std::string("  Monitor Name "); };
+        monitor.PatientID = [] { return std::string("MON-9 "); };
+        monitor.Record = [] {
+            TM2UploadRecord r{};
+            r.Timestamps[0] = TM2DateTime{0, 10, 30, 0, 2, 10, 2010, 1};
+            r.ReadingCount = 4;
+            return r;
+        };
+        monitor.Readings = [] {
+            std::vector<TM2DllBPRec> readings;
+            for (uint8_t i = 0; i < 4; ++i)
+                readings.push_back(TM2DllBPRec{125, 80, 95, 70, static_cast<uint8_t>(11 + i), 0, 0, 0, 1});
+            return readings;
+        };
+    }
+
+    // A study of `tests` tests of three readings each (the second reading of each without a pressure),
+    // a patient record and, when asked, one caliper; valid CRC.
+    std::string Study(const std::string& name, int tests = 1, bool caliper = false) {
+        const std::string path = Path(name);
+        TQuelvinProFile maker;
+        maker.SetWriteGuard({});
+        maker.Open(path);
+        for (int t = 0; t < tests; ++t)
+            testsupport::SaveDownload(maker, path, 3, [](int i) {
+                return i == 2 ? testsupport::JuneReading(15, 9, i, 0, 0) : testsupport::JuneReading(15, 9, i);
+            });
+        auto batch = maker.Batch();
+        TQuelvinProPatientData data = maker.GetPatientData();
+        data.Name = "File Name";
+        data.ID = "FILE-1";
+        data.Phone = "555-0100";
+        data.Race = "Other";
+        data.Gender = "Male";
+        data.Birthday = "01/02/1950";
+        data.Height = "180 cm";
+        data.Weight = "80 kg";
+        data.Address = {"Old Street", "Old Town", "", "", "", "", "", "", "", ""};
+        maker.SetPatientData(data);
+        maker.SetMedications({"Old pill"});
+        if (caliper) {
+            TCalipersList list;
+            list.Add(TCalipersRec{0.1, 0.2, true, "Morning"});
+            maker.SaveCalipers(list);
+        }
+        maker.WriteFileCRC(0);
+        return path;
+    }
+
+    void Run(const std::string& command) {
+        action = std::make_unique<TActionFile>(dir.write("cmd.ini", command));
+        ActionRunner(*window, *action, monitor).RunActionFile();
+    }
+    std::string ResultFile() const { return Path("res.ini"); }
+    std::string LockOf(const std::string& name) const {
+        return (std::filesystem::canonical(dir.path()) / (name + ".lease")).string();
+    }
+
+    ActionMonitor monitor;
+    int downloadResult = 1;
+    std::unique_ptr<TActionFile> action;
+};
+
+}  // namespace
+
+TEST_F(ActionRunnerTest, PrintAndPdfReachTheReportWithTheCalipersLoaded) {
+    const std::string study = Study("a.qvp", 1, true);
+    int calipersAtReport = -1;
+    Entries().PrintReport = [&](TfrmMain&, const ReportRun& run) {
+        Calls.push_back(run.Pdf ? "PDF" : "Print");
+        calipersAtReport = window->CaliperList->Count();
+    };
+    Run("[Action]\r\nAction=print\r\nPatient File=" + study + "\r\n");  // no "Output File": still printed
+    EXPECT_EQ(Calls.back(), "Print");
+    EXPECT_EQ(calipersAtReport, 1);
+
+    window->CaliperList = std::make_unique<TCalipersList>();
+    calipersAtReport = -1;
+    Run("[Action]\r\nAction=pdf\r\nPatient File=" + study + "\r\nOutput File=" + Path("a.pdf") + "\r\n");
+    EXPECT_EQ(Calls.back(), "PDF");
+    EXPECT_EQ(calipersAtReport, 1);
+
+    Run("[Action]\r\nAction=Export_ASCII\r\nPatient File=" + study + "\r\nOutput File=" + Path("a.txt") +
+        "\r\n");
+    EXPECT_EQ(Calls.back(), "ShowExportDialog displayed");
+}
+
+TEST_F(ActionRunnerTest, TestNumberPastTheLastOpensTheLastTest) {
+    const std::string study = Study("a.qvp", 3);
+    Run("[Action]\r\nAction=open\r\nTest Number=7\r\nPatient File=" + study + "\r\n");
+    EXPECT_EQ(StudyFile().FileName(), study);
+    EXPECT_EQ(StudyFile().TestNumber(), 3);
+    Run("[Action]\r\nAction=open\r\nTest Number=2\r\nPatient File=" + study + "\r\n");
+    EXPECT_EQ(StudyFile().TestNumber(), 2);
+}
+
+TEST_F(ActionRunnerTest, AFreeFileIsLeasedAndOneHeldElsewhereIsOpenedReadOnly) {
+    const std::string study = Study("a.qvp");
+    Run("[Action]\r\nAction=open\r\nPatient File=" + study + "\r\n");
+    EXPECT_TRUE(std::filesystem::exists(LockOf("a.qvp")));
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_EQ(StudyFile().GetReadingStatus(2), bpsNoBloodPressure) << "showing it stores the status";
+    window->CloseStudy();
+
+    const std::string held = Study("b.qvp");
+    const std::string bytes = readBytes(held);
+    testsupport::LeaseHeldElsewhere other(held);
+    ASSERT_TRUE(other.Held());
+    Run("[Action]\r\nAction=open\r\nPatient File=" + held + "\r\n");
+    EXPECT_EQ(StudyFile().FileName(), held);
+    EXPECT_FALSE(window->StartPictureShown());
+    EXPECT_FALSE(TheStudyAccess().CanWrite());
+    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    EXPECT_THROW(StudyFile().SetReferringPhysician("Dr Edit"), std::exception);
+    EXPECT_EQ(readBytes(held), bytes) << "no status rewrite, no edit";
+}
+
+TEST_F(ActionRunnerTest, DownloadMergesTheCommandFilesValuesAndClosesTheStudy) {
+    struct Row {
+        std::string data;  // section "Data"
+        TQuelvinProPatientData expected;
+        std::vector<std::string> medications;
+        std::string referring, interpreting;
+    };
+    TQuelvinProPatientData fileData;
+    fileData.Name = "Monitor Name";  // an empty "Patient Name" takes the monitor's, trimmed
+    fileData.ID = "MON-9";
+    fileData.Phone = "555-0100";
+    fileData.Race = "Other";
+    fileData.Gender = "Male";
+    fileData.Birthday = "01/02/1950";
+    fileData.Height = "180 cm";
+    fileData.Weight = "80 kg";
+    fileData.Address = {"Old Street", "Old Town", "", "", "", "", "", "", "", ""};
+    TQuelvinProPatientData given = fileData;
+    given.Name = "Given Name";
+    given.ID = "G-1";
+    given.Phone = "555-0200";
+    given.Race = "Asian";
+    given.Gender = "Female";
+    given.Birthday = "03/04/1960";
+    given.Height = "160 cm";
+    given.Weight = "60 kg";
+    given.Address = {"New Road 1", "", "New Town", "", "", "", "", "", "", ""};
+    const std::vector<Row> rows = {
+        {"Patient Name=\r\nPatient Phone=\r\nPatient Address1=\r\n", fileData, {}, "", ""},
+        {"Patient Name= Given Name \r\nPatient ID=G-1\r\nPatient Phone=555-0200\r\nPatient Race=Asian\r\n"
+         "Patient Gender=Female\r\nPatient Birthday=03/04/1960\r\nPatient Height=160 cm\r\nPatient Weight=60 "
+         "kg\r\nPatient Address1=New Road 1\r\nPatient Address3=New Town\r\nPatient Medications1=New pill\r\n"
+         "Referring Physician=Dr Ref\r\nInterpreting Physician=Dr Int\r\n",
+         given,
+         {"New pill"},
+         "Dr Ref",
+         "Dr Int"},
+    };
+    for (const Row& row : rows) {
+        const std::string study = Study("a.qvp");
+        Calls.clear();
+        Run("[Action]\r\nAction=Download\r\nPatient File=" + study + "\r\nResult File=" + ResultFile() +
+            "\r\n[Data]\r\n" + row.data);
+        EXPECT_EQ(Calls, std::vector<std::string>{"ShowDownloadDialog"});
+        EXPECT_FALSE(StudyFile().IsOpen()) << "the study is closed after the download";
+        EXPECT_TRUE(window->StartPictureShown());
+        EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp")));
+        EXPECT_EQ(TIniFile(ResultFile()).ReadString("Result", "Output File", ""), study);
+
+        TQuelvinProFile check;
+        check.Open(study);
+        ASSERT_EQ(check.GetTestCount(), 2);
+        EXPECT_EQ(check.GetPatientData(), row.expected) << row.data;
+        check.SetTestNumber(2);
+        std::vector<std::string> medications;
+        check.GetMedications(medications);
+        EXPECT_EQ(medications, row.medications);
+        EXPECT_EQ(check.GetReadingCount(), 4);
+        EXPECT_EQ(check.GetReferringPhysician(), row.referring);
+        EXPECT_EQ(check.GetInterpretingPhysician(), row.interpreting);
+        check.SetTestNumber(1);
+        EXPECT_EQ(check.GetReferringPhysician(), "");
+        std::filesystem::remove(study);
+    }
+}
+
+TEST_F(ActionRunnerTest, ADownloadForAFileHeldElsewhereNeverStartsTheTransfer) {
+    const std::string study = Study("a.qvp");
+    const std::string bytes = readBytes(study);
+    testsupport::LeaseHeldElsewhere other(study);
+    ASSERT_TRUE(other.Held());
+    Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\nResult File=" + ResultFile() + "\r\n");
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(readBytes(ResultFile()), "[Result]\r\nResult Code=2\r\nResult Text=Patient file in use.\r\n");
+    EXPECT_EQ(readBytes(study), bytes);
+}
+
+TEST_F(ActionRunnerTest, AFailedTransferLeavesTheFileAndItsLockAlone) {
+    const std::string study = Study("a.qvp");
+    const std::string bytes = readBytes(study);
+    downloadResult = 2;
+    Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\n");
+    EXPECT_EQ(Calls, std::vector<std::string>{"ShowDownloadDialog"});
+    EXPECT_EQ(readBytes(study), bytes);
+    EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp")));
+}

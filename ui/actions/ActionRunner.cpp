@@ -1,0 +1,208 @@
+#include "ui/actions/ActionRunner.h"
+
+#include "core/commandfile/ActionFile.h"
+#include "core/runtime/Log.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/text/CharSet.h"
+#include "core/text/DateTime.h"
+#include "monitor/dialogs/DlgGetTimeDate.h"
+#include "monitor/savers/SaveMerlo2Download.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowEntries.h"
+#include "ui/study/StudyAccess.h"
+
+#include <utility>
+
+namespace quelvin {
+
+namespace {
+
+// A transfer dialog runs with the activity watch off; afterwards the watch is on again and the auto-logoff
+// starts a full period, also when the dialog raised.
+class TransferWatch {
+public:
+    explicit TransferWatch(TfrmMain& window) : window_(window) { window_.WatchActivity(false); }
+    ~TransferWatch() {
+        try {
+            window_.WatchActivity(true);
+            window_.RestartAutoLogoff();
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Activity watch not restored: ") + error.what());
+        }
+    }
+    TransferWatch(const TransferWatch&) = delete;
+    TransferWatch& operator=(const TransferWatch&) = delete;
+
+private:
+    TfrmMain& window_;
+};
+
+// Closes the study when the download leaves it, whatever happened: the pages must not show another file
+// than the one StudyFile() names.
+class CloseAtEnd {
+public:
+    explicit CloseAtEnd(TfrmMain& window) : window_(window) {}
+    ~CloseAtEnd() {
+        try {
+            window_.CloseStudy();
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Study not closed: ") + error.what());
+        }
+    }
+    CloseAtEnd(const CloseAtEnd&) = delete;
+    CloseAtEnd& operator=(const CloseAtEnd&) = delete;
+
+private:
+    TfrmMain& window_;
+};
+
+void Keep(std::string& field, const std::string& value) {
+    if (!value.empty()) field = value;
+}
+
+}  // namespace
+
+ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile, ActionMonitor monitor)
+    : window_(window), action_(actionFile), monitor_(std::move(monitor)) {}
+
+void ActionRunner::Refuse(int code, const char* text) {
+    action_.SetResultCode(code);
+    action_.SetResultText(text);
+}
+
+void ActionRunner::RunActionFile() {
+    window_.StatisticsStale = true;
+    const TActionKind kind = MapActionForDevice(action_.GetActionCode(), ConfigFile().GetDevice());
+    const bool noPatientFile = action_.GetPatientFile().empty();
+    const bool noOutputFile = action_.GetOutputFile().empty();
+    switch (kind) {
+        case TActionKind::M2Upload:
+            window_.Log("action file: upload m2");
+            UploadMerlo2();
+            return;
+        case TActionKind::M2Download:
+            window_.Log("action file: download m2");
+            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            DownloadByActionFile();
+            return;
+        case TActionKind::Open:
+            window_.Log("action file: open file");
+            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            OpenWithTestNumber();
+            window_.ShowStudy(StudyFile());
+            return;
+        case TActionKind::ExportAscii:
+            window_.Log("action file: export file");
+            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            OpenWithTestNumber();
+            if (Entries().ShowExportDialog) Entries().ShowExportDialog(window_, true);
+            return;
+        case TActionKind::Pdf:
+            window_.Log("action file: print pdf");
+            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            OpenWithTestNumber();
+            window_.ShowStudy(StudyFile());
+            LoadCalipers();
+            window_.CreatePDF();
+            return;
+        case TActionKind::Print:
+            window_.Log("action file: print file");
+            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            OpenWithTestNumber();
+            window_.ShowStudy(StudyFile());
+            LoadCalipers();
+            window_.PrintStudyReport();
+            return;
+        default:
+            window_.Log("action file: unknown action");
+            action_.SetResultCode(arRefusedAction);
+            action_.SetResultText(RefusedActionText(action_.GetAction()));
+            return;
+    }
+}
+
+void ActionRunner::OpenWithTestNumber() {
+    const std::string path = action_.GetPatientFile();
+    const int32_t test = action_.GetTestNumber();
+    // A file another program holds is still shown, exported or printed, but never written.
+    if (TheStudyAccess().OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
+        LogInfo("Command file - " + path + " is in use elsewhere; opened read-only");
+        TheStudyAccess().OpenReadOnly(path, test);
+    }
+    TQuelvinProFile& study = StudyFile();
+    if (!study.TestExists(test)) study.SetTestNumber(study.GetTestCount());
+}
+
+void ActionRunner::LoadCalipers() {
+    if (!window_.CaliperList) window_.CaliperList = std::make_unique<TCalipersList>();
+    StudyFile().LoadCalipers(*window_.CaliperList);
+}
+
+void ActionRunner::UploadMerlo2() {
+    const TransferWatch watch(window_);
+    if (monitor_.ShowUploadDialog) monitor_.ShowUploadDialog();
+}
+
+bool ActionRunner::DownloadByActionFile() {
+    const std::string path = action_.GetPatientFile();
+    // The file is ours before the monitor is woken: a download must never be read out for a file that
+    // cannot take it.
+    PendingLease lease = TheStudyAccess().Claim(path);
+    if (!lease.Valid()) {
+        LogInfo("Command file - patient file in use: " + path);
+        action_.SetResultCode(arDownloadFailed);
+        action_.SetResultText(PatientFileInUseText);
+        return false;
+    }
+    {
+        const TransferWatch watch(window_);
+        if (!monitor_.ShowDownloadDialog || monitor_.ShowDownloadDialog() != 1) return false;
+    }
+
+    const CloseAtEnd close(window_);
+    const TActionFile& a = action_;
+    const std::string monitorName = monitor_.PatientName ? monitor_.PatientName() : std::string();
+    const std::string monitorID = monitor_.PatientID ? monitor_.PatientID() : std::string();
+    Merlo2SaveInputs inputs;
+    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
+    inputs.Device = ConfigFile().GetDevice();
+    inputs.Now = [] { return Now(); };
+    inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
+        return DlgGetTimeDate().Execute(caption, date) == 1;
+    };
+    // The patient and note values go into the new test inside the save's one commit.
+    inputs.BeforeReadings = [&](TQuelvinProFile& study) {
+        TQuelvinProPatientData data = study.GetPatientData();
+        const std::string name = TrimBlanksAndControls(a.GetPatientName());
+        data.Name = name.empty() ? TrimBlanksAndControls(monitorName) : name;
+        const std::string id = TrimBlanksAndControls(a.GetPatientID());
+        data.ID = id.empty() ? TrimBlanksAndControls(monitorID) : id;
+        Keep(data.Phone, TrimBlanksAndControls(a.GetPatientPhone()));
+        Keep(data.Race, a.GetPatientRace());
+        Keep(data.Gender, a.GetPatientGender());
+        Keep(data.Birthday, a.GetPatientBirthday());
+        Keep(data.Height, a.GetPatientHeight());
+        Keep(data.Weight, a.GetPatientWeight());
+        study.SetPatientData(data);
+        if (const std::string referring = a.GetReferringPhysician(); !referring.empty())
+            study.SetReferringPhysician(referring);
+        if (const std::string interpreting = a.GetInterpretingPhysician(); !interpreting.empty())
+            study.SetInterpretingPhysician(interpreting);
+        std::vector<std::string> lines;
+        if (a.GetPatientAddress(lines) > 0) study.SetAddress(lines);
+        if (a.GetPatientMedications(lines) > 0) study.SetMedications(lines);
+        if (a.GetPatientHistory(lines) > 0) study.SetComments(lines);
+        if (a.GetInterpretation(lines) > 0) study.SetClinicalInterp(lines);
+    };
+    const TM2UploadRecord record = monitor_.Record ? monitor_.Record() : TM2UploadRecord{};
+    const std::vector<TM2DllBPRec> readings =
+        monitor_.Readings ? monitor_.Readings() : std::vector<TM2DllBPRec>{};
+    SaveMerlo2Download(StudyFile(), path, record, readings, inputs);
+    action_.SetResultValue("Output File", path);
+    return false;
+}
+
+}  // namespace quelvin

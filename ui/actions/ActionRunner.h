@@ -1,0 +1,42 @@
+#pragma once
+// ActionRunner: one run of a command file's action in the main window. It dispatches the action by its kind
+// and "Device", writes the refusals to the result file, opens the "Patient File" for open, export, PDF and
+// print (under its lease when the file is free, read-only otherwise), and runs the second-generation download
+// straight into the "Patient File" under a claimed lease. It shows no window of its own: the transfer
+// dialogs, the export dialog and the report are reached through the monitor and the entry table.
+
+#include "ui/actions/ActionMonitor.h"
+
+namespace quelvin {
+
+class TActionFile;
+class TfrmMain;
+
+class ActionRunner {
+public:
+    ActionRunner(TfrmMain& window, TActionFile& actionFile, ActionMonitor monitor);
+
+    // Dispatches the action (each with its log line). What the steps raise passes to the caller.
+    void RunActionFile();
+    // The second-generation download into "Patient File": claims the file first (held elsewhere: code 2
+    // "Patient file in use." and no transfer), runs the download dialog, then appends the download with the
+    // command file's patient and note values in one commit, writes "Output File" and closes the study.
+    // Always false.
+    bool DownloadByActionFile();
+    // Program Study of the second-generation monitor inside the activity watch.
+    void UploadMerlo2();
+
+private:
+    // "Patient File" in StudyFile(): under its lease when it is free, read-only otherwise; test "Test
+    // Number" when it exists, else the last test.
+    void OpenWithTestNumber();
+    // Code and text of a refusal.
+    void Refuse(int code, const char* text);
+    void LoadCalipers();
+
+    TfrmMain& window_;
+    TActionFile& action_;
+    ActionMonitor monitor_;
+};
+
+}  // namespace quelvin

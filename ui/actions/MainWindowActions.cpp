@@ -1,0 +1,58 @@
+// The main window's command-file run: the dispatch, the download and upload of a command file, and the first
+// showing's step that runs it and closes the window afterwards.
+#include "core/commandfile/ActionFile.h"
+#include "core/text/Format.h"
+#include "ui/MainWindow.h"
+#include "ui/actions/ActionRunner.h"
+#include "ui/actions/CommandFileStart.h"
+
+#include <QCoreApplication>
+
+namespace quelvin {
+
+void TfrmMain::RunActionFile() {
+    if (!ActionFile) return;
+    ActionRunner(*this, *ActionFile, TheActionMonitor()).RunActionFile();
+}
+
+bool TfrmMain::DownloadByActionFile() {
+    if (!ActionFile) return false;
+    return ActionRunner(*this, *ActionFile, TheActionMonitor()).DownloadByActionFile();
+}
+
+void TfrmMain::RunStartupActionFile() {
+    const std::string& name = CommandFileName();
+    if (name.empty()) return;
+    Log("action file specified: " + name);
+    // A run that raised is reported to the caller and ends the program: nothing is left half done on screen
+    // for an operator who is not there.
+    auto failed = [this](const std::string& message) {
+        Log(Format("Action failed: %s", {message}));
+        if (!ActionFile) return;
+        try {
+            ActionFile->SetResultCode(arActionFailed);
+            ActionFile->SetResultText(ActionFailedText + message);
+        } catch (const std::exception& error) {
+            Log(std::string("Result file not written: ") + error.what());
+        }
+    };
+    bool closeAfter = true;
+    if (!CommandFileFailure().empty()) {
+        failed(CommandFileFailure());
+    } else {
+        try {
+            RunActionFile();
+            closeAfter = ActionFile->GetAutomaticClose();
+        } catch (const std::exception& error) {
+            failed(error.what());
+        } catch (...) {
+            failed("unknown error");
+        }
+    }
+    if (!closeAfter) return;
+    // The window may never have been shown on a platform without windows: the loop is ended as well.
+    close();
+    QCoreApplication::quit();
+}
+
+}  // namespace quelvin

@@ -1,0 +1,406 @@
+#include "ui/download/DownloadRoad.h"
+
+#include "core/runtime/Log.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/FileLease.h"
+#include "core/studyfile/PatientFileList.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/text/CharSet.h"
+#include "core/text/Format.h"
+#include "core/text/SysUtils.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextCodec.h"
+#include "ui/download/TransferWatch.h"
+#include "ui/study/StudyAccess.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+
+#include <filesystem>
+#include <utility>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int kYes = 6;
+constexpr int kNo = 7;
+constexpr int kDone = 1;
+constexpr int kFailed = 2;
+
+constexpr int kTextNoAnswer = 14;
+constexpr int kTextDiscarded = 65;
+constexpr int kTextAddToFile = 66;
+constexpr int kTextNewFile = 67;
+constexpr int kTextDiscard = 68;
+constexpr int kTextSaved = 163;
+constexpr int kTextNoSplitter = 482;
+constexpr int kTextSplitterLetter = 490;
+constexpr int kTextInUse = 509;
+
+constexpr size_t kNameQuestionWidth = 56;
+constexpr size_t kMatchQuestionWidth = 45;
+constexpr size_t kMerlo1CaptionBlanks = 10;
+constexpr size_t kKestrelboxCaptionBlanks = 29;
+
+std::string TrimBlanks(std::string_view text) {
+    return TrimCharSet(text, MakeCharSet(" "));
+}
+
+std::string NameQuestion(const std::string& name, const std::string& id) {
+    return PadRight(Format("%s %s", {name, id}), kNameQuestionWidth);
+}
+
+bool IsFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::string PadRight(std::string_view text, size_t width) {
+    std::string padded(text);
+    if (padded.size() < width) padded.append(width - padded.size(), ' ');
+    return padded;
+}
+
+DownloadRoad::DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder)
+    : monitors_(monitors), host_(std::move(host)), programFolder_(std::move(programFolder)) {}
+
+int DownloadRoad::RunTransfer(const std::function<int()>& dialog) {
+    TransferWatch watch(host_.WatchActivity, host_.RestartAutoLogoff);
+    return dialog();
+}
+
+void DownloadRoad::UploadStudy() {
+    switch (ConfigFile().GetDevice()) {
+        case 2:
+            RunTransfer([this] { return monitors_.ShowUploadDialog(MonitorModel::Merlo1); });
+            break;
+        case 3:
+        case 4:
+            RunTransfer([this] { return monitors_.ShowUploadDialog(MonitorModel::Merlo2); });
+            break;
+        default:
+            break;
+    }
+}
+
+bool DownloadRoad::DownloadStudy() {
+    switch (ConfigFile().GetDevice()) {
+        case 1:
+            return DownloadKestrelbox();
+        case 2:
+            return DownloadMerlo1();
+        case 3:
+        case 4:
+            return DownloadMerlo2();
+        default:
+            return false;
+    }
+}
+
+// ---- the flows
+// ----------------------------------------------------------------------------------------------
+
+bool DownloadRoad::DownloadMerlo2() {
+    const Remembered before = Remember();
+    if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo2); }) != kDone)
+        return false;
+    TConfigFile& settings = ConfigFile();
+    const bool promptForName = settings.GetPromptForPatientFileName();
+    const std::string prependText = settings.GetPatientFilePrependText();
+    const std::string prefix =
+        settings.GetPrependPatientFileName() && !prependText.empty() ? prependText + "-" : std::string();
+    const std::string monitorName = TrimBlanks(monitors_.GetPatientName(MonitorModel::Merlo2));
+    const std::string monitorID = TrimBlanks(monitors_.GetPatientID(MonitorModel::Merlo2));
+
+    return Guarded(before, [&] {
+        for (;;) {
+            // Every pass starts from the monitor's own name and ID.
+            std::string name = monitorName;
+            std::string id = monitorID;
+            std::string file;
+            if (!FindPatientFile(name, id, file)) {
+                const int answer = AskYesNo(GetResourceString(kTextNewFile), NameQuestion(name, id));
+                bool newFile = true;
+                if (answer == kYes) {
+                    // a new file below
+                } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file) &&
+                           !file.empty()) {
+                    // The patient-information dialog keeps the picked file's own values.
+                    name = id = "*";
+                    newFile = false;
+                } else if (ConfirmAbandonDownload()) {
+                    Reopen(before);
+                    return false;
+                }
+                if (newFile) {
+                    if (promptForName) {
+                        file.clear();
+                        if (!host_.AskPatientFileName || !host_.AskPatientFileName(prefix, file) ||
+                            file.empty())
+                            continue;
+                    } else {
+                        file = NewFileName(prefix);
+                    }
+                }
+            }
+            PendingLease lease;
+            if (!TakeFile(file, lease)) continue;
+            if (host_.ShowPatientInfoDialog(name, id)) {
+                if (SaveTo(MonitorModel::Merlo2, file, lease)) return true;
+                continue;
+            }
+            if (ConfirmAbandonDownload()) {
+                lease = PendingLease();
+                Reopen(before);
+                return false;
+            }
+        }
+    });
+}
+
+bool DownloadRoad::DownloadMerlo1() {
+    const Remembered before = Remember();
+    if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo1); }) != kDone)
+        return false;
+    const std::string name = TrimBlanks(monitors_.GetPatientName(MonitorModel::Merlo1));
+    const std::string id = TrimBlanks(monitors_.GetPatientID(MonitorModel::Merlo1));
+    const std::string caption = GetResourceString(kTextNewFile) + std::string(kMerlo1CaptionBlanks, ' ');
+
+    return Guarded(before, [&] {
+        // Matched once: a file given up later is not offered again.
+        std::string found;
+        FindPatientFile(name, id, found);
+        for (;;) {
+            std::string file = std::exchange(found, std::string());
+            while (file.empty()) {
+                const int answer = AskYesNo(caption, NameQuestion(name, id));
+                if (answer == kYes) {
+                    file = NewFileName("");
+                } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
+                    // an empty pick asks again
+                } else if (ConfirmAbandonDownload()) {
+                    Reopen(before);
+                    return false;
+                } else {
+                    file.clear();
+                }
+            }
+            PendingLease lease;
+            if (!TakeFile(file, lease)) continue;
+            if (host_.ShowPatientInfoDialog(name, id)) {
+                if (SaveTo(MonitorModel::Merlo1, file, lease)) return true;
+                continue;
+            }
+            if (ConfirmAbandonDownload()) {
+                lease = PendingLease();
+                Reopen(before);
+                return false;
+            }
+        }
+    });
+}
+
+bool DownloadRoad::DownloadKestrelbox() {
+    const Remembered before = Remember();
+    const int result = RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Kestrelbox); });
+    if (result == kFailed) ShowWarning("", GetResourceString(kTextNoAnswer));
+    if (result != kDone) return false;
+    const std::string id = monitors_.GetPatientID(MonitorModel::Kestrelbox);
+    const std::string caption = GetResourceString(kTextNewFile) + std::string(kKestrelboxCaptionBlanks, ' ');
+
+    return Guarded(before, [&] {
+        for (;;) {
+            std::string file;
+            while (file.empty()) {
+                const int answer = AskYesNo(caption, id);
+                if (answer == kYes) {
+                    file = NewFileName("");
+                } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
+                    // an empty pick asks again
+                } else if (ConfirmAbandonDownload()) {
+                    Reopen(before);
+                    return false;
+                } else {
+                    file.clear();
+                }
+            }
+            PendingLease lease;
+            if (!TakeFile(file, lease)) continue;
+            // The same file's dialog again until it is saved or given up; a failed save asks for a file.
+            for (;;) {
+                if (host_.ShowPatientInfoDialog("", id)) {
+                    if (SaveTo(MonitorModel::Kestrelbox, file, lease)) return true;
+                    break;
+                }
+                if (ConfirmAbandonDownload()) {
+                    lease = PendingLease();
+                    Reopen(before);
+                    return false;
+                }
+            }
+        }
+    });
+}
+
+// ---- the steps
+// ----------------------------------------------------------------------------------------------
+
+bool DownloadRoad::ConfirmAbandonDownload() {
+    if (AskYesNo("", GetResourceString(kTextDiscard)) == kNo) return false;
+    ShowWarning("", GetResourceString(kTextDiscarded));
+    return true;
+}
+
+bool DownloadRoad::FindPatientFile(const std::string& name, const std::string& id, std::string& fileName) {
+    fileName.clear();
+    TPatientFileList& list = PatientFileList();
+    list.SetFolder(ConfigFile().GetPatientFilePath());
+    std::string candidate;
+    if (FindSplitCandidate(candidate)) {
+        RunStudySplitter(candidate);
+        return false;
+    }
+    list.FindPatient(name, id);
+    // A copy: the questions may pump events, and nothing here should see the list change under it.
+    const std::vector<std::string> matches = list.Matches;
+    for (const std::string& match : matches) {
+        int32_t position = -1;
+        if (!TryStrToInt(match, position) || position < 0) continue;
+        const auto p = static_cast<size_t>(position);
+        if (p >= list.FileNames.size()) continue;
+        const std::string text = PadRight(
+            Format("%s %s - %s", {list.Names[p], list.IDs[p], list.FileNames[p]}), kMatchQuestionWidth);
+        const int answer = AskYesNo(GetResourceString(kTextAddToFile), text);
+        if (answer == kYes) {
+            fileName = list.Folder + list.FileNames[p];
+            return true;
+        }
+        if (answer != kNo) return false;
+    }
+    return false;
+}
+
+bool DownloadRoad::FindSplitCandidate(std::string& fileName) {
+    const TPatientFileList& list = PatientFileList();
+    if (list.FileNames.empty()) return false;
+    // A count that is no number is taken for two or more.
+    int32_t tests = 0;
+    if (TryStrToInt(list.TestCounts[0], tests) && tests < 2) return false;
+    for (size_t i = 1; i < list.FileNames.size(); ++i) {
+        if (list.Names[i] == list.Names[0] && list.IDs[i] == list.IDs[0]) {
+            fileName = list.Folder + list.FileNames[0];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DownloadRoad::RunStudySplitter(const std::string& fileName) {
+    if (splitterRunning_ || !IsFile(fileName)) return false;
+    const std::string program = programFolder_ + kSplitterName;
+    if (!IsFile(program)) {
+        ShowWarning("", GetResourceString(kTextNoSplitter) + "\n" + fileName);
+        return false;
+    }
+    const std::string letterText = GetResourceString(kTextSplitterLetter);
+    const QString letter = letterText.empty() ? QStringLiteral("E") : FromCp1252(letterText.substr(0, 1));
+
+    splitterRunning_ = true;
+    if (host_.EnableWindow) host_.EnableWindow(false);
+    bool started = false;
+    {
+        // Program and arguments go to exec() as they are: no shell sees the file name.
+        QProcess process;
+        process.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
+        process.setArguments({QFile::decodeName(QByteArray::fromStdString(fileName)), letter});
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start();
+        started = process.waitForStarted(-1);
+        if (started && process.state() != QProcess::NotRunning) {
+            QEventLoop loop;
+            QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        if (!started) LogInfo("Splitter not started: " + process.errorString().toStdString());
+    }
+    if (host_.EnableWindow) host_.EnableWindow(true);
+    splitterRunning_ = false;
+    if (!started) ShowWarning("", GetResourceString(kTextNoSplitter) + "\n" + fileName);
+    return started;
+}
+
+DownloadRoad::Remembered DownloadRoad::Remember() const {
+    Remembered study;
+    if (StudyFile().IsOpen()) {
+        study.FileName = StudyFile().FileName();
+        study.Test = StudyFile().TestNumber();
+    }
+    return study;
+}
+
+void DownloadRoad::Reopen(const Remembered& study) {
+    if (study.FileName.empty()) {
+        StudyFile().Open("");
+        return;
+    }
+    // The road never gave the current lease away: the study shown before opens under it again.
+    const TFileLease* current = TFileLease::Current();
+    if (current != nullptr && current->Valid() && current->Names(study.FileName))
+        TheStudyAccess().OpenForEdit(study.FileName, study.Test);
+    else
+        TheStudyAccess().OpenReadOnly(study.FileName, study.Test);
+}
+
+bool DownloadRoad::Guarded(const Remembered& study, const std::function<bool()>& flow) {
+    try {
+        return flow();
+    } catch (...) {
+        try {
+            Reopen(study);
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Study not reopened: ") + error.what());
+        }
+        throw;
+    }
+}
+
+bool DownloadRoad::TakeFile(const std::string& fileName, PendingLease& lease) {
+    lease = TheStudyAccess().Claim(fileName);
+    if (!lease.Valid()) {
+        lease = PendingLease();
+        ShowWarning("", Format(GetResourceString(kTextInUse), {fileName}));
+        return false;
+    }
+    try {
+        StudyFile().Open(fileName);
+    } catch (const std::exception& error) {
+        lease = PendingLease();
+        ShowWarning("", std::string(error.what()) + "\n" + fileName);
+        return false;
+    }
+    return true;
+}
+
+bool DownloadRoad::SaveTo(MonitorModel model, const std::string& fileName, PendingLease& lease) {
+    try {
+        monitors_.SaveDownload(model, StudyFile(), fileName);
+    } catch (const std::exception& error) {
+        lease = PendingLease();
+        ShowWarning("", std::string(error.what()) + "\n" + fileName);
+        return false;
+    }
+    lease.Commit();
+    ShowInformation("", Format(GetResourceString(kTextSaved), {fileName}));
+    return true;
+}
+
+std::string DownloadRoad::NewFileName(const std::string& prefix) const {
+    return TQuelvinProFile::MakeUniqueFileName(ConfigFile().GetPatientFilePath(), prefix);
+}
+
+}  // namespace quelvin

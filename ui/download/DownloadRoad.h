@@ -1,0 +1,111 @@
+#pragma once
+// DownloadRoad: what the main window does around the monitors' transfer dialogs. It programs a monitor, and
+// after a download it finds the study file the readings belong to (matching the patient against the index,
+// the splitter, the questions, a new name), claims that file's lease, runs the patient-information dialog and
+// the saver, or gives the readings up and puts the study shown before back. It has no widgets: it talks to
+// the user through the message boxes and the dialogs its host hands in, to the monitors through
+// RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers.
+
+#include "core/text/ProgramFolder.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quelvin {
+
+class PendingLease;
+class TQuelvinProFile;
+
+enum class MonitorModel { Kestrelbox, Merlo1, Merlo2 };
+
+// The three monitor generations as the road uses them. The program's implementation is ProgramMonitors.h.
+class RoadMonitors {
+public:
+    virtual ~RoadMonitors() = default;
+    // The transfer dialogs; their modal results (1 done).
+    virtual int ShowUploadDialog(MonitorModel model) = 0;
+    virtual int ShowDownloadDialog(MonitorModel model) = 0;
+    // Of the last download, as the monitor gives them (the older model has no name).
+    virtual std::string GetPatientName(MonitorModel model) = 0;
+    virtual std::string GetPatientID(MonitorModel model) = 0;
+    // Appends the last download to `fileName` as a new test, opened on `study`; raises what opening or
+    // writing raises, with the file left as it was.
+    virtual void SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName) = 0;
+};
+
+// What the road needs of the main window.
+struct RoadHost {
+    std::function<void(bool on)> WatchActivity;
+    std::function<void()> RestartAutoLogoff;
+    // The patient-file browser picking one file without opening it; true with `path` on OK.
+    std::function<bool(std::string& path)> PickPatientFile;
+    // The new-file name dialog with the prefix; true with the full name on OK.
+    std::function<bool(const std::string& prefix, std::string& fileName)> AskPatientFileName;
+    // The patient-information dialog on StudyFile(), page 0 (name and ID "*": keep the file's); true on OK.
+    std::function<bool(const std::string& name, const std::string& id)> ShowPatientInfoDialog;
+    // Disabled while the splitter runs, so that no second command starts inside the wait.
+    std::function<void(bool enabled)> EnableWindow;
+};
+
+// `text` with blanks appended up to `width` bytes; longer texts stay as they are.
+std::string PadRight(std::string_view text, size_t width);
+
+class DownloadRoad {
+public:
+    static constexpr const char* kSplitterName = "qvp_splitter2_proj";
+
+    // `programFolder` (with a trailing "/") holds the splitter.
+    DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder = GetExeDir());
+
+    // Program Study and Retrieve by "Device"; Retrieve answers true when a download was appended (the new
+    // test is then current in StudyFile()).
+    void UploadStudy();
+    bool DownloadStudy();
+    bool DownloadMerlo2();
+    bool DownloadMerlo1();
+    bool DownloadKestrelbox();
+
+    RoadMonitors& Monitors() { return monitors_; }
+    RoadHost& Host() { return host_; }
+
+    // Runs a transfer dialog with the activity watch off, on again afterwards (also when it raises).
+    int RunTransfer(const std::function<int()>& dialog);
+
+    // Matching: true with the chosen file's full name; false when none was chosen (or the splitter ran).
+    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
+    // The first file of the index when it holds two tests or more and a later file has its name and ID.
+    bool FindSplitCandidate(std::string& fileName);
+    // True when the splitter was started (and has ended); nothing while one runs.
+    bool RunStudySplitter(const std::string& fileName);
+    bool SplitterRunning() const { return splitterRunning_; }
+    // True when the user gives the downloaded readings up (text 65 then shown).
+    bool ConfirmAbandonDownload();
+
+private:
+    struct Remembered {
+        std::string FileName;
+        int32_t Test = 1;
+    };
+
+    Remembered Remember() const;
+    void Reopen(const Remembered& study);
+    // Runs `flow`; whatever it raises first puts the remembered study back.
+    bool Guarded(const Remembered& study, const std::function<bool()>& flow);
+    // Claims `fileName` and opens it in StudyFile(); a file held elsewhere (text 509) or one that does not
+    // open (its message) gets a warning, holds nothing and answers false.
+    bool TakeFile(const std::string& fileName, PendingLease& lease);
+    // The saver under the claim, then the claim made current and text 163; a failing save gets a warning,
+    // drops the claim and answers false.
+    bool SaveTo(MonitorModel model, const std::string& fileName, PendingLease& lease);
+    std::string NewFileName(const std::string& prefix) const;
+
+    RoadMonitors& monitors_;
+    RoadHost host_;
+    std::string programFolder_;
+    bool splitterRunning_ = false;
+};
+
+}  // namespace quelvin

@@ -1,0 +1,84 @@
+// The caliper statistics page: one statistics table per caliper in scrollCalipers, two to a row; a disabled
+// caliper keeps an empty table.
+#include "ui/MainWindow.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "graphs/FrameStatistics.h"
+#include "platform/Localizer.h"
+#include "ui/review/CaliperTexts.h"
+#include "ui_frmMain.h"
+
+#include <QGroupBox>
+#include <QLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int kOffsetCount = 12;
+constexpr const char* kOffsetTable = "NUM_STAT_TABLE_X_OFFSETS";
+constexpr const char* kLayout = "TxtStatisticsTable";
+constexpr const char* kFrameName = "FrameStatistics";
+constexpr const char* kCaliperTableProperty = "caliperTable";
+// The size of one table, as the statistics page's tables are drawn.
+constexpr int kTableWidth = 440;
+constexpr int kTableHeight = 250;
+constexpr int kMargin = 16;
+
+void Draw(TFrameStatistics& frame, const StatisticsTableText& table) {
+    frame.LoadLayout(kLayout);
+    for (int row = 0; row < StatVariableCount; ++row)
+        for (int column = 0; column < 4; ++column) {
+            const StatisticsCellText& cell =
+                table.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+            frame.DrawCell(row, column, cell.Text, cell.Alignment, cell.XOffset);
+        }
+    frame.DrawLine1(table.Load);
+    frame.DrawTitle(table.Title);
+}
+
+}  // namespace
+
+void TfrmMain::ShowCaliperStatistics() {
+    // 1.
+    RefreshStatistics();
+    QWidget* contents = ui->scrollCalipersContents;
+    const QObjectList previous = contents->children();
+    for (QObject* child : previous)
+        if (child->property(kCaliperTableProperty).toBool()) delete child;
+    std::array<int16_t, kOffsetCount> offsets{};
+    if (ResourceObject != nullptr)
+        ResourceObject->ReadInt16Table(kOffsetTable, offsets, kOffsetCount, kOffsetCount);
+    if (!CaliperList) return;
+
+    // 2, 3.
+    int right = 0;
+    int bottom = 0;
+    TCalipersRec caliper;
+    for (int i = 0; i < CaliperList->Count(); ++i) {
+        auto* frame = new TFrameStatistics(contents);
+        frame->setObjectName(QString::fromLatin1(kFrameName) + QString::number(i));
+        frame->setProperty(kCaliperTableProperty, true);
+        if (ResourceObject != nullptr) LocalizeFrame(*ResourceObject, frame);
+        const CaliperTablePlace place = CaliperTablePosition(i, kTableWidth, kTableHeight);
+        frame->setGeometry(place.Left, place.Top, kTableWidth, kTableHeight);
+        // The picture is made at the image's size: lay the frame out before the first drawing, also while
+        // the page is hidden.
+        frame->layout()->activate();
+        frame->GroupBox->layout()->activate();
+        frame->FrameResize();
+        frame->show();
+        right = std::max(right, place.Left + kTableWidth + kMargin);
+        bottom = std::max(bottom, place.Top + kTableHeight + kMargin);
+        if (!CaliperList->GetItem(i, caliper) || !caliper.Enabled) continue;
+        // 4, 5.
+        Draw(*frame, CaliperTableText(Statistics, StudyFile(), caliper, offsets));
+    }
+    contents->resize(std::max(right, 1), std::max(bottom, 1));
+}
+
+}  // namespace quelvin

@@ -1,0 +1,181 @@
+// The hourly-average page: the grid and graph filled from the study and its comparison test, the compare
+// mode, the comparison test picker, the curve switches in the grid's header and the grid's cursor rows.
+#include "ui/MainWindow.h"
+
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/TimeGraphView.h"
+#include "graphs/model/StudyComparison.h"
+#include "platform/TextCodec.h"
+#include "ui/SlotGuard.h"
+#include "ui/main/HourlyCellDelegate.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui_frmMain.h"
+
+#include <exception>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int kFirstCurveColumn = 2;
+constexpr int kLastCurveColumn = 7;
+
+// The curve of each check-box column 2 to 7.
+constexpr TAvgGraphKind kCurveOfColumn[] = {agSys, agDia, agHrt, agMAP, agPP, agPRP};
+
+void StoreCurveSetting(int column, bool checked) {
+    TConfigFile& settings = ConfigFile();
+    switch (column) {
+        case 2:
+            settings.SetHourlyAvgSys(checked);
+            break;
+        case 3:
+            settings.SetHourlyAvgDia(checked);
+            break;
+        case 4:
+            settings.SetHourlyAvgHrt(checked);
+            break;
+        case 5:
+            settings.SetHourlyAvgMap(checked);
+            break;
+        case 6:
+            settings.SetHourlyAvgPp(checked);
+            break;
+        case 7:
+            settings.SetHourlyAvgPrp(checked);
+            break;
+        default:
+            break;
+    }
+}
+
+// Until the readings view's cursor routines are shared: the cursor to the time at the column of point `slot`.
+void CursorToSlot(TTimeGraph& graph, int slot) {
+    if (slot < 0 || slot >= graph.ReadingCount()) return;
+    try {
+        graph.SetTimeCursorStart(graph.XToTime(graph.ReadingX(slot)));
+    } catch (const std::exception&) {
+        // A point without a place on the graph leaves the cursor where it was.
+    }
+}
+
+}  // namespace
+
+void TfrmMain::ConnectHourlyAverages() {
+    StringGrid* grid = GridHourlyAvgs();
+    grid->setItemDelegate(new HourlyCellDelegate(grid));
+    connect(grid, &StringGrid::SelectCell, this,
+            Guarded([this](int column, int row) { GridHourlyAvgsSelectCell(column, row); }));
+    connect(grid, &StringGrid::ClickCell, this,
+            Guarded([this](int column, int row) { GridHourlyAvgsClickCell(column, row); }));
+    connect(grid, &StringGrid::DblClickCell, this,
+            Guarded([this](int column, int row) { GridHourlyAvgsDblClickCell(column, row); }));
+
+    TimeGraphView* graph = HourlyAvgs()->Graph;
+    graph->SetPaintHandler([this](Canvas& canvas) { HourlyAvgsGraphPaint(canvas); });
+    connect(graph, &TimeGraphView::MouseDown, this,
+            Guarded([this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
+                HourlyAvgsGraphMouseDown(button, modifiers, x, y);
+            }));
+    connect(graph, &TimeGraphView::MouseMove, this,
+            Guarded([this](Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y) {
+                HourlyAvgsGraphMouseMove(buttons, modifiers, x, y);
+            }));
+}
+
+void TfrmMain::ShowStudyComparison(int mode, int startHour) {
+    TQuelvinProFile& study = StudyFile();
+    if (!study.IsOpen()) return;
+    RefreshStatistics();
+    const TStudyComparison table =
+        BuildStudyComparison(study, ComparisonStudyFile(), Statistics, ConfigFile(), mode, startHour);
+
+    StringGrid& grid = *GridHourlyAvgs();
+    grid.SetRowCount(ComparisonRows);
+    grid.ClearCells();
+    grid.SetCell(1, 0, FromCp1252(table.Cell(1, 0)));
+    for (int row = 1; row < ComparisonRows; ++row) {
+        for (int column = 0; column < ComparisonCols; ++column)
+            grid.SetCell(column, row, FromCp1252(table.Cell(column, row)));
+        grid.SetRowHeight(row, table.RowHeights[static_cast<std::size_t>(row)]);
+    }
+    grid.resizeColumnToContents(1);
+
+    TFrameGraph& frame = *HourlyAvgs();
+    ApplyStudyComparison(table, frame.Graph->Graph());
+    SetGraphThresholds(frame, table.PlaceholderThresholds);
+    frame.SetTitle(table.Title);
+    frame.Graph->Repaint();
+}
+
+int TfrmMain::GetCompareMode() const {
+    if (ui->rbHourlyAverages->isChecked()) return cmHourlyAverages;
+    if (ui->rbBothStudies->isChecked()) return cmBothStudies;
+    if (ui->rbDifference->isChecked()) return cmDifference;
+    return cmHourlyAverages;
+}
+
+void TfrmMain::SetCompareMode(int mode) {
+    switch (mode) {
+        case cmHourlyAverages:
+            ui->rbHourlyAverages->setChecked(true);
+            break;
+        case cmBothStudies:
+            ui->rbBothStudies->setChecked(true);
+            break;
+        case cmDifference:
+            ui->rbDifference->setChecked(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void TfrmMain::GetComparisonStudy() {
+    TQuelvinProFile& study = StudyFile();
+    MainWindowEntries& entries = Entries();
+    if (!study.IsOpen() || !entries.SelectComparisonTest) return;
+    TQuelvinProFile& comparison = ComparisonStudyFile();
+    comparison.Open(study.FileName());
+    if (entries.SelectComparisonTest(comparison, study.GetTestBeginDate()) != 1) return;
+    ui->rbBothStudies->setEnabled(true);
+    ui->rbDifference->setEnabled(true);
+    if (GetCompareMode() == cmHourlyAverages) SetCompareMode(cmBothStudies);
+    ShowStudyComparison(GetCompareMode(), -1);
+}
+
+TAvgGraph TfrmMain::GetAvgGraphLines() const {
+    TAvgGraph lines;
+    for (int column = kFirstCurveColumn; column <= kLastCurveColumn; ++column)
+        if (GridHourlyAvgs()->HeaderChecked(column))
+            lines.Include(kCurveOfColumn[column - kFirstCurveColumn]);
+    return lines;
+}
+
+void TfrmMain::GridHourlyAvgsSelectCell(int column, int row) {
+    if (column == hourlyColumn_ && row == hourlyRow_) return;
+    hourlyColumn_ = column;
+    hourlyRow_ = row;
+    if (row >= ComparisonFirstHourRow) MoveHourlyCursorToRow(row);
+}
+
+void TfrmMain::GridHourlyAvgsClickCell(int column, int row) {
+    StringGrid& grid = *GridHourlyAvgs();
+    if (row != 0 || !grid.HasHeaderCheckBox(column)) return;  // scrolling to the cursor: ScrollGraphTo
+    const bool checked = !grid.HeaderChecked(column);
+    grid.SetHeaderChecked(column, checked);
+    StoreCurveSetting(column, checked);
+    HourlyAvgs()->Graph->Repaint();
+}
+
+void TfrmMain::GridHourlyAvgsDblClickCell(int column, int row) {
+    GridHourlyAvgsClickCell(column, row);
+}
+
+void TfrmMain::MoveHourlyCursorToRow(int row) {
+    CursorToSlot(HourlyAvgs()->Graph->Graph(), row - ComparisonFirstHourRow);
+}
+
+}  // namespace quelvin

@@ -1,0 +1,115 @@
+// The hourly-average graph: its painting in the compare mode, its legend and the mouse that moves the cursor
+// and the grid's row along the hours.
+#include "ui/MainWindow.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/ImageBox.h"
+#include "graphs/TimeGraphPainters.h"
+#include "graphs/TimeGraphView.h"
+#include "graphs/model/StudyComparison.h"
+#include "platform/canvas/Canvas.h"
+#include "platform/canvas/Color.h"
+#include "ui/widgets/StringGrid.h"
+#include "ui_frmMain.h"
+
+#include <QApplication>
+
+#include <exception>
+#include <string>
+
+namespace quelvin {
+
+namespace {
+
+// The legend's entries in their order: the curve, its colour in the graph's table, the text naming it.
+struct HourlyLegendEntry {
+    TAvgGraphKind Kind;
+    int Color;
+    int Text;
+};
+constexpr HourlyLegendEntry kHourlyLegend[] = {
+    {agSys, 10, 256}, {agDia, 11, 257}, {agHrt, 12, 325}, {agMAP, 13, 259}, {agPP, 14, 260}, {agPRP, 15, 262},
+};
+
+// Three lines 15 pixels long at y - 1, y and y + 1 from x, the caption 20 pixels further with its middle on
+// y; y then moves down by the caption's height.
+void DrawHourlyLegendItem(Canvas& canvas, int x, int& y, const std::string& caption, TColor color) {
+    canvas.SetPen({color, PenStyle::Solid, 1, PenMode::Copy});
+    for (int dy = -1; dy <= 1; ++dy) {
+        canvas.MoveTo(x, y + dy);
+        canvas.LineTo(x + 15, y + dy);
+    }
+    const int height = canvas.TextHeight(caption.empty() ? std::string("X") : caption);
+    canvas.TextOut(x + 20, y - height / 2, caption);
+    y += height;
+}
+
+}  // namespace
+
+void TfrmMain::HourlyAvgsGraphPaint(Canvas& canvas) {
+    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+    const int mode = GetCompareMode();
+    try {
+        if (!isActiveWindow()) {
+            PaintHourlyAverages(graph, canvas, mode);
+            PaintGrid(graph, canvas);
+            return;
+        }
+        graph.WhiteCoat = ui->cbEnableWhiteCoatAnalysis->isChecked();
+        const TDateTime cursor = graph.TimeCursorStart();
+        graph.SetTimeCursorStart(0);
+        graph.AvgGraphLines = GetAvgGraphLines();
+        HourlyAvgLegendPaint();
+        graph.MinPrs = mode == cmDifference ? -100 : 0;
+        graph.MaxPrs = mode == cmDifference ? 100 : 280;
+        PaintHourlyAverages(graph, canvas, mode);
+        PaintGrid(graph, canvas);
+        HourlyAvgs()->AxisPaint();
+        graph.SetTimeCursorStart(cursor);
+    } catch (const std::exception&) {
+        // A graph that cannot be mapped paints what it could; the next repaint tries again.
+    }
+}
+
+void TfrmMain::HourlyAvgLegendPaint() {
+    TImageBox& box = *ui->HourlyAvgLegend;
+    Canvas& canvas = box.PictureCanvas();
+    canvas.SetBrush({FromQColor(box.palette().color(box.backgroundRole())), BrushStyle::Solid});
+    canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
+    canvas.SetBrushStyle(BrushStyle::Clear);
+    TGraphColors colors;
+    ConfigFile().GetGraphColors(colors);
+    canvas.SetTextAlign(TextAlignH::Left, TextAlignV::Top);
+    const TAvgGraph lines = GetAvgGraphLines();
+    int y = canvas.TextHeight("X");
+    for (const HourlyLegendEntry& entry : kHourlyLegend)
+        if (lines.Contains(entry.Kind))
+            DrawHourlyLegendItem(canvas, 5, y, GetResourceString(entry.Text),
+                                 colors[static_cast<std::size_t>(entry.Color)]);
+    box.update();
+}
+
+void TfrmMain::HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
+                                        int y) {
+    HourlyAvgsGraphMouseMove(button, modifiers, x, y);
+}
+
+void TfrmMain::HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
+                                        int /*y*/) {
+    if (!(buttons & Qt::LeftButton)) return;
+    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+    const int r = graph.NearestReadingOfKind(x, (modifiers & Qt::ShiftModifier) != 0, false);
+    if (r < 0) return;
+    const TDateTime t = graph.XToTime(graph.ReadingX(r));
+    if (graph.TimeCursorStart() != t) graph.SetTimeCursorStart(t);
+    StringGrid& grid = *GridHourlyAvgs();
+    int row = r + ComparisonFirstHourRow;
+    if (row >= grid.RowCount()) row = 1;
+    if (grid.Row() == row) return;
+    grid.SetRow(row);
+    grid.scrollTo(grid.model()->index(row - 1, 0));
+}
+
+}  // namespace quelvin
