@@ -275,15 +275,9 @@ public:
     void BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void GraphBPGraphMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     void BPGraphLegendPaint(Canvas& canvas);
-    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
-    int DragAnchor = -1;
-    // The caliper work's parts of the readings graph: reselecting the caliper's range while painting (no
-    // message), ending a drag (the pointer's column), the values of a dragged range (anchor and pointer
-    // columns) and confining the pointer again after a restore.
+    // What the readings graph's paint does with the caliper page in front: the selected caliper's range
+    // again, never a message (ReselectCaliperRange unless replaced).
     std::function<void()> PaintReselectHook;
-    std::function<void(int x)> FinishCaliperDragHook;
-    std::function<void(int anchor, int x)> ShowCaliperValuesHook;
-    std::function<void()> RestoreCaliperModeHook;
     // Summary page and threshold labels.
     void ConnectClassifier();
     void SetupClassifier();
