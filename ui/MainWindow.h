@@ -275,6 +275,8 @@ public:
     void BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void GraphBPGraphMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     void BPGraphLegendPaint(Canvas& canvas);
+    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
+    int DragAnchor = -1;
     // What the readings graph's paint does with the caliper page in front: the selected caliper's range
     // again, never a message (ReselectCaliperRange unless replaced).
     std::function<void()> PaintReselectHook;
