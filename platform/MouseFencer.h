@@ -15,8 +15,8 @@ class QWidget;
 
 namespace quelvin {
 
+// No signals or slots of its own (no Q_OBJECT): the timer calls Step through a functor connection.
 class MouseFencer : public QObject {
-    Q_OBJECT
 public:
     static constexpr int GlideSteps = 20;
     static constexpr int GlideStepMs = 5;

@@ -277,13 +277,9 @@ public:
     void BPGraphLegendPaint(Canvas& canvas);
     // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
     int DragAnchor = -1;
-    // The caliper work's parts of the readings graph: reselecting the caliper's range while painting (no
-    // message), ending a drag (the pointer's column), the values of a dragged range (anchor and pointer
-    // columns) and confining the pointer again after a restore.
+    // What the readings graph's paint does with the caliper page in front: the selected caliper's range
+    // again, never a message (ReselectCaliperRange unless replaced).
     std::function<void()> PaintReselectHook;
-    std::function<void(int x)> FinishCaliperDragHook;
-    std::function<void(int anchor, int x)> ShowCaliperValuesHook;
-    std::function<void()> RestoreCaliperModeHook;
     // Summary page and threshold labels.
     void ConnectClassifier();
     void SetupClassifier();
@@ -348,6 +344,8 @@ public:
     bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
     // In caliper mode, the pointer confined to the readings graph again (after a restore).
     void FenceCaliperPointer();
+    // The readings graph's caliper hooks set to the routines above (made once, with the window).
+    void ConnectCalipers();
     // The range of the current selection was found to have no column (the box is shown once).
     bool CaliperRangeReported = false;
     // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).

@@ -56,13 +56,14 @@ protected:
     // front (the reselect hook is called from it).
     int PaintsAfter(const std::function<void()>& action) {
         int paints = 0;
+        const auto reselect = window->PaintReselectHook;
         window->PaintReselectHook = [&paints] { ++paints; };
         window->ui->pageGraphControls->setCurrentWidget(window->ui->tabCalipers);
         window->GraphBP()->Graph->repaint();  // nothing stale yet: no run
         paints = 0;
         action();
         window->GraphBP()->Graph->repaint();
-        window->PaintReselectHook = {};
+        window->PaintReselectHook = reselect;
         return paints;
     }
 };
@@ -252,22 +253,21 @@ TEST_F(ReadingsViewTest, SelectingARowMovesTheCursorAndDraggingSelectsRows) {
     EXPECT_EQ(window->DragAnchor, -1);
     EXPECT_EQ(graph.TimeCursorStart(), graph.XToTime(graph.ReadingX(4)));
 
-    // In caliper mode a drag selects the columns between anchor and pointer and reports them.
-    std::vector<std::pair<int, int>> values;
-    std::vector<int> finished;
-    window->ShowCaliperValuesHook = [&](int anchor, int x) { values.emplace_back(anchor, x); };
-    window->FinishCaliperDragHook = [&](int x) { finished.push_back(x); };
+    // In caliper mode a drag selects the columns between anchor and pointer and shows the range's values;
+    // the release ends the drag (no caliper list here: nothing is made).
+    window->ui->lblCaliperSampleCount->clear();
     window->SetCaliperMode(true);
     SendMouse(view, QEvent::MouseButtonPress, 40, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_EQ(window->DragAnchor, 40);
     SendMouse(view, QEvent::MouseMove, 60, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     EXPECT_TRUE(graph.bit_is_set(40) && graph.bit_is_set(50) && graph.bit_is_set(60));
     EXPECT_FALSE(graph.bit_is_set(39) || graph.bit_is_set(61));
     EXPECT_TRUE(graph.SuppressTimeCursor);
+    EXPECT_FALSE(window->ui->lblCaliperSampleCount->text().isEmpty());
     SendMouse(view, QEvent::MouseButtonRelease, 60, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    EXPECT_EQ(values, (std::vector<std::pair<int, int>>{{40, 60}}));
-    EXPECT_EQ(finished, std::vector<int>{60});
-
-    window->SetCaliperMode(false);
+    EXPECT_FALSE(window->InCaliperMode());
+    EXPECT_EQ(window->DragAnchor, -1);
+    EXPECT_FALSE(graph.SuppressTimeCursor);
 }
 
 TEST_F(ReadingsViewTest, ScrollingToATimeEndsOnAnyScrollBox) {
@@ -331,4 +331,16 @@ TEST_F(ReadingsViewTest, GraphTypeTogglesAndOtherValuesBecomeLines) {
         window->ui->miToggleGraphType->trigger();
         EXPECT_EQ(ConfigFile().GetGraphType(), 1) << other;
     }
+}
+
+// After a restore the cursor is allowed again and stands on the selected row's reading.
+TEST_F(ReadingsViewTest, RestoreBringsTheCursorBackToTheSelectedRow) {
+    Show(Download("restore.qvp", Readings()));
+    Grid().SetRow(7);
+    Graph().SetTimeCursor(false);
+    Graph().SuppressTimeCursor = true;
+    Entries().AppRestore(*window);
+    EXPECT_FALSE(Graph().SuppressTimeCursor);
+    EXPECT_TRUE(Graph().TimeCursor());
+    EXPECT_EQ(Graph().TimeCursorStart(), Graph().get_prs_time(6));
 }

@@ -395,7 +395,8 @@ TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {
     Show(path);
     window->show();
     Grid().setEditTriggers(QAbstractItemView::AllEditTriggers);
-    QTableWidgetItem* item = Grid().item(0, 1);
+    // The comment column is the one that edits.
+    QTableWidgetItem* item = Grid().item(0, window->CommentColumn());
     ASSERT_NE(item, nullptr);
     Grid().setCurrentItem(item);
     Grid().editItem(item);

@@ -26,7 +26,7 @@ constexpr const char* kFrameName = "FrameStatistics";
 constexpr const char* kCaliperTableProperty = "caliperTable";
 // The size of one table, as the statistics page's tables are drawn.
 constexpr int kTableWidth = 440;
-constexpr int kTableHeight = 250;
+constexpr int kTableHeight = 130;
 constexpr int kMargin = 16;
 
 void Draw(TFrameStatistics& frame, const StatisticsTableText& table) {

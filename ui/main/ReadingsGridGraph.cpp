@@ -189,15 +189,15 @@ void TfrmMain::BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
         graph.SetTimeCursor(false);
         graph.SuppressTimeCursor = true;
         graph.SetSelection(std::min(DragAnchor, x), std::max(DragAnchor, x), true);
-        if (ShowCaliperValuesHook) ShowCaliperValuesHook(DragAnchor, x);
+        ShowCaliperValues(DragAnchor, x, 0, 0);
     } else if (graph.TimeCursorStart() != t) {
         graph.SetTimeCursorStart(t);
     }
 }
 
 void TfrmMain::GraphBPGraphMouseUp(Qt::MouseButton /*button*/, Qt::KeyboardModifiers /*modifiers*/, int x,
-                                   int /*y*/) {
-    if (InCaliperMode() && FinishCaliperDragHook) FinishCaliperDragHook(x);
+                                   int y) {
+    if (InCaliperMode()) FinishCaliperDrag(x, y);
 }
 
 void TfrmMain::BPGraphLegendPaint(Canvas& canvas) {
@@ -222,7 +222,7 @@ void TfrmMain::AppRestore() {
     if (row >= 4) MoveCursorToRow(*HourlyAvgs(), 1, row - 3);
     HourlyAvgs()->Graph->Repaint();
     CursorToSelectedRow();
-    if (InCaliperMode() && RestoreCaliperModeHook) RestoreCaliperModeHook();
+    if (InCaliperMode()) FenceCaliperPointer();
 }
 
 }  // namespace quelvin

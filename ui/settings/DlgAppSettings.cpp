@@ -6,6 +6,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"
 #include "ui/SlotGuard.h"
+#include "ui/settings/EnterOnButton.h"
 #include "ui/settings/FrameAppSettings.h"
 #include "ui/widgets/BitBtnWithColor.h"
 
@@ -58,12 +59,7 @@ void TdlgAppSettings::btHelpClick() {
 
 // No button is the default, so Enter in a field presses nothing; on a focused button it presses that one.
 void TdlgAppSettings::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
-        button->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!PressFocusedButtonOnEnter(*this, *event)) QDialog::keyPressEvent(event);
 }
 
 void TdlgAppSettings::reject() {

@@ -12,6 +12,7 @@
 #include "platform/TextCodec.h"
 #include "ui/FileCommands.h"
 #include "ui/SlotGuard.h"
+#include "ui/settings/EnterOnButton.h"
 #include "ui/settings/FrameEditComments.h"
 #include "ui/settings/FrameExport.h"
 #include "ui/settings/FrameInternetOptions.h"
@@ -351,12 +352,7 @@ void TdlgSetupConfig::done(int result) {
 
 // No button is the default, so Enter in a field presses nothing; on a focused button it presses that one.
 void TdlgSetupConfig::keyPressEvent(QKeyEvent* event) {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); enter && button != nullptr) {
-        button->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!PressFocusedButtonOnEnter(*this, *event)) QDialog::keyPressEvent(event);
 }
 
 void TdlgSetupConfig::reject() {

@@ -93,13 +93,11 @@ void TFrameSelectPort::LoadSettings(TConfigFile& config, const QStringList& port
     if (!ports.isEmpty()) {
         combo->clear();
         combo->addItems(ports);
-        usbShown_ = false;
     }
     if (usbPresent) {
         combo->clear();
         combo->addItem(kUsbItem);
         combo->setCurrentIndex(0);
-        usbShown_ = true;
     } else {
         SelectPortNumber(config.GetSerialPort());
     }
@@ -107,10 +105,7 @@ void TFrameSelectPort::LoadSettings(TConfigFile& config, const QStringList& port
 }
 
 void TFrameSelectPort::SaveSettings(TConfigFile& config) {
-    if (usbShown_)
-        config.SetSerialPort(0);
-    else if (ui_->comboSerialPort->currentIndex() >= 0)
-        config.SetSerialPort(PortNumber());
+    if (ui_->comboSerialPort->currentIndex() >= 0) config.SetSerialPort(PortNumber());
     config.SetDevice(DeviceCode());
 }
 

@@ -39,8 +39,9 @@ public:
     // A non-empty `ports` replaces the port items; with `usbPresent` the items become the single "USB",
     // selected; otherwise the stored "Serial Port" is selected. Then the stored "Device". Runs no handler.
     void LoadSettings(TConfigFile& config, const QStringList& ports = {}, bool usbPresent = false);
-    // "Serial Port" only while a port item is selected, or 0 while "USB" is shown (a port that is not
-    // listed keeps its stored number); then "Device". Raises what the setters raise.
+    // "Serial Port" only while an item is selected ("USB" gives 0): a port that is not listed, and the
+    // cable's "USB" left unselected after the cable went, keep the stored number. Then "Device". Raises
+    // what the setters raise.
     void SaveSettings(TConfigFile& config);
     // Port 1 and the second-generation model.
     void SetDefaults();
@@ -71,7 +72,6 @@ private:
 
     std::unique_ptr<Ui::FrameSelectPort> ui_;
     TPortTests tests_;
-    bool usbShown_ = false;
 };
 
 }  // namespace quelvin

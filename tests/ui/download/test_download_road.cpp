@@ -56,6 +56,7 @@ public:
     std::function<bool()> WatchIsOff;
     std::vector<std::string> Saved;  // files the saver wrote
     std::vector<bool> MayWriteAtSave;
+    int FailingSaves = 0;  // saves that raise before writing anything
 
     int ShowUploadDialog(MonitorModel) override { return Dialog("upload"); }
     int ShowDownloadDialog(MonitorModel) override { return Dialog("download"); }
@@ -63,6 +64,10 @@ public:
     std::string GetPatientID(MonitorModel) override { return ID; }
     void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName) override {
         MayWriteAtSave.push_back(TheStudyAccess().MayWrite(fileName));
+        if (FailingSaves > 0) {
+            --FailingSaves;
+            throw Exception("disk full");
+        }
         testsupport::SaveDownload(study, fileName, 3,
                                   [](int i) { return testsupport::JuneReading(15, 9, i); });
         Saved.push_back(fileName);
@@ -547,6 +552,22 @@ TEST_F(DownloadRoadTest, AFileThatDoesNotOpenGetsNothingAndTheNextChoiceGetsTheD
     EXPECT_EQ(monitors.Saved, std::vector<std::string>{good});
     ASSERT_GE(Boxes.size(), 2u);
     EXPECT_NE(Boxes[1].find("\n" + bad), std::string::npos) << Boxes[1];
+}
+
+TEST_F(DownloadRoadTest, AFailedSaveKeepsTheReadingsForTheNextChoice) {
+    const std::string first = MakeStudy("first.qvp", "Roe, Rick", "R-2");
+    const std::string bytes = readBytes(first);
+    const std::string second = MakeStudy("second.qvp", "Roe, Rick", "R-2");
+    monitors.FailingSaves = 1;
+    Answers = {kNo, kNo};
+    Picks = {first, second};
+    PatientAnswers = {1, 1};
+    DownloadRoad road = MakeRoad();
+    EXPECT_TRUE(road.DownloadMerlo2());
+    EXPECT_EQ(Count("|disk full\n" + first), 1);
+    EXPECT_EQ(readBytes(first), bytes);
+    EXPECT_EQ(monitors.Saved, std::vector<std::string>{second});
+    EXPECT_EQ(Leases(), std::vector<std::string>{"second.qvp.lease"});
 }
 
 // ---- success

@@ -120,12 +120,13 @@ TEST_F(SelectPortFrame, StoredPortAndModelAreSelectedAndSaved) {
         EXPECT_EQ(Settings.GetSerialPort(), c.savedPort);
     }
 
-    // An empty list leaves the items as they were (the cable's "USB" stays, and OK still stores the cable).
+    // The cable left with auto-detection off: an empty list leaves the cable's "USB" in the list, but
+    // unselected, so OK keeps the stored port rather than storing the cable that is gone.
     Load(3, 3);
     EXPECT_EQ(Items(frame.comboSerialPort()), QStringList{"USB"});
     EXPECT_EQ(Selected(frame.comboSerialPort()), QString());
     frame.SaveSettings(Settings);
-    EXPECT_EQ(Settings.GetSerialPort(), 0);
+    EXPECT_EQ(Settings.GetSerialPort(), 3);
 
     // A port the user chose is stored.
     Load(1, 3, {"COM 1", "COM 7"});
