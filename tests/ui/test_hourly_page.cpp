@@ -7,6 +7,7 @@
 #include "core/text/Format.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/ImageBox.h"
+#include "graphs/ScrollBoxExt.h"
 #include "graphs/TimeGraphView.h"
 #include "graphs/model/StudyComparison.h"
 #include "graphs/model/StudyGraph.h"
@@ -21,6 +22,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cstdlib>
 #include <set>
@@ -157,6 +160,22 @@ TEST_F(HourlyPageTest, HeaderBoxesSwitchTheCurvesAndTheirSettings) {
     ConfigFile().SetHourlyAvgSys(true);
     window->ShowStudy(StudyFile());
     EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys}));
+}
+
+// A click on a grid row brings the graph's cursor into view, also on a graph wider than its scroll box.
+TEST_F(HourlyPageTest, ClickOnARowScrollsToTheCursor) {
+    TFrameGraph& frame = *window->HourlyAvgs();
+    QApplication::processEvents();
+    frame.Graph->resize(4000, frame.Graph->height());
+    frame.Graph->FollowSize();
+    QScrollBar* bar = frame.Scroller->horizontalScrollBar();
+    bar->setRange(0, 4000 - frame.Scroller->width());
+    Grid().SetRow(26);
+    EXPECT_GT(bar->value(), 0);
+    const int scrolled = bar->value();
+    bar->setValue(0);
+    emit Grid().ClickCell(2, 26);
+    EXPECT_EQ(bar->value(), scrolled);
 }
 
 // One legend entry per checked curve, in the curve's colour: three lines from x 5 over 15 pixels.

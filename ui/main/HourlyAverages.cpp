@@ -13,8 +13,6 @@
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 
-#include <exception>
-
 namespace quelvin {
 
 namespace {
@@ -48,16 +46,6 @@ void StoreCurveSetting(int column, bool checked) {
             break;
         default:
             break;
-    }
-}
-
-// Until the readings view's cursor routines are shared: the cursor to the time at the column of point `slot`.
-void CursorToSlot(TTimeGraph& graph, int slot) {
-    if (slot < 0 || slot >= graph.ReadingCount()) return;
-    try {
-        graph.SetTimeCursorStart(graph.XToTime(graph.ReadingX(slot)));
-    } catch (const std::exception&) {
-        // A point without a place on the graph leaves the cursor where it was.
     }
 }
 
@@ -163,11 +151,16 @@ void TfrmMain::GridHourlyAvgsSelectCell(int column, int row) {
 
 void TfrmMain::GridHourlyAvgsClickCell(int column, int row) {
     StringGrid& grid = *GridHourlyAvgs();
-    if (row != 0 || !grid.HasHeaderCheckBox(column)) return;  // scrolling to the cursor: ScrollGraphTo
+    TFrameGraph& frame = *HourlyAvgs();
+    if (row != 0) {
+        ScrollGraphTo(frame, frame.Graph->Graph().TimeCursorStart());
+        return;
+    }
+    if (!grid.HasHeaderCheckBox(column)) return;
     const bool checked = !grid.HeaderChecked(column);
     grid.SetHeaderChecked(column, checked);
     StoreCurveSetting(column, checked);
-    HourlyAvgs()->Graph->Repaint();
+    frame.Graph->Repaint();
 }
 
 void TfrmMain::GridHourlyAvgsDblClickCell(int column, int row) {
@@ -175,7 +168,7 @@ void TfrmMain::GridHourlyAvgsDblClickCell(int column, int row) {
 }
 
 void TfrmMain::MoveHourlyCursorToRow(int row) {
-    CursorToSlot(HourlyAvgs()->Graph->Graph(), row - ComparisonFirstHourRow);
+    MoveCursorToRow(*HourlyAvgs(), 1, row - 3);
 }
 
 }  // namespace quelvin
