@@ -41,7 +41,6 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ConnectCommands();
     ConnectReadingsView();
     ConnectHourlyAverages();
-    ConnectCalipers();
     qApp->installEventFilter(this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;

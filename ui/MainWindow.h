@@ -344,8 +344,6 @@ public:
     bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
     // In caliper mode, the pointer confined to the readings graph again (after a restore).
     void FenceCaliperPointer();
-    // The readings graph's caliper hooks set to the routines above (made once, with the window).
-    void ConnectCalipers();
     // The range of the current selection was found to have no column (the box is shown once).
     bool CaliperRangeReported = false;
     // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).

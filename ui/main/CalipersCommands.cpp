@@ -34,13 +34,6 @@ int RunEditor(TfrmMain& window, TCalipersList& list, bool isNew) {
 
 }  // namespace
 
-void TfrmMain::ConnectCalipers() {
-    PaintReselectHook = [this] { ReselectCaliperRange(); };
-    FinishCaliperDragHook = [this](int x) { FinishCaliperDrag(x, 0); };
-    ShowCaliperValuesHook = [this](int anchor, int x) { ShowCaliperValues(anchor, x, 0, 0); };
-    RestoreCaliperModeHook = [this] { FenceCaliperPointer(); };
-}
-
 void TfrmMain::NewCaliper() {
     if (InCaliperMode() || !CaliperList || CaliperList->Count() >= kMaxCalipers ||
         !TheStudyAccess().CanWrite())

@@ -95,6 +95,7 @@ void TfrmMain::ConnectReadingsView() {
             Guarded([this](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
                 GraphBPGraphMouseUp(button, modifiers, x, y);
             }));
+    PaintReselectHook = [this] { ReselectCaliperRange(); };
     new PaintBeforeShowing(ui->BPGraphLegend, [this](Canvas& canvas) { BPGraphLegendPaint(canvas); });
 
     ConnectClassifier();
