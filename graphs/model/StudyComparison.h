@@ -30,8 +30,9 @@ struct TStudyComparison {
     int StartHour = 0;
     // Both tests shown (three lines per cell, separated by "\r"); false for the study alone.
     bool Double = false;
-    // Windows-1252 texts by [row][column]; of row 0 only column 1 is set (the header's caption). No braces: Clang 14
-    // crashes on a brace initialiser of nested arrays of strings, and the strings start empty anyway.
+    // Windows-1252 texts by [row][column]; of row 0 only column 1 is set (the header's caption). No braces:
+    // Clang 14 crashes on a brace initialiser of nested arrays of strings, and the strings start empty
+    // anyway.
     std::array<std::array<std::string, ComparisonCols>, ComparisonRows> Cells;
     // Rows 1 to 27; row 0 keeps the header's own height (0 here).
     std::array<int32_t, ComparisonRows> RowHeights{};
