@@ -12,6 +12,7 @@
 #include "support/StudyBuilder.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 using namespace quelvin;
 using mainwintest::MainWindowTest;
@@ -235,4 +236,27 @@ TEST_F(ActionRunnerTest, AFailedTransferLeavesTheFileAndItsLockAlone) {
     EXPECT_EQ(Calls, std::vector<std::string>{"ShowDownloadDialog"});
     EXPECT_EQ(readBytes(study), bytes);
     EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp")));
+}
+
+TEST_F(ActionRunnerTest, TransferDialogsRunWithTheActivityWatchOffAndItComesBackAlsoWhenOneRaises) {
+    const std::string study = Study("a.qvp");
+    const std::string bytes = readBytes(study);
+    std::vector<bool> watchInDialog;
+    const auto watching = [this] { return window->KeyboardWatch || window->MouseWatch; };
+    monitor.ShowUploadDialog = [&]() -> int {
+        watchInDialog.push_back(watching());
+        return 1;
+    };
+    monitor.ShowDownloadDialog = [&]() -> int {
+        watchInDialog.push_back(watching());
+        throw std::runtime_error("link lost");
+    };
+    window->WatchActivity(true);
+    Run("[Action]\r\nAction=upload\r\n");
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_THROW(Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\n"), std::runtime_error);
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_EQ(watchInDialog, (std::vector<bool>{false, false}));
+    EXPECT_EQ(readBytes(study), bytes);
+    EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp"))) << "the claim ends with the raising dialog";
 }

@@ -5,11 +5,11 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/CharSet.h"
-#include "core/text/DateTime.h"
-#include "monitor/dialogs/DlgGetTimeDate.h"
 #include "monitor/savers/SaveMerlo2Download.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/download/ProgramSaveInputs.h"
+#include "ui/download/TransferWatch.h"
 #include "ui/study/StudyAccess.h"
 
 #include <utility>
@@ -17,26 +17,6 @@
 namespace quelvin {
 
 namespace {
-
-// A transfer dialog runs with the activity watch off; afterwards the watch is on again and the auto-logoff
-// starts a full period, also when the dialog raised.
-class TransferWatch {
-public:
-    explicit TransferWatch(TfrmMain& window) : window_(window) { window_.WatchActivity(false); }
-    ~TransferWatch() {
-        try {
-            window_.WatchActivity(true);
-            window_.RestartAutoLogoff();
-        } catch (const std::exception& error) {
-            LogInfo(std::string("Activity watch not restored: ") + error.what());
-        }
-    }
-    TransferWatch(const TransferWatch&) = delete;
-    TransferWatch& operator=(const TransferWatch&) = delete;
-
-private:
-    TfrmMain& window_;
-};
 
 // Closes the study when the download leaves it, whatever happened: the pages must not show another file
 // than the one StudyFile() names.
@@ -141,8 +121,13 @@ void ActionRunner::LoadCalipers() {
     StudyFile().LoadCalipers(*window_.CaliperList);
 }
 
+TransferWatch ActionRunner::Watch() {
+    return TransferWatch([this](bool on) { window_.WatchActivity(on); },
+                         [this] { window_.RestartAutoLogoff(); });
+}
+
 void ActionRunner::UploadMerlo2() {
-    const TransferWatch watch(window_);
+    const TransferWatch watch = Watch();
     if (monitor_.ShowUploadDialog) monitor_.ShowUploadDialog();
 }
 
@@ -158,7 +143,7 @@ bool ActionRunner::DownloadByActionFile() {
         return false;
     }
     {
-        const TransferWatch watch(window_);
+        const TransferWatch watch = Watch();
         if (!monitor_.ShowDownloadDialog || monitor_.ShowDownloadDialog() != 1) return false;
     }
 
@@ -166,15 +151,8 @@ bool ActionRunner::DownloadByActionFile() {
     const TActionFile& a = action_;
     const std::string monitorName = monitor_.PatientName ? monitor_.PatientName() : std::string();
     const std::string monitorID = monitor_.PatientID ? monitor_.PatientID() : std::string();
-    Merlo2SaveInputs inputs;
-    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
-    inputs.Device = ConfigFile().GetDevice();
-    inputs.Now = [] { return Now(); };
-    inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
-        return DlgGetTimeDate().Execute(caption, date) == 1;
-    };
     // The patient and note values go into the new test inside the save's one commit.
-    inputs.BeforeReadings = [&](TQuelvinProFile& study) {
+    const Merlo2SaveInputs inputs = ProgramMerlo2SaveInputs([&](TQuelvinProFile& study) {
         TQuelvinProPatientData data = study.GetPatientData();
         const std::string name = TrimBlanksAndControls(a.GetPatientName());
         data.Name = name.empty() ? TrimBlanksAndControls(monitorName) : name;
@@ -196,7 +174,7 @@ bool ActionRunner::DownloadByActionFile() {
         if (a.GetPatientMedications(lines) > 0) study.SetMedications(lines);
         if (a.GetPatientHistory(lines) > 0) study.SetComments(lines);
         if (a.GetInterpretation(lines) > 0) study.SetClinicalInterp(lines);
-    };
+    });
     const TM2UploadRecord record = monitor_.Record ? monitor_.Record() : TM2UploadRecord{};
     const std::vector<TM2DllBPRec> readings =
         monitor_.Readings ? monitor_.Readings() : std::vector<TM2DllBPRec>{};

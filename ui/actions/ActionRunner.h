@@ -11,6 +11,7 @@ namespace quelvin {
 
 class TActionFile;
 class TfrmMain;
+class TransferWatch;
 
 class ActionRunner {
 public:
@@ -33,6 +34,8 @@ private:
     // Code and text of a refusal.
     void Refuse(int code, const char* text);
     void LoadCalipers();
+    // The activity watch off until the result goes.
+    TransferWatch Watch();
 
     TfrmMain& window_;
     TActionFile& action_;

@@ -1,0 +1,13 @@
+#pragma once
+// What the second-generation saver reads outside the download, from the program's settings, the wall clock
+// and the study-date dialog. Apart from the monitors, so that the command-file run uses it without linking
+// the monitor links.
+
+#include "monitor/savers/SaveMerlo2Download.h"
+
+namespace quelvin {
+
+// `beforeReadings` goes into the save's one commit.
+Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings = {});
+
+}  // namespace quelvin
