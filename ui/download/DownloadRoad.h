@@ -94,6 +94,10 @@ private:
     void Reopen(const Remembered& study);
     // Runs `flow`; whatever it raises first puts the remembered study back.
     bool Guarded(const Remembered& study, const std::function<bool()>& flow);
+    // The first and older generations' question until `file` names a file: Yes a new name in the patient
+    // folder, No the browser; false when the readings are given up (the remembered study then back).
+    bool AskForFile(const std::string& caption, const std::string& question, const Remembered& before,
+                    std::string& file);
     // Claims `fileName` and opens it in StudyFile(); a file held elsewhere (text 509) or one that does not
     // open (its message) gets a warning, holds nothing and answers false.
     bool TakeFile(const std::string& fileName, PendingLease& lease);
