@@ -5,14 +5,10 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/CharSet.h"
-#include "monitor/savers/SaveMerlo2Download.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/download/ProgramSaveInputs.h"
-#include "ui/download/TransferWatch.h"
+#include "ui/download/DownloadRoad.h"
 #include "ui/study/StudyAccess.h"
-
-#include <utility>
 
 namespace quelvin {
 
@@ -43,8 +39,8 @@ void Keep(std::string& field, const std::string& value) {
 
 }  // namespace
 
-ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile, ActionMonitor monitor)
-    : window_(window), action_(actionFile), monitor_(std::move(monitor)) {}
+ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile)
+    : window_(window), action_(actionFile) {}
 
 void ActionRunner::Refuse(int code, const char* text) {
     action_.SetResultCode(code);
@@ -121,14 +117,8 @@ void ActionRunner::LoadCalipers() {
     StudyFile().LoadCalipers(*window_.CaliperList);
 }
 
-TransferWatch ActionRunner::Watch() {
-    return TransferWatch([this](bool on) { window_.WatchActivity(on); },
-                         [this] { window_.RestartAutoLogoff(); });
-}
-
 void ActionRunner::UploadMerlo2() {
-    const TransferWatch watch = Watch();
-    if (monitor_.ShowUploadDialog) monitor_.ShowUploadDialog();
+    window_.UploadMerlo2();
 }
 
 bool ActionRunner::DownloadByActionFile() {
@@ -142,17 +132,17 @@ bool ActionRunner::DownloadByActionFile() {
         action_.SetResultText(PatientFileInUseText);
         return false;
     }
-    {
-        const TransferWatch watch = Watch();
-        if (!monitor_.ShowDownloadDialog || monitor_.ShowDownloadDialog() != 1) return false;
-    }
+    DownloadRoad& road = window_.Road();
+    RoadMonitors& monitors = road.Monitors();
+    if (road.RunTransfer([&monitors] { return monitors.ShowDownloadDialog(MonitorModel::Merlo2); }) != 1)
+        return false;
 
     const CloseAtEnd close(window_);
     const TActionFile& a = action_;
-    const std::string monitorName = monitor_.PatientName ? monitor_.PatientName() : std::string();
-    const std::string monitorID = monitor_.PatientID ? monitor_.PatientID() : std::string();
+    const std::string monitorName = monitors.GetPatientName(MonitorModel::Merlo2);
+    const std::string monitorID = monitors.GetPatientID(MonitorModel::Merlo2);
     // The patient and note values go into the new test inside the save's one commit.
-    const Merlo2SaveInputs inputs = ProgramMerlo2SaveInputs([&](TQuelvinProFile& study) {
+    const BeforeReadings patientAndNotes = [&](TQuelvinProFile& study) {
         TQuelvinProPatientData data = study.GetPatientData();
         const std::string name = TrimBlanksAndControls(a.GetPatientName());
         data.Name = name.empty() ? TrimBlanksAndControls(monitorName) : name;
@@ -174,11 +164,8 @@ bool ActionRunner::DownloadByActionFile() {
         if (a.GetPatientMedications(lines) > 0) study.SetMedications(lines);
         if (a.GetPatientHistory(lines) > 0) study.SetComments(lines);
         if (a.GetInterpretation(lines) > 0) study.SetClinicalInterp(lines);
-    });
-    const TM2UploadRecord record = monitor_.Record ? monitor_.Record() : TM2UploadRecord{};
-    const std::vector<TM2DllBPRec> readings =
-        monitor_.Readings ? monitor_.Readings() : std::vector<TM2DllBPRec>{};
-    SaveMerlo2Download(StudyFile(), path, record, readings, inputs);
+    };
+    monitors.SaveDownload(MonitorModel::Merlo2, StudyFile(), path, patientAndNotes);
     action_.SetResultValue("Output File", path);
     return false;
 }

@@ -382,7 +382,7 @@ bool DownloadRoad::TakeFile(const std::string& fileName, PendingLease& lease) {
 
 bool DownloadRoad::SaveTo(MonitorModel model, const std::string& fileName, PendingLease& lease) {
     try {
-        monitors_.SaveDownload(model, StudyFile(), fileName);
+        monitors_.SaveDownload(model, StudyFile(), fileName, {});
     } catch (const std::exception& error) {
         lease = PendingLease();
         ShowWarning("", std::string(error.what()) + "\n" + fileName);

@@ -57,12 +57,13 @@ std::string ProgramMonitors::GetPatientID(MonitorModel model) {
     return {};
 }
 
-void ProgramMonitors::SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName) {
+void ProgramMonitors::SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName,
+                                   const BeforeReadings& beforeReadings) {
     switch (model) {
         case MonitorModel::Merlo2: {
             const std::vector<TM2DllBPRec> readings = Merlo2Object().GetDownloadReadings();
             SaveMerlo2Download(study, fileName, Merlo2Object().GetDownloadRecord(), readings,
-                               ProgramMerlo2SaveInputs());
+                               ProgramMerlo2SaveInputs(beforeReadings));
             break;
         }
         case MonitorModel::Merlo1:

@@ -14,7 +14,8 @@ public:
     int ShowDownloadDialog(MonitorModel model) override;
     std::string GetPatientName(MonitorModel model) override;
     std::string GetPatientID(MonitorModel model) override;
-    void SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName) override;
+    void SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName,
+                      const BeforeReadings& beforeReadings) override;
 };
 
 // The program's one.

@@ -1,7 +1,6 @@
 #pragma once
 // What the second-generation saver reads outside the download, from the program's settings, the wall clock
-// and the study-date dialog. Apart from the monitors, so that the command-file run uses it without linking
-// the monitor links.
+// and the study-date dialog; tests of the command-file download save through it as the program does.
 
 #include "monitor/savers/SaveMerlo2Download.h"
 
