@@ -27,7 +27,6 @@
 #include "ui/MainWindowStartup.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
-#include "ui/actions/ActionMonitor.h"
 #include "ui/actions/CommandFileStart.h"
 #include "ui/study/StudyAccess.h"
 
@@ -122,7 +121,6 @@ int ProgramMain(int argc, char** argv) {
     KestrelboxObject().Link().SetPump(pump);
     std::unique_ptr<TdlgDownloadKestrelbox> downloadDialogKestrelbox =
         InstallDownloadDialogKestrelbox(KestrelboxObject(), DialogTransferServices());
-    TheActionMonitor() = ProgramActionMonitor(*downloadDialog);
     TM2EventNotifier eventNotifier;
     eventNotifier.Start();
 
@@ -166,7 +164,6 @@ int ProgramMain(int argc, char** argv) {
     app.SetExceptionHandler({});
     eventNotifier.Stop();
     Merlo2Object().SetUploadLauncher({});
-    TheActionMonitor() = {};
     downloadDialog.reset();
     window.reset();
     ReleaseResourceLibrary();

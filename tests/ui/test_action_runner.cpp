@@ -6,12 +6,20 @@
 #include "core/commandfile/ActionFile.h"
 #include "core/ini/IniFile.h"
 #include "core/studyfile/FileLease.h"
+#include "monitor/savers/SaveMerlo2Download.h"
 #include "ui/actions/ActionRunner.h"
+#include "ui/download/DownloadRoad.h"
+#include "ui/download/MainWindowRoadHost.h"
+#include "ui/download/ProgramSaveInputs.h"
 
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <stdexcept>
 
 using namespace quelvin;
 using mainwintest::MainWindowTest;
@@ -19,34 +27,44 @@ using testsupport::readBytes;
 
 namespace {
 
+// A second-generation monitor whose download is four readings of October 2010, saved as the program saves it.
+class FourReadings : public RoadMonitors {
+public:
+    std::vector<std::string>* Calls = nullptr;  // the dialogs shown
+    int DownloadResult = 1;
+    std::function<int()> UploadDialog;
+    std::function<int()> DownloadDialog;
+
+    int ShowUploadDialog(MonitorModel) override {
+        Calls->push_back("ShowUploadDialog");
+        return UploadDialog ? UploadDialog() : 1;
+    }
+    int ShowDownloadDialog(MonitorModel) override {
+        Calls->push_back("ShowDownloadDialog");
+        return DownloadDialog ? DownloadDialog() : DownloadResult;
+    }
+    std::string GetPatientName(MonitorModel) override { return "  Monitor Name "; }
+    std::string GetPatientID(MonitorModel) override { return "MON-9 "; }
+    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
+                      const BeforeReadings& beforeReadings) override {
+        TM2UploadRecord record{};
+        record.Timestamps[0] = TM2DateTime{0, 10, 30, 0, 2, 10, 2010, 1};
+        record.ReadingCount = 4;
+        std::vector<TM2DllBPRec> readings;
+        for (uint8_t i = 0; i < 4; ++i)
+            readings.push_back(TM2DllBPRec{125, 80, 95, 70, static_cast<uint8_t>(11 + i), 0, 0, 0, 1});
+        SaveMerlo2Download(study, fileName, record, readings, ProgramMerlo2SaveInputs(beforeReadings));
+    }
+};
+
 class ActionRunnerTest : public MainWindowTest {
 protected:
     ActionRunnerTest() {
         ConfigFile().SetFirstTime(false);
         ConfigFile().SetDevice(3);
         window->CaliperList = std::make_unique<TCalipersList>();
-        monitor.ShowDownloadDialog = [this] {
-            Calls.push_back("ShowDownloadDialog");
-            return downloadResult;
-        };
-        monitor.ShowUploadDialog = [this] {
-            Calls.push_back("ShowUploadDialog");
-            return 1;
-        };
-        monitor.PatientName = [] { return std::string("  Monitor Name "); };
-        monitor.PatientID = [] { return std::string("MON-9 "); };
-        monitor.Record = [] {
-            TM2UploadRecord r{};
-            r.Timestamps[0] = TM2DateTime{0, 10, 30, 0, 2, 10, 2010, 1};
-            r.ReadingCount = 4;
-            return r;
-        };
-        monitor.Readings = [] {
-            std::vector<TM2DllBPRec> readings;
-            for (uint8_t i = 0; i < 4; ++i)
-                readings.push_back(TM2DllBPRec{125, 80, 95, 70, static_cast<uint8_t>(11 + i), 0, 0, 0, 1});
-            return readings;
-        };
+        monitor.Calls = &Calls;
+        window->RoadInstance = std::make_shared<DownloadRoad>(monitor, MainWindowRoadHost(*window));
     }
 
     // A study of `tests` tests of three readings each (the second reading of each without a pressure),
@@ -84,15 +102,14 @@ protected:
 
     void Run(const std::string& command) {
         action = std::make_unique<TActionFile>(dir.write("cmd.ini", command));
-        ActionRunner(*window, *action, monitor).RunActionFile();
+        ActionRunner(*window, *action).RunActionFile();
     }
     std::string ResultFile() const { return Path("res.ini"); }
     std::string LockOf(const std::string& name) const {
         return (std::filesystem::canonical(dir.path()) / (name + ".lease")).string();
     }
 
-    ActionMonitor monitor;
-    int downloadResult = 1;
+    FourReadings monitor;
     std::unique_ptr<TActionFile> action;
 };
 
@@ -230,9 +247,32 @@ TEST_F(ActionRunnerTest, ADownloadForAFileHeldElsewhereNeverStartsTheTransfer) {
 TEST_F(ActionRunnerTest, AFailedTransferLeavesTheFileAndItsLockAlone) {
     const std::string study = Study("a.qvp");
     const std::string bytes = readBytes(study);
-    downloadResult = 2;
+    monitor.DownloadResult = 2;
     Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\n");
     EXPECT_EQ(Calls, std::vector<std::string>{"ShowDownloadDialog"});
     EXPECT_EQ(readBytes(study), bytes);
     EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp")));
+}
+
+TEST_F(ActionRunnerTest, TransferDialogsRunWithTheActivityWatchOffAndItComesBackAlsoWhenOneRaises) {
+    const std::string study = Study("a.qvp");
+    const std::string bytes = readBytes(study);
+    std::vector<bool> watchInDialog;
+    const auto watching = [this] { return window->KeyboardWatch || window->MouseWatch; };
+    monitor.UploadDialog = [&]() -> int {
+        watchInDialog.push_back(watching());
+        return 1;
+    };
+    monitor.DownloadDialog = [&]() -> int {
+        watchInDialog.push_back(watching());
+        throw std::runtime_error("link lost");
+    };
+    window->WatchActivity(true);
+    Run("[Action]\r\nAction=upload\r\n");
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_THROW(Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\n"), std::runtime_error);
+    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_EQ(watchInDialog, (std::vector<bool>{false, false}));
+    EXPECT_EQ(readBytes(study), bytes);
+    EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp"))) << "the claim ends with the raising dialog";
 }

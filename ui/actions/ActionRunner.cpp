@@ -5,38 +5,14 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/CharSet.h"
-#include "core/text/DateTime.h"
-#include "monitor/dialogs/DlgGetTimeDate.h"
-#include "monitor/savers/SaveMerlo2Download.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/download/DownloadRoad.h"
 #include "ui/study/StudyAccess.h"
-
-#include <utility>
 
 namespace quelvin {
 
 namespace {
-
-// A transfer dialog runs with the activity watch off; afterwards the watch is on again and the auto-logoff
-// starts a full period, also when the dialog raised.
-class TransferWatch {
-public:
-    explicit TransferWatch(TfrmMain& window) : window_(window) { window_.WatchActivity(false); }
-    ~TransferWatch() {
-        try {
-            window_.WatchActivity(true);
-            window_.RestartAutoLogoff();
-        } catch (const std::exception& error) {
-            LogInfo(std::string("Activity watch not restored: ") + error.what());
-        }
-    }
-    TransferWatch(const TransferWatch&) = delete;
-    TransferWatch& operator=(const TransferWatch&) = delete;
-
-private:
-    TfrmMain& window_;
-};
 
 // Closes the study when the download leaves it, whatever happened: the pages must not show another file
 // than the one StudyFile() names.
@@ -63,8 +39,8 @@ void Keep(std::string& field, const std::string& value) {
 
 }  // namespace
 
-ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile, ActionMonitor monitor)
-    : window_(window), action_(actionFile), monitor_(std::move(monitor)) {}
+ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile)
+    : window_(window), action_(actionFile) {}
 
 void ActionRunner::Refuse(int code, const char* text) {
     action_.SetResultCode(code);
@@ -142,8 +118,7 @@ void ActionRunner::LoadCalipers() {
 }
 
 void ActionRunner::UploadMerlo2() {
-    const TransferWatch watch(window_);
-    if (monitor_.ShowUploadDialog) monitor_.ShowUploadDialog();
+    window_.UploadMerlo2();
 }
 
 bool ActionRunner::DownloadByActionFile() {
@@ -157,24 +132,17 @@ bool ActionRunner::DownloadByActionFile() {
         action_.SetResultText(PatientFileInUseText);
         return false;
     }
-    {
-        const TransferWatch watch(window_);
-        if (!monitor_.ShowDownloadDialog || monitor_.ShowDownloadDialog() != 1) return false;
-    }
+    DownloadRoad& road = window_.Road();
+    RoadMonitors& monitors = road.Monitors();
+    if (road.RunTransfer([&monitors] { return monitors.ShowDownloadDialog(MonitorModel::Merlo2); }) != 1)
+        return false;
 
     const CloseAtEnd close(window_);
     const TActionFile& a = action_;
-    const std::string monitorName = monitor_.PatientName ? monitor_.PatientName() : std::string();
-    const std::string monitorID = monitor_.PatientID ? monitor_.PatientID() : std::string();
-    Merlo2SaveInputs inputs;
-    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
-    inputs.Device = ConfigFile().GetDevice();
-    inputs.Now = [] { return Now(); };
-    inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
-        return DlgGetTimeDate().Execute(caption, date) == 1;
-    };
+    const std::string monitorName = monitors.GetPatientName(MonitorModel::Merlo2);
+    const std::string monitorID = monitors.GetPatientID(MonitorModel::Merlo2);
     // The patient and note values go into the new test inside the save's one commit.
-    inputs.BeforeReadings = [&](TQuelvinProFile& study) {
+    const BeforeReadings patientAndNotes = [&](TQuelvinProFile& study) {
         TQuelvinProPatientData data = study.GetPatientData();
         const std::string name = TrimBlanksAndControls(a.GetPatientName());
         data.Name = name.empty() ? TrimBlanksAndControls(monitorName) : name;
@@ -197,10 +165,7 @@ bool ActionRunner::DownloadByActionFile() {
         if (a.GetPatientHistory(lines) > 0) study.SetComments(lines);
         if (a.GetInterpretation(lines) > 0) study.SetClinicalInterp(lines);
     };
-    const TM2UploadRecord record = monitor_.Record ? monitor_.Record() : TM2UploadRecord{};
-    const std::vector<TM2DllBPRec> readings =
-        monitor_.Readings ? monitor_.Readings() : std::vector<TM2DllBPRec>{};
-    SaveMerlo2Download(StudyFile(), path, record, readings, inputs);
+    monitors.SaveDownload(MonitorModel::Merlo2, StudyFile(), path, patientAndNotes);
     action_.SetResultValue("Output File", path);
     return false;
 }

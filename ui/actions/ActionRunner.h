@@ -3,9 +3,8 @@
 // and "Device", writes the refusals to the result file, opens the "Patient File" for open, export, PDF and
 // print (under its lease when the file is free, read-only otherwise), and runs the second-generation download
 // straight into the "Patient File" under a claimed lease. It shows no window of its own: the transfer
-// dialogs, the export dialog and the report are reached through the monitor and the entry table.
-
-#include "ui/actions/ActionMonitor.h"
+// dialogs are the main window's download road's (its monitors and activity watch), the export dialog and the
+// report the entry table's.
 
 namespace quelvin {
 
@@ -14,7 +13,7 @@ class TfrmMain;
 
 class ActionRunner {
 public:
-    ActionRunner(TfrmMain& window, TActionFile& actionFile, ActionMonitor monitor);
+    ActionRunner(TfrmMain& window, TActionFile& actionFile);
 
     // Dispatches the action (each with its log line). What the steps raise passes to the caller.
     void RunActionFile();
@@ -36,7 +35,6 @@ private:
 
     TfrmMain& window_;
     TActionFile& action_;
-    ActionMonitor monitor_;
 };
 
 }  // namespace quelvin

@@ -12,12 +12,12 @@ namespace quelvin {
 
 void TfrmMain::RunActionFile() {
     if (!ActionFile) return;
-    ActionRunner(*this, *ActionFile, TheActionMonitor()).RunActionFile();
+    ActionRunner(*this, *ActionFile).RunActionFile();
 }
 
 bool TfrmMain::DownloadByActionFile() {
     if (!ActionFile) return false;
-    return ActionRunner(*this, *ActionFile, TheActionMonitor()).DownloadByActionFile();
+    return ActionRunner(*this, *ActionFile).DownloadByActionFile();
 }
 
 void TfrmMain::RunStartupActionFile() {

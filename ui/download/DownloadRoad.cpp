@@ -177,19 +177,7 @@ bool DownloadRoad::DownloadMerlo1() {
         FindPatientFile(name, id, found);
         for (;;) {
             std::string file = std::exchange(found, std::string());
-            while (file.empty()) {
-                const int answer = AskYesNo(caption, NameQuestion(name, id));
-                if (answer == kYes) {
-                    file = NewFileName("");
-                } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
-                    // an empty pick asks again
-                } else if (ConfirmAbandonDownload()) {
-                    Reopen(before);
-                    return false;
-                } else {
-                    file.clear();
-                }
-            }
+            if (!AskForFile(caption, NameQuestion(name, id), before, file)) return false;
             PendingLease lease;
             if (!TakeFile(file, lease)) continue;
             if (host_.ShowPatientInfoDialog(name, id)) {
@@ -216,19 +204,7 @@ bool DownloadRoad::DownloadKestrelbox() {
     return Guarded(before, [&] {
         for (;;) {
             std::string file;
-            while (file.empty()) {
-                const int answer = AskYesNo(caption, id);
-                if (answer == kYes) {
-                    file = NewFileName("");
-                } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
-                    // an empty pick asks again
-                } else if (ConfirmAbandonDownload()) {
-                    Reopen(before);
-                    return false;
-                } else {
-                    file.clear();
-                }
-            }
+            if (!AskForFile(caption, id, before, file)) return false;
             PendingLease lease;
             if (!TakeFile(file, lease)) continue;
             // The same file's dialog again until it is saved or given up; a failed save asks for a file.
@@ -253,6 +229,24 @@ bool DownloadRoad::DownloadKestrelbox() {
 bool DownloadRoad::ConfirmAbandonDownload() {
     if (AskYesNo("", GetResourceString(kTextDiscard)) == kNo) return false;
     ShowWarning("", GetResourceString(kTextDiscarded));
+    return true;
+}
+
+bool DownloadRoad::AskForFile(const std::string& caption, const std::string& question,
+                              const Remembered& before, std::string& file) {
+    while (file.empty()) {
+        const int answer = AskYesNo(caption, question);
+        if (answer == kYes) {
+            file = NewFileName("");
+        } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
+            // an empty pick asks again
+        } else if (ConfirmAbandonDownload()) {
+            Reopen(before);
+            return false;
+        } else {
+            file.clear();
+        }
+    }
     return true;
 }
 
@@ -388,7 +382,7 @@ bool DownloadRoad::TakeFile(const std::string& fileName, PendingLease& lease) {
 
 bool DownloadRoad::SaveTo(MonitorModel model, const std::string& fileName, PendingLease& lease) {
     try {
-        monitors_.SaveDownload(model, StudyFile(), fileName);
+        monitors_.SaveDownload(model, StudyFile(), fileName, {});
     } catch (const std::exception& error) {
         lease = PendingLease();
         ShowWarning("", std::string(error.what()) + "\n" + fileName);

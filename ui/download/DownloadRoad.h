@@ -7,6 +7,7 @@
 // RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers.
 
 #include "core/text/ProgramFolder.h"
+#include "monitor/savers/SaverSteps.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,8 +33,10 @@ public:
     virtual std::string GetPatientName(MonitorModel model) = 0;
     virtual std::string GetPatientID(MonitorModel model) = 0;
     // Appends the last download to `fileName` as a new test, opened on `study`; raises what opening or
-    // writing raises, with the file left as it was.
-    virtual void SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName) = 0;
+    // writing raises, with the file left as it was. `beforeReadings` (second generation; Retrieve gives none)
+    // writes into the new test inside the save's one commit.
+    virtual void SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName,
+                              const BeforeReadings& beforeReadings) = 0;
 };
 
 // What the road needs of the main window.
@@ -94,6 +97,10 @@ private:
     void Reopen(const Remembered& study);
     // Runs `flow`; whatever it raises first puts the remembered study back.
     bool Guarded(const Remembered& study, const std::function<bool()>& flow);
+    // The first and older generations' question until `file` names a file: Yes a new name in the patient
+    // folder, No the browser; false when the readings are given up (the remembered study then back).
+    bool AskForFile(const std::string& caption, const std::string& question, const Remembered& before,
+                    std::string& file);
     // Claims `fileName` and opens it in StudyFile(); a file held elsewhere (text 509) or one that does not
     // open (its message) gets a warning, holds nothing and answers false.
     bool TakeFile(const std::string& fileName, PendingLease& lease);

@@ -1,15 +1,11 @@
 #include "ui/download/ProgramMonitors.h"
 
-#include "core/settings/ConfigFile.h"
-#include "core/text/DateTime.h"
 #include "monitor/Merlo2Object.h"
-#include "monitor/dialogs/DlgGetTimeDate.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "monitor/savers/SaveKestrelboxDownload.h"
 #include "monitor/savers/SaveMerlo1Download.h"
-
-#include <utility>
+#include "ui/download/ProgramSaveInputs.h"
 
 namespace quelvin {
 
@@ -61,12 +57,13 @@ std::string ProgramMonitors::GetPatientID(MonitorModel model) {
     return {};
 }
 
-void ProgramMonitors::SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName) {
+void ProgramMonitors::SaveDownload(MonitorModel model, TQuelvinProFile& study, const std::string& fileName,
+                                   const BeforeReadings& beforeReadings) {
     switch (model) {
         case MonitorModel::Merlo2: {
             const std::vector<TM2DllBPRec> readings = Merlo2Object().GetDownloadReadings();
             SaveMerlo2Download(study, fileName, Merlo2Object().GetDownloadRecord(), readings,
-                               ProgramMerlo2SaveInputs());
+                               ProgramMerlo2SaveInputs(beforeReadings));
             break;
         }
         case MonitorModel::Merlo1:
@@ -76,18 +73,6 @@ void ProgramMonitors::SaveDownload(MonitorModel model, TQuelvinProFile& study, c
             SaveKestrelboxDownload(study, fileName, KestrelboxObject());
             break;
     }
-}
-
-Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings) {
-    Merlo2SaveInputs inputs;
-    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
-    inputs.Device = ConfigFile().GetDevice();
-    inputs.Now = [] { return Now(); };
-    inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
-        return DlgGetTimeDate().Execute(caption, date) == 1;
-    };
-    inputs.BeforeReadings = std::move(beforeReadings);
-    return inputs;
 }
 
 ProgramMonitors& TheProgramMonitors() {

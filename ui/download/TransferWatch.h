@@ -3,7 +3,11 @@
 // the program in the middle of a transfer, and on again with a full period afterwards, whichever way the
 // dialog ends.
 
+#include "core/runtime/Log.h"
+
+#include <exception>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace quelvin {
@@ -19,7 +23,10 @@ public:
         try {
             if (watch_) watch_(true);
             if (restart_) restart_();
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Activity watch not restored: ") + error.what());
         } catch (...) {
+            LogInfo("Activity watch not restored");
         }
     }
     TransferWatch(const TransferWatch&) = delete;

@@ -62,7 +62,8 @@ public:
     int ShowDownloadDialog(MonitorModel) override { return Dialog("download"); }
     std::string GetPatientName(MonitorModel) override { return Name; }
     std::string GetPatientID(MonitorModel) override { return ID; }
-    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName) override {
+    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
+                      const BeforeReadings&) override {
         MayWriteAtSave.push_back(TheStudyAccess().MayWrite(fileName));
         if (FailingSaves > 0) {
             --FailingSaves;

@@ -26,7 +26,8 @@ public:
     int ShowDownloadDialog(MonitorModel) override { return 1; }
     std::string GetPatientName(MonitorModel) override { return " Doe, Jane "; }
     std::string GetPatientID(MonitorModel) override { return "J-1"; }
-    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName) override {
+    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
+                      const BeforeReadings&) override {
         testsupport::SaveDownload(study, fileName, 3,
                                   [](int i) { return testsupport::JuneReading(15, 9, i); });
         Saved.push_back(fileName);
