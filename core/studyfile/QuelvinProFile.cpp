@@ -3,6 +3,7 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/crypto/StringEncoder.h"
+#include "core/ini/AtomicFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
@@ -111,16 +112,26 @@ void TQuelvinProFile::Open(const std::string& name) {
     std::unique_ptr<TNewINIFile> previous = std::move(ini_);
     fileName_ = name;
     if (name.empty()) return;
-    auto ini = std::make_unique<TNewINIFile>(name);
-    ini->Tag = testNumber_;
-    ini_ = std::move(ini);
-    previous.reset();
+    // The stored CRC comes from the document and the computed one from a second read of the file; another
+    // program's commit between the two would look like damage. A mismatch counts only when the file stayed
+    // the same across both reads.
+    constexpr int kOpenAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        FileIdentity before;
+        const bool known = StatFileIdentity(name, before);
+        auto ini = std::make_unique<TNewINIFile>(name);
+        ini->Tag = testNumber_;
+        ini_ = std::move(ini);
+        previous.reset();
 
-    const uint32_t stored = ReadStoredCRC();
-    if (stored == 0) return;
-    const uint32_t computed = CalcFileCRC();
-    if (stored != computed)
+        const uint32_t stored = ReadStoredCRC();
+        if (stored == 0) return;
+        const uint32_t computed = CalcFileCRC();
+        if (stored == computed) return;
+        FileIdentity after;
+        if (attempt < kOpenAttempts && known && StatFileIdentity(name, after) && !(after == before)) continue;
         throw ECRCError(Format("CRC Error: %8x %8x", {stored, computed}), stored, computed);
+    }
 }
 
 TNewINIFile* TQuelvinProFile::GetIniFile() {
