@@ -11,6 +11,7 @@
 #include "graphs/model/StudyComparison.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Color.h"
+#include "ui/main/LegendItem.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 
@@ -32,19 +33,6 @@ struct HourlyLegendEntry {
 constexpr HourlyLegendEntry kHourlyLegend[] = {
     {agSys, 10, 256}, {agDia, 11, 257}, {agHrt, 12, 325}, {agMAP, 13, 259}, {agPP, 14, 260}, {agPRP, 15, 262},
 };
-
-// Three lines 15 pixels long at y - 1, y and y + 1 from x, the caption 20 pixels further with its middle on
-// y; y then moves down by the caption's height.
-void DrawHourlyLegendItem(Canvas& canvas, int x, int& y, const std::string& caption, TColor color) {
-    canvas.SetPen({color, PenStyle::Solid, 1, PenMode::Copy});
-    for (int dy = -1; dy <= 1; ++dy) {
-        canvas.MoveTo(x, y + dy);
-        canvas.LineTo(x + 15, y + dy);
-    }
-    const int height = canvas.TextHeight(caption.empty() ? std::string("X") : caption);
-    canvas.TextOut(x + 20, y - height / 2, caption);
-    y += height;
-}
 
 }  // namespace
 
@@ -86,8 +74,8 @@ void TfrmMain::HourlyAvgLegendPaint() {
     int y = canvas.TextHeight("X");
     for (const HourlyLegendEntry& entry : kHourlyLegend)
         if (lines.Contains(entry.Kind))
-            DrawHourlyLegendItem(canvas, 5, y, GetResourceString(entry.Text),
-                                 colors[static_cast<std::size_t>(entry.Color)]);
+            DrawLegendItem(canvas, 5, y, GetResourceString(entry.Text),
+                           colors[static_cast<std::size_t>(entry.Color)]);
     box.update();
 }
 

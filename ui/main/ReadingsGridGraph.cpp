@@ -13,6 +13,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Color.h"
 #include "ui/SlotGuard.h"
+#include "ui/main/LegendItem.h"
 #include "ui/main/ReadingsGridDelegate.h"
 #include "ui/review/ReadingsViewRules.h"
 #include "ui/widgets/StringGrid.h"
@@ -55,19 +56,6 @@ struct LegendEntry {
     int Text;
 };
 constexpr LegendEntry kLegend[] = {{0, 510}, {6, 325}, {7, 268}, {1, 511}, {2, 512}};
-
-// Three lines 15 pixels long at y - 1, y and y + 1 from x, the caption 20 pixels further with its middle on
-// y; y then moves down by the caption's height.
-void DrawLegendItem(Canvas& canvas, int x, int& y, const std::string& caption, TColor color) {
-    canvas.SetPen({color, PenStyle::Solid, 1, PenMode::Copy});
-    for (int dy = -1; dy <= 1; ++dy) {
-        canvas.MoveTo(x, y + dy);
-        canvas.LineTo(x + 15, y + dy);
-    }
-    const int height = canvas.TextHeight(caption.empty() ? std::string("X") : caption);
-    canvas.TextOut(x + 20, y - height / 2, caption);
-    y += height;
-}
 
 }  // namespace
 
