@@ -50,8 +50,10 @@ TFrameSelectConfig::TFrameSelectConfig(QWidget* parent)
             });
     connect(ui_->lbConfigNames, &QListWidget::currentRowChanged, this,
             Guarded([this](int row) { lbConfigNamesSelChange(row); }));
+    // Queued: the list finishes the double click first, which cancels the edit its first click may have
+    // started, before the settings dialog runs its own loop.
     connect(ui_->lbConfigNames, &QListWidget::itemDoubleClicked, this,
-            Guarded([this](QListWidgetItem*) { btEditConfigClick(); }));
+            Guarded([this](QListWidgetItem*) { btEditConfigClick(); }), Qt::QueuedConnection);
 }
 
 TFrameSelectConfig::~TFrameSelectConfig() = default;

@@ -19,9 +19,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -51,7 +53,14 @@ protected:
         config.SelectConfig("Ward 3");
         ProfileChooserHooks hooks;
         hooks.FirstRunSetup = [this] { setups.push_back(config.CurrentConfig()); };
-        hooks.EditSettings = [this] { edits.push_back(config.CurrentConfig()); };
+        hooks.EditSettings = [this] {
+            edits.push_back(config.CurrentConfig());
+            if (settingsLoop) {  // as the modal settings dialog runs its own loop
+                QEventLoop loop;
+                QTimer::singleShot(30, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+        };
         hooks.ApplyGraphColors = [this](const TGraphColors& colors) { applied = colors; };
         dialog = std::make_unique<TdlgSelectConfig>(config, std::move(hooks));
     }
@@ -87,6 +96,7 @@ protected:
     int answer = 6;
     std::vector<std::string> setups;
     std::vector<std::string> edits;
+    bool settingsLoop = false;
     std::optional<TGraphColors> applied;
 };
 
@@ -186,6 +196,28 @@ TEST_F(SelectConfigDialogTest, DeleteAsksWithTheCurrentNameAndSelectsTheItemBefo
     EXPECT_EQ(List()->count(), 0);
     EXPECT_EQ(List()->currentItem(), nullptr);
     EXPECT_EQ(config.CurrentConfig(), "");
+}
+
+TEST_F(SelectConfigDialogTest, ADoubleClickOpensTheSettingsWithoutStartingAnEdit) {
+    Show();
+    settingsLoop = true;
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(1);  // a click's delayed edit would start within the settings' loop
+    QWidget* viewport = List()->viewport();
+    const QPoint at = List()->visualItemRect(List()->item(1)).center();  // "Ward 3", selected
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    testsupport::Settle();
+    QApplication::setDoubleClickInterval(interval);
+    EXPECT_EQ(edits, (std::vector<std::string>{"Ward 3"}));
+    EXPECT_EQ(Editor(1), nullptr);
 }
 
 }  // namespace
