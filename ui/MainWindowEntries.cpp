@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
@@ -13,9 +14,11 @@
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
+#include "ui/profiles/DlgSelectConfig.h"
 #include "ui/settings/DlgAppSettings.h"
 #include "ui/settings/DlgSetupConfig.h"
 #include "ui/settings/GraphColorsHost.h"
+#include "ui/thresholds/DlgThresholds.h"
 
 #include <QFileDialog>
 
@@ -116,6 +119,13 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         }
         return result;
     };
+
+    // The thresholds dialog, the profile chooser and the monitor-configuration view.
+    entries.ShowThresholdsDialog = [](TfrmMain& window, int page) {
+        return ShowThresholdsDialog(page, &window);
+    };
+    entries.SelectConfiguration = SelectConfiguration;
+    entries.ViewMonitorConfig = ViewMonitorConfig;
 }
 
 MainWindowEntries& Entries() {
