@@ -5,6 +5,10 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/DlgAmuConfig.h"
+#include "ui/dialogs/DlgSelectTest.h"
+#include "ui/dialogs/DlgSetComment.h"
+#include "ui/dialogs/DlgShowAgain.h"
+#include "ui/dialogs/ThreshCalculator.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -90,6 +94,30 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
                 statistics.GetWindowSummary(range, values);
             },
             &window);
+    };
+
+    // The small dialogs and the children's threshold calculator.
+    entries.SelectComparisonTest = [](TQuelvinProFile& study, TDateTime leaveOut) {
+        return SelectComparisonTest(study, leaveOut);
+    };
+    entries.EditDiaryComment = [](TfrmMain& window, std::string& comment,
+                                  const std::vector<std::string>& choices) {
+        return EditDiaryComment(comment, choices, &window);
+    };
+    entries.ShowAgain = [](const std::string& caption, const std::string& text, bool& showAgain) {
+        return frmShowAgain().Execute(caption, text, showAgain);
+    };
+    entries.ThresholdCalculator = [](TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
+                                     int32_t& asleepDia) {
+        ThreshLimits limits;
+        const int result = ShowThresholdCalculator(limits);
+        if (result == 1) {
+            awakeSys = limits.AwakeSys;
+            awakeDia = limits.AwakeDia;
+            asleepSys = limits.AsleepSys;
+            asleepDia = limits.AsleepDia;
+        }
+        return result;
     };
 
     // The thresholds dialog, the profile chooser and the monitor-configuration view.
