@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/email/DlgSendEmail.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -62,6 +63,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.GetCompStudy = [](TfrmMain& window) { window.GetComparisonStudy(); };
     entries.CompareModeClick = [](TfrmMain& window) {
         window.ShowStudyComparison(window.GetCompareMode(), -1);
+    };
+
+    // E-mail of encrypted study copies: the shown study, or files picked first.
+    entries.ShowSendEmailDialog = [](TfrmMain& window, bool displayed) {
+        ShowSendEmailDialog(window, displayed, !displayed);
     };
     entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
 
