@@ -6,6 +6,8 @@
 
 #include "ui/MainWindowFixture.h"
 
+#include "SmtpTestServer.h"
+
 #include "core/crypto/Base64.h"
 #include "core/text/Format.h"
 #include "ui/email/SendEmailTexts.h"
@@ -17,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -237,6 +240,44 @@ TEST_F(SendEmailTest, EscapeAndCloseAreIgnoredWhileSending) {
     EXPECT_EQ(1, dialog->result());
     EXPECT_EQ((std::vector<std::string>{GetResourceString(194), GetResourceString(221)}), Boxes);
     EXPECT_FALSE(dialog->Sending());
+}
+
+// Configure: after OK in the settings only the fields left empty are filled again.
+TEST_F(SendEmailTest, ConfigureRefillsOnlyTheEmptyFields) {
+    Open({study});
+    SetRecipients("x@y.example");
+    quelvin::Entries().ShowSetupDialog = [this](quelvin::TfrmMain&, const std::string& page) {
+        Calls.push_back("ShowSetupDialog " + page);
+        ConfigFile().SetSMTPTo("c@z.example");
+        ConfigFile().SetSMTPSubject("Studies of today");
+        return 1;
+    };
+    Child<QPushButton>("btConfigure_Email")->click();
+    EXPECT_EQ(std::vector<std::string>{"ShowSetupDialog tabInternetOptions"}, Calls);
+    EXPECT_EQ("x@y.example", Child<QPlainTextEdit>("memoRecipientList")->toPlainText().toStdString());
+    EXPECT_EQ("Studies of today", Child<QLineEdit>("edSubject")->text().toStdString());
+}
+
+// The whole way through the dialog to a mail server: the stored password, text 202 with the number of files.
+TEST_F(SendEmailTest, SentThroughTheDialogWithTheStoredPassword) {
+    ASSERT_TRUE(emailtest::MailServerCanRun());
+    emailtest::ServerOptions options;
+    options.Tls = false;
+    options.AuthInClear = true;
+    emailtest::SmtpTestServer server(MakeFolder("server"), options);
+    ASSERT_NE(0, server.Port()) << server.Failure();
+    ConfigFile().SetSMTPServer("127.0.0.1:" + std::to_string(server.Port()));
+    ConfigFile().SetSMTPAuthorize(true);
+    ConfigFile().SetSMTPPassword("secret");
+    Open({study});
+    Child<QPushButton>("btSend")->click();
+    EXPECT_EQ(std::vector<std::string>{quelvin::Format(GetResourceString(202), {1})}, Boxes);
+    EXPECT_EQ(1, dialog->result());
+    const auto mails = server.Mails();
+    ASSERT_EQ(1u, mails.size());
+    EXPECT_EQ("user", mails[0]["login"].toString());
+    EXPECT_EQ(QJsonArray({"a@x.example", "b@y.example"}), mails[0]["rcpt_tos"].toArray());
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
+#include "platform/UserRegistry.h"
+#include "ui/email/DialUp.h"
 
 #include "support/QtApp.h"
 #include "support/Scoped.h"
@@ -24,6 +26,7 @@
 #include <QTcpServer>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -271,6 +274,21 @@ TEST_F(EmailSendingTest, AFileThatCannotBeEncryptedIsNamedAndTheOtherStillGoes) 
     ASSERT_EQ(1, mails[0]["attachments"].toArray().size());
     EXPECT_EQ("b.qvp.enc", mails[0]["attachments"].toArray()[0].toObject()["filename"].toString());
     EXPECT_TRUE(NoPrivateFolderLeft());
+}
+
+// With a profile in the user's registry the stand-in is dialled, and fails at once.
+TEST_F(EmailSendingTest, ANamedDialUpProfileIsDialledAndFails) {
+    {
+        quelvin::TUserRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("RemoteAccess", true));
+        registry.WriteString("InternetProfile", "Clinic DSL");
+    }
+    EXPECT_FALSE(quelvin::DialUp(quelvin::DialUpService()));
+    EXPECT_TRUE(
+        LoggedInOrder({"Attempting dial-up.", "Default service found: Clinic DSL", "Dialing Clinic DSL",
+                       "RAS async event - state: 8193 error: " + std::to_string(ENODEV) +
+                           "  msg: No dial-up service exists on this system."}));
+    EXPECT_FALSE(Logged("Timeout."));
 }
 
 }  // namespace
