@@ -9,6 +9,7 @@
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/dialogs/ThreshCalculator.h"
+#include "ui/email/DlgSendEmail.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -126,6 +127,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     };
     entries.SelectConfiguration = SelectConfiguration;
     entries.ViewMonitorConfig = ViewMonitorConfig;
+
+    // E-mail of encrypted study copies: the shown study, or files picked first.
+    entries.ShowSendEmailDialog = [](TfrmMain& window, bool displayed) {
+        ShowSendEmailDialog(window, displayed, !displayed);
+    };
 }
 
 MainWindowEntries& Entries() {

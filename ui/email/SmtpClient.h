@@ -1,0 +1,59 @@
+#pragma once
+// SmtpClient: the mail dialogue over a QSslSocket. It connects to the server, feeds the dialogue what the
+// socket reports and carries out its actions, keeping the event loop running until the dialogue ends. For
+// STARTTLS the server's certificate is checked against the system's CA store (and any extra certificates)
+// and its host name; the result is logged and the dialogue goes on either way (opportunistic TLS).
+
+#include "ui/email/smtp/MailAddress.h"
+#include "ui/email/smtp/SmtpDialogue.h"
+
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QEventLoop;
+class QSslSocket;
+
+namespace quelvin {
+
+// HMAC-MD5 through QMessageAuthenticationCode, for CRAM-MD5.
+std::string QtHmacMd5(std::string_view key, std::string_view message);
+
+class SmtpClient : public QObject {
+    Q_OBJECT
+public:
+    explicit SmtpClient(QObject* parent = nullptr);
+    ~SmtpClient() override;
+
+    // Certificates trusted besides the system's (tests give their own CA).
+    void SetExtraCaCertificates(const QList<QSslCertificate>& certificates) { extraCas_ = certificates; }
+    // Asked once when the connect fails and the settings allow dial-up; true when a connection was made.
+    void SetDialUp(std::function<bool()> dialUp) { dialUp_ = std::move(dialUp); }
+
+    // Runs the whole dialogue with the server; the settings' Hmac and TlsAvailable are filled in here.
+    SmtpOutcome Send(const ServerAddress& server, SmtpSettings settings);
+
+private:
+    void Apply(SmtpDialogue::Actions actions);
+    void StartTls();
+    void ReadLines();
+    void SocketError();
+    void Encrypted();
+
+    ServerAddress server_;
+    QList<QSslCertificate> extraCas_;
+    std::function<bool()> dialUp_;
+    std::unique_ptr<SmtpDialogue> dialogue_;
+    QSslSocket* socket_ = nullptr;
+    QEventLoop* loop_ = nullptr;
+    bool connected_ = false;
+    QList<QSslError> tlsErrors_;
+};
+
+}  // namespace quelvin
