@@ -4,6 +4,8 @@
 #include "report/render/PaintPage.h"
 #include "report/render/ReportPageSize.h"
 
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfWriter>
@@ -31,7 +33,10 @@ void SetBeforePdfPageHook(BeforePdfPageHook hook) {
 bool RenderPDF(const ReportDocument& document, const std::string& path, const PageSetup& setup) {
     if (document.PageCount() < 1) throw EReportOutput(path, "the report has no pages");
     // Refused before any work: the rename of the atomic writer would replace a file the user may not write.
-    if (!IsWritableFile(path)) throw EReportOutput(path, std::strerror(EACCES));
+    // Other faults of the path (a missing folder, a file in its place) are the writer's to report.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && !IsWritableFile(path))
+        throw EReportOutput(path, std::strerror(EACCES));
 
     QByteArray bytes;
     try {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QPrinter>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <stdexcept>
@@ -199,6 +201,7 @@ TEST(ReportPdf, AFailedWriteRaisesNamesThePathAndLeavesNoFile) {
         } catch (const EReportOutput& e) {
             EXPECT_NE(std::string(e.what()).find(target), std::string::npos) << e.what();
             EXPECT_EQ(e.Path, target);
+            EXPECT_NE(e.Reason, std::strerror(EACCES));  // the path's own fault, not a refusal
         }
         EXPECT_FALSE(std::filesystem::exists(target));
     }
