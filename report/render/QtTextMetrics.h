@@ -1,0 +1,23 @@
+#pragma once
+// The report's text measures from Qt's font metrics at 1200 dots per inch with hinting off, so preview,
+// printer and PDF break lines and pages alike; also the QFont every renderer draws a report font with.
+
+#include "report/document/TextMetrics.h"
+
+#include <QFont>
+
+namespace quelvin {
+
+// The QFont for `font`: family, size in points, bold, italic, hinting off, no kerning between glyph pairs
+// left to the output device.
+QFont ToQFont(const ReportFont& font);
+
+class QtTextMetrics : public TextMetrics {
+public:
+    double TextWidth(std::string_view text, const ReportFont& font) const override;
+    double LineSpacing(const ReportFont& font) const override;
+    double Ascent(const ReportFont& font) const override;
+    double Descent(const ReportFont& font) const override;
+};
+
+}  // namespace quelvin
