@@ -27,8 +27,7 @@ int ReportDocument::AddPage() {
 }
 
 void ReportDocument::Add(ReportItem item) {
-    if (Pages_.empty())
-        throw std::logic_error("ReportDocument::Add: no page");
+    if (Pages_.empty()) throw std::logic_error("ReportDocument::Add: no page");
     if (const auto* image = std::get_if<ImageItem>(&item)) {
         const ReportImage* pixels = image->Image.get();
         if (pixels == nullptr || pixels->Width < 0 || pixels->Height < 0 ||
@@ -54,8 +53,7 @@ std::string_view ReportDocument::PageCountMacro() {
 
 std::string ReportDocument::ResolveText(std::string_view text, int page) const {
     std::string resolved(text);
-    if (resolved.find('\x01') == std::string::npos)
-        return resolved;
+    if (resolved.find('\x01') == std::string::npos) return resolved;
     ReplaceAll(resolved, PageCountToken, std::to_string(PageCount()));
     ReplaceAll(resolved, PageNumberToken, std::to_string(page));
     return resolved;
@@ -64,8 +62,7 @@ std::string ReportDocument::ResolveText(std::string_view text, int page) const {
 std::vector<std::string> ReportDocument::Texts(int page) const {
     std::vector<std::string> texts;
     for (const ReportItem& item : Items(page))
-        if (const auto* text = std::get_if<TextItem>(&item))
-            texts.push_back(ResolveText(text->Text, page));
+        if (const auto* text = std::get_if<TextItem>(&item)) texts.push_back(ResolveText(text->Text, page));
     return texts;
 }
 
@@ -73,8 +70,7 @@ std::vector<const TextItem*> ReportDocument::FindTexts(int page, std::string_vie
     std::vector<const TextItem*> found;
     for (const ReportItem& item : Items(page))
         if (const auto* text = std::get_if<TextItem>(&item))
-            if (ResolveText(text->Text, page).find(part) != std::string::npos)
-                found.push_back(text);
+            if (ResolveText(text->Text, page).find(part) != std::string::npos) found.push_back(text);
     return found;
 }
 
@@ -85,7 +81,8 @@ ReportRect ReportDocument::TextBox(const TextItem& item, int page, const TextMet
         left -= width / 2;
     else if (item.Align == TextAlign::Right)
         left -= width;
-    return ReportRect{left, item.Y - metrics.Ascent(item.Font), left + width, item.Y + metrics.Descent(item.Font)};
+    return ReportRect{left, item.Y - metrics.Ascent(item.Font), left + width,
+                      item.Y + metrics.Descent(item.Font)};
 }
 
 }  // namespace quelvin

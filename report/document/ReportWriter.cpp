@@ -20,11 +20,9 @@ std::vector<std::string_view> HardLines(std::string_view text) {
     std::vector<std::string_view> lines;
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n')
-            continue;
+        if (text[i] != '\r' && text[i] != '\n') continue;
         lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            ++i;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
         start = i + 1;
     }
     lines.push_back(text.substr(start));
@@ -59,23 +57,18 @@ void ReportWriter::SetPumpFunction(std::function<void()> pump) {
 }
 
 void ReportWriter::BeginDocument() {
-    if (Aborted_)
-        throw EReportAborted();
+    if (Aborted_) throw EReportAborted();
     Document_.AddPage();
     Home();
-    if (NewPageHandler_)
-        NewPageHandler_(*this);
+    if (NewPageHandler_) NewPageHandler_(*this);
 }
 
 void ReportWriter::NewPage() {
     Document_.AddPage();
     Home();
-    if (NewPageHandler_)
-        NewPageHandler_(*this);
-    if (Aborted_)
-        throw EReportAborted();
-    if (Pump_)
-        Pump_();
+    if (NewPageHandler_) NewPageHandler_(*this);
+    if (Aborted_) throw EReportAborted();
+    if (Pump_) Pump_();
 }
 
 // ---- Margins, section and position
@@ -112,8 +105,7 @@ double ReportWriter::LineHeight() const {
 
 int ReportWriter::LinesLeft() const {
     const double height = LineHeight();
-    if (height <= 0)
-        return 0;
+    if (height <= 0) return 0;
     const double lines = std::floor((SectionBottom_ - Y_) / height + Slack);
     return lines > 0 ? static_cast<int>(std::min(lines, 1e6)) : 0;
 }
@@ -153,13 +145,10 @@ std::vector<std::string> ReportWriter::WrapText(std::string_view text, double wi
         bool any = false;
         while (i < hard.size()) {
             size_t wordStart = i;
-            while (wordStart < hard.size() && IsBlank(hard[wordStart]))
-                ++wordStart;
-            if (wordStart == hard.size())
-                break;  // blanks at the end of a line are dropped
+            while (wordStart < hard.size() && IsBlank(hard[wordStart])) ++wordStart;
+            if (wordStart == hard.size()) break;  // blanks at the end of a line are dropped
             size_t wordEnd = wordStart;
-            while (wordEnd < hard.size() && !IsBlank(hard[wordEnd]))
-                ++wordEnd;
+            while (wordEnd < hard.size() && !IsBlank(hard[wordEnd])) ++wordEnd;
             const std::string_view blanks = hard.substr(i, wordStart - i);
             const std::string_view word = hard.substr(wordStart, wordEnd - wordStart);
             i = wordEnd;
@@ -182,8 +171,7 @@ std::vector<std::string> ReportWriter::WrapText(std::string_view text, double wi
             size_t at = 0;
             while (at < word.size()) {
                 size_t take = 1;
-                while (at + take < word.size() && fits(word.substr(at, take + 1)))
-                    ++take;
+                while (at + take < word.size() && fits(word.substr(at, take + 1))) ++take;
                 if (at + take < word.size()) {
                     lines.emplace_back(word.substr(at, take));
                     any = true;
@@ -193,8 +181,7 @@ std::vector<std::string> ReportWriter::WrapText(std::string_view text, double wi
                 at += take;
             }
         }
-        if (!current.empty() || !any)
-            lines.push_back(std::move(current));
+        if (!current.empty() || !any) lines.push_back(std::move(current));
     }
     return lines;
 }
@@ -235,8 +222,7 @@ void ReportWriter::AddText(std::string_view text, double x, TextAlign align) {
         left -= width / 2;
     else if (align == TextAlign::Right)
         left -= width;
-    if (!text.empty())
-        Document_.Add(TextItem{std::string(text), Font_, FontColor_, x, Y_, align});
+    if (!text.empty()) Document_.Add(TextItem{std::string(text), Font_, FontColor_, x, Y_, align});
     X_ = left + width;
 }
 
@@ -279,7 +265,8 @@ double ReportWriter::PrintMemo(std::string_view text, double x1, double x2, Text
     return PrintLines(WrapText(text, x2 - x1), x1, x2, align);
 }
 
-double ReportWriter::PrintLines(const std::vector<std::string>& lines, double x1, double x2, TextAlign align) {
+double ReportWriter::PrintLines(const std::vector<std::string>& lines, double x1, double x2,
+                                TextAlign align) {
     for (const std::string& line : lines) {
         if (align == TextAlign::Center)
             PrintCenter(line, (x1 + x2) / 2);
@@ -342,8 +329,8 @@ void ReportWriter::FillLineBand(double x1, double x2, TColor color) {
     Document_.Add(RectItem{Normalized(x1, top, x2, top + LineHeight()), none, ReportBrush{true, color}});
 }
 
-void ReportWriter::StretchDraw(double x1, double y1, double x2, double y2, std::shared_ptr<const ReportImage> image,
-                               double ppi) {
+void ReportWriter::StretchDraw(double x1, double y1, double x2, double y2,
+                               std::shared_ptr<const ReportImage> image, double ppi) {
     Document_.Add(ImageItem{std::move(image), ppi, ReportRect{x1, y1, x2, y2}});
 }
 
