@@ -8,6 +8,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/BPClassifier.h"
+#include "core/stats/ClassifierSetup.h"
 #include "core/studyfile/PatientFileList.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/DateTime.h"
@@ -56,7 +57,6 @@ bool gFirstShowingPending = true;
 constexpr int kTextM2DllVersion = 404;
 constexpr int kTextCaption = 152;
 constexpr int kTextTestingWord = 1;
-constexpr int kTextClassifierTemplate = 452;
 constexpr int kTextOldSignatures = 177;
 constexpr int kTextStudyExtension = 178;
 constexpr int kTextDefaultProfile = 190;
@@ -231,15 +231,7 @@ void TfrmMain::Localize(TResourceDLL& library) {
         setWindowIcon(icon);
     }
 
-    BPClassifier.SetTemplate(library.GetString(kTextClassifierTemplate));
-    BPClassifier.OptimalWord = library.GetString(453);
-    BPClassifier.NormalWord = library.GetString(454);
-    BPClassifier.HypertensionWord = library.GetString(455);
-    BPClassifier.DipperWord = library.GetString(459);
-    BPClassifier.NonDipperWord = library.GetString(460);
-    BPClassifier.Word24Hour = library.GetString(458);
-    BPClassifier.AwakeWord = library.GetString(456);
-    BPClassifier.AsleepWord = library.GetString(457);
+    LoadClassifierTexts(BPClassifier, library);
 
     StudyFile().OldFileReader().SetSignatureLines(library.GetString(kTextOldSignatures));
     PatientFileList().SetExtension(library.GetString(kTextStudyExtension));

@@ -1,16 +1,6 @@
 #include "ui/review/SummaryRules.h"
 
-#include "core/stats/Statistics.h"
-
 namespace quelvin {
-
-bool ClassifierMeanCell(int meanIndex, int& variable, int& category) {
-    static constexpr int kCategories[] = {scAll, scAll, scAwake, scAwake, scAsleep, scAsleep};
-    if (meanIndex < 0 || meanIndex > 5) return false;
-    variable = meanIndex % 2 == 0 ? svSys : svDia;
-    category = kCategories[meanIndex];
-    return true;
-}
 
 int GuidelineOfIndex(int index, int previous) {
     return index >= 0 && index <= 2 ? index : previous;

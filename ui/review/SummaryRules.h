@@ -3,13 +3,11 @@
 // come from, which guideline a drop-down index chooses and what it shows, and which standard and limits the
 // threshold labels name.
 
+#include "core/stats/ClassifierSetup.h"
+
 #include <cstdint>
 
 namespace quelvin {
-
-// The statistics cell of a classifier mean index: 0 systolic and 1 diastolic of the 24 hours, 2 and 3 of
-// the awake, 4 and 5 of the asleep period. False for any other index.
-bool ClassifierMeanCell(int meanIndex, int& variable, int& category);
 
 // The drop-down index when it names a guideline (0, 1, 2), else the guideline as it was.
 int GuidelineOfIndex(int index, int previous);
