@@ -138,6 +138,36 @@ TEST_F(SelectConfigDialogTest, AnAbandonedNewNameBecomesTheBlankProfileName) {
     EXPECT_EQ(setups.size(), 1u);
 }
 
+// Leaving the editor for another control ends the edit as Enter does; a rename of an existing item abandoned
+// with Escape keeps its name and its profile.
+TEST_F(SelectConfigDialogTest, FocusLossEndsTheEditAndEscapeKeepsAnExistingName) {
+    Show();
+    Button("btNewConfig")->click();
+    testsupport::Settle();
+    ASSERT_NE(Editor(3), nullptr);
+    Editor(3)->setFocus();
+    TypeText("  ");
+    Button("btOkay")->setFocus();
+    testsupport::Settle();
+    EXPECT_EQ(Editor(3), nullptr);
+    EXPECT_EQ(List()->item(3)->text(), "Default 1");
+    EXPECT_EQ(config.CurrentConfig(), "Default 1");
+    EXPECT_EQ(setups, (std::vector<std::string>{"Default 1"}));
+
+    List()->setCurrentRow(2);
+    List()->setFocus();
+    List()->editItem(List()->item(2));
+    testsupport::Settle();
+    ASSERT_NE(Editor(2), nullptr);
+    TypeText("x");
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(Editor(2), nullptr);
+    EXPECT_EQ(List()->item(2)->text(), "Clinic");
+    EXPECT_EQ(config.CurrentConfig(), "Clinic");
+    EXPECT_EQ(config.GetPreviousConfig(), "Clinic");
+    EXPECT_TRUE(dialog->isVisible());
+}
+
 TEST_F(SelectConfigDialogTest, EditOpensTheSettingsAndOkHandsOverTheColours) {
     TGraphColors clinic;
     config.SelectConfig("Clinic");
