@@ -252,6 +252,9 @@ void TDlgSendEmail::btSendClick() {
     } catch (const std::exception& error) {
         LogInfo(std::string("E-mail not sent: ") + error.what());
     }
+    // What the move left behind in this frame.
+    WipeSecret(settings.Password);
+    WipeSecret(settings.EncryptionKey);
     sending_ = false;
     EnableButtons(true);
     if (sent) {

@@ -85,14 +85,15 @@ bool TEmailSender::Send(const EmailContent& content, EmailSettings settings) {
     smtp.Recipients = content.Recipients;
     smtp.Authorize = settings.Authorize;
     smtp.UserName = settings.UserName;
-    smtp.Password = settings.Password;
     smtp.Message = message.Build();
     smtp.DialUpAllowed = settings.DialUpAllowed;
+    smtp.Password = settings.Password;  // last: nothing after it raises before the client takes it
 
     SmtpClient client;
     client.SetExtraCaCertificates(ExtraCaCertificates);
     client.SetDialUp([] { return DialUp(DialUpService()); });
     const SmtpOutcome outcome = client.Send(settings.Server, std::move(smtp));
+    WipeSecret(smtp.Password);
     if (!outcome.Sent) ShowWarning("", GetResourceString(outcome.WarningText));
     return outcome.Sent;
 }

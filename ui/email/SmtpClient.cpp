@@ -62,6 +62,7 @@ SmtpOutcome SmtpClient::Send(const ServerAddress& server, SmtpSettings settings)
     settings.Hmac = QtHmacMd5;
     settings.TlsAvailable = QSslSocket::supportsSsl();
     dialogue_ = std::make_unique<SmtpDialogue>(std::move(settings));
+    WipeSecret(settings.Password);
     connected_ = false;
     tlsErrors_.clear();
 

@@ -447,6 +447,16 @@ TEST(SmtpDialogue, NoFormOfThePasswordReachesTheLog) {
     }
 }
 
+// A short password moved on stays in the short buffer of the string it left; wiping clears that too.
+TEST(SmtpDialogue, WipingClearsWhatAMoveLeftBehind) {
+    std::string password = "Pw-7f3Zq!";
+    const std::string taken = std::move(password);
+    quelvin::WipeSecret(password);
+    EXPECT_TRUE(password.empty());
+    EXPECT_EQ(std::string(password.capacity(), '\0'), std::string(password.data(), password.capacity()));
+    EXPECT_EQ("Pw-7f3Zq!", taken);
+}
+
 TEST(SmtpDialogue, DotStuffingAndTheEndOfData) {
     EXPECT_EQ("a\r\n..\r\n..b\r\nc\r\n.\r\n", quelvin::DataBlock("a\r\n.\r\n.b\r\nc\r\n"));
     EXPECT_EQ("..x\r\n.\r\n", quelvin::DataBlock(".x"));

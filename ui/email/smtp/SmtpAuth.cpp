@@ -84,7 +84,8 @@ std::string CramMd5Answer(std::string_view user, std::string_view password, std:
 }
 
 void WipeSecret(std::string& text) {
-    if (!text.empty()) explicit_bzero(text.data(), text.size());
+    // The whole buffer, not only the size: a string moved from keeps a short secret in its own buffer.
+    explicit_bzero(text.data(), text.capacity());
     text.clear();
 }
 

@@ -64,6 +64,7 @@ std::string DataBlock(std::string_view message) {
 
 SmtpDialogue::SmtpDialogue(SmtpSettings settings, Clock clock)
     : settings_(std::move(settings)), clock_(std::move(clock)) {
+    WipeSecret(settings.Password);
     if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
