@@ -194,6 +194,23 @@ inline void MainWindowTest::InstallRecorders() {
         Calls.push_back("SetThresholdLimits " + std::to_string(tag));
     };
     e.PedThresholds = plain("PedThresholds");
+    // The modal dialogs: a test that reaches one gets an answer instead of a window waiting for a user.
+    e.EditDiaryComment = [this](TfrmMain&, std::string&, const std::vector<std::string>&) {
+        Calls.push_back("EditDiaryComment");
+        return 2;
+    };
+    e.SelectComparisonTest = [this](quelvin::TQuelvinProFile&, quelvin::TDateTime) {
+        Calls.push_back("SelectComparisonTest");
+        return 2;
+    };
+    e.ShowAgain = [this](const std::string& caption, const std::string&, bool&) {
+        Calls.push_back("ShowAgain " + caption);
+        return 1;
+    };
+    e.ThresholdCalculator = [this](TfrmMain&, int32_t&, int32_t&, int32_t&, int32_t&) {
+        Calls.push_back("ThresholdCalculator");
+        return 2;
+    };
 }
 
 }  // namespace mainwintest

@@ -515,6 +515,34 @@ TEST_F(MainWindowTest, EmptyEntriesLeaveTheirCommandLogging) {
     EXPECT_EQ(std::find(empty.begin(), empty.end(), "ChooseFolder"), empty.end());
 }
 
+// The entries that open modal dialogs answer through the fixture's recorders: a test that reaches one must
+// not wait for a user. A window that opens all the same is closed and named, so the test fails and ends.
+TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
+    std::vector<std::string> windows;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&windows] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            windows.push_back(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    closer.start(0);
+    std::string comment = "old";
+    bool showAgain = true;
+    int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
+    OpenStudy("a.qvp");
+    Calls.clear();
+    EXPECT_EQ(Entries().EditDiaryComment(*window, comment, {"Walking"}), 2);
+    EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
+    EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
+    EXPECT_EQ(Entries().ThresholdCalculator(*window, awakeSys, awakeDia, asleepSys, asleepDia), 2);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest",
+                                               "ShowAgain Calipers", "ThresholdCalculator"}));
+    EXPECT_EQ(windows, std::vector<std::string>{});
+    EXPECT_EQ(comment, "old");
+    EXPECT_TRUE(showAgain);
+}
+
 // Help for the visible page, the start picture counting as -1.
 TEST_F(MainWindowTest, HelpTopicsByPage) {
     std::vector<std::string> opened;
