@@ -12,6 +12,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/MouseFencer.h"
 #include "platform/TextCodec.h"
+#include "ui/review/CaliperTexts.h"
 #include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
@@ -23,7 +24,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kMaxCalipers = 12;
 constexpr int kModalOk = 1;
 constexpr int kAnswerYes = 6;
 
@@ -35,7 +35,7 @@ int RunEditor(TfrmMain& window, TCalipersList& list, bool isNew) {
 }  // namespace
 
 void TfrmMain::NewCaliper() {
-    if (InCaliperMode() || !CaliperList || CaliperList->Count() >= kMaxCalipers ||
+    if (InCaliperMode() || !CaliperList || CaliperList->Count() >= kMaxPageCalipers ||
         !TheStudyAccess().CanWrite())
         return;
     // 1.

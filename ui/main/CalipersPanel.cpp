@@ -18,8 +18,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kMaxCalipers = 12;
-
 // The value labels by variable (svSys, svDia, svHR, svMAP): mean, maximum, minimum.
 std::array<std::pair<int, std::array<QLabel*, 3>>, 4> ValueLabels(const Ui::frmMain& ui) {
     return {{{svSys, {ui.lblCaliperSysAvg, ui.lblCaliperSysMax, ui.lblCaliperSysMin}},
@@ -58,7 +56,7 @@ void TfrmMain::FillCaliperList(TCalipersList& list) {
     }
     RememberedCaliperName.clear();
     // Calipers are made, changed and deleted only under the study's lease.
-    ui->btNewCalipers->setEnabled(list.Count() < kMaxCalipers && TheStudyAccess().CanWrite());
+    ui->btNewCalipers->setEnabled(list.Count() < kMaxPageCalipers && TheStudyAccess().CanWrite());
     const bool any = list.Count() > 0;
     const int calipersTab = ui->pageGraphControls->indexOf(ui->tabCalipers);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->tabCalipersStats),
