@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+#include <cstdlib>
+
 using namespace quelvin;
 using reviewtest::ReviewTest;
 using testsupport::ReadingAfterEight;
@@ -116,6 +118,9 @@ TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
     EXPECT_EQ(Label(window->ui->lblInterpMethod), library->GetString(476));
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummary->Picture()));
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
+
+    if (const char* keep = std::getenv("QUELVIN_SUMMARY_PAGE_PNG"))
+        window->grab().toImage().save(QString::fromLocal8Bit(keep));
 
     QCheckBox* whiteCoat = window->ui->cbEnableWhiteCoatAnalysis;
     for (bool on : {!whiteCoat->isChecked(), whiteCoat->isChecked()}) {
@@ -227,4 +232,39 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
     EXPECT_EQ(Standard(), library->GetString(506));
     EXPECT_EQ(Awake(), Limit("lblAwake", 118, 75));
     EXPECT_EQ(Graph().AsleepSysThreshold(), 104);
+}
+
+// Every path that shows a study (open command, command file, download, command line) or closes one passes
+// ShowStudy or CloseStudy: the buttons that write the study follow its lease there, threshold labels or not.
+TEST_F(SummaryPageTest, WritingButtonsFollowTheLeaseOnEveryShowAndClose) {
+    const std::string path = Download("lease.qvp", Day());
+    window->CaliperList = std::make_unique<TCalipersList>();
+    QWidget* const buttons[] = {window->ui->btSetThresholdLimits, window->ui->btSetThresholdTimes,
+                                window->ui->btPedThresholds,      window->ui->btEdit_PatientInfo,
+                                window->ui->btEdit_PhysicianInfo, window->ui->btNewCalipers};
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (QWidget* button : buttons) states.push_back(button->isEnabled());
+        return states;
+    };
+    const std::vector<bool> all(std::size(buttons), true);
+    const std::vector<bool> none(std::size(buttons), false);
+
+    const auto show = [&](bool readOnly) {
+        if (readOnly)
+            TheStudyAccess().OpenReadOnly(path, 1);
+        else
+            ASSERT_EQ(TheStudyAccess().OpenForEdit(path, 1), StudyAccess::OpenResult::Opened);
+        window->ShowStudy(StudyFile());
+    };
+    show(false);
+    EXPECT_EQ(enabled(), all);
+    window->CloseStudy();
+    EXPECT_EQ(enabled(), none);
+    show(true);
+    EXPECT_EQ(enabled(), none);
+    show(false);
+    EXPECT_EQ(enabled(), all);
+    show(true);  // the lease given up for a read-only showing of the same file
+    EXPECT_EQ(enabled(), none);
 }

@@ -8,7 +8,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
 #include <array>
@@ -56,7 +55,7 @@ void TfrmMain::FillCaliperList(TCalipersList& list) {
     }
     RememberedCaliperName.clear();
     // Calipers are made, changed and deleted only under the study's lease.
-    ui->btNewCalipers->setEnabled(list.Count() < kMaxPageCalipers && TheStudyAccess().CanWrite());
+    EnableLeaseCommands();
     const bool any = list.Count() > 0;
     const int calipersTab = ui->pageGraphControls->indexOf(ui->tabCalipers);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->tabCalipersStats),
@@ -82,9 +81,7 @@ void TfrmMain::ShowSelectedCaliper(bool userSelection) {
         if (CaliperList->Find(GetSelectedCaliperName(), caliper, index))
             ShowCaliperRange(caliper, userSelection);
     }
-    const bool editable = selected && TheStudyAccess().CanWrite();
-    ui->btEditCalipers->setEnabled(editable);
-    ui->btDeleteCalipers->setEnabled(editable);
+    EnableLeaseCommands();
 }
 
 void TfrmMain::ReselectCaliperRange() {
