@@ -119,14 +119,46 @@ TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummary->Picture()));
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
 
-    if (const char* keep = std::getenv("QUELVIN_SUMMARY_PAGE_PNG"))
+    if (const char* keep = std::getenv("QUELVIN_SUMMARY_PAGE_PNG")) {
+        QApplication::processEvents();
         window->grab().toImage().save(QString::fromLocal8Bit(keep));
+    }
 
     QCheckBox* whiteCoat = window->ui->cbEnableWhiteCoatAnalysis;
     for (bool on : {!whiteCoat->isChecked(), whiteCoat->isChecked()}) {
         whiteCoat->click();
         EXPECT_EQ(ConfigFile().GetEnableWhiteCoatAnalysis(), on);
         EXPECT_EQ(Graph().WhiteCoat, on);
+    }
+}
+
+// The side panel is narrow: each guideline's legend and method text are seen whole, nothing cut at the
+// right edge.
+TEST_F(SummaryPageTest, LegendAndMethodFitTheSidePanel) {
+    Show(Download("fit.qvp", Day()));
+    window->ui->PageControl->setCurrentWidget(window->ui->tabSummary);
+    QApplication::processEvents();
+    QComboBox* combo = window->ui->comboBPInterpGuideline;
+    QLabel* method = window->ui->lblInterpMethod;
+    for (int guideline : {1, 2}) {
+        combo->setCurrentIndex(guideline);
+        emit combo->activated(guideline);
+        QApplication::processEvents();
+        const QImage& legend = window->ui->imageInterpSummarySettings->Picture();
+        ASSERT_GT(legend.width(), 40) << guideline;
+        EXPECT_FALSE(AllOneColour(legend)) << guideline;
+        const QRgb background = legend.pixel(legend.width() - 1, legend.height() - 1);
+        int inked = 0;
+        for (int y = 0; y < legend.height(); ++y)
+            for (int x = legend.width() - 4; x < legend.width(); ++x)
+                if (legend.pixel(x, y) != background) ++inked;
+        EXPECT_EQ(inked, 0) << guideline;
+
+        const QRect room = method->contentsRect();
+        const int wrap = method->wordWrap() ? Qt::TextWordWrap : 0;
+        const QRect needed = method->fontMetrics().boundingRect(room, wrap, method->text());
+        EXPECT_LE(needed.width(), room.width()) << guideline;
+        EXPECT_LE(needed.height(), room.height()) << guideline;
     }
 }
 
