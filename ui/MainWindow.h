@@ -349,6 +349,15 @@ public:
     // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
     MouseFencer* CaliperFence = nullptr;
 
+    // ---- Commands that write the shown study (main/ShowStudy.cpp) ----
+    // Whether a study is shown and may be written (its lease held, its file writable).
+    bool StudyWritable() const;
+    // Enables the buttons that write the study exactly while StudyWritable(): the patient and physician
+    // edits, the two threshold buttons, the children's thresholds, and the caliper buttons (New also below
+    // the most calipers, Edit and Delete with an entry selected). Every path that shows or closes a study
+    // runs it.
+    void EnableLeaseCommands();
+
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
     // cannot be read (text 433 shown and logged; the caller ends the run).

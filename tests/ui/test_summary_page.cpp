@@ -8,6 +8,8 @@
 
 #include <QComboBox>
 
+#include <cstdlib>
+
 using namespace quelvin;
 using reviewtest::ReviewTest;
 using testsupport::ReadingAfterEight;
@@ -117,11 +119,46 @@ TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummary->Picture()));
     EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
 
+    if (const char* keep = std::getenv("QUELVIN_SUMMARY_PAGE_PNG")) {
+        QApplication::processEvents();
+        window->grab().toImage().save(QString::fromLocal8Bit(keep));
+    }
+
     QCheckBox* whiteCoat = window->ui->cbEnableWhiteCoatAnalysis;
     for (bool on : {!whiteCoat->isChecked(), whiteCoat->isChecked()}) {
         whiteCoat->click();
         EXPECT_EQ(ConfigFile().GetEnableWhiteCoatAnalysis(), on);
         EXPECT_EQ(Graph().WhiteCoat, on);
+    }
+}
+
+// The side panel is narrow: each guideline's legend and method text are seen whole, nothing cut at the
+// right edge.
+TEST_F(SummaryPageTest, LegendAndMethodFitTheSidePanel) {
+    Show(Download("fit.qvp", Day()));
+    window->ui->PageControl->setCurrentWidget(window->ui->tabSummary);
+    QApplication::processEvents();
+    QComboBox* combo = window->ui->comboBPInterpGuideline;
+    QLabel* method = window->ui->lblInterpMethod;
+    for (int guideline : {1, 2}) {
+        combo->setCurrentIndex(guideline);
+        emit combo->activated(guideline);
+        QApplication::processEvents();
+        const QImage& legend = window->ui->imageInterpSummarySettings->Picture();
+        ASSERT_GT(legend.width(), 40) << guideline;
+        EXPECT_FALSE(AllOneColour(legend)) << guideline;
+        const QRgb background = legend.pixel(legend.width() - 1, legend.height() - 1);
+        int inked = 0;
+        for (int y = 0; y < legend.height(); ++y)
+            for (int x = legend.width() - 4; x < legend.width(); ++x)
+                if (legend.pixel(x, y) != background) ++inked;
+        EXPECT_EQ(inked, 0) << guideline;
+
+        const QRect room = method->contentsRect();
+        const int wrap = method->wordWrap() ? Qt::TextWordWrap : 0;
+        const QRect needed = method->fontMetrics().boundingRect(room, wrap, method->text());
+        EXPECT_LE(needed.width(), room.width()) << guideline;
+        EXPECT_LE(needed.height(), room.height()) << guideline;
     }
 }
 
@@ -227,4 +264,39 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
     EXPECT_EQ(Standard(), library->GetString(506));
     EXPECT_EQ(Awake(), Limit("lblAwake", 118, 75));
     EXPECT_EQ(Graph().AsleepSysThreshold(), 104);
+}
+
+// Every path that shows a study (open command, command file, download, command line) or closes one passes
+// ShowStudy or CloseStudy: the buttons that write the study follow its lease there, threshold labels or not.
+TEST_F(SummaryPageTest, WritingButtonsFollowTheLeaseOnEveryShowAndClose) {
+    const std::string path = Download("lease.qvp", Day());
+    window->CaliperList = std::make_unique<TCalipersList>();
+    QWidget* const buttons[] = {window->ui->btSetThresholdLimits, window->ui->btSetThresholdTimes,
+                                window->ui->btPedThresholds,      window->ui->btEdit_PatientInfo,
+                                window->ui->btEdit_PhysicianInfo, window->ui->btNewCalipers};
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (QWidget* button : buttons) states.push_back(button->isEnabled());
+        return states;
+    };
+    const std::vector<bool> all(std::size(buttons), true);
+    const std::vector<bool> none(std::size(buttons), false);
+
+    const auto show = [&](bool readOnly) {
+        if (readOnly)
+            TheStudyAccess().OpenReadOnly(path, 1);
+        else
+            ASSERT_EQ(TheStudyAccess().OpenForEdit(path, 1), StudyAccess::OpenResult::Opened);
+        window->ShowStudy(StudyFile());
+    };
+    show(false);
+    EXPECT_EQ(enabled(), all);
+    window->CloseStudy();
+    EXPECT_EQ(enabled(), none);
+    show(true);
+    EXPECT_EQ(enabled(), none);
+    show(false);
+    EXPECT_EQ(enabled(), all);
+    show(true);  // the lease given up for a read-only showing of the same file
+    EXPECT_EQ(enabled(), none);
 }

@@ -12,7 +12,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/MouseFencer.h"
 #include "platform/TextCodec.h"
-#include "ui/study/StudyAccess.h"
+#include "ui/review/CaliperTexts.h"
 #include "ui_frmMain.h"
 
 #include <QScopeGuard>
@@ -23,7 +23,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kMaxCalipers = 12;
 constexpr int kModalOk = 1;
 constexpr int kAnswerYes = 6;
 
@@ -35,8 +34,7 @@ int RunEditor(TfrmMain& window, TCalipersList& list, bool isNew) {
 }  // namespace
 
 void TfrmMain::NewCaliper() {
-    if (InCaliperMode() || !CaliperList || CaliperList->Count() >= kMaxCalipers ||
-        !TheStudyAccess().CanWrite())
+    if (InCaliperMode() || !CaliperList || CaliperList->Count() >= kMaxPageCalipers || !StudyWritable())
         return;
     // 1.
     if (Entries().ShowAgain) {
@@ -111,22 +109,17 @@ void TfrmMain::FinishCaliperDrag(int x, [[maybe_unused]] int y) {
     list.Add(caliper);
     if (RunEditor(*this, list, true) == kModalOk) {
         FillCaliperList(list);
-        ui->btEditCalipers->setEnabled(true);
-        ui->btDeleteCalipers->setEnabled(true);
         ui->comboCalipersNames->setCurrentIndex(ui->comboCalipersNames->count() - 1);
+        EnableLeaseCommands();
         study.SaveCalipers(list);
     } else {
         list.Delete(list.Count() - 1);
         FillCaliperList(list);
-        const bool selected = ui->comboCalipersNames->currentIndex() >= 0;
-        ui->btEditCalipers->setEnabled(selected);
-        ui->btDeleteCalipers->setEnabled(selected);
     }
 }
 
 void TfrmMain::EditSelectedCaliper() {
-    if (InCaliperMode() || !CaliperList || ui->comboCalipersNames->currentIndex() < 0 ||
-        !TheStudyAccess().CanWrite())
+    if (InCaliperMode() || !CaliperList || ui->comboCalipersNames->currentIndex() < 0 || !StudyWritable())
         return;
     CaliperRangeReported = false;
     ClearGraphSelection();
@@ -148,8 +141,7 @@ void TfrmMain::EditSelectedCaliper() {
 }
 
 void TfrmMain::DeleteSelectedCaliper() {
-    if (InCaliperMode() || !CaliperList || ui->comboCalipersNames->currentIndex() < 0 ||
-        !TheStudyAccess().CanWrite())
+    if (InCaliperMode() || !CaliperList || ui->comboCalipersNames->currentIndex() < 0 || !StudyWritable())
         return;
     CaliperRangeReported = false;
     ClearGraphSelection();

@@ -8,7 +8,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
 #include <array>
@@ -17,8 +16,6 @@
 namespace quelvin {
 
 namespace {
-
-constexpr int kMaxCalipers = 12;
 
 // The value labels by variable (svSys, svDia, svHR, svMAP): mean, maximum, minimum.
 std::array<std::pair<int, std::array<QLabel*, 3>>, 4> ValueLabels(const Ui::frmMain& ui) {
@@ -58,7 +55,7 @@ void TfrmMain::FillCaliperList(TCalipersList& list) {
     }
     RememberedCaliperName.clear();
     // Calipers are made, changed and deleted only under the study's lease.
-    ui->btNewCalipers->setEnabled(list.Count() < kMaxCalipers && TheStudyAccess().CanWrite());
+    EnableLeaseCommands();
     const bool any = list.Count() > 0;
     const int calipersTab = ui->pageGraphControls->indexOf(ui->tabCalipers);
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->tabCalipersStats),
@@ -84,9 +81,7 @@ void TfrmMain::ShowSelectedCaliper(bool userSelection) {
         if (CaliperList->Find(GetSelectedCaliperName(), caliper, index))
             ShowCaliperRange(caliper, userSelection);
     }
-    const bool editable = selected && TheStudyAccess().CanWrite();
-    ui->btEditCalipers->setEnabled(editable);
-    ui->btDeleteCalipers->setEnabled(editable);
+    EnableLeaseCommands();
 }
 
 void TfrmMain::ReselectCaliperRange() {

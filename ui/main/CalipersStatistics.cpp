@@ -6,6 +6,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameStatistics.h"
 #include "platform/Localizer.h"
+#include "ui/main/StatisticsTables.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui_frmMain.h"
 
@@ -19,27 +20,11 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kOffsetCount = 12;
-constexpr const char* kOffsetTable = "NUM_STAT_TABLE_X_OFFSETS";
-constexpr const char* kLayout = "TxtStatisticsTable";
 constexpr const char* kFrameName = "FrameStatistics";
 constexpr const char* kCaliperTableProperty = "caliperTable";
 // The size of one table, as the statistics page's tables are drawn.
 constexpr int kTableWidth = 440;
 constexpr int kTableHeight = 130;
-constexpr int kMargin = 16;
-
-void Draw(TFrameStatistics& frame, const StatisticsTableText& table) {
-    frame.LoadLayout(kLayout);
-    for (int row = 0; row < StatVariableCount; ++row)
-        for (int column = 0; column < 4; ++column) {
-            const StatisticsCellText& cell =
-                table.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-            frame.DrawCell(row, column, cell.Text, cell.Alignment, cell.XOffset);
-        }
-    frame.DrawLine1(table.Load);
-    frame.DrawTitle(table.Title);
-}
 
 }  // namespace
 
@@ -50,9 +35,7 @@ void TfrmMain::ShowCaliperStatistics() {
     const QObjectList previous = contents->children();
     for (QObject* child : previous)
         if (child->property(kCaliperTableProperty).toBool()) delete child;
-    std::array<int16_t, kOffsetCount> offsets{};
-    if (ResourceObject != nullptr)
-        ResourceObject->ReadInt16Table(kOffsetTable, offsets, kOffsetCount, kOffsetCount);
+    const StatisticsOffsets offsets = ReadStatisticsOffsets();
     if (!CaliperList) return;
 
     // 2, 3.
@@ -72,11 +55,11 @@ void TfrmMain::ShowCaliperStatistics() {
         frame->GroupBox->layout()->activate();
         frame->FrameResize();
         frame->show();
-        right = std::max(right, place.Left + kTableWidth + kMargin);
-        bottom = std::max(bottom, place.Top + kTableHeight + kMargin);
+        right = std::max(right, place.Left + kTableWidth + kCaliperTableGap);
+        bottom = std::max(bottom, place.Top + kTableHeight + kCaliperTableGap);
         if (!CaliperList->GetItem(i, caliper) || !caliper.Enabled) continue;
         // 4, 5.
-        Draw(*frame, CaliperTableText(Statistics, StudyFile(), caliper, offsets));
+        DrawStatisticsTable(*frame, CaliperTableText(Statistics, StudyFile(), caliper, offsets));
     }
     contents->resize(std::max(right, 1), std::max(bottom, 1));
 }

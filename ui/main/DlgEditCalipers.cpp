@@ -99,26 +99,25 @@ void TdlgEditCalipers::ShowValues() {
 
 // The bar keeps no page step until the button is released, so a click on its groove moves it one page and
 // holding the button does not move it further.
+void TdlgEditCalipers::BarMoved(QSlider* bar, int position, int kept, QLabel* label,
+                                const std::string& time) {
+    if (kept != position) {
+        const QSignalBlocker quiet(bar);
+        bar->setValue(kept);
+    }
+    SetText(label, time);
+    bar->setPageStep(0);
+    ShowValues();
+}
+
 void TdlgEditCalipers::tbStartTimeChange(int position) {
     const int kept = model_.MoveStart(position, ui_->tbStopTime->value());
-    if (kept != position) {
-        const QSignalBlocker quiet(ui_->tbStartTime);
-        ui_->tbStartTime->setValue(kept);
-    }
-    SetText(ui_->lblStartTimeValue, model_.StartText());
-    ui_->tbStartTime->setPageStep(0);
-    ShowValues();
+    BarMoved(ui_->tbStartTime, position, kept, ui_->lblStartTimeValue, model_.StartText());
 }
 
 void TdlgEditCalipers::tbStopTimeChange(int position) {
     const int kept = model_.MoveStop(position, ui_->tbStartTime->value());
-    if (kept != position) {
-        const QSignalBlocker quiet(ui_->tbStopTime);
-        ui_->tbStopTime->setValue(kept);
-    }
-    SetText(ui_->lblEndTimeValue, model_.StopText());
-    ui_->tbStopTime->setPageStep(0);
-    ShowValues();
+    BarMoved(ui_->tbStopTime, position, kept, ui_->lblEndTimeValue, model_.StopText());
 }
 
 void TdlgEditCalipers::tbStartTimeMouseUp() {

@@ -9,6 +9,10 @@
 #include <QDialog>
 
 #include <memory>
+#include <string>
+
+class QLabel;
+class QSlider;
 
 namespace Ui {
 class dlgEditCalipers;
@@ -48,6 +52,9 @@ protected:
 private:
     void FormCreate();
     void ShowValues();
+    // After a bar's change: the bar put back to `kept` when the order rule moved it, its time label, no
+    // page step until the button is released, and the values.
+    void BarMoved(QSlider* bar, int position, int kept, QLabel* label, const std::string& time);
 
     std::unique_ptr<Ui::dlgEditCalipers> ui_;
     TCalipersList& list_;

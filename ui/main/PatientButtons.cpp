@@ -2,7 +2,6 @@
 
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
-#include "ui/study/StudyAccess.h"
 
 #include <string>
 
@@ -16,7 +15,7 @@ constexpr int kPhysicianPage = 1;
 constexpr const char* kKeepFileValue = "*";
 
 bool MayEdit(const TfrmMain& window) {
-    return Entries().ShowPatientInfoDialog && window.StudyOpen() && TheStudyAccess().CanWrite();
+    return Entries().ShowPatientInfoDialog && window.StudyWritable();
 }
 
 void EditPage(TfrmMain& window, const std::string& name, const std::string& id, int page) {

@@ -11,7 +11,6 @@
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
 #include "ui/review/ReadingsViewRules.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 
@@ -26,10 +25,6 @@ constexpr int kTableSysFore = 18;
 constexpr int kTableSysBack = 19;
 constexpr int kTableDiaFore = 20;
 constexpr int kTableDiaBack = 21;
-
-bool Writable() {
-    return !StudyFile().FileName().empty() && TheStudyAccess().CanWrite();
-}
 
 }  // namespace
 
@@ -93,7 +88,7 @@ bool TfrmMain::gridTabularDataGetEditorType(int column) const {
 
 // Comments are edited only under the lease.
 bool TfrmMain::gridTabularDataCanEditCell(int column, int row) const {
-    return column == CommentColumn() && row > 0 && row < GridTabularData()->RowCount() && Writable();
+    return column == CommentColumn() && row > 0 && row < GridTabularData()->RowCount() && StudyWritable();
 }
 
 void TfrmMain::gridTabularDataCellValidate(int column, int /*row*/) {
@@ -123,7 +118,7 @@ void TfrmMain::SetGridOption(GridOption option, bool on) {
 
 void TfrmMain::ToggleReadingStatus(int row) {
     StringGrid* grid = GridTabularData();
-    if (row < 1 || row >= grid->RowCount() || !Writable()) return;
+    if (row < 1 || row >= grid->RowCount() || !StudyWritable()) return;
     TQuelvinProFile& study = StudyFile();
     TTimeGraph& graph = GraphBP()->Graph->Graph();
     const TDateTime cursor = graph.TimeCursorStart();
@@ -142,7 +137,7 @@ void TfrmMain::ToggleReadingStatus(int row) {
 
 void TfrmMain::StoreReadingComment(const std::string& text, int row) {
     StringGrid* grid = GridTabularData();
-    if (row < 1 || row >= grid->RowCount() || !Writable()) return;
+    if (row < 1 || row >= grid->RowCount() || !StudyWritable()) return;
     grid->SetCell(CommentColumn(), row, FromCp1252(text));
     TQuelvinProFile& study = StudyFile();
     const IniBatch batch = study.Batch();  // the comment and the CRC in one commit
@@ -168,7 +163,7 @@ void TfrmMain::FillCommentEditor() {
 
 void TfrmMain::UpdatePopupMenu() {
     const int row = GridTabularData()->Row();
-    const bool writable = Writable();
+    const bool writable = StudyWritable();
     bool toggles = false;
     if (writable && row >= 1) {
         try {
@@ -187,7 +182,7 @@ void TfrmMain::ToggleSelectedReading() {
 
 void TfrmMain::EditSelectedComment() {
     const int row = GridTabularData()->Row();
-    if (row < 1 || !Writable() || !Entries().EditDiaryComment) return;
+    if (row < 1 || !StudyWritable() || !Entries().EditDiaryComment) return;
     std::string comment = ToCp1252(GridTabularData()->Cell(CommentColumn(), row));
     if (Entries().EditDiaryComment(*this, comment, CommentChoices) == 1) StoreReadingComment(comment, row);
 }

@@ -3,6 +3,7 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "ui/review/CaliperTexts.h"
 #include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
@@ -49,10 +50,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
     setPalette(colours);
-    // The patient data may be edited only under the lease of a writable file.
-    const bool writable = TheStudyAccess().CanWrite();
-    ui->btEdit_PatientInfo->setEnabled(writable);
-    ui->btEdit_PhysicianInfo->setEnabled(writable);
+    EnableLeaseCommands();
 
     // 2, 3. An exception here reaches the caller's exception box; the pages filled so far keep it.
     FillGraph(*GraphBP(), study, true, true);
@@ -89,11 +87,28 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
 
 void TfrmMain::CloseStudy() {
     EnableStudyCommands(false);
-    ui->btEdit_PatientInfo->setEnabled(false);
-    ui->btEdit_PhysicianInfo->setEnabled(false);
     ShowStartPicture(true);
     TheStudyAccess().Close();
+    EnableLeaseCommands();
     StatisticsStale = true;
+}
+
+bool TfrmMain::StudyWritable() const {
+    return StudyOpen() && TheStudyAccess().CanWrite();
+}
+
+// A study opened read-only (held by another instance, opened by a command file) offers no command that
+// writes it; the study object's write guard stays the backstop.
+void TfrmMain::EnableLeaseCommands() {
+    const bool writable = StudyWritable();
+    for (QWidget* button : std::initializer_list<QWidget*>{ui->btEdit_PatientInfo, ui->btEdit_PhysicianInfo,
+                                                           ui->btSetThresholdLimits, ui->btSetThresholdTimes,
+                                                           ui->btPedThresholds})
+        button->setEnabled(writable);
+    ui->btNewCalipers->setEnabled(writable && CaliperList && CaliperList->Count() < kMaxPageCalipers);
+    const bool selected = ui->comboCalipersNames->currentIndex() >= 0;
+    ui->btEditCalipers->setEnabled(writable && selected);
+    ui->btDeleteCalipers->setEnabled(writable && selected);
 }
 
 }  // namespace quelvin

@@ -10,7 +10,6 @@
 #include "core/text/Format.h"
 #include "platform/TextCodec.h"
 #include "ui/review/SummaryRules.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 
@@ -21,10 +20,6 @@ namespace {
 constexpr int kTextMmHg = 265;
 constexpr uint8_t kChildrensStandard = 3;
 
-bool Writable() {
-    return !StudyFile().FileName().empty() && TheStudyAccess().CanWrite();
-}
-
 std::string LimitLabel(const char* list, int32_t systolic, int32_t diastolic) {
     if (ResourceObject == nullptr) return Format(" %d/%d ", {systolic, diastolic});
     return ResourceObject->GetLine(list, 0) + Format(" %d/%d ", {systolic, diastolic}) +
@@ -34,12 +29,6 @@ std::string LimitLabel(const char* list, int32_t systolic, int32_t diastolic) {
 }  // namespace
 
 void TfrmMain::ShowThresholdLabels() {
-    const bool writable = Writable();
-    for (QWidget* button :
-         {static_cast<QWidget*>(ui->btSetThresholdLimits), static_cast<QWidget*>(ui->btSetThresholdTimes),
-          static_cast<QWidget*>(ui->btPedThresholds)})
-        button->setEnabled(writable);
-
     TQuelvinProFile& study = StudyFile();
     ThresholdLimits limits;
     const bool fromSettings = GetStudyThresholds(study, ConfigFile(), limits.AwakeSys, limits.AwakeDia,
@@ -56,7 +45,7 @@ void TfrmMain::ShowThresholdLabels() {
 }
 
 void TfrmMain::SetThresholdLimits(int tag) {
-    if (!Writable() || !Entries().ShowThresholdsDialog) return;
+    if (!StudyWritable() || !Entries().ShowThresholdsDialog) return;
     if (Entries().ShowThresholdsDialog(*this, tag) != 1) return;
     StatisticsStale = true;
     FillGraph(*GraphBP(), StudyFile(), true, true);
@@ -65,7 +54,7 @@ void TfrmMain::SetThresholdLimits(int tag) {
 }
 
 void TfrmMain::PedThresholds() {
-    if (!Writable() || !Entries().ThresholdCalculator) return;
+    if (!StudyWritable() || !Entries().ThresholdCalculator) return;
     int32_t awakeSys = 0;
     int32_t awakeDia = 0;
     int32_t asleepSys = 0;

@@ -14,7 +14,6 @@ constexpr uint8_t kLeft = 1;
 constexpr uint8_t kRight = 2;
 constexpr const char* kNoExtreme = "---  (--:--)";
 constexpr int kTitleNameLength = 20;
-constexpr int kTableGap = 16;
 constexpr std::size_t kNameStart = 15;  // the 16th character
 
 std::string Clock(TDateTime time) {
@@ -121,8 +120,8 @@ StatisticsTableText CaliperTableText(const TStatistics& statistics, TQuelvinProF
 }
 
 CaliperTablePlace CaliperTablePosition(int index, int tableWidth, int tableHeight) {
-    if (index % 2 == 0) return {kTableGap, (index / 2) * (tableHeight + kTableGap)};
-    return {tableWidth + 2 * kTableGap, ((index - 1) / 2) * (tableHeight + kTableGap)};
+    if (index % 2 == 0) return {kCaliperTableGap, (index / 2) * (tableHeight + kCaliperTableGap)};
+    return {tableWidth + 2 * kCaliperTableGap, ((index - 1) / 2) * (tableHeight + kCaliperTableGap)};
 }
 
 }  // namespace quelvin

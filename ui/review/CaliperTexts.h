@@ -48,7 +48,12 @@ std::string CaliperTitlePattern(std::string_view text444, std::string_view name)
 StatisticsTableText CaliperTableText(const TStatistics& statistics, TQuelvinProFile& study,
                                      const TCalipersRec& caliper, std::span<const int16_t> xOffsets);
 
-// Where table i goes: two per row, 16 pixels apart and from the left.
+// Calipers the page lets the user make (New is disabled at this count).
+inline constexpr int kMaxPageCalipers = 12;
+
+// The gap between the tables of the caliper statistics page, and to the page's left edge.
+inline constexpr int kCaliperTableGap = 16;
+// Where table i goes: two per row, kCaliperTableGap pixels apart and from the left.
 struct CaliperTablePlace {
     int Left = 0;
     int Top = 0;
