@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/browser/BrowserEntries.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -64,6 +65,9 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         window.ShowStudyComparison(window.GetCompareMode(), -1);
     };
     entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
+
+    // The patient-file browser and the new-file-name dialog.
+    RegisterBrowserEntries(entries);
 
     // Calipers.
     entries.FillCaliperList = [](TfrmMain& window) {
