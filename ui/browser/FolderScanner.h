@@ -8,7 +8,6 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <set>
 #include <string>

@@ -7,7 +7,9 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/study/StudyAccess.h"
@@ -24,9 +26,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 #include <functional>
@@ -313,9 +317,14 @@ TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
                    QCoreApplication::sendEvent(dialog.get(), &activate);
                    dialog->FormActivate();
                    EXPECT_EQ(KeyPrompts.size(), 1u);
-                   // Another folder and back: a new scan asks again.
-                   dialog->ChangeFolder(other);
-                   dialog->ChangeFolder(patients);
+                   // Another folder chosen in the tree, and back: a new scan asks again.
+                   auto* folders = qobject_cast<QFileSystemModel*>(dialog->Tree()->model());
+                   ASSERT_NE(folders, nullptr);
+                   dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(other)));
+                   EXPECT_EQ(dialog->Folder(), other);
+                   EXPECT_GT(RowOf("k.qvp"), 0);
+                   dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(patients)));
+                   EXPECT_EQ(dialog->Folder(), patients);
                    EXPECT_EQ(KeyPrompts.size(), 2u);
                    // A change in the folder: the next activation scans and asks again.
                    MakeStudy(patients + "new.qvp", "Nat");
@@ -326,6 +335,22 @@ TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
                });
     EXPECT_EQ(KeyPrompts, std::vector<std::string>(3, "k.qvp.enc"));
     EXPECT_TRUE(std::filesystem::exists(patients + "k.qvp.enc"));
+}
+
+TEST_F(SelectPatient, TakesItsTextsFromTheLanguageLibrary) {
+    dialog.reset();
+    const std::unique_ptr<TResourceDLL> library =
+        LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
+    ASSERT_NE(library, nullptr);
+    dialog = std::make_unique<TdlgSelectPatient>();
+    EXPECT_EQ(dialog->windowTitle(), GetLineQ(*library, "dlgSelectPatient", 0));
+    const QStringList headers = GetLinesQ(*library, "gridSelectPatientCols");
+    ASSERT_EQ(headers.size(), TdlgSelectPatient::ColumnCount);
+    for (int column = 0; column < TdlgSelectPatient::ColumnCount; ++column)
+        EXPECT_EQ(dialog->Grid()->Cell(column, 0), headers[column]);
+    EXPECT_EQ(headers[TdlgSelectPatient::colTests], "Tests");
+    EXPECT_EQ(headers[TdlgSelectPatient::colFile], "File");
+    dialog.reset();
 }
 
 }  // namespace
