@@ -139,6 +139,9 @@ void TdlgSelectPatient::FormCreate() {
     folders_->setRootPath(QStringLiteral("/"));
     Tree()->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) Tree()->hideColumn(column);
+    // The model reads folders in the background: the chosen one comes into view once its parents are read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString&) { Tree()->scrollTo(Tree()->currentIndex()); });
     connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Guarded([this](const QModelIndex&, const QModelIndex&) { DirTreeChange(); }));
 
@@ -146,6 +149,7 @@ void TdlgSelectPatient::FormCreate() {
     grid->SetColCount(ColumnCount);
     grid->setItemPrototype(new BrowserItem);
     grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             Guarded([this](int column) { HeaderClick(column); }));
     connect(grid, &QTableWidget::itemChanged, this,
@@ -268,11 +272,12 @@ void TdlgSelectPatient::SetFolder(const std::string& folder) {
     const QString path = QDir(FolderQ(folder)).absolutePath();
     folder_ = FolderBytes(path);
     const QModelIndex index = folders_->index(path);
-    if (index.isValid()) {
-        const QSignalBlocker quiet(Tree()->selectionModel());
-        Tree()->setCurrentIndex(index);
-        Tree()->scrollTo(index);
-    }
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(Tree()->selectionModel());
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        Tree()->expand(parent);
+    Tree()->setCurrentIndex(index);
+    Tree()->scrollTo(index);
 }
 
 void TdlgSelectPatient::ChangeFolder(const std::string& folder) {
