@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/browser/BrowserEntries.h"
 #include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
@@ -132,6 +133,9 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowSendEmailDialog = [](TfrmMain& window, bool displayed) {
         ShowSendEmailDialog(window, displayed, !displayed);
     };
+
+    // The patient-file browser and the new-file-name dialog.
+    RegisterBrowserEntries(entries);
 }
 
 MainWindowEntries& Entries() {

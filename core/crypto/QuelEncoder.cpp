@@ -16,6 +16,10 @@ namespace {
 constexpr std::string_view kHeaderStart = "ABP Data File\r\n[";
 constexpr std::string_view kKeyPrefix = "KEY:";
 constexpr std::size_t kMaxLengthDigits = 10;
+// How much of a damaged length field an error message quotes: the field runs to the first "]", which in a
+// damaged copy may be the whole binary body.
+constexpr std::size_t kMaxQuotedBytes = 20;
+constexpr char kEllipsis = '\x85';  // "…" in Windows-1252
 
 void Wipe(std::string& s) {
     explicit_bzero(s.data(), s.size());
@@ -40,7 +44,11 @@ std::size_t ParseBodyLength(std::string_view text) {
         }
         value = value * 10 + static_cast<std::size_t>(c - '0');
     }
-    if (!digits) throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
+    if (!digits) {
+        std::string quoted(text.substr(0, kMaxQuotedBytes));
+        if (text.size() > kMaxQuotedBytes) quoted += kEllipsis;
+        throw EConvertError("'" + quoted + "' is not a valid integer value");
+    }
     return value;
 }
 

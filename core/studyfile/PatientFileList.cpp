@@ -13,19 +13,6 @@ namespace quelvin {
 
 namespace {
 
-// The order in which Windows lists a folder: ASCII letters folded to upper case, then bytes. Names that fold
-// to the same text keep a fixed order by their bytes.
-bool ListedBefore(const std::string& a, const std::string& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
-        const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
-        if (x != y) return x < y;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
-}
-
 bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
     return name.size() >= suffix.size() &&
            SameTextNoCase(std::string_view(name).substr(name.size() - suffix.size()), suffix);
@@ -44,6 +31,17 @@ private:
 };
 
 }  // namespace
+
+bool ListedBefore(const std::string& a, const std::string& b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(AsciiUpper(a[i]));
+        const auto y = static_cast<unsigned char>(AsciiUpper(b[i]));
+        if (x != y) return x < y;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
 
 TPatientFileList::TPatientFileList() = default;
 

@@ -10,6 +10,10 @@
 
 namespace quelvin {
 
+// The order in which Windows lists a folder, and so the index and the patient-file browser: ASCII letters
+// folded to upper case, then bytes. Names that fold to the same text keep a fixed order by their bytes.
+bool ListedBefore(const std::string& a, const std::string& b);
+
 class TPatientFileList {
 public:
     TPatientFileList();

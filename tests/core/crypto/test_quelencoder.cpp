@@ -110,7 +110,7 @@ TEST_F(Encoders, BrokenHeadersRaiseBeforeAnythingIsWritten) {
     const std::string body(16, 'b');
     const struct {
         std::string bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"ABP Data File\n[16]\r\n" + body, "Illegal header"},
         {"ABP Data", "Illegal header"},
@@ -119,8 +119,13 @@ TEST_F(Encoders, BrokenHeadersRaiseBeforeAnythingIsWritten) {
         {"ABP Data File\r\n[12a]\r\n" + body, "'12a' is not a valid integer value"},
         {"ABP Data File\r\n[]\r\n" + body, "'' is not a valid integer value"},
         {"ABP Data File\r\n[+16]\r\n" + body, "'+16' is not a valid integer value"},
+        // The field is quoted up to 20 bytes: a damaged copy may have its whole body before the "]".
+        {"ABP Data File\r\n[" + std::string(20, '9') + "]\r\n" + body,
+         "'99999999999999999999' is not a valid integer value"},
         {"ABP Data File\r\n[" + std::string(30, '9') + "]\r\n" + body,
-         "'999999999999999999999999999999' is not a valid integer value"},
+         "'99999999999999999999\x85' is not a valid integer value"},
+        {"ABP Data File\r\n[" + std::string(10240, '\x01') + "]\r\n" + body,
+         "'" + std::string(20, '\x01') + "\x85' is not a valid integer value"},
         {"ABP Data File\r\n[17]\r\n" + body + "x", "Twofish: Input not valid - bad length"},
     };
     for (const auto& c : cases) {
@@ -136,7 +141,7 @@ TEST_F(Encoders, BrokenHeadersRaiseBeforeAnythingIsWritten) {
                     enc.HasEmbeddedKey(copy);
                 FAIL() << "accepted";
             } catch (const Exception& e) {
-                EXPECT_STREQ(e.what(), c.message);
+                EXPECT_EQ(e.what(), c.message);
             }
         }
         EXPECT_FALSE(std::filesystem::exists(dir.file("broken.qvp")));

@@ -1,0 +1,356 @@
+// The patient-file browser on the offscreen platform, over real study files, a real settings file and real
+// leases (a forked child holds the file of another program); boxes answered by a responder, the test picker
+// and the key prompt recorded.
+#include "ui/browser/DlgSelectPatient.h"
+
+#include "core/crypto/QuelEncoder.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "platform/Localizer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/ResourceLoader.h"
+#include "platform/TextCodec.h"
+#include "ui/MainWindowEntries.h"
+#include "ui/study/StudyAccess.h"
+#include "ui/widgets/StringGrid.h"
+
+#include "support/FormInput.h"
+#include "support/LeaseHeldElsewhere.h"
+#include "support/QtApp.h"
+#include "support/StudyBuilder.h"
+#include "support/TempDir.h"
+#include "support/TestKeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QTreeView>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace quelvin;
+using testsupport::Click;
+
+namespace {
+
+class SelectPatient : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::EnsureQtApp();
+        testsupport::InstallTestKeys();
+        TheStudyAccess().InstallGuards();
+        SetResourceTextSource([](int n) -> std::string {
+            static const std::map<int, std::string> texts = {
+                {176, "*.qvp;*.enc;*.qzw"}, {178, ".qvp"},       {179, ".enc"},  {180, ".qzw"},
+                {183, ".imported"},         {184, "Key for %s"}, {185, "%d-%s"}, {409, "Convert?"},
+                {509, "%s is in use."}};
+            const auto found = texts.find(n);
+            return found == texts.end() ? std::string() : found->second;
+        });
+        patients = dir.file("patients") + "/";
+        other = dir.file("other") + "/";
+        std::filesystem::create_directories(patients);
+        std::filesystem::create_directories(other);
+        ConfigFile().Open(dir.file("quelcfg32.ini"));
+        ConfigFile().SelectConfig("Default");
+        ConfigFile().SetPatientFilePath(patients);
+        ConfigFile().SetPathMode(1);
+        SetMessageResponder([this](const MessageRequest& box) {
+            Boxes.push_back(ToCp1252(box.Text));
+            return 7;
+        });
+        saved = Entries();
+        Entries().SelectComparisonTest = [this](TQuelvinProFile& study, TDateTime leaveOut) {
+            Picks.push_back(std::filesystem::path(study.FileName()).filename().string() +
+                            (leaveOut == 0 ? " none left out" : " a test left out"));
+            if (PickTest == 0) return 2;
+            study.SetTestNumber(PickTest);
+            return 1;
+        };
+        dialog = std::make_unique<TdlgSelectPatient>();
+        dialog->Scanner().Prompts.AskKey = [this](const std::string& prompt, std::string&) {
+            KeyPrompts.push_back(std::filesystem::path(prompt).filename().string());
+            return false;
+        };
+    }
+    void TearDown() override {
+        dialog.reset();
+        Entries() = saved;
+        SetMessageResponder({});
+        TheStudyAccess().Close();
+        ConfigFile().Open("");
+        SetResourceTextSource({});
+        TQuelvinProFile::SetDefaultWriteGuard({});
+        StudyFile().SetWriteGuard({});
+        ComparisonStudyFile().SetWriteGuard({});
+        SetBuiltInKeys({});
+    }
+
+    std::string MakeStudy(const std::string& path, const std::string& patient, int tests = 1) {
+        TQuelvinProFile maker;
+        maker.SetWriteGuard({});
+        maker.Open(path);
+        TQuelvinProPatientData data;
+        data.Name = patient;
+        data.ID = "ID-" + patient;
+        maker.SetPatientData(data);
+        for (int t = 0; t < tests; ++t)
+            testsupport::SaveDownload(maker, path, 3,
+                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
+        return path;
+    }
+
+    // Runs `inside` once the dialog's modal loop runs; `entry` is the call that shows the dialog.
+    int WhileShown(const std::function<int()>& entry, const std::function<void()>& inside) {
+        QTimer::singleShot(0, dialog.get(), [this, inside] {
+            inside();
+            // Whatever `inside` left open ends here, so that a failed expectation never hangs the test.
+            if (dialog->isVisible()) dialog->done(99);
+        });
+        return entry();
+    }
+    int OpenFile() { return dialog->OpenPatientFile(true); }
+    // The grid row of a file name (column 4 without " *"), 0 when not listed.
+    int RowOf(const std::string& fileName) const {
+        StringGrid* grid = dialog->Grid();
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (grid->Cell(TdlgSelectPatient::colFile, row).remove(QStringLiteral(" *")) ==
+                QString::fromStdString(fileName))
+                return row;
+        return 0;
+    }
+    void Choose(const std::string& fileName) {
+        const int row = RowOf(fileName);
+        ASSERT_GT(row, 0) << fileName;
+        dialog->Grid()->setCurrentCell(row - 1, TdlgSelectPatient::colName);
+    }
+
+    testsupport::TempDir dir;
+    std::string patients;
+    std::string other;
+    MainWindowEntries saved;
+    std::unique_ptr<TdlgSelectPatient> dialog;
+    std::vector<std::string> Boxes;
+    std::vector<std::string> Picks;
+    std::vector<std::string> KeyPrompts;
+    int PickTest = 0;
+};
+
+TEST_F(SelectPatient, PathModeOneStartsInThePatientFolderThenWhereTheLastFileWas) {
+    MakeStudy(patients + "a.qvp", "Ann");
+    const std::string b = MakeStudy(other + "b.qvp", "Bob");
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [this] {
+                             EXPECT_EQ(dialog->Folder(), patients);
+                             EXPECT_GT(RowOf("a.qvp"), 0);
+                             dialog->ChangeFolder(other);
+                             Choose("b.qvp");
+                             Click(*dialog, "btOkay");
+                         }),
+              1);
+    EXPECT_EQ(StudyFile().FileName(), b);
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_EQ(ConfigFile().GetPreviousPath(), other);
+    EXPECT_FALSE(dialog->FirstPick);
+
+    std::string seen;
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [&] {
+                             seen = dialog->Folder();
+                             dialog->reject();
+                         }),
+              2);
+    EXPECT_EQ(seen, other);
+}
+
+TEST_F(SelectPatient, FileHeldElsewhereShowsInUseAndChangesNothing) {
+    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    const std::string bytes = testsupport::readBytes(held);
+    const testsupport::LeaseHeldElsewhere otherProgram(held);
+    ASSERT_TRUE(otherProgram.Held());
+    bool stayedOpen = false;
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [&] {
+                             const int row = RowOf("held.qvp");
+                             ASSERT_GT(row, 0);
+                             EXPECT_EQ(dialog->Grid()->item(row - 1, 1)->foreground().color(),
+                                       QColor(128, 128, 128));
+                             Choose("held.qvp");
+                             Click(*dialog, "btOkay");
+                             stayedOpen = dialog->isVisible();
+                             dialog->reject();
+                         }),
+              2);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(Boxes, std::vector<std::string>{held + " is in use."});
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_EQ(testsupport::readBytes(held), bytes);
+    EXPECT_TRUE(dialog->FirstPick);
+}
+
+TEST_F(SelectPatient, FileOfTwoTestsAsksThePickerFirst) {
+    const std::string two = MakeStudy(patients + "two.qvp", "Tia", 2);
+    bool openAfterNo = true;
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [&] {
+                             Choose("two.qvp");
+                             Click(*dialog, "btOkay");
+                             openAfterNo = !dialog->isVisible() || StudyFile().IsOpen();
+                             PickTest = 2;
+                             Click(*dialog, "btOkay");
+                         }),
+              1);
+    EXPECT_FALSE(openAfterNo) << "the picker's 2 keeps the dialog open and opens nothing";
+    EXPECT_EQ(Picks, std::vector<std::string>(2, "two.qvp none left out"));
+    EXPECT_EQ(StudyFile().FileName(), two);
+    EXPECT_EQ(StudyFile().TestNumber(), 2);
+    EXPECT_TRUE(TheStudyAccess().CanWrite());
+    EXPECT_EQ(ConfigFile().GetPreviousPath(), patients);
+}
+
+TEST_F(SelectPatient, PickModeAnswersThePathWithoutOpeningOrLeasing) {
+    const std::string two = MakeStudy(patients + "two.qvp", "Tia", 2);
+    std::string path;
+    bool picked = false;
+    WhileShown(
+        [&] {
+            picked = dialog->PickPatientFile(path);
+            return 0;
+        },
+        [&] {
+            Choose("two.qvp");
+            Click(*dialog, "btOkay");
+        });
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(path, two);
+    EXPECT_TRUE(Picks.empty());
+    EXPECT_FALSE(StudyFile().IsOpen());
+    EXPECT_FALSE(std::filesystem::exists(two + ".lease"));
+}
+
+TEST_F(SelectPatient, SortingByTestsKeepsTheHeaderRow) {
+    MakeStudy(patients + "a.qvp", "Ann", 3);
+    MakeStudy(patients + "b.qvp", "Bob", 1);
+    MakeStudy(patients + "c.qvp", "Cyd", 2);
+    std::vector<QString> tests;
+    QString header;
+    WhileShown([this] { return OpenFile(); },
+               [&] {
+                   StringGrid* grid = dialog->Grid();
+                   grid->SetCell(TdlgSelectPatient::colTests, 0, QStringLiteral("Tests"));
+                   header = grid->Cell(TdlgSelectPatient::colTests, 0);
+                   emit grid->horizontalHeader()->sectionClicked(TdlgSelectPatient::colTests);
+                   for (int row = 0; row < grid->RowCount(); ++row)
+                       tests.push_back(grid->Cell(TdlgSelectPatient::colTests, row));
+                   dialog->reject();
+               });
+    EXPECT_EQ(header, "Tests");
+    EXPECT_EQ(tests, (std::vector<QString>{"Tests", "1", "2", "3"}));
+}
+
+TEST_F(SelectPatient, EscapeGivesTwo) {
+    MakeStudy(patients + "a.qvp", "Ann");
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [this] {
+                             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                             QCoreApplication::sendEvent(dialog.get(), &escape);
+                         }),
+              2);
+    EXPECT_FALSE(StudyFile().IsOpen());
+}
+
+TEST_F(SelectPatient, MultiPickTicksOnlyFreeFilesAndListsNoCopies) {
+    const std::string a = MakeStudy(patients + "a.qvp", "Ann");
+    const std::string b = MakeStudy(patients + "b.qvp", "Bob");
+    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    TQuelEncoder encoder;
+    encoder.Key = "k";
+    encoder.EncryptFile(a, patients + "z.qvp.enc");
+    const testsupport::LeaseHeldElsewhere otherProgram(held);
+    ASSERT_TRUE(otherProgram.Held());
+    std::vector<std::string> files = {b};
+    QString caption;
+    const int result = WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+                                  [&] {
+                                      caption = dialog->windowTitle();
+                                      StringGrid* grid = dialog->Grid();
+                                      EXPECT_EQ(grid->RowCount(), 4);
+                                      QTableWidgetItem* heldCheck = grid->item(RowOf("held.qvp") - 1, 0);
+                                      EXPECT_FALSE(heldCheck->flags() & Qt::ItemIsUserCheckable);
+                                      EXPECT_FALSE(heldCheck->data(Qt::CheckStateRole).isValid());
+                                      EXPECT_EQ(grid->item(RowOf("b.qvp") - 1, 0)->checkState(), Qt::Checked);
+                                      QTableWidgetItem* aCheck = grid->item(RowOf("a.qvp") - 1, 0);
+                                      EXPECT_EQ(aCheck->checkState(), Qt::Unchecked);
+                                      aCheck->setCheckState(Qt::Checked);
+                                      Click(*dialog, "btOkay");
+                                  });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(caption, "Pick files");
+    EXPECT_NE(dialog->windowTitle(), "Pick files");
+    EXPECT_EQ(files, (std::vector<std::string>{b, a}));
+    EXPECT_TRUE(std::filesystem::exists(patients + "z.qvp.enc"));
+    EXPECT_FALSE(std::filesystem::exists(patients + "z.qvp"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
+    const std::string source = MakeStudy(other + "k.qvp", "Kim");
+    TQuelEncoder encoder;
+    encoder.Key = "secret";
+    encoder.IncludeKey = false;
+    encoder.EncryptFile(source, patients + "k.qvp.enc");
+    WhileShown([this] { return OpenFile(); },
+               [&] {
+                   EXPECT_EQ(KeyPrompts.size(), 1u);
+                   // The window is activated again after the prompt (and whenever the user comes back).
+                   QEvent activate(QEvent::WindowActivate);
+                   QCoreApplication::sendEvent(dialog.get(), &activate);
+                   dialog->FormActivate();
+                   EXPECT_EQ(KeyPrompts.size(), 1u);
+                   // Another folder chosen in the tree, and back: a new scan asks again.
+                   auto* folders = qobject_cast<QFileSystemModel*>(dialog->Tree()->model());
+                   ASSERT_NE(folders, nullptr);
+                   dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(other)));
+                   EXPECT_EQ(dialog->Folder(), other);
+                   EXPECT_GT(RowOf("k.qvp"), 0);
+                   dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(patients)));
+                   EXPECT_EQ(dialog->Folder(), patients);
+                   EXPECT_EQ(KeyPrompts.size(), 2u);
+                   // A change in the folder: the next activation scans and asks again.
+                   MakeStudy(patients + "new.qvp", "Nat");
+                   dialog->FormActivate();
+                   EXPECT_EQ(KeyPrompts.size(), 3u);
+                   EXPECT_GT(RowOf("new.qvp"), 0);
+                   dialog->reject();
+               });
+    EXPECT_EQ(KeyPrompts, std::vector<std::string>(3, "k.qvp.enc"));
+    EXPECT_TRUE(std::filesystem::exists(patients + "k.qvp.enc"));
+}
+
+TEST_F(SelectPatient, TakesItsTextsFromTheLanguageLibrary) {
+    dialog.reset();
+    const std::unique_ptr<TResourceDLL> library =
+        LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
+    ASSERT_NE(library, nullptr);
+    dialog = std::make_unique<TdlgSelectPatient>();
+    EXPECT_EQ(dialog->windowTitle(), GetLineQ(*library, "dlgSelectPatient", 0));
+    const QStringList headers = GetLinesQ(*library, "gridSelectPatientCols");
+    ASSERT_EQ(headers.size(), TdlgSelectPatient::ColumnCount);
+    for (int column = 0; column < TdlgSelectPatient::ColumnCount; ++column)
+        EXPECT_EQ(dialog->Grid()->Cell(column, 0), headers[column]);
+    EXPECT_EQ(headers[TdlgSelectPatient::colTests], "Tests");
+    EXPECT_EQ(headers[TdlgSelectPatient::colFile], "File");
+    dialog.reset();
+}
+
+}  // namespace

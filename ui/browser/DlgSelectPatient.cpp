@@ -1,0 +1,438 @@
+#include "ui/browser/DlgSelectPatient.h"
+
+#include "ui_dlg_select_patient.h"
+
+#include "core/runtime/HelpSystem.h"
+#include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "core/text/Format.h"
+#include "core/text/Paths.h"
+#include "core/text/SysUtils.h"
+#include "platform/Localizer.h"
+#include "platform/MessageBoxes.h"
+#include "platform/TextCodec.h"
+#include "platform/canvas/Color.h"
+#include "ui/FileCommands.h"
+#include "ui/MainWindowEntries.h"
+#include "ui/SlotGuard.h"
+#include "ui/browser/ModelessDlg.h"
+#include "ui/study/StudyAccess.h"
+#include "ui/widgets/StringGrid.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QSignalBlocker>
+#include <QTreeView>
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+
+namespace quelvin {
+
+namespace {
+
+constexpr int kModalOk = 1;
+constexpr int kModalCancel = 2;
+constexpr int kTextSignatures = 177;
+constexpr int kTextInUse = 509;
+constexpr int kHeldColor = 128;  // every channel of a row held elsewhere
+constexpr int kTableBarFore = 16;
+constexpr int kTableBarBack = 17;
+constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
+constexpr int kPathRole = Qt::UserRole;
+
+// A cell that sorts by its column's key: names, IDs and file names as text without regard to case, the
+// number of tests as a number.
+class BrowserItem : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& other) const override {
+        switch (column()) {
+            case TdlgSelectPatient::colTests:
+                return text().toLongLong() < other.text().toLongLong();
+            case TdlgSelectPatient::colName:
+            case TdlgSelectPatient::colID:
+            case TdlgSelectPatient::colFile:
+                return QString::compare(text(), other.text(), Qt::CaseInsensitive) < 0;
+            default:
+                return QTableWidgetItem::operator<(other);
+        }
+    }
+};
+
+QString FolderQ(const std::string& folder) {
+    QString path = PathQ(folder);
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+    return path;
+}
+
+std::string FolderBytes(const QString& folder) {
+    return IncludeTrailingPathDelimiter(QFile::encodeName(folder).toStdString());
+}
+
+// Resets a flag on every way out of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+// The progress box of a conversion run, parented like the scan's other prompts.
+class TdlgSelectPatient::Progress : public ScanProgress {
+public:
+    explicit Progress(TdlgSelectPatient& owner) : owner_(owner) {}
+    void Begin(int position, int maximum, int minimum) override {
+        box_ = std::make_unique<TModelessDlg>(position, maximum, minimum, owner_.PromptParent());
+        box_->show();
+    }
+    void Step(int position, const std::string& text) override {
+        if (!box_) return;
+        box_->SetPosition(position);
+        box_->SetText(PathQ(text));
+        box_->repaint();
+    }
+    void End() override { box_.reset(); }
+
+private:
+    TdlgSelectPatient& owner_;
+    std::unique_ptr<TModelessDlg> box_;
+};
+
+TdlgSelectPatient::TdlgSelectPatient(QWidget* parent) : TdlgSelectPatient(TheStudyAccess(), parent) {}
+
+TdlgSelectPatient::TdlgSelectPatient(StudyAccess& access, QWidget* parent)
+    : QDialog(parent),
+      ui_(std::make_unique<Ui::dlgSelectPatient>()),
+      access_(access),
+      scanner_(access),
+      progress_(std::make_unique<Progress>(*this)) {
+    ui_->setupUi(this);
+    FormCreate();
+}
+
+TdlgSelectPatient::~TdlgSelectPatient() = default;
+
+StringGrid* TdlgSelectPatient::Grid() const {
+    return ui_->gridSelectPatient;
+}
+
+QTreeView* TdlgSelectPatient::Tree() const {
+    return ui_->DirTree;
+}
+
+void TdlgSelectPatient::FormCreate() {
+    folders_ = new QFileSystemModel(this);
+    folders_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    folders_->setRootPath(QStringLiteral("/"));
+    Tree()->setModel(folders_);
+    for (int column = 1; column < folders_->columnCount(); ++column) Tree()->hideColumn(column);
+    // The model reads folders in the background: the chosen one comes into view once its parents are read.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this,
+            [this](const QString&) { Tree()->scrollTo(Tree()->currentIndex()); });
+    connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            Guarded([this](const QModelIndex&, const QModelIndex&) { DirTreeChange(); }));
+
+    StringGrid* grid = Grid();
+    grid->SetColCount(ColumnCount);
+    grid->setItemPrototype(new BrowserItem);
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            Guarded([this](int column) { HeaderClick(column); }));
+    connect(grid, &QTableWidget::itemChanged, this,
+            Guarded([this](QTableWidgetItem* item) { CellChanged(item); }));
+    connect(grid, &StringGrid::DblClickCell, this, Guarded([this](int, int row) {
+                if (row > 0 && !MultiPick) OpenSelected();
+            }));
+    connect(ui_->btOkay, &QPushButton::clicked, this, Guarded([this](bool) { btOkayClick(); }));
+    connect(ui_->btCancel, &QPushButton::clicked, this, [this] { done(kModalCancel); });
+    connect(ui_->btHelp, &QPushButton::clicked, this, Guarded([](bool) {
+                if (HelpSystem != nullptr) HelpSystem->ShowHelp();
+            }));
+
+    scanner_.Progress = progress_.get();
+    scanner_.Prompts.AskKey = [this](const std::string& prompt, std::string& key) {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(PromptParent(), QString(), FromCp1252(prompt),
+                                                    QLineEdit::Password, FromCp1252(key), &ok);
+        if (ok) key = ToCp1252(typed);
+        return ok;
+    };
+    scanner_.Prompts.AskConvert = [](const std::string& question) { return AskYesNo("", question); };
+
+    Localize();
+}
+
+void TdlgSelectPatient::Localize() {
+    if (ResourceObject != nullptr) LocalizeForm(*ResourceObject, this);
+    StudyFile().OldFileReader().SetSignatureLines(GetResourceString(kTextSignatures));
+    TGraphColors colors = DefaultGraphColors;
+    ConfigFile().GetGraphColors(colors);
+    QPalette palette = Grid()->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, ToQColor(colors[kTableBarBack]));
+        palette.setColor(group, QPalette::HighlightedText, ToQColor(colors[kTableBarFore]));
+    }
+    Grid()->setPalette(palette);
+}
+
+QWidget* TdlgSelectPatient::PromptParent() {
+    return isVisible() || parentWidget() == nullptr ? this : parentWidget();
+}
+
+// --- entries ---------------------------------------------------------------------------------------------
+
+int TdlgSelectPatient::OpenPatientFile(bool askTest) {
+    if (HelpSystem != nullptr) HelpSystem->SetTopic(kTopicOpen);
+    MultiPick = false;
+    OfferUpgrade = true;
+    AskTest = askTest;
+    pickMode_ = false;
+    return Execute();
+}
+
+bool TdlgSelectPatient::PickPatientFile(std::string& path) {
+    MultiPick = false;
+    OfferUpgrade = true;
+    AskTest = false;
+    pickMode_ = true;
+    picked_.clear();
+    const int result = Execute();
+    pickMode_ = false;
+    if (result != kModalOk) return false;
+    path = picked_;
+    return true;
+}
+
+int TdlgSelectPatient::SelectPatientFiles(std::vector<std::string>& files, const std::string& caption,
+                                          bool offerUpgrade) {
+    MultiPick = true;
+    OfferUpgrade = offerUpgrade;
+    pickMode_ = false;
+    ChosenFiles = files;
+    const QString caption0 = windowTitle();
+    setWindowTitle(FromCp1252(caption));
+    int result = kModalCancel;
+    try {
+        result = Execute();
+    } catch (...) {
+        setWindowTitle(caption0);
+        throw;
+    }
+    setWindowTitle(caption0);
+    if (result == kModalOk) files = ChosenFiles;
+    return result;
+}
+
+int TdlgSelectPatient::Execute() {
+    StringGrid* grid = Grid();
+    // Only the multi pick ticks, and hides the selection.
+    grid->setSelectionMode(MultiPick ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+    scanner_.MultiPick = MultiPick;
+    scanner_.OfferUpgrade = OfferUpgrade;
+    scanner_.BeginShowing();
+
+    std::string start = IncludeTrailingPathDelimiter(QFile::encodeName(QDir::currentPath()).toStdString());
+    try {
+        switch (ConfigFile().GetPathMode()) {
+            case 1:
+                start = FirstPick ? ConfigFile().GetPatientFilePath() : ConfigFile().GetPreviousPath();
+                break;
+            case 2:
+                start = ConfigFile().GetPreviousPath();
+                break;
+            default:
+                start = ConfigFile().GetPatientFilePath();
+                break;
+        }
+    } catch (const std::exception&) {
+        // Settings that cannot be read leave the current folder.
+    }
+    SetFolder(start);
+    ScanFolder();
+    return exec();
+}
+
+// --- folder and scan -------------------------------------------------------------------------------------
+
+void TdlgSelectPatient::SetFolder(const std::string& folder) {
+    const QString path = QDir(FolderQ(folder)).absolutePath();
+    folder_ = FolderBytes(path);
+    const QModelIndex index = folders_->index(path);
+    if (!index.isValid()) return;
+    const QSignalBlocker quiet(Tree()->selectionModel());
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        Tree()->expand(parent);
+    Tree()->setCurrentIndex(index);
+    Tree()->scrollTo(index);
+}
+
+void TdlgSelectPatient::ChangeFolder(const std::string& folder) {
+    const std::string wanted = FolderBytes(QDir(FolderQ(folder)).absolutePath());
+    if (wanted == folder_) return;
+    SetFolder(wanted);
+    ScanFolder();
+}
+
+void TdlgSelectPatient::DirTreeChange() {
+    const QModelIndex current = Tree()->currentIndex();
+    if (!current.isValid() || scanning_) return;
+    const std::string wanted = FolderBytes(folders_->filePath(current));
+    if (wanted == folder_) return;
+    folder_ = wanted;
+    ScanFolder();
+}
+
+void TdlgSelectPatient::ScanFolder() {
+    if (scanning_) return;
+    const FlagScope scanning(scanning_);
+    FillGrid(scanner_.Scan(folder_));
+}
+
+void TdlgSelectPatient::FormActivate() {
+    // The boxes and prompts of a scan activate the window again when they close: those never rescan.
+    if (scanning_ || !isVisible()) return;
+    if (isMinimized()) showNormal();
+    if (scanner_.ListingChanged(folder_)) ScanFolder();
+}
+
+bool TdlgSelectPatient::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::WindowActivate) Guarded([this] { FormActivate(); })();
+    return handled;
+}
+
+void TdlgSelectPatient::FillGrid(const std::vector<FolderRow>& rows) {
+    StringGrid* grid = Grid();
+    const FlagScope filling(filling_);
+    grid->setSortingEnabled(false);
+    grid->horizontalHeader()->setSortIndicatorShown(false);
+    sortColumn_ = -1;
+    grid->ClearCells();
+    grid->SetRowCount(static_cast<int>(rows.size()) + 1);
+    const QColor held(kHeldColor, kHeldColor, kHeldColor);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const FolderRow& row = rows[i];
+        const int r = static_cast<int>(i);
+        const QString fileName = PathQ(row.FileName) + (row.Format2 ? QString() : QStringLiteral(" *"));
+        const QString texts[ColumnCount] = {QString(),          FromCp1252(row.Name),
+                                            FromCp1252(row.ID), QString::number(row.Tests),
+                                            fileName,           PathQ(row.Path)};
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto* item = new BrowserItem(texts[column]);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            item->setForeground(row.Free ? QColor(Qt::black) : held);
+            grid->setItem(r, column, item);
+        }
+        grid->item(r, colPath)->setData(kPathRole, QByteArray::fromStdString(row.Path));
+        if (MultiPick && row.Free) {
+            QTableWidgetItem* check = grid->item(r, colCheck);
+            check->setText(QStringLiteral(" "));
+            check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
+            const bool chosen =
+                std::find(ChosenFiles.begin(), ChosenFiles.end(), row.Path) != ChosenFiles.end();
+            check->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (!rows.empty()) grid->setCurrentCell(0, colName);
+    grid->resizeColumnsToContents();
+    grid->setColumnHidden(colPath, true);
+    grid->setColumnHidden(colCheck, !MultiPick);
+}
+
+std::string TdlgSelectPatient::PathOfRow(int row) const {
+    const QTableWidgetItem* item = Grid()->item(row - 1, colPath);
+    return item == nullptr ? std::string() : item->data(kPathRole).toByteArray().toStdString();
+}
+
+void TdlgSelectPatient::HeaderClick(int column) {
+    if (column == colCheck || column >= ColumnCount) return;
+    sortOrder_ =
+        column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    sortColumn_ = column;
+    Grid()->sortItems(column, sortOrder_);
+    Grid()->horizontalHeader()->setSortIndicator(column, sortOrder_);
+    Grid()->horizontalHeader()->setSortIndicatorShown(true);
+}
+
+void TdlgSelectPatient::CellChanged(QTableWidgetItem* item) {
+    if (filling_ || item == nullptr || item->column() != colCheck || !MultiPick ||
+        !(item->flags() & Qt::ItemIsUserCheckable))
+        return;
+    const std::string path = PathOfRow(item->row() + 1);
+    if (path.empty()) return;
+    const auto found = std::find(ChosenFiles.begin(), ChosenFiles.end(), path);
+    if (item->checkState() == Qt::Checked) {
+        if (found == ChosenFiles.end()) ChosenFiles.push_back(path);
+    } else if (found != ChosenFiles.end()) {
+        ChosenFiles.erase(found);
+    }
+}
+
+// --- buttons ---------------------------------------------------------------------------------------------
+
+void TdlgSelectPatient::btOkayClick() {
+    if (MultiPick)
+        done(kModalOk);
+    else
+        OpenSelected();
+}
+
+void TdlgSelectPatient::reject() {
+    done(kModalCancel);
+}
+
+void TdlgSelectPatient::OpenSelected() {
+    const int row = Grid()->Row();
+    const std::string path = row > 0 ? PathOfRow(row) : std::string();
+    if (path.empty()) {
+        done(kModalCancel);
+        return;
+    }
+    // The lock first: a file another program holds is neither asked about nor opened.
+    PendingLease probe = access_.Claim(path);
+    if (!probe.Valid()) {
+        ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+        return;
+    }
+    if (pickMode_) {
+        picked_ = path;
+    } else {
+        int32_t test = 1;
+        {
+            TQuelvinProFile study;
+            study.Open(path);
+            if (AskTest && study.GetTestCount() >= 2) {
+                const auto& select = Entries().SelectComparisonTest;
+                if (!select || select(study, 0) != kModalOk) return;
+                test = study.TestNumber();
+            }
+        }
+        // The probe makes way for the lease that OpenForEdit takes.
+        probe = PendingLease();
+        if (access_.OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
+            ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+            return;
+        }
+    }
+    std::string previous = folder_;
+    if (previous.size() > 1 && previous.back() == '/') previous.pop_back();
+    ConfigFile().SetPreviousPath(previous);
+    FirstPick = false;
+    done(kModalOk);
+}
+
+}  // namespace quelvin

@@ -1,0 +1,108 @@
+#pragma once
+// TdlgSelectPatient: the patient-file browser. A folder tree beside a table of the study files of the chosen
+// folder (patient name, ID, number of tests, file name); the folder's scan (FolderScanner) also brings
+// encrypted copies and older files into the study-file form. It picks one file to open as the shown study
+// (OpenPatientFile), one file for a download without opening it (PickPatientFile), or ticks several files
+// (SelectPatientFiles). One instance serves the whole run.
+
+#include "ui/browser/FolderScanner.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileSystemModel;
+class QTableWidgetItem;
+class QTreeView;
+
+namespace Ui {
+class dlgSelectPatient;
+}
+
+namespace quelvin {
+
+class StringGrid;
+class StudyAccess;
+
+class TdlgSelectPatient : public QDialog {
+    Q_OBJECT
+public:
+    // Grid columns.
+    enum Column { colCheck = 0, colName, colID, colTests, colFile, colPath, ColumnCount };
+
+    explicit TdlgSelectPatient(QWidget* parent = nullptr);
+    TdlgSelectPatient(StudyAccess& access, QWidget* parent);
+    ~TdlgSelectPatient() override;
+
+    bool MultiPick = false;
+    bool OfferUpgrade = true;
+    bool AskTest = true;
+    bool FirstPick = true;  // until the first successful single pick
+    std::vector<std::string> ChosenFiles;
+
+    // Single pick: on 1 the chosen file is open in StudyFile() at the chosen test under its lease, and its
+    // folder is "Previous Path". 2 when cancelled.
+    int OpenPatientFile(bool askTest);
+    // Single pick for a download: the file's lock is probed (text 509 when held) and its path answered on
+    // OK; the file is neither opened nor leased.
+    bool PickPatientFile(std::string& path);
+    // Multi pick with `caption`: the paths passed in are ticked when shown; on 1 `files` holds the ticked
+    // paths.
+    int SelectPatientFiles(std::vector<std::string>& files, const std::string& caption, bool offerUpgrade);
+    // Chooses the start folder by "Path Mode", scans it and shows the dialog modally.
+    int Execute();
+
+    // The folder shown (with a trailing "/"). SetFolder selects it in the tree without scanning;
+    // ChangeFolder is what choosing it in the tree does: a scan when it is another folder.
+    const std::string& Folder() const { return folder_; }
+    void SetFolder(const std::string& folder);
+    void ChangeFolder(const std::string& folder);
+    // Scans the folder shown and fills the grid.
+    void ScanFolder();
+    // The window was activated: a scan only when the folder's listing changed since the last one.
+    void FormActivate();
+    // OK in single-pick mode, or a double click on a data row.
+    void OpenSelected();
+
+    // The grid row's full path (row 1 and beyond).
+    std::string PathOfRow(int row) const;
+    FolderScanner& Scanner() { return scanner_; }
+    StringGrid* Grid() const;
+    QTreeView* Tree() const;
+    Ui::dlgSelectPatient* Form() const { return ui_.get(); }
+
+public slots:
+    void reject() override;  // Escape, Cancel and the close button give 2
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void FormCreate();
+    void Localize();
+    void FillGrid(const std::vector<FolderRow>& rows);
+    void DirTreeChange();
+    void btOkayClick();
+    void HeaderClick(int column);
+    void CellChanged(QTableWidgetItem* item);
+    // Where prompts of a scan are parented: the dialog while shown, else its owner.
+    QWidget* PromptParent();
+
+    class Progress;
+    std::unique_ptr<Ui::dlgSelectPatient> ui_;
+    StudyAccess& access_;
+    FolderScanner scanner_;
+    std::unique_ptr<Progress> progress_;
+    QFileSystemModel* folders_ = nullptr;
+    std::string folder_;
+    bool pickMode_ = false;
+    std::string picked_;
+    bool scanning_ = false;
+    bool filling_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+}  // namespace quelvin

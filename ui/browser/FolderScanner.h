@@ -1,0 +1,111 @@
+#pragma once
+// FolderScanner: the patient-file browser's scan of one folder, without widgets. It lists the files the mask
+// names, brings encrypted exchange copies and files of the older product into the study-file form, offers
+// the conversion of older study files to format 2, and answers one row per study file that holds a test,
+// with whether another program holds it. It never writes a file it has not claimed (StudyAccess::Claim):
+// a file held elsewhere is listed but left as it is. The user is asked through the prompts handed in.
+
+#include "core/studyfile/QuelvinProFile.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quelvin {
+
+class PendingLease;
+class StudyAccess;
+
+// One study file of the folder as the browser lists it.
+struct FolderRow {
+    std::string Name;      // patient name
+    std::string ID;        // patient ID
+    int32_t Tests = 0;     // number of tests
+    std::string FileName;  // without folder
+    std::string Path;      // full path, the key of the row
+    bool Format2 = false;
+    bool Free = false;  // not held by another program
+};
+
+// What the scan asks the user.
+struct ScanPrompts {
+    // The key of an encrypted copy that carries none: the prompt (text 184 with the copy's path) and, in
+    // and out, the key (the last key typed comes in); false when cancelled.
+    std::function<bool(const std::string& prompt, std::string& key)> AskKey;
+    // The conversion question (text 409 with the folder); 6 is Yes.
+    std::function<int(const std::string& question)> AskConvert;
+};
+
+// The progress box of a conversion run: shown once the user said Yes, updated before each file, closed at
+// the end of the scan.
+class ScanProgress {
+public:
+    virtual ~ScanProgress() = default;
+    virtual void Begin(int position, int maximum, int minimum) = 0;
+    virtual void Step(int position, const std::string& text) = 0;
+    virtual void End() = 0;
+};
+
+// The main window's split-candidate search and splitter run.
+struct SplitterHook {
+    std::function<bool(std::string& fileName)> FindCandidate;
+    std::function<bool(const std::string& fileName)> Run;
+};
+
+class FolderScanner {
+public:
+    explicit FolderScanner(StudyAccess& access);
+    ~FolderScanner();
+    FolderScanner(const FolderScanner&) = delete;
+    FolderScanner& operator=(const FolderScanner&) = delete;
+
+    ScanPrompts Prompts;
+    ScanProgress* Progress = nullptr;
+    SplitterHook Splitter;
+
+    bool MultiPick = false;    // encrypted copies are neither decrypted nor listed
+    bool OfferUpgrade = true;  // the conversion to format 2 is offered
+
+    // Scans the folder (a trailing "/" optional), points PatientFileList() at it and runs the splitter on a
+    // file it names, then scans again; the rows of the last scan, in the folder's listed order.
+    std::vector<FolderRow> Scan(const std::string& folder);
+    // A new showing of the browser: the splitter may run again on every file.
+    void BeginShowing() { split_.clear(); }
+    // Whether the folder's listing (names, sizes, modification times of the files the mask names) differs
+    // from what the last scan left, or the folder is another.
+    bool ListingChanged(const std::string& folder) const;
+
+    // The key typed last for an encrypted copy; kept in memory only.
+    const std::string& LastCopyKey() const { return lastCopyKey_; }
+
+    // The file names of the folder the mask (text 176) names: regular files, hidden files left out, in the
+    // order the patient-file index lists them.
+    static std::vector<std::string> ListFolder(const std::string& folder);
+
+private:
+    struct ListedFile {
+        std::string Name;
+        std::uintmax_t Size = 0;
+        std::int64_t Modified = 0;  // nanoseconds
+        bool operator==(const ListedFile&) const = default;
+    };
+    static std::vector<ListedFile> Snapshot(const std::string& folder);
+
+    std::vector<FolderRow> ScanOnce(const std::string& folder);
+    // Decrypts the copy into a free name beside it under a claim; false (the copy kept) when it cannot.
+    bool DecryptCopy(const std::string& copy, PendingLease& claim, std::string& target);
+    // Imports the older file into a new study file under a claim and renames it; false when either fails
+    // (then no new study file is left).
+    bool ImportOlder(TQuelvinProFile& scratch, const std::string& oldFile, PendingLease& claim,
+                     std::string& target);
+
+    StudyAccess& access_;
+    std::string lastCopyKey_;
+    std::set<std::string> split_;  // files the splitter ran on in this showing
+    std::string lastFolder_;
+    std::vector<ListedFile> lastListing_;
+};
+
+}  // namespace quelvin
