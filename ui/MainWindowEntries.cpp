@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/export/dialog/DlgExport.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -87,6 +88,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
                 statistics.GetWindowSummary(range, values);
             },
             &window);
+    };
+
+    // Export of tests as delimited text and GDT: the displayed test, or files picked in the browser.
+    entries.ShowExportDialog = [](TfrmMain& window, bool displayed) {
+        ShowExportDialog(window, displayed, !displayed);
     };
 }
 

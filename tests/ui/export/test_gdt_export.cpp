@@ -127,10 +127,12 @@ TEST_F(GdtExportTest, NameSplitAndContentBytes) {
     // Code-page bytes are counted, not characters of another encoding.
     EXPECT_EQ(MakeGDTLine(3101, "M\xFCller"), "0153101M\xFCller\r\n");
     // A content longer than three digits can count is cut.
-    const std::string cut = MakeGDTLine(3102, longName);
-    EXPECT_EQ(cut.size(), 999u);
-    EXPECT_EQ(cut.substr(0, 7), "9993102");
-    EXPECT_EQ(cut.substr(997), "\r\n");
+    TQuelvinProPatientData patient = study.GetPatientData();
+    patient.Name = longName;
+    study.SetPatientData(patient);
+    const std::vector<std::string> cut = Fields(Export(false), "3102");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0], "9993102" + std::string(990, 'x') + "\r\n");
     // Line breaks at the ends go, those inside stay.
     EXPECT_EQ(MakeGDTLine(3000, "\r\nA\r1\n\n"), "0123000A\r1\r\n");
 }
