@@ -4,15 +4,18 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/export/dialog/DlgExport.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
 #include "ui/patient/PatientInfoDialog.h"
+#include "ui/profiles/DlgSelectConfig.h"
 #include "ui/settings/DlgAppSettings.h"
 #include "ui/settings/DlgSetupConfig.h"
 #include "ui/settings/GraphColorsHost.h"
+#include "ui/thresholds/DlgThresholds.h"
 
 #include <QFileDialog>
 
@@ -89,6 +92,13 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
             },
             &window);
     };
+
+    // The thresholds dialog, the profile chooser and the monitor-configuration view.
+    entries.ShowThresholdsDialog = [](TfrmMain& window, int page) {
+        return ShowThresholdsDialog(page, &window);
+    };
+    entries.SelectConfiguration = SelectConfiguration;
+    entries.ViewMonitorConfig = ViewMonitorConfig;
 
     // Export of tests as delimited text and GDT: the displayed test, or files picked in the browser.
     entries.ShowExportDialog = [](TfrmMain& window, bool displayed) {

@@ -1,0 +1,101 @@
+// The thresholds dialog, the profile chooser and the monitor-configuration view as the main window's
+// commands call them, on the real main window with the shipped language library.
+#include "MainWindowFixture.h"
+
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "graphs/FrameGraph.h"
+#include "graphs/TimeGraphView.h"
+#include "ui/dialogs/DlgAmuConfig.h"
+#include "ui/profiles/DlgSelectConfig.h"
+#include "ui/thresholds/DlgThresholds.h"
+#include "ui_dlg_amu_config.h"
+#include "ui_dlg_thresholds.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using mainwintest::MainWindowTest;
+using namespace quelvin;
+
+// Does `inside` with the dialog of type T that the command opens, once it is up.
+template <typename T>
+void WhenOpen(std::function<void(T&)> inside) {
+    QTimer::singleShot(0, [inside = std::move(inside)] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        inside(*dialog);
+    });
+}
+
+void Press(QWidget& dialog, const char* button) {
+    auto* b = dialog.findChild<QPushButton*>(button);
+    ASSERT_NE(b, nullptr) << button;
+    b->click();
+}
+
+class WindowEntriesTest : public MainWindowTest {
+protected:
+    WindowEntriesTest() {
+        MainWindowEntries registered;
+        RegisterMainWindowEntries(registered);
+        Entries().ShowThresholdsDialog = registered.ShowThresholdsDialog;
+        Entries().SelectConfiguration = registered.SelectConfiguration;
+        Entries().ViewMonitorConfig = registered.ViewMonitorConfig;
+    }
+    bool Called(const std::string& call) const {
+        return std::find(Calls.begin(), Calls.end(), call) != Calls.end();
+    }
+};
+
+TEST_F(WindowEntriesTest, TheThresholdButtonsOpenTheDialogOnTheirPageAndOkStores) {
+    OpenStudy("study.qvp");
+    WhenOpen<TdlgThresholds>([](TdlgThresholds& dialog) {
+        EXPECT_EQ(dialog.Form().PageControl->currentIndex(), 1);
+        EXPECT_FALSE(dialog.Form().tbAwake->isEnabled()) << "a test without a record";
+        Press(dialog, "btJNC7AHA_GlobalThresholds");
+        Press(dialog, "btOkay");
+    });
+    window->SetThresholdLimits(1);
+    EXPECT_EQ(ConfigFile().GetThresholdStandard(), 1);
+    EXPECT_EQ(ConfigFile().GetAsleepDiaThresh(), 75);
+}
+
+TEST_F(WindowEntriesTest, ThePreferencesOpenTheChooserWhoseOkColoursTheReadingsGraph) {
+    TGraphColors colors;
+    ConfigFile().GetGraphColors(colors);
+    colors[2] = 0x00AA33;
+    ConfigFile().SetGraphColors(colors);
+    ConfigFile().GetGraphColors(colors);  // as the profile holds them
+    ASSERT_NE(window->GraphBP()->Graph->Graph().Colors, colors);
+    WhenOpen<TdlgSelectConfig>([](TdlgSelectConfig& dialog) {
+        Press(dialog, "btEditConfig");
+        Press(dialog, "btOkay");
+    });
+    window->miConfigPreferencesClick();
+    EXPECT_TRUE(Called("ShowSetupDialog tabHardwareSettings"));
+    EXPECT_EQ(window->GraphBP()->Graph->Graph().Colors, colors);
+}
+
+TEST_F(WindowEntriesTest, TheViewShowsTextSixtyThreeWithoutAStudy) {
+    WhenOpen<TDlgAmuConfig>([](TDlgAmuConfig& view) {
+        EXPECT_EQ(view.Text().toStdString(), GetResourceString(63));
+        Press(view, "btDone");
+    });
+    window->miViewMonitorConfigClick();
+    OpenStudy("study.qvp");
+    WhenOpen<TDlgAmuConfig>([](TDlgAmuConfig& view) {
+        EXPECT_EQ(view.Text(), "Quelvin Pro File not enabled.");
+        view.reject();  // Escape
+    });
+    window->miViewMonitorConfigClick();
+    EXPECT_EQ(&DlgAmuConfig(window.get()), &DlgAmuConfig(nullptr)) << "one view, kept";
+}
+
+}  // namespace
