@@ -11,6 +11,7 @@
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/dialogs/ThreshCalculator.h"
 #include "ui/email/DlgSendEmail.h"
+#include "ui/export/dialog/DlgExport.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
@@ -136,6 +137,11 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
 
     // The patient-file browser and the new-file-name dialog.
     RegisterBrowserEntries(entries);
+
+    // Export of tests as delimited text and GDT: the displayed test, or files picked in the browser.
+    entries.ShowExportDialog = [](TfrmMain& window, bool displayed) {
+        ShowExportDialog(window, displayed, !displayed);
+    };
 }
 
 MainWindowEntries& Entries() {

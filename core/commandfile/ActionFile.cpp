@@ -20,6 +20,8 @@ constexpr const char* kData = "Data";
 constexpr const char* kResult = "Result";
 constexpr int kMaxLines = 100;
 constexpr const char* kStudyExtension = ".qvp";
+// The program's own data files: studies, their encrypted exchange copies and the older product's files.
+constexpr std::string_view kDataExtensions[] = {".qvp", ".enc", ".qzw"};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -49,11 +51,20 @@ bool SameFile(const std::string& a, const std::string& b) {
     return !ecA && !ecB && canonicalA == canonicalB;
 }
 
-// Whether `path` ends in the study files' extension, in any letter case.
-bool HasStudyExtension(const std::string& path) {
+// Whether `path` ends in `extension` (lower case), in any letter case.
+bool HasExtension(const std::string& path, std::string_view extension) {
     const std::string name = std::filesystem::path(path).filename().string();
-    return name.size() > std::string_view(kStudyExtension).size() &&
-           AsciiLower(name.substr(name.size() - std::string_view(kStudyExtension).size())) == kStudyExtension;
+    return name.size() > extension.size() &&
+           AsciiLower(name.substr(name.size() - extension.size())) == extension;
+}
+
+bool HasStudyExtension(const std::string& path) {
+    return HasExtension(path, kStudyExtension);
+}
+
+bool HasDataFileExtension(const std::string& path) {
+    return std::any_of(std::begin(kDataExtensions), std::end(kDataExtensions),
+                       [&path](std::string_view extension) { return HasExtension(path, extension); });
 }
 
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
@@ -149,7 +160,7 @@ void TActionFile::ClearResult() {
 }
 
 bool TActionFile::IsRefusedOutputFile(const std::string& path) const {
-    if (HasStudyExtension(path)) return true;
+    if (HasDataFileExtension(path)) return true;
     return std::any_of(protected_.begin(), protected_.end(),
                        [&](const std::string& file) { return SameFile(path, file); });
 }

@@ -114,8 +114,9 @@ public:
     // of its own leaves no earlier run's result behind. Nothing without a "Result File"; a failed write
     // raises EIniFileException.
     void ClearResult();
-    // Whether an output file of the run must be refused: a study file by its extension, the "Patient File",
-    // the command file or a protected file.
+    // Whether an output file of the run must be refused: one of the program's data files by its extension
+    // (study, encrypted copy, older product's file), the "Patient File", the command file or a protected
+    // file.
     bool IsRefusedOutputFile(const std::string& path) const;
     // Each sets one key of section "Result" in memory and then writes the whole result document (that section
     // alone, with every key written in this run) to the result file in one commit, replacing what the file

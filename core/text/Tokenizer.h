@@ -11,6 +11,9 @@ namespace quelvin {
 class TextTokenizer {
 public:
     std::string NextToken(std::string_view text, const ByteSet& delimiters);
+    // What the next call with an empty text would go on from: the text after the last token and the one
+    // delimiter that ended it, as it stands.
+    const std::string& Remainder() const { return remainder_; }
 
 private:
     std::string remainder_;

@@ -338,8 +338,8 @@ TEST(ActionFileResult, RefusedOutputFiles) {
     const std::string settings = dir.write("quelcfg32.ini", "");
     TActionFile file(dir.write("cmd.ini", "[Action]\nPatient File=" + study + "\n"));
     file.ProtectFile(settings);
-    for (const std::string& refused :
-         {study, dir.file("hard.txt"), dir.file("new.QvP"), settings, dir.file("cmd.ini")})
+    for (const std::string& refused : {study, dir.file("hard.txt"), dir.file("new.QvP"), dir.file("copy.ENC"),
+                                       dir.file("old.qzw"), settings, dir.file("cmd.ini")})
         EXPECT_TRUE(file.IsRefusedOutputFile(refused)) << refused;
     for (const std::string& allowed : {dir.file("out.txt"), dir.file("report.pdf"), dir.file("qvp")})
         EXPECT_FALSE(file.IsRefusedOutputFile(allowed)) << allowed;

@@ -83,7 +83,10 @@ TEST(NextToken, SplitsOverRunsOfDelimitersAcrossCalls) {
     const ByteSet space = MakeCharSet(" ");
     TextTokenizer t;
     EXPECT_EQ(t.NextToken("  a  b ", space), "a");
+    // The token and the one delimiter after it are gone; the rest stays as written.
+    EXPECT_EQ(t.Remainder(), " b ");
     EXPECT_EQ(t.NextToken("", space), "b");
+    EXPECT_EQ(t.Remainder(), "");
     EXPECT_EQ(t.NextToken("", space), "");
     EXPECT_EQ(t.NextToken("", space), "");
     // A new text starts over.
