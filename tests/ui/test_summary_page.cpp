@@ -6,8 +6,11 @@
 #include "core/stats/BPClassifier.h"
 #include "ui/review/SummaryRules.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGroupBox>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace quelvin;
@@ -201,6 +204,29 @@ TEST_F(SummaryPageTest, ThresholdLabelsByStandard) {
     Show(own);
     EXPECT_EQ(Standard(), library->GetString(507));
     EXPECT_EQ(Asleep(), Limit("lblAsleep", 115, 70));
+}
+
+// The thresholds page names each thing once: the group is the frame, its heading is the label.
+TEST_F(SummaryPageTest, ThresholdsPageShowsEachCaptionOnce) {
+    Show(Download("captions.qvp", Day()));
+    std::vector<QString> captions;
+    QWidget* page = window->ui->tabThresholds;
+    for (QGroupBox* group : page->findChildren<QGroupBox*>()) captions.push_back(group->title());
+    for (QLabel* label : page->findChildren<QLabel*>()) captions.push_back(label->text());
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) captions.push_back(button->text());
+    std::vector<QString> shown;
+    for (const QString& caption : captions)
+        if (!caption.trimmed().isEmpty()) shown.push_back(caption.trimmed());
+    EXPECT_GE(shown.size(), 8u);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end())
+        << ToCp1252(QStringList(shown.begin(), shown.end()).join(" | "));
+    EXPECT_EQ(ToCp1252(window->ui->lblThresholdSettings->text()),
+              library->GetLine("lblThresholdSettings", 0));
+    if (const char* keep = std::getenv("QUELVIN_THRESHOLDS_PAGE_PNG")) {
+        QApplication::processEvents();
+        window->grab().save(keep);
+    }
 }
 
 TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {

@@ -38,16 +38,8 @@ void FillCells(TStatistics& statistics, int category, std::span<const int16_t> o
     for (int variable = 0; variable < StatVariableCount; ++variable) {
         TStatValues values;
         statistics.GetSummary(variable, category, values);
-        auto& row = table.Cells[static_cast<std::size_t>(variable)];
-        row[0] = {Format("%d", {RoundHalfEven(values.Mean)}), kLeft, 0};
-        row[1] = {Format("+/- %.1f", {values.SD}), kRight, Offset(offsets, 1)};
-        if (values.Count == 0) {
-            row[2] = {kNoExtreme, kLeft, 0};
-            row[3] = {kNoExtreme, kLeft, 0};
-        } else {
-            row[2] = {Extreme(values.Max, values.MaxTime), kRight, Offset(offsets, 2)};
-            row[3] = {Extreme(values.Min, values.MinTime), kRight, Offset(offsets, 3)};
-        }
+        table.Cells[static_cast<std::size_t>(variable)] =
+            StatisticsRowCells(values, offsets, SdPlacement::AtOffset);
     }
 }
 
@@ -96,6 +88,23 @@ std::string Title(TStatistics& statistics, TQuelvinProFile& study, int category)
 }
 
 }  // namespace
+
+std::array<StatisticsCellText, 4> StatisticsRowCells(const TStatValues& values,
+                                                     std::span<const int16_t> xOffsets, SdPlacement sd) {
+    std::array<StatisticsCellText, 4> row;
+    row[0] = {Format("%d", {RoundHalfEven(values.Mean)}), kLeft, 0};
+    row[1] = sd == SdPlacement::AtOffset
+                 ? StatisticsCellText{Format("+/- %.1f", {values.SD}), kRight, Offset(xOffsets, 1)}
+                 : StatisticsCellText{Format("+/- %.1f", {values.SD}), kLeft, 0};
+    if (values.Count == 0) {
+        row[2] = {kNoExtreme, kLeft, 0};
+        row[3] = {kNoExtreme, kLeft, 0};
+    } else {
+        row[2] = {Extreme(values.Max, values.MaxTime), kRight, Offset(xOffsets, 2)};
+        row[3] = {Extreme(values.Min, values.MinTime), kRight, Offset(xOffsets, 3)};
+    }
+    return row;
+}
 
 std::array<StatisticsTableText, StatCategoryCount> StatisticsPageTexts(TStatistics& statistics,
                                                                        TQuelvinProFile& study,

@@ -30,6 +30,16 @@ struct StatisticsTableText {
     std::string Title;
 };
 
+// Where a row's standard deviation goes: right-aligned at x offset 1 (the statistics page), or left-aligned
+// at x 0 (the caliper statistics page).
+enum class SdPlacement { AtOffset, AtStart };
+
+// The four cells of one variable's row: the mean rounded half to even "%d" (left, x 0), the standard
+// deviation "+/- %.1f", and maximum and minimum "%d (hh:nn)" right-aligned at x offsets 2 and 3; without
+// readings "---  (--:--)" for both (left, x 0).
+std::array<StatisticsCellText, 4> StatisticsRowCells(const TStatValues& values,
+                                                     std::span<const int16_t> xOffsets, SdPlacement sd);
+
 // The tables of categories 0 (24 hours), 1 (awake), 2 (asleep) and 3 (first hour). `xOffsets` are the
 // values of the number table "NUM_STAT_TABLE_X_OFFSETS" (1, 2 and 3 place columns 1, 2 and 3; missing ones
 // are 0). The statistics must be computed; the study gives the test's times. Raises what reading the study

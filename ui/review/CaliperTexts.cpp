@@ -10,24 +10,11 @@ namespace quelvin {
 
 namespace {
 
-constexpr uint8_t kLeft = 1;
-constexpr uint8_t kRight = 2;
-constexpr const char* kNoExtreme = "---  (--:--)";
 constexpr int kTitleNameLength = 20;
 constexpr std::size_t kNameStart = 15;  // the 16th character
 
 std::string Clock(TDateTime time) {
     return FormatDateTime("hh:nn", time);
-}
-
-std::string Extreme(int32_t value, TDateTime time) {
-    uint16_t hour = 0, minute = 0, second = 0, msec = 0;
-    DecodeTime(time, hour, minute, second, msec);
-    return Format("%d (%2.2d:%2.2d)", {value, hour, minute});
-}
-
-int32_t Offset(std::span<const int16_t> offsets, std::size_t column) {
-    return column < offsets.size() ? offsets[column] : 0;
 }
 
 }  // namespace
@@ -88,16 +75,7 @@ StatisticsTableText CaliperTableText(const TStatistics& statistics, TQuelvinProF
     statistics.GetWindowSummary(window, summary);
     for (int v = 0; v < StatVariableCount; ++v) {
         const TStatValues& values = summary[static_cast<std::size_t>(v)];
-        auto& row = table.Cells[static_cast<std::size_t>(v)];
-        row[0] = {Format("%d", {RoundHalfEven(values.Mean)}), kLeft, 0};
-        row[1] = {Format("+/- %.1f", {values.SD}), kLeft, 0};
-        if (values.Count == 0) {
-            row[2] = {kNoExtreme, kLeft, 0};
-            row[3] = {kNoExtreme, kLeft, 0};
-        } else {
-            row[2] = {Extreme(values.Max, values.MaxTime), kRight, Offset(xOffsets, 2)};
-            row[3] = {Extreme(values.Min, values.MinTime), kRight, Offset(xOffsets, 3)};
-        }
+        table.Cells[static_cast<std::size_t>(v)] = StatisticsRowCells(values, xOffsets, SdPlacement::AtStart);
     }
 
     std::array<TLoadRec, 2> loads;
