@@ -2,7 +2,7 @@
 #include "report/ReportBuilder.h"
 
 #include "core/runtime/ResourceDLL.h"
-#include "report/TextLines.h"
+#include "report/document/TextLines.h"
 #include "report/document/ReportWriter.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
 #include "report/ReportContext.h"
-#include "report/TextLines.h"
+#include "report/document/TextLines.h"
 #include "report/document/ReportWriter.h"
 
 #include <algorithm>

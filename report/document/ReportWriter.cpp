@@ -1,5 +1,7 @@
 #include "report/document/ReportWriter.h"
 
+#include "report/document/TextLines.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -13,20 +15,6 @@ constexpr double Slack = 1e-9;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
-}
-
-// The hard lines of `text`: CR LF, LF and CR each end one.
-std::vector<std::string_view> HardLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r' && text[i] != '\n') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
 }
 
 }  // namespace
@@ -139,7 +127,7 @@ double ReportWriter::TextWidth(std::string_view text, const ReportFont& font) co
 std::vector<std::string> ReportWriter::WrapText(std::string_view text, double width) const {
     std::vector<std::string> lines;
     const auto fits = [&](std::string_view s) { return TextWidth(s) <= width + Slack; };
-    for (std::string_view hard : HardLines(text)) {
+    for (std::string_view hard : TextLines(text)) {
         std::string current;
         size_t i = 0;
         bool any = false;

@@ -1,4 +1,4 @@
-#include "report/TextLines.h"
+#include "report/document/TextLines.h"
 
 namespace quelvin {
 
