@@ -1,26 +1,11 @@
 #include "monitor/merlo1/Merlo1Object.h"
 
+#include "core/runtime/FlagScope.h"
 #include "core/text/Format.h"
 
 #include <algorithm>
 
 namespace quelvin {
-
-namespace {
-
-// Clears the block loop's flag on every way out, so that no later command raises its progress event.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
-
-}  // namespace
 
 EBlockRejected::EBlockRejected(int block) : Exception(Format("Block %d rejected.", {block})), block_(block) {}
 

@@ -2,6 +2,7 @@
 
 #include "ui_dlg_select_patient.h"
 
+#include "core/runtime/FlagScope.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -75,18 +76,6 @@ QString FolderQ(const std::string& folder) {
 std::string FolderBytes(const QString& folder) {
     return IncludeTrailingPathDelimiter(QFile::encodeName(folder).toStdString());
 }
-
-// Resets a flag on every way out of a scope.
-class FlagScope {
-public:
-    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-    ~FlagScope() { flag_ = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& flag_;
-};
 
 }  // namespace
 
