@@ -1,8 +1,8 @@
 #include "ui/browser/FileNameFilter.h"
 
-#include <QApplication>
+#include "ui/widgets/DropCharacters.h"
 
-#include <algorithm>
+#include <QApplication>
 
 namespace quelvin {
 
@@ -28,10 +28,9 @@ bool FileNameFilter::Allowed(QChar c) {
 }
 
 QString FileNameFilter::Filtered(const QString& text) {
-    QString kept;
-    kept.reserve(text.size());
-    for (const QChar c : text)
-        if (Allowed(c)) kept.append(c);
+    QString kept = text;
+    int cursor = 0;
+    DropCharacters(kept, cursor, Allowed);
     return kept;
 }
 
@@ -40,20 +39,7 @@ void FileNameFilter::SetBeep(std::function<void()> beep) {
 }
 
 QValidator::State FileNameFilter::validate(QString& input, int& pos) const {
-    QString kept;
-    kept.reserve(input.size());
-    int newPos = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        if (Allowed(input.at(i)))
-            kept.append(input.at(i));
-        else if (i < pos)
-            --newPos;
-    }
-    if (kept.size() != input.size()) {
-        input = kept;
-        pos = std::max(newPos, 0);
-        Beep();
-    }
+    if (DropCharacters(input, pos, Allowed)) Beep();
     return Acceptable;
 }
 

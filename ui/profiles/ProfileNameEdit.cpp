@@ -2,6 +2,7 @@
 
 #include "core/text/EntryName.h"
 #include "platform/TextCodec.h"
+#include "ui/widgets/DropCharacters.h"
 
 namespace quelvin {
 
@@ -15,16 +16,8 @@ bool Breaks(QChar c) {
 }  // namespace
 
 QString WithoutProfileNameBreakers(const QString& text, int& cursor) {
-    QString kept;
-    kept.reserve(text.size());
-    const int at = cursor;
-    for (int i = 0; i < text.size(); ++i) {
-        if (Breaks(text[i])) {
-            if (i < at) --cursor;
-            continue;
-        }
-        kept.append(text[i]);
-    }
+    QString kept = text;
+    DropCharacters(kept, cursor, [](QChar c) { return !Breaks(c); });
     // A ";" first (after blanks) would make the section header a comment.
     for (;;) {
         int first = 0;

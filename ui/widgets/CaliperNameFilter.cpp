@@ -1,5 +1,7 @@
 #include "ui/widgets/CaliperNameFilter.h"
 
+#include "ui/widgets/DropCharacters.h"
+
 namespace quelvin {
 
 bool CaliperNameFilter::Allowed(QChar c) {
@@ -8,17 +10,7 @@ bool CaliperNameFilter::Allowed(QChar c) {
 }
 
 QValidator::State CaliperNameFilter::validate(QString& input, int& pos) const {
-    QString kept;
-    kept.reserve(input.size());
-    int newPos = pos;
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        if (Allowed(input.at(i)))
-            kept.append(input.at(i));
-        else if (i < pos)
-            --newPos;
-    }
-    input = kept;
-    pos = newPos;
+    DropCharacters(input, pos, Allowed);
     return Acceptable;
 }
 
