@@ -117,7 +117,11 @@ double TReportBuilder::PrintPageHeader(ReportWriter& writer) {
     placeLogo(Run.LibraryLogo, true);
     placeLogo(Run.CustomLogo, false);
 
+    // The box's top room is measured in the title's font, not the smaller title lines': a 12-point bold
+    // title would otherwise rise through the top line.
+    writer.SetFont(Font.Title);
     DrawBox(writer, writer.SectionLeft(), headerTop, writer.SectionRight(), headerBottom);
+    writer.SetFont(Font.TitleLines);
     writer.SetYPos(headerBottom);
     writer.NewLine();
     writer.NewLine();
