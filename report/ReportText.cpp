@@ -2,8 +2,8 @@
 #include "report/ReportBuilder.h"
 
 #include "core/runtime/ResourceDLL.h"
-#include "report/document/TextLines.h"
 #include "report/document/ReportWriter.h"
+#include "report/document/TextLines.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
 #include "report/ReportContext.h"
-#include "report/document/TextLines.h"
 #include "report/document/ReportWriter.h"
+#include "report/document/TextLines.h"
 
 #include <algorithm>
 #include <cmath>
