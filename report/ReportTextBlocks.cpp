@@ -36,6 +36,7 @@ constexpr double kBlockTopGap = 0.15;   // line heights between a block's headin
 constexpr double kBoxBottomLift = 0.8;  // line heights the position moves up before a box is drawn
 constexpr int kReservedLines = 3;       // lines kept free above the section bottom
 constexpr double kMinPreStudyHeight = 1.3;
+constexpr double kPreStudyReadingLines = 9;  // label and three readings, a gap, label and two readings, a gap
 
 // The lines of a block that fit from baseline `y` down to `bottom`, the reserve kept free.
 int LinesThatFit(double bottom, double y, double lineHeight) {
@@ -150,12 +151,26 @@ double TReportBuilder::PrintBulletText(ReportWriter& writer, std::string_view te
 
 double TReportBuilder::PrintPreStudyBlock(ReportWriter& writer) {
     if (writer.YPos() >= Page.SectionBottom) ContinueOnNewPage(writer);
-    PrintHeading(writer, kTextPreStudy);
-    const double top = writer.YPos();
     TQuelvinProFile& study = context_.Study();
     int32_t reason = -1;
     std::string reasonText;
     study.GetStudyReason(reason, reasonText);
+
+    // The block is never split: one that would run past the section bottom starts on the next page,
+    // unless it already starts on a page's first line.
+    BodyFont(writer);
+    const double lineHeight = writer.LineHeight();
+    double lines = 0;
+    if (!reasonText.empty())
+        lines = static_cast<double>(writer.WrapText(reasonText, Page.RightTextPos - Page.LeftTextPos).size());
+    if (reason == 0) lines += kPreStudyReadingLines;
+    lines = std::max(lines, kMinPreStudyHeight);
+    const double firstLine = Page.BodyTop + writer.Metrics().Ascent(Font.Body) + lineHeight;
+    if (writer.YPos() + (1 + lines) * lineHeight > Page.SectionBottom && writer.YPos() > firstLine + 1e-9)
+        ContinueOnNewPage(writer);
+
+    PrintHeading(writer, kTextPreStudy);
+    const double top = writer.YPos();
     if (!reasonText.empty()) PrintMemo(writer, reasonText);
 
     if (reason == 0) {

@@ -8,6 +8,7 @@
 #include "core/text/ProgramFolder.h"
 #include "graphs/model/StudyGraph.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -73,8 +74,8 @@ TBPClassifier& StudyReportContext::Classifier() {
     classifier_.AsleepStart = study_.GetSleepTime();
     // The guideline drop-down shows the setting (a negative one as 0); an index it has no entry for leaves
     // the guideline as it was.
-    const int32_t guideline = settings_.GetBPInterpGuideline();
-    if (guideline <= 2) classifier_.Guideline = guideline < 0 ? 0 : guideline;
+    classifier_.Guideline = GuidelineOfIndex(std::max(0, static_cast<int>(settings_.GetBPInterpGuideline())),
+                                             classifier_.Guideline);
     classifier_.WhiteCoatEnabled = settings_.GetEnableWhiteCoatAnalysis();
     return classifier_;
 }

@@ -32,22 +32,38 @@ void LoadClassifierTexts(TBPClassifier& classifier, const TResourceDLL& library)
     classifier.AsleepWord = library.GetString(457);
 }
 
+double ClassifierMean(TStatistics& statistics, int meanIndex) {
+    int variable = 0;
+    int category = 0;
+    if (!ClassifierMeanCell(meanIndex, variable, category)) return 0.0;
+    TStatValues values;
+    statistics.GetSummary(variable, category, values);
+    return values.Mean;
+}
+
+int32_t ClassifierCount(const TStatistics& statistics, bool awake) {
+    return awake ? statistics.CountAwakeRows(0) : statistics.CountAsleepRows(0);
+}
+
+int32_t ClassifierFirstHourMax(TStatistics& statistics, bool systolic) {
+    TStatValues values;
+    statistics.GetSummary(systolic ? svSys : svDia, scFirstHour, values);
+    return values.Max;
+}
+
+int GuidelineOfIndex(int index, int previous) {
+    return index >= 0 && index <= 2 ? index : previous;
+}
+
 void AnswerFromStatistics(TBPClassifier& classifier, TStatistics& statistics) {
     classifier.OnGetMean = [&statistics](TBPClassifier&, int meanIndex) {
-        int variable = 0;
-        int category = 0;
-        if (!ClassifierMeanCell(meanIndex, variable, category)) return 0.0;
-        TStatValues values;
-        statistics.GetSummary(variable, category, values);
-        return values.Mean;
+        return ClassifierMean(statistics, meanIndex);
     };
     classifier.OnGetCount = [&statistics](TBPClassifier&, bool awake) {
-        return awake ? statistics.CountAwakeRows(0) : statistics.CountAsleepRows(0);
+        return ClassifierCount(statistics, awake);
     };
     classifier.OnGetFirstHourMax = [&statistics](TBPClassifier&, bool systolic) {
-        TStatValues values;
-        statistics.GetSummary(systolic ? svSys : svDia, scFirstHour, values);
-        return values.Max;
+        return ClassifierFirstHourMax(statistics, systolic);
     };
 }
 

@@ -224,6 +224,40 @@ TEST_F(TextBlockTest, ALongBulletedTextBreaksThePage) {
     EXPECT_EQ(items, 100);
 }
 
+// The pre-study block is never split: one that would pass the section bottom starts on the next page,
+// unless it already starts on the page's first line (a page too short for it keeps it, no empty page).
+TEST_F(TextBlockTest, APreStudyBlockThatWouldPassTheFootStartsOnTheNextPage) {
+    EditTest(1, [](TQuelvinProFile& file) {
+        file.SetStudyReason(0, "Raised in clinic");
+        for (int k = 1; k <= 5; ++k) file.SetPreStudyReadings(k, 120, 80, 110, 70, EncodeDate(2005, 6, k));
+    });
+    // Heading, one memo line and nine lines of readings: eleven lines.
+    const struct {
+        const char* name;
+        PageSetup setup;
+        double linesAbove;  // room between the position and the section bottom, in lines; < 0: first line
+        int pages;
+    } cases[] = {
+        {"room for eleven lines", LetterPageSetup(), 11, 1},
+        {"room for ten lines", LetterPageSetup(), 10, 2},
+        {"room for four lines", LetterPageSetup(), 4, 2},
+        {"first line of a short page", {8.5, 3.5, 0, 0, 0, 0}, -1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportWriter& w = Start(c.setup).writer;
+        if (c.linesAbove >= 0) w.SetYPos(builder->Page.SectionBottom - c.linesAbove * kLine);
+        builder->PrintPreStudyBlock(w);
+        ASSERT_EQ(page->document.PageCount(), c.pages);
+        const int last = c.pages;
+        EXPECT_EQ(Texts(last, Tok("T252")).size(), 1u);
+        EXPECT_EQ(Texts(last, Tok("T255")).size(), 1u);
+        if (c.linesAbove >= 0) {
+            EXPECT_LE(Boxes(last).back().Bottom, builder->Page.SectionBottom + 0.2 * kLine + kTol);
+        }
+    }
+}
+
 TEST_F(TextBlockTest, PreStudyReadingsForReasonZeroOnly) {
     const TDateTime day = EncodeDate(2005, 6, 1);
     EditTest(1, [&](TQuelvinProFile& file) {

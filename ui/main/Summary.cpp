@@ -51,22 +51,15 @@ void TfrmMain::SetupClassifier() {
 }
 
 double TfrmMain::ClassifierGetMean(int meanIndex) {
-    int variable = 0;
-    int category = 0;
-    if (!ClassifierMeanCell(meanIndex, variable, category)) return 0;
-    TStatValues values;
-    Statistics.GetSummary(variable, category, values);
-    return values.Mean;
+    return ClassifierMean(Statistics, meanIndex);
 }
 
 int32_t TfrmMain::ClassifierGetCount(bool awake) {
-    return awake ? Statistics.CountAwakeRows(0) : Statistics.CountAsleepRows(0);
+    return ClassifierCount(Statistics, awake);
 }
 
 int32_t TfrmMain::ClassifierGetFirstHourMax(bool systolic) {
-    TStatValues values;
-    Statistics.GetSummary(systolic ? svSys : svDia, scFirstHour, values);
-    return values.Max;
+    return ClassifierFirstHourMax(Statistics, systolic);
 }
 
 void TfrmMain::ShowSummary() {

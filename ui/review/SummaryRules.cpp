@@ -2,10 +2,6 @@
 
 namespace quelvin {
 
-int GuidelineOfIndex(int index, int previous) {
-    return index >= 0 && index <= 2 ? index : previous;
-}
-
 GuidelineLegend LegendOfGuideline(int guideline) {
     switch (guideline) {
         case 1:

@@ -1,16 +1,13 @@
 #pragma once
-// The rules of the summary page and the threshold labels that need no widget: where the classifier's means
-// come from, which guideline a drop-down index chooses and what it shows, and which standard and limits the
-// threshold labels name.
+// The rules of the summary page and the threshold labels that need no widget: what a guideline shows, and
+// which standard and limits the threshold labels name. The classifier's answers and the guideline of a
+// drop-down index are the core's (ClassifierSetup.h), shared with the report.
 
 #include "core/stats/ClassifierSetup.h"
 
 #include <cstdint>
 
 namespace quelvin {
-
-// The drop-down index when it names a guideline (0, 1, 2), else the guideline as it was.
-int GuidelineOfIndex(int index, int previous);
 
 // The legend layout and the method text of a guideline; none (empty name, text 0) for guideline 0.
 struct GuidelineLegend {

@@ -6,11 +6,9 @@
 
 #include <QPrinter>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,70 +20,12 @@
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 
+#include "PdfTools.h"
+
 using namespace quelvin;
-using testsupport::readBytes;
-using testsupport::TempDir;
+using namespace testsupport;
 
 namespace {
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-std::string Info(const std::string& pdf, const std::string& key) {
-    std::smatch m;
-    const std::string info = RunCommand("pdfinfo '" + pdf + "'");
-    if (!std::regex_search(info, m, std::regex(key + ":\\s*([^\\n]*)")))
-        return "(no " + key + " in: " + info + ")";
-    return m[1];
-}
-
-// The page size pdfinfo reports, in whole points.
-std::string PageSize(const std::string& pdf) {
-    std::smatch m;
-    const std::string size = Info(pdf, "Page size");
-    if (!std::regex_search(size, m, std::regex("([0-9.]+) x ([0-9.]+)"))) return size;
-    return std::to_string(std::lround(std::stod(m[1]))) + " x " +
-           std::to_string(std::lround(std::stod(m[2])));
-}
-
-struct Word {
-    int Page;
-    double XMin, YMin, XMax, YMax;
-    std::string Text;
-};
-
-std::vector<Word> Words(const std::string& pdf) {
-    const std::string html = RunCommand("pdftotext -bbox '" + pdf + "' -");
-    std::vector<Word> words;
-    int page = 0;
-    const std::regex token(
-        "<page |<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-        "yMax=\"([0-9.]+)\">([^<]*)</word>");
-    for (auto it = std::sregex_iterator(html.begin(), html.end(), token); it != std::sregex_iterator();
-         ++it) {
-        const std::smatch& m = *it;
-        if (m.str(0) == "<page ") {
-            ++page;
-            continue;
-        }
-        words.push_back(Word{page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
-    }
-    return words;
-}
-
-const Word& Find(const std::vector<Word>& words, const std::string& text, int page = 1) {
-    for (const Word& w : words)
-        if (w.Text == text && w.Page == page) return w;
-    throw std::runtime_error("no word " + text + " on page " + std::to_string(page));
-}
 
 // A report of `pages` pages with the frame's margins and a right-aligned "page n of m" footer in the bottom
 // margin; page k says "Body" and "k".
@@ -126,12 +66,12 @@ TEST(ReportPdf, PagesPaperAndCreator) {
         Report report(c.setup, 3);
         const std::string pdf = dir.file("report.pdf");
         EXPECT_TRUE(RenderPDF(report.Document, pdf));
-        EXPECT_EQ(Info(pdf, "Pages"), "3");
-        EXPECT_EQ(Info(pdf, "Creator"), "QuelvinPro");
-        EXPECT_EQ(PageSize(pdf), c.size);
-        const auto words = Words(pdf);
-        EXPECT_EQ(Find(words, "3", 2).Page, 2);  // "Page 2 of 3"
-        EXPECT_NO_THROW(Find(words, "2", 2));
+        EXPECT_EQ(PdfInfo(pdf, "Pages"), "3");
+        EXPECT_EQ(PdfInfo(pdf, "Creator"), "QuelvinPro");
+        EXPECT_EQ(PdfPageSize(pdf), c.size);
+        const auto words = PdfWords(pdf);
+        EXPECT_EQ(FindWord(words, "3", 2).Page, 2);  // "Page 2 of 3"
+        EXPECT_NO_THROW(FindWord(words, "2", 2));
     }
 }
 
@@ -156,15 +96,15 @@ TEST(ReportPdf, TextLandsWhereTheWriterPutIt) {
     w.PrintLeft("\x95 bullet", 1.0);
     const std::string pdf = dir.file("report.pdf");
     RenderPDF(report.Document, pdf);
-    const auto words = Words(pdf);
+    const auto words = PdfWords(pdf);
 
-    EXPECT_NEAR(Find(words, "Leftword").XMin, 72.0, 0.5);
-    const Word& first = Find(words, "Ambulatory");
-    const Word& second = Find(words, "Report");
+    EXPECT_NEAR(FindWord(words, "Leftword").XMin, 72.0, 0.5);
+    const PdfWord& first = FindWord(words, "Ambulatory");
+    const PdfWord& second = FindWord(words, "Report");
     EXPECT_NEAR((first.XMin + second.XMax) / 2, 306.0, 1.0);
-    for (const char* value : column) EXPECT_NEAR(Find(words, value).XMax, 432.0, 0.5) << value;
-    EXPECT_GT(Find(words, "Page").YMin, 720.0);
-    EXPECT_NO_THROW(Find(words, "\u2022"));
+    for (const char* value : column) EXPECT_NEAR(FindWord(words, value).XMax, 432.0, 0.5) << value;
+    EXPECT_GT(FindWord(words, "Page").YMin, 720.0);
+    EXPECT_NO_THROW(FindWord(words, "\u2022"));
 }
 
 TEST(ReportPdf, PicturesKeepTheirResolution) {
@@ -237,7 +177,7 @@ TEST(ReportPdf, AnExistingFileStaysAsItWasWhenTheWriteFails) {
 
     // Written whole, the file keeps its mode.
     EXPECT_TRUE(RenderPDF(report.Document, existing));
-    EXPECT_EQ(Info(existing, "Pages"), "3");
+    EXPECT_EQ(PdfInfo(existing, "Pages"), "3");
     struct stat st {};
     ASSERT_EQ(::stat(existing.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -252,12 +192,12 @@ TEST(ReportPrinter, PrintsTheChosenPagesOnTheReportsPaper) {
     printer.setOutputFileName(QString::fromStdString(pdf));
     printer.setPageSize(QPageSize(QPageSize::Letter));  // as a queue's own paper would be
     RenderToPrinter(report.Document, printer, 2, 5, 1);
-    EXPECT_EQ(Info(pdf, "Pages"), "2");
-    EXPECT_EQ(Info(pdf, "Title"), "ReportPrinter Report");
-    EXPECT_EQ(PageSize(pdf), "595 x 842");
-    const auto words = Words(pdf);
-    EXPECT_NO_THROW(Find(words, "2", 1));  // "Body 2" first
-    EXPECT_NEAR(Find(words, "Body", 1).XMin, 36.0, 0.5);
+    EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
+    EXPECT_EQ(PdfInfo(pdf, "Title"), "ReportPrinter Report");
+    EXPECT_EQ(PdfPageSize(pdf), "595 x 842");
+    const auto words = PdfWords(pdf);
+    EXPECT_NO_THROW(FindWord(words, "2", 1));  // "Body 2" first
+    EXPECT_NEAR(FindWord(words, "Body", 1).XMin, 36.0, 0.5);
 }
 
 }  // namespace
