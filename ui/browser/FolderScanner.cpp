@@ -221,8 +221,15 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             row.Name = std::move(data.Name);
             row.ID = std::move(data.ID);
             row.Tests = data.TestCount;
-        } catch (const std::exception&) {
-            // Damaged or unreadable: left out of the list, and on disk as it is.
+        } catch (const std::exception& e) {
+            // Damaged or unreadable: left out of the list, and on disk as it is. A study file this scan just
+            // decrypted goes again (the copy stays): kept, every later scan would add yet another beside it.
+            if (!copyToDelete.empty()) {
+                std::error_code error;
+                std::filesystem::remove(path, error);
+                LogInfo("Encrypted copy kept, its study file does not open: " + copyToDelete + ": " +
+                        e.what());
+            }
             continue;
         }
         row.FileName = ExtractFileName(path);

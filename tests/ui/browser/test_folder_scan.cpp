@@ -319,6 +319,28 @@ TEST_F(FolderScan, OneNameAloneGivesAnEmptyProgressRange) {
     EXPECT_EQ(progress.Events, (std::vector<std::string>{"begin 0 0 0", "step 0 f.qvp", "end"}));
 }
 
+TEST_F(FolderScan, CopyOfADamagedStudyLeavesNoStudyBehind) {
+    // The copy decrypts, but what it holds fails its CRC: kept, and no new file at any scan.
+    std::filesystem::create_directories(dir.file("sources"));
+    const std::string source = dir.file("sources/d.qvp");
+    std::filesystem::rename(MakeStudy("d.qvp", "Dan"), source);
+    std::string bytes = readBytes(source);
+    const std::size_t crc = bytes.find("FileCRC=");
+    ASSERT_NE(crc, std::string::npos);
+    bytes[crc + 8] = bytes[crc + 8] == '1' ? '2' : '1';
+    dir.write("sources/d.qvp", bytes);
+    const std::string copy = MakeCopy(source, "d.qvp.enc", "k", true);
+    const std::string copyBytes = readBytes(copy);
+    for (int scan = 0; scan < 2; ++scan) {
+        EXPECT_TRUE(Scan().empty());
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"d.qvp.enc"});
+        EXPECT_EQ(readBytes(copy), copyBytes);
+    }
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("d.qvp.enc"), std::string::npos);
+}
+
 TEST_F(FolderScan, DamagedCopyHeaderIsLoggedShortly) {
     const std::string copy =
         dir.write("patients/x.qvp.enc",
