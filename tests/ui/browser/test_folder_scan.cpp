@@ -10,6 +10,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/study/StudyAccess.h"
 
+#include "BrowserStudies.h"
 #include "core/studyfile/OldFileTesting.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
@@ -101,23 +102,8 @@ protected:
         SetBuiltInKeys({});
     }
 
-    // A format 2 study of `tests` tests of three readings, with its CRC.
     std::string MakeStudy(const std::string& name, const std::string& patient, int tests = 1) {
-        const std::string path = folder + name;
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = "ID " + patient;
-        maker.SetPatientData(data);
-        maker.SetFormat2Signature();
-        maker.WriteFileCRC(0);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        maker.Open("");
-        return path;
+        return browsertest::MakeStudy(folder + name, patient, "ID " + patient, tests);
     }
     // A study file of the first format, written as that format stands: plain texts, no CRC.
     std::string MakeFormat1(const std::string& name, const std::string& patient) {

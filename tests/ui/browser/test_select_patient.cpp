@@ -15,6 +15,7 @@
 #include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
+#include "BrowserStudies.h"
 #include "support/FormInput.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/QtApp.h"
@@ -97,17 +98,7 @@ protected:
     }
 
     std::string MakeStudy(const std::string& path, const std::string& patient, int tests = 1) {
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = "ID-" + patient;
-        maker.SetPatientData(data);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        return path;
+        return browsertest::MakeStudy(path, patient, "ID-" + patient, tests);
     }
 
     // Runs `inside` once the dialog's modal loop runs; `entry` is the call that shows the dialog.
