@@ -126,6 +126,27 @@ TEST_F(TextExportTest, CommandFileOverridesTheSettings) {
     EXPECT_EQ(lines[34], Line({"t472t91", "t472t92", "t472t93", "t472t94"}));
     EXPECT_EQ(lines[36], Line({"t473", "t474"}));
     EXPECT_EQ(lines[37], Line({"10.20", "13.04"}));  // (122.5 - 110) / 122.5 and (80.5 - 70) / 80.5
+    // Every summary pair, worked out by hand from the four readings: awake 120/80/70 MAP 93 and 125/81/71
+    // MAP 96, asleep 110/70/60 MAP 83 (the excluded reading counts nowhere); pulse pressure is systolic less
+    // diastolic; the mean rounds half to even, the standard deviation is the sample's (0 for one reading).
+    const struct {
+        int label;
+        std::vector<std::string> values;
+    } pairs[] = {
+        {109, {"122", "125", "120", "3.54"}}, {110, {"110", "110", "110", "0.00"}},
+        {111, {"118", "125", "110", "7.64"}}, {112, {"80", "81", "80", "0.71"}},
+        {113, {"70", "70", "70", "0.00"}},    {114, {"77", "81", "70", "6.08"}},
+        {115, {"70", "71", "70", "0.71"}},    {116, {"60", "60", "60", "0.00"}},
+        {117, {"67", "71", "60", "6.08"}},    {118, {"94", "96", "93", "2.12"}},
+        {119, {"83", "83", "83", "0.00"}},    {120, {"91", "96", "83", "6.81"}},
+        {470, {"42", "44", "40", "2.83"}},    {471, {"40", "40", "40", "0.00"}},
+        {472, {"41", "44", "40", "2.31"}},
+    };
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const std::string label = "t" + std::to_string(pairs[i].label);
+        EXPECT_EQ(lines[6 + 2 * i], Line({label + "t91", label + "t92", label + "t93", label + "t94"})) << i;
+        EXPECT_EQ(lines[7 + 2 * i], Line(pairs[i].values)) << label;
+    }
 
     // Without "Override All" a value given replaces the setting and the others stay.
     const auto commas = CommandFile("Export Delimiter=44\r\n");
