@@ -12,6 +12,7 @@
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
+#include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/SlotGuard.h"
@@ -29,6 +30,12 @@ constexpr int kModalExported = 1;
 constexpr int kModalCancel = 2;
 constexpr int kTimerMs = 100;
 constexpr int kActionTimerMs = 1;
+
+// A path is the file system's bytes, not code-page text: shown through the code page it would garble every
+// letter outside ASCII ("Müller.qvp" as "MÃ¼ller.qvp").
+std::string PathText(const std::string& path) {
+    return ToCp1252(PathQ(path));
+}
 
 // Decimal cells take the user's decimal separator; nothing else of the locale reaches the export.
 FormatSettings LocaleFormat() {
@@ -114,7 +121,7 @@ void TDlgExport::ListFiles() {
             patient = {};
         }
         ui_->lbAttachments->addItem(
-            FromCp1252(Format(pattern, {ExtractFileName(item.Path), patient.Name, patient.ID})));
+            FromCp1252(Format(pattern, {PathText(ExtractFileName(item.Path)), patient.Name, patient.ID})));
     }
 }
 
@@ -138,13 +145,15 @@ void TDlgExport::ExportAll(const std::string& folder) {
         gauge.setValue(position);
         gauge.repaint();
     };
-    const std::vector<ExportFailure> failures =
+    std::vector<ExportFailure> failures =
         run_.ExportAll(exportList_, ui_->cbExportGDT->isChecked(), folder, progress);
     if (failures.empty()) return;
-    if (ActionFile != nullptr)
+    if (ActionFile != nullptr) {
         commandFileFailure_ = Format(ExportFailedText, {failures.front().Name});
-    else
-        ShowWarning(ToCp1252(windowTitle()), FailureReport(failures));
+        return;
+    }
+    for (ExportFailure& failure : failures) failure.Name = PathText(failure.Name);
+    ShowWarning(ToCp1252(windowTitle()), FailureReport(failures));
 }
 
 void TDlgExport::btExportClick() {
