@@ -72,7 +72,7 @@ bool TdlgGetFileName::CheckName() {
     const std::string path = PrefixFileName(ConfigFile().GetPatientFilePath() + name, prefix_);
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        ShowWarning("", Format(GetResourceString(kTextExists), {path}));
+        ShowWarning("", Format(GetResourceString(kTextExists), {PathText(path)}));
         ui_->edFileName->setFocus();
         return false;
     }

@@ -394,7 +394,7 @@ void TdlgSelectPatient::OpenSelected() {
     // The lock first: a file another program holds is neither asked about nor opened.
     PendingLease probe = access_.Claim(path);
     if (!probe.Valid()) {
-        ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+        ShowInformation("", Format(GetResourceString(kTextInUse), {PathText(path)}));
         return;
     }
     if (pickMode_) {
@@ -413,7 +413,7 @@ void TdlgSelectPatient::OpenSelected() {
         // The probe makes way for the lease that OpenForEdit takes.
         probe = PendingLease();
         if (access_.OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
-            ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+            ShowInformation("", Format(GetResourceString(kTextInUse), {PathText(path)}));
             return;
         }
     }

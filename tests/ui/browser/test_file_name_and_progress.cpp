@@ -111,6 +111,11 @@ TEST_F(NewFileName, EmptyOrTakenNamesKeepTheDialogOpen) {
     EXPECT_EQ(Boxes, (std::vector<std::string>{"Please enter a file name.",
                                                "The file " + folder + "PRtaken.qvp already exists."}));
     EXPECT_TRUE(dialog.Result().empty());
+    // A name outside ASCII: the file system's UTF-8 on disk, its own letters in the box.
+    dir.write("patients/PRt\xC3\xA4ken.qvp", "");
+    testsupport::Type(dialog, "edFileName", QStringLiteral("t\u00E4ken"));
+    EXPECT_FALSE(dialog.CheckName());
+    EXPECT_EQ(Boxes.back(), "The file " + folder + "PRt\xE4ken.qvp already exists.");
 }
 
 TEST_F(NewFileName, CancelLeavesTheNameAlone) {

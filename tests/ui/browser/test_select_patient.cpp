@@ -165,25 +165,26 @@ TEST_F(SelectPatient, PathModeOneStartsInThePatientFolderThenWhereTheLastFileWas
 }
 
 TEST_F(SelectPatient, FileHeldElsewhereShowsInUseAndChangesNothing) {
-    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    // A name outside ASCII (the file system's UTF-8) shows its own letters in the box.
+    const std::string held = MakeStudy(patients + "h\xC3\xA9ld.qvp", "Hal");
     const std::string bytes = testsupport::readBytes(held);
     const testsupport::LeaseHeldElsewhere otherProgram(held);
     ASSERT_TRUE(otherProgram.Held());
     bool stayedOpen = false;
     EXPECT_EQ(WhileShown([this] { return OpenFile(); },
                          [&] {
-                             const int row = RowOf("held.qvp");
+                             const int row = RowOf("h\xC3\xA9ld.qvp");
                              ASSERT_GT(row, 0);
                              EXPECT_EQ(dialog->Grid()->item(row - 1, 1)->foreground().color(),
                                        QColor(128, 128, 128));
-                             Choose("held.qvp");
+                             Choose("h\xC3\xA9ld.qvp");
                              Click(*dialog, "btOkay");
                              stayedOpen = dialog->isVisible();
                              dialog->reject();
                          }),
               2);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(Boxes, std::vector<std::string>{held + " is in use."});
+    EXPECT_EQ(Boxes, std::vector<std::string>{patients + "h\xE9ld.qvp is in use."});
     EXPECT_FALSE(StudyFile().IsOpen());
     EXPECT_EQ(testsupport::readBytes(held), bytes);
     EXPECT_TRUE(dialog->FirstPick);

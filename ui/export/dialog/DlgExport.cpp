@@ -31,12 +31,6 @@ constexpr int kModalCancel = 2;
 constexpr int kTimerMs = 100;
 constexpr int kActionTimerMs = 1;
 
-// A path is the file system's bytes, not code-page text: shown through the code page it would garble every
-// letter outside ASCII ("Müller.qvp" as "MÃ¼ller.qvp").
-std::string PathText(const std::string& path) {
-    return ToCp1252(PathQ(path));
-}
-
 // Decimal cells take the user's decimal separator; nothing else of the locale reaches the export.
 FormatSettings LocaleFormat() {
     FormatSettings format;
