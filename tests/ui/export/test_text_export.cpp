@@ -169,6 +169,18 @@ TEST_F(TextExportTest, ATestOfValidReadingsHasEmptyOmittedSections) {
                                           l.Count(0) + l.Header() + "\r\n");
 }
 
+TEST_F(TextExportTest, AReadingWithoutAPressureIsOmittedAsItsCountSays) {
+    // Stored as valid with a diastolic 0: shown, counted and listed as status 2.
+    const int32_t partial = AddTest(path, {JuneReading(2, 8, 0), JuneReading(2, 9, 0, 120, 0, 70)});
+    study.Open(path);
+    const Layout l;
+    EXPECT_EQ(Export(Options(), partial),
+              l.Title(69) + l.Count(1) + l.Header() +
+                  l.Row({1, 0, 120, 80, 70, 93, 8, 0, 6, 2, 2005, 0, 0, 0, 0}, "") + "\r\n" + l.Title(72) +
+                  l.Count(1) + l.Header() + l.Row({2, 0, 120, 0, 70, 40, 9, 0, 6, 2, 2005, 0, 0, 0, 2}, "") +
+                  "\r\n");
+}
+
 TEST_F(TextExportTest, EveryLineEndsInCRLF) {
     EffectiveExportOptions all = Options();
     for (bool EffectiveExportOptions::*on :
