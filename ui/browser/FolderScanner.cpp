@@ -71,6 +71,14 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// An error's text as one log line: a damaged copy's header is quoted as it stands, and its bytes may hold
+// line breaks and other control characters.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+    return text;
+}
+
 void Wipe(std::string& secret) {
     explicit_bzero(secret.data(), secret.size());
     secret.clear();
@@ -228,7 +236,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
                 std::error_code error;
                 std::filesystem::remove(path, error);
                 LogInfo("Encrypted copy kept, its study file does not open: " + copyToDelete + ": " +
-                        e.what());
+                        OneLine(e.what()));
             }
             continue;
         }
@@ -274,7 +282,7 @@ bool FolderScanner::DecryptCopy(const std::string& copy, PendingLease& claim, st
         return true;
     } catch (const std::exception& e) {
         claim = PendingLease();
-        LogInfo("Encrypted copy not decrypted: " + copy + ": " + e.what());
+        LogInfo("Encrypted copy not decrypted: " + copy + ": " + OneLine(e.what()));
         return false;
     }
 }
@@ -293,7 +301,7 @@ bool FolderScanner::ImportOlder(TQuelvinProFile& scratch, const std::string& old
         scratch.ImportOldFile();
     } catch (const std::exception& e) {
         claim = PendingLease();
-        LogInfo("Older file not imported: " + oldFile + ": " + e.what());
+        LogInfo("Older file not imported: " + oldFile + ": " + OneLine(e.what()));
         return false;
     }
     const std::string renamed = oldFile + GetResourceString(kTextImportedSuffix);

@@ -328,16 +328,20 @@ TEST_F(FolderScan, CopyOfADamagedStudyLeavesNoStudyBehind) {
 }
 
 TEST_F(FolderScan, DamagedCopyHeaderIsLoggedShortly) {
-    const std::string copy =
-        dir.write("patients/x.qvp.enc",
-                  "ABP Data File\r\n[" + std::string(10240, '\x07') + "]\r\n" + std::string(32, 'b'));
-    const std::string bytes = readBytes(copy);
-    EXPECT_TRUE(Scan().empty());
-    EXPECT_EQ(readBytes(copy), bytes);
-    const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("x.qvp.enc"), std::string::npos);
-    EXPECT_LE(lines[0].size(), 200u);
+    // A body of control bytes, and one of line breaks, before the "]": one short line each.
+    for (const char filler : {'\x07', '\n'}) {
+        std::filesystem::remove(log.FileName());
+        const std::string copy =
+            dir.write("patients/x.qvp.enc",
+                      "ABP Data File\r\n[" + std::string(10240, filler) + "]\r\n" + std::string(32, 'b'));
+        const std::string bytes = readBytes(copy);
+        EXPECT_TRUE(Scan().empty());
+        EXPECT_EQ(readBytes(copy), bytes);
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u) << int(filler);
+        EXPECT_NE(lines[0].find("x.qvp.enc"), std::string::npos);
+        EXPECT_LE(lines[0].size(), 200u);
+    }
 }
 
 TEST_F(FolderScan, MultiPickNeitherDecryptsNorListsCopies) {
