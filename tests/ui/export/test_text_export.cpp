@@ -6,6 +6,7 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/stats/Statistics.h"
+#include "core/studyfile/AMUConfig.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 
 #include "ExportFixture.h"
@@ -288,6 +289,35 @@ TEST_F(TextExportTest, ConfigurationBlockByMonitorGeneration) {
     EXPECT_EQ(Export(options, none), "\r\n");
     options.QuoteStrings = true;
     EXPECT_EQ(Export(options, none), "\"\"\r\n");
+}
+
+TEST_F(ExportTest, FirstGenerationConfigurationLayout) {
+    TAMUConfig c;
+    c.IsMerlo1 = true;
+    c.FirmwareVersion = "2.10";
+    c.MaxPressure = 280;
+    c.Display = true;
+    c.SleepTime = EncodeTime(22, 30, 0, 0);
+    c.WakeTime = EncodeTime(6, 15, 0, 0);
+    c.PeriodCount = 2;
+    c.StartHour = {6, 22};
+    c.StartMinute = {15, 30};
+    c.EndHour = {22, 6};
+    c.EndMinute = {30, 15};
+    c.Interval = {15, 30};
+    c.Retries = {2, 1};  // not part of this generation's layout
+    ExportCells cells('\t', false, false);
+    WriteMerlo1Config(cells, c, {});
+    EXPECT_EQ(cells.Bytes(),
+              "t341\tt121\r\n"
+              "t363\t2.10\r\n"
+              "t343\tt347\r\n"
+              "280\tt279\r\n"
+              "t131\tt132\r\n"
+              "12/30/1899 22:30\t12/30/1899 06:15\r\n"
+              "t134\tt135\tt136\r\n"
+              "06:15\t22:30\t15\r\n"
+              "22:30\t06:15\t30\r\n");
 }
 
 TEST(ExportCellsTest, ReadingRowTakesTheRecordsFieldsInOrder) {
