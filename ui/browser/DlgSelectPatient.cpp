@@ -161,6 +161,7 @@ void TdlgSelectPatient::FormCreate() {
         return ok;
     };
     scanner_.Prompts.AskConvert = [](const std::string& question) { return AskYesNo("", question); };
+    scanner_.Prompts.PathText = PathText;
 
     Localize();
 }

@@ -107,6 +107,10 @@ private:
 
 FolderScanner::FolderScanner(StudyAccess& access) : access_(access) {}
 
+std::string FolderScanner::Shown(const std::string& path) const {
+    return Prompts.PathText ? Prompts.PathText(path) : path;
+}
+
 FolderScanner::~FolderScanner() {
     Wipe(lastCopyKey_);
 }
@@ -211,8 +215,8 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             if (OfferUpgrade && !row.Format2 && claim.Valid()) {
                 if (!asked) {
                     asked = true;
-                    convert = Prompts.AskConvert &&
-                              Prompts.AskConvert(Format(GetResourceString(kTextConvert), {folder})) == kYes;
+                    convert = Prompts.AskConvert && Prompts.AskConvert(Format(GetResourceString(kTextConvert),
+                                                                              {Shown(folder)})) == kYes;
                     if (convert && Progress != nullptr) {
                         Progress->Begin(0, static_cast<int>(names.size()) - 1, 0);
                         progressShown = true;
@@ -259,8 +263,8 @@ bool FolderScanner::DecryptCopy(const std::string& copy, PendingLease& claim, st
         TQuelEncoder encoder;
         if (!encoder.HasEmbeddedKey(copy)) {
             std::string key = lastCopyKey_;
-            const bool typed =
-                Prompts.AskKey && Prompts.AskKey(Format(GetResourceString(kTextKeyPrompt), {copy}), key);
+            const bool typed = Prompts.AskKey &&
+                               Prompts.AskKey(Format(GetResourceString(kTextKeyPrompt), {Shown(copy)}), key);
             if (!typed) {
                 Wipe(key);
                 return false;

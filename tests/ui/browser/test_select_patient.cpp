@@ -329,6 +329,16 @@ TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
     EXPECT_TRUE(std::filesystem::exists(patients + "k.qvp.enc"));
 }
 
+TEST_F(SelectPatient, KeyPromptShowsACopysNameOutsideASCII) {
+    const std::string source = MakeStudy(other + "k.qvp", "Kim");
+    TQuelEncoder encoder;
+    encoder.Key = "secret";
+    encoder.IncludeKey = false;
+    encoder.EncryptFile(source, patients + "k\xC3\xB6.qvp.enc");
+    WhileShown([this] { return OpenFile(); }, [this] { dialog->reject(); });
+    EXPECT_EQ(KeyPrompts, std::vector<std::string>{"k\xF6.qvp.enc"});
+}
+
 TEST_F(SelectPatient, TakesItsTextsFromTheLanguageLibrary) {
     dialog.reset();
     const std::unique_ptr<TResourceDLL> library =
