@@ -116,6 +116,13 @@ TEST_F(NewFileName, EmptyOrTakenNamesKeepTheDialogOpen) {
     testsupport::Type(dialog, "edFileName", QStringLiteral("t\u00E4ken"));
     EXPECT_FALSE(dialog.CheckName());
     EXPECT_EQ(Boxes.back(), "The file " + folder + "PRt\xE4ken.qvp already exists.");
+    // Leading dots would hide the file from the browser: dropped, and dots alone are no name.
+    testsupport::Type(dialog, "edFileName", QStringLiteral(". .hidden.txt"));
+    ASSERT_TRUE(dialog.CheckName());
+    EXPECT_EQ(dialog.Result(), folder + "PRhidden.qvp");
+    testsupport::Type(dialog, "edFileName", QStringLiteral("..."));
+    EXPECT_FALSE(dialog.CheckName());
+    EXPECT_EQ(Boxes.back(), "Please enter a file name.");
 }
 
 TEST_F(NewFileName, CancelLeavesTheNameAlone) {
