@@ -1,5 +1,7 @@
 #include "ui/FileCommands.h"
 
+#include "platform/TextCodec.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,6 +47,10 @@ bool CopyOne(const QString& sourcePath, const QDir& folder) {
 
 QString PathQ(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string PathText(const std::string& path) {
+    return ToCp1252(PathQ(path));
 }
 
 bool CopyFilesInto(const std::vector<std::string>& files, const QString& folder) {

@@ -28,5 +28,8 @@ bool IsWebAddress(const QUrl& url);
 
 // A path as the core holds it (the file system's bytes) and back.
 QString PathQ(const std::string& path);
+// A path as code-page text, for a message that the core formats: through the code page directly, every
+// letter outside ASCII would be garbled ("Müller.qvp" as "MÃ¼ller.qvp").
+std::string PathText(const std::string& path);
 
 }  // namespace quelvin

@@ -62,7 +62,10 @@ std::string TdlgGetFileName::PrefixFileName(const std::string& path, const std::
 
 bool TdlgGetFileName::CheckName() {
     // The filter has seen typing and pasting; a text set any other way is checked here again.
-    const QString typed = FileNameFilter::Filtered(ui_->edFileName->text()).trimmed();
+    QString typed = FileNameFilter::Filtered(ui_->edFileName->text()).trimmed();
+    // A name that begins with "." would be a hidden file, which the browser never lists, or, after the
+    // extension is replaced, the extension alone.
+    while (typed.startsWith(QLatin1Char('.'))) typed = typed.mid(1).trimmed();
     if (typed.isEmpty()) {
         ShowWarning("", GetResourceString(kTextEmptyName));
         ui_->edFileName->setFocus();
@@ -72,7 +75,7 @@ bool TdlgGetFileName::CheckName() {
     const std::string path = PrefixFileName(ConfigFile().GetPatientFilePath() + name, prefix_);
     std::error_code error;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
-        ShowWarning("", Format(GetResourceString(kTextExists), {path}));
+        ShowWarning("", Format(GetResourceString(kTextExists), {PathText(path)}));
         ui_->edFileName->setFocus();
         return false;
     }

@@ -161,6 +161,7 @@ void TdlgSelectPatient::FormCreate() {
         return ok;
     };
     scanner_.Prompts.AskConvert = [](const std::string& question) { return AskYesNo("", question); };
+    scanner_.Prompts.PathText = PathText;
 
     Localize();
 }
@@ -394,7 +395,7 @@ void TdlgSelectPatient::OpenSelected() {
     // The lock first: a file another program holds is neither asked about nor opened.
     PendingLease probe = access_.Claim(path);
     if (!probe.Valid()) {
-        ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+        ShowInformation("", Format(GetResourceString(kTextInUse), {PathText(path)}));
         return;
     }
     if (pickMode_) {
@@ -413,7 +414,7 @@ void TdlgSelectPatient::OpenSelected() {
         // The probe makes way for the lease that OpenForEdit takes.
         probe = PendingLease();
         if (access_.OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
-            ShowInformation("", Format(GetResourceString(kTextInUse), {path}));
+            ShowInformation("", Format(GetResourceString(kTextInUse), {PathText(path)}));
             return;
         }
     }

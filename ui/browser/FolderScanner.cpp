@@ -71,6 +71,14 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// An error's text as one log line: a damaged copy's header is quoted as it stands, and its bytes may hold
+// line breaks and other control characters.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '\x7F') c = '?';
+    return text;
+}
+
 void Wipe(std::string& secret) {
     explicit_bzero(secret.data(), secret.size());
     secret.clear();
@@ -98,6 +106,10 @@ private:
 }  // namespace
 
 FolderScanner::FolderScanner(StudyAccess& access) : access_(access) {}
+
+std::string FolderScanner::Shown(const std::string& path) const {
+    return Prompts.PathText ? Prompts.PathText(path) : path;
+}
 
 FolderScanner::~FolderScanner() {
     Wipe(lastCopyKey_);
@@ -203,8 +215,8 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             if (OfferUpgrade && !row.Format2 && claim.Valid()) {
                 if (!asked) {
                     asked = true;
-                    convert = Prompts.AskConvert &&
-                              Prompts.AskConvert(Format(GetResourceString(kTextConvert), {folder})) == kYes;
+                    convert = Prompts.AskConvert && Prompts.AskConvert(Format(GetResourceString(kTextConvert),
+                                                                              {Shown(folder)})) == kYes;
                     if (convert && Progress != nullptr) {
                         Progress->Begin(0, static_cast<int>(names.size()) - 1, 0);
                         progressShown = true;
@@ -221,8 +233,15 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             row.Name = std::move(data.Name);
             row.ID = std::move(data.ID);
             row.Tests = data.TestCount;
-        } catch (const std::exception&) {
-            // Damaged or unreadable: left out of the list, and on disk as it is.
+        } catch (const std::exception& e) {
+            // Damaged or unreadable: left out of the list, and on disk as it is. A study file this scan just
+            // decrypted goes again (the copy stays): kept, every later scan would add yet another beside it.
+            if (!copyToDelete.empty()) {
+                std::error_code error;
+                std::filesystem::remove(path, error);
+                LogInfo("Encrypted copy kept, its study file does not open: " + copyToDelete + ": " +
+                        OneLine(e.what()));
+            }
             continue;
         }
         row.FileName = ExtractFileName(path);
@@ -244,8 +263,8 @@ bool FolderScanner::DecryptCopy(const std::string& copy, PendingLease& claim, st
         TQuelEncoder encoder;
         if (!encoder.HasEmbeddedKey(copy)) {
             std::string key = lastCopyKey_;
-            const bool typed =
-                Prompts.AskKey && Prompts.AskKey(Format(GetResourceString(kTextKeyPrompt), {copy}), key);
+            const bool typed = Prompts.AskKey &&
+                               Prompts.AskKey(Format(GetResourceString(kTextKeyPrompt), {Shown(copy)}), key);
             if (!typed) {
                 Wipe(key);
                 return false;
@@ -267,7 +286,7 @@ bool FolderScanner::DecryptCopy(const std::string& copy, PendingLease& claim, st
         return true;
     } catch (const std::exception& e) {
         claim = PendingLease();
-        LogInfo("Encrypted copy not decrypted: " + copy + ": " + e.what());
+        LogInfo("Encrypted copy not decrypted: " + copy + ": " + OneLine(e.what()));
         return false;
     }
 }
@@ -286,7 +305,7 @@ bool FolderScanner::ImportOlder(TQuelvinProFile& scratch, const std::string& old
         scratch.ImportOldFile();
     } catch (const std::exception& e) {
         claim = PendingLease();
-        LogInfo("Older file not imported: " + oldFile + ": " + e.what());
+        LogInfo("Older file not imported: " + oldFile + ": " + OneLine(e.what()));
         return false;
     }
     const std::string renamed = oldFile + GetResourceString(kTextImportedSuffix);

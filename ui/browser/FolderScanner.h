@@ -36,6 +36,8 @@ struct ScanPrompts {
     std::function<bool(const std::string& prompt, std::string& key)> AskKey;
     // The conversion question (text 409 with the folder); 6 is Yes.
     std::function<int(const std::string& question)> AskConvert;
+    // How a path reads in a prompt's text (code-page bytes); unset, the path's own bytes.
+    std::function<std::string(const std::string& path)> PathText;
 };
 
 // The progress box of a conversion run: shown once the user said Yes, updated before each file, closed at
@@ -94,6 +96,7 @@ private:
     static std::vector<ListedFile> Snapshot(const std::string& folder);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
+    std::string Shown(const std::string& path) const;
     // Decrypts the copy into a free name beside it under a claim; false (the copy kept) when it cannot.
     bool DecryptCopy(const std::string& copy, PendingLease& claim, std::string& target);
     // Imports the older file into a new study file under a claim and renames it; false when either fails

@@ -2,6 +2,7 @@
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/stats/Statistics.h"
+#include "core/studyfile/BPRec.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/export/ConfigBlock.h"
 #include "ui/export/StatisticsBlock.h"
@@ -37,14 +38,16 @@ constexpr std::array<Section, 6> kSections{{
 }};
 
 // Every reading of the test, read once; one that cannot be read fails the export rather than going missing
-// from it unnoticed.
+// from it unnoticed. A reading stored as valid or excluded without a pressure is taken with the status it is
+// shown with (2), as the section counts take it: otherwise a section would list a row its count leaves out.
 std::vector<Row> ReadRows(TQuelvinProFile& study) {
     const AwakeRule period(study.GetPeriodStarts());
     const int32_t count = study.GetReadingCount();
     std::vector<Row> rows;
     rows.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int32_t n = 1; n <= count; ++n) {
-        const TBPRec reading = study.ReadReading(n);
+        TBPRec reading = study.ReadReading(n);
+        reading.Status = ShownReadingStatus(reading);
         rows.push_back({reading, period.IsAwake(reading)});
     }
     return rows;

@@ -111,6 +111,18 @@ TEST_F(NewFileName, EmptyOrTakenNamesKeepTheDialogOpen) {
     EXPECT_EQ(Boxes, (std::vector<std::string>{"Please enter a file name.",
                                                "The file " + folder + "PRtaken.qvp already exists."}));
     EXPECT_TRUE(dialog.Result().empty());
+    // A name outside ASCII: the file system's UTF-8 on disk, its own letters in the box.
+    dir.write("patients/PRt\xC3\xA4ken.qvp", "");
+    testsupport::Type(dialog, "edFileName", QStringLiteral("t\u00E4ken"));
+    EXPECT_FALSE(dialog.CheckName());
+    EXPECT_EQ(Boxes.back(), "The file " + folder + "PRt\xE4ken.qvp already exists.");
+    // Leading dots would hide the file from the browser: dropped, and dots alone are no name.
+    testsupport::Type(dialog, "edFileName", QStringLiteral(". .hidden.txt"));
+    ASSERT_TRUE(dialog.CheckName());
+    EXPECT_EQ(dialog.Result(), folder + "PRhidden.qvp");
+    testsupport::Type(dialog, "edFileName", QStringLiteral("..."));
+    EXPECT_FALSE(dialog.CheckName());
+    EXPECT_EQ(Boxes.back(), "Please enter a file name.");
 }
 
 TEST_F(NewFileName, CancelLeavesTheNameAlone) {

@@ -10,6 +10,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/study/StudyAccess.h"
 
+#include "BrowserStudies.h"
 #include "core/studyfile/OldFileTesting.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
@@ -101,23 +102,8 @@ protected:
         SetBuiltInKeys({});
     }
 
-    // A format 2 study of `tests` tests of three readings, with its CRC.
     std::string MakeStudy(const std::string& name, const std::string& patient, int tests = 1) {
-        const std::string path = folder + name;
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = "ID " + patient;
-        maker.SetPatientData(data);
-        maker.SetFormat2Signature();
-        maker.WriteFileCRC(0);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        maker.Open("");
-        return path;
+        return browsertest::MakeStudy(folder + name, patient, "ID " + patient, tests);
     }
     // A study file of the first format, written as that format stands: plain texts, no CRC.
     std::string MakeFormat1(const std::string& name, const std::string& patient) {
@@ -319,17 +305,43 @@ TEST_F(FolderScan, OneNameAloneGivesAnEmptyProgressRange) {
     EXPECT_EQ(progress.Events, (std::vector<std::string>{"begin 0 0 0", "step 0 f.qvp", "end"}));
 }
 
-TEST_F(FolderScan, DamagedCopyHeaderIsLoggedShortly) {
-    const std::string copy =
-        dir.write("patients/x.qvp.enc",
-                  "ABP Data File\r\n[" + std::string(10240, '\x07') + "]\r\n" + std::string(32, 'b'));
-    const std::string bytes = readBytes(copy);
-    EXPECT_TRUE(Scan().empty());
-    EXPECT_EQ(readBytes(copy), bytes);
+TEST_F(FolderScan, CopyOfADamagedStudyLeavesNoStudyBehind) {
+    // The copy decrypts, but what it holds fails its CRC: kept, and no new file at any scan.
+    std::filesystem::create_directories(dir.file("sources"));
+    const std::string source = dir.file("sources/d.qvp");
+    std::filesystem::rename(MakeStudy("d.qvp", "Dan"), source);
+    std::string bytes = readBytes(source);
+    const std::size_t crc = bytes.find("FileCRC=");
+    ASSERT_NE(crc, std::string::npos);
+    bytes[crc + 8] = bytes[crc + 8] == '1' ? '2' : '1';
+    dir.write("sources/d.qvp", bytes);
+    const std::string copy = MakeCopy(source, "d.qvp.enc", "k", true);
+    const std::string copyBytes = readBytes(copy);
+    for (int scan = 0; scan < 2; ++scan) {
+        EXPECT_TRUE(Scan().empty());
+        EXPECT_EQ(FolderNames(), std::vector<std::string>{"d.qvp.enc"});
+        EXPECT_EQ(readBytes(copy), copyBytes);
+    }
     const std::vector<std::string> lines = LogLines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("x.qvp.enc"), std::string::npos);
-    EXPECT_LE(lines[0].size(), 200u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("d.qvp.enc"), std::string::npos);
+}
+
+TEST_F(FolderScan, DamagedCopyHeaderIsLoggedShortly) {
+    // A body of control bytes, and one of line breaks, before the "]": one short line each.
+    for (const char filler : {'\x07', '\n'}) {
+        std::filesystem::remove(log.FileName());
+        const std::string copy =
+            dir.write("patients/x.qvp.enc",
+                      "ABP Data File\r\n[" + std::string(10240, filler) + "]\r\n" + std::string(32, 'b'));
+        const std::string bytes = readBytes(copy);
+        EXPECT_TRUE(Scan().empty());
+        EXPECT_EQ(readBytes(copy), bytes);
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_EQ(lines.size(), 1u) << int(filler);
+        EXPECT_NE(lines[0].find("x.qvp.enc"), std::string::npos);
+        EXPECT_LE(lines[0].size(), 200u);
+    }
 }
 
 TEST_F(FolderScan, MultiPickNeitherDecryptsNorListsCopies) {

@@ -15,6 +15,7 @@
 #include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
+#include "BrowserStudies.h"
 #include "support/FormInput.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/QtApp.h"
@@ -97,17 +98,7 @@ protected:
     }
 
     std::string MakeStudy(const std::string& path, const std::string& patient, int tests = 1) {
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = "ID-" + patient;
-        maker.SetPatientData(data);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        return path;
+        return browsertest::MakeStudy(path, patient, "ID-" + patient, tests);
     }
 
     // Runs `inside` once the dialog's modal loop runs; `entry` is the call that shows the dialog.
@@ -174,25 +165,26 @@ TEST_F(SelectPatient, PathModeOneStartsInThePatientFolderThenWhereTheLastFileWas
 }
 
 TEST_F(SelectPatient, FileHeldElsewhereShowsInUseAndChangesNothing) {
-    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    // A name outside ASCII (the file system's UTF-8) shows its own letters in the box.
+    const std::string held = MakeStudy(patients + "h\xC3\xA9ld.qvp", "Hal");
     const std::string bytes = testsupport::readBytes(held);
     const testsupport::LeaseHeldElsewhere otherProgram(held);
     ASSERT_TRUE(otherProgram.Held());
     bool stayedOpen = false;
     EXPECT_EQ(WhileShown([this] { return OpenFile(); },
                          [&] {
-                             const int row = RowOf("held.qvp");
+                             const int row = RowOf("h\xC3\xA9ld.qvp");
                              ASSERT_GT(row, 0);
                              EXPECT_EQ(dialog->Grid()->item(row - 1, 1)->foreground().color(),
                                        QColor(128, 128, 128));
-                             Choose("held.qvp");
+                             Choose("h\xC3\xA9ld.qvp");
                              Click(*dialog, "btOkay");
                              stayedOpen = dialog->isVisible();
                              dialog->reject();
                          }),
               2);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(Boxes, std::vector<std::string>{held + " is in use."});
+    EXPECT_EQ(Boxes, std::vector<std::string>{patients + "h\xE9ld.qvp is in use."});
     EXPECT_FALSE(StudyFile().IsOpen());
     EXPECT_EQ(testsupport::readBytes(held), bytes);
     EXPECT_TRUE(dialog->FirstPick);
@@ -335,6 +327,16 @@ TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
                });
     EXPECT_EQ(KeyPrompts, std::vector<std::string>(3, "k.qvp.enc"));
     EXPECT_TRUE(std::filesystem::exists(patients + "k.qvp.enc"));
+}
+
+TEST_F(SelectPatient, KeyPromptShowsACopysNameOutsideASCII) {
+    const std::string source = MakeStudy(other + "k.qvp", "Kim");
+    TQuelEncoder encoder;
+    encoder.Key = "secret";
+    encoder.IncludeKey = false;
+    encoder.EncryptFile(source, patients + "k\xC3\xB6.qvp.enc");
+    WhileShown([this] { return OpenFile(); }, [this] { dialog->reject(); });
+    EXPECT_EQ(KeyPrompts, std::vector<std::string>{"k\xF6.qvp.enc"});
 }
 
 TEST_F(SelectPatient, TakesItsTextsFromTheLanguageLibrary) {

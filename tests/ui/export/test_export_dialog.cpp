@@ -135,6 +135,22 @@ TEST_F(ExportDialogTest, FailuresAreNamedInOneWarning) {
     EXPECT_EQ(readBytes(Path("out/a001.gdt")).substr(0, 13), "01380006310\r\n");
 }
 
+TEST_F(ExportDialogTest, FileNamesOutsideASCIIAreShownAsTheyAre) {
+    // File names are the file system's UTF-8 bytes; the list and the box show their letters.
+    PickedFiles = {Study("M\xC3\xBCller.qvp", "Jane Doe", "A1"), Path("G\xC3\xB4ne.qvp")};
+    ChosenFolder = QString::fromStdString(Path("out"));
+    TDlgExport dialog(*window, window.get());
+    dialog.Prepare(false, true);
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.Form().lbAttachments->item(0)->text(),
+              QStringLiteral("M\u00FCller.qvp   Jane Doe (A1)"));
+    dialog.Form().btExport->click();
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(FromCp1252(Boxes[0]), QStringLiteral("These exports could not be written:\n") +
+                                        QString::fromStdString(Path("G\xC3\xB4ne.qvp")));
+    EXPECT_TRUE(std::filesystem::exists(Path("out/M\xC3\xBCller001.txt")));
+}
+
 TEST_F(ExportDialogTest, CommandFileExportRunsByItselfAndRaisesItsFailure) {
     const std::string patient = Study("p.qvp", "Jane Doe", "A1");
     UseCommandFile(patient, Path("out.txt"));

@@ -6,6 +6,7 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/stats/Statistics.h"
+#include "core/studyfile/AMUConfig.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 
 #include "ExportFixture.h"
@@ -126,6 +127,27 @@ TEST_F(TextExportTest, CommandFileOverridesTheSettings) {
     EXPECT_EQ(lines[34], Line({"t472t91", "t472t92", "t472t93", "t472t94"}));
     EXPECT_EQ(lines[36], Line({"t473", "t474"}));
     EXPECT_EQ(lines[37], Line({"10.20", "13.04"}));  // (122.5 - 110) / 122.5 and (80.5 - 70) / 80.5
+    // Every summary pair, worked out by hand from the four readings: awake 120/80/70 MAP 93 and 125/81/71
+    // MAP 96, asleep 110/70/60 MAP 83 (the excluded reading counts nowhere); pulse pressure is systolic less
+    // diastolic; the mean rounds half to even, the standard deviation is the sample's (0 for one reading).
+    const struct {
+        int label;
+        std::vector<std::string> values;
+    } pairs[] = {
+        {109, {"122", "125", "120", "3.54"}}, {110, {"110", "110", "110", "0.00"}},
+        {111, {"118", "125", "110", "7.64"}}, {112, {"80", "81", "80", "0.71"}},
+        {113, {"70", "70", "70", "0.00"}},    {114, {"77", "81", "70", "6.08"}},
+        {115, {"70", "71", "70", "0.71"}},    {116, {"60", "60", "60", "0.00"}},
+        {117, {"67", "71", "60", "6.08"}},    {118, {"94", "96", "93", "2.12"}},
+        {119, {"83", "83", "83", "0.00"}},    {120, {"91", "96", "83", "6.81"}},
+        {470, {"42", "44", "40", "2.83"}},    {471, {"40", "40", "40", "0.00"}},
+        {472, {"41", "44", "40", "2.31"}},
+    };
+    for (std::size_t i = 0; i < std::size(pairs); ++i) {
+        const std::string label = "t" + std::to_string(pairs[i].label);
+        EXPECT_EQ(lines[6 + 2 * i], Line({label + "t91", label + "t92", label + "t93", label + "t94"})) << i;
+        EXPECT_EQ(lines[7 + 2 * i], Line(pairs[i].values)) << label;
+    }
 
     // Without "Override All" a value given replaces the setting and the others stay.
     const auto commas = CommandFile("Export Delimiter=44\r\n");
@@ -146,6 +168,18 @@ TEST_F(TextExportTest, ATestOfValidReadingsHasEmptyOmittedSections) {
     EXPECT_EQ(Export(options, valid), l.Title(69) + l.Count(1) + l.Header() + l.Row(row, "") + "\r\n" +
                                           l.Title(72) + l.Count(0) + l.Header() + "\r\n" + l.Title(73) +
                                           l.Count(0) + l.Header() + "\r\n");
+}
+
+TEST_F(TextExportTest, AReadingWithoutAPressureIsOmittedAsItsCountSays) {
+    // Stored as valid with a diastolic 0: shown, counted and listed as status 2.
+    const int32_t partial = AddTest(path, {JuneReading(2, 8, 0), JuneReading(2, 9, 0, 120, 0, 70)});
+    study.Open(path);
+    const Layout l;
+    EXPECT_EQ(Export(Options(), partial),
+              l.Title(69) + l.Count(1) + l.Header() +
+                  l.Row({1, 0, 120, 80, 70, 93, 8, 0, 6, 2, 2005, 0, 0, 0, 0}, "") + "\r\n" + l.Title(72) +
+                  l.Count(1) + l.Header() + l.Row({2, 0, 120, 0, 70, 40, 9, 0, 6, 2, 2005, 0, 0, 0, 2}, "") +
+                  "\r\n");
 }
 
 TEST_F(TextExportTest, EveryLineEndsInCRLF) {
@@ -255,6 +289,35 @@ TEST_F(TextExportTest, ConfigurationBlockByMonitorGeneration) {
     EXPECT_EQ(Export(options, none), "\r\n");
     options.QuoteStrings = true;
     EXPECT_EQ(Export(options, none), "\"\"\r\n");
+}
+
+TEST_F(ExportTest, FirstGenerationConfigurationLayout) {
+    TAMUConfig c;
+    c.IsMerlo1 = true;
+    c.FirmwareVersion = "2.10";
+    c.MaxPressure = 280;
+    c.Display = true;
+    c.SleepTime = EncodeTime(22, 30, 0, 0);
+    c.WakeTime = EncodeTime(6, 15, 0, 0);
+    c.PeriodCount = 2;
+    c.StartHour = {6, 22};
+    c.StartMinute = {15, 30};
+    c.EndHour = {22, 6};
+    c.EndMinute = {30, 15};
+    c.Interval = {15, 30};
+    c.Retries = {2, 1};  // not part of this generation's layout
+    ExportCells cells('\t', false, false);
+    WriteMerlo1Config(cells, c, {});
+    EXPECT_EQ(cells.Bytes(),
+              "t341\tt121\r\n"
+              "t363\t2.10\r\n"
+              "t343\tt347\r\n"
+              "280\tt279\r\n"
+              "t131\tt132\r\n"
+              "12/30/1899 22:30\t12/30/1899 06:15\r\n"
+              "t134\tt135\tt136\r\n"
+              "06:15\t22:30\t15\r\n"
+              "22:30\t06:15\t30\r\n");
 }
 
 TEST(ExportCellsTest, ReadingRowTakesTheRecordsFieldsInOrder) {

@@ -12,6 +12,7 @@
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
+#include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/SlotGuard.h"
@@ -114,7 +115,7 @@ void TDlgExport::ListFiles() {
             patient = {};
         }
         ui_->lbAttachments->addItem(
-            FromCp1252(Format(pattern, {ExtractFileName(item.Path), patient.Name, patient.ID})));
+            FromCp1252(Format(pattern, {PathText(ExtractFileName(item.Path)), patient.Name, patient.ID})));
     }
 }
 
@@ -138,13 +139,15 @@ void TDlgExport::ExportAll(const std::string& folder) {
         gauge.setValue(position);
         gauge.repaint();
     };
-    const std::vector<ExportFailure> failures =
+    std::vector<ExportFailure> failures =
         run_.ExportAll(exportList_, ui_->cbExportGDT->isChecked(), folder, progress);
     if (failures.empty()) return;
-    if (ActionFile != nullptr)
+    if (ActionFile != nullptr) {
         commandFileFailure_ = Format(ExportFailedText, {failures.front().Name});
-    else
-        ShowWarning(ToCp1252(windowTitle()), FailureReport(failures));
+        return;
+    }
+    for (ExportFailure& failure : failures) failure.Name = PathText(failure.Name);
+    ShowWarning(ToCp1252(windowTitle()), FailureReport(failures));
 }
 
 void TDlgExport::btExportClick() {
