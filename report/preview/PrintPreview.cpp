@@ -2,8 +2,8 @@
 
 namespace quelvin {
 
-int ShowPrintPreview(std::unique_ptr<TReportBuilder> builder, ReportContext& context, const PageSetup& setup)
-{
+int ShowPrintPreview(std::unique_ptr<TReportBuilder> builder, ReportContext& context,
+                     const PageSetup& setup) {
     (void)context;
     (void)setup;
     builder.reset();
