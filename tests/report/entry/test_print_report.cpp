@@ -2,6 +2,8 @@
 // abort from the status window, the save dialog's loop and "PDF Path", and a command file's report format.
 #include "EntryFixture.h"
 
+#include <QFileDialog>
+
 #include <filesystem>
 
 namespace entrytest {
@@ -136,6 +138,28 @@ TEST_F(EntryTest, SaveDialogCanCloseAndFilter) {
     }
     EXPECT_EQ(QtFileFilter("PDF files (*.pdf)|*.pdf"), "PDF files (*.pdf)");
     EXPECT_EQ(QtFileFilter("A (*.a)|*.a|B (*.b)|*.b"), "A (*.a);;B (*.b)");
+}
+
+// The program's own save dialog: Qt's, in the folder asked, the name in its box, the filter and the suffix.
+TEST_F(EntryTest, TheRealSaveDialog) {
+    std::filesystem::create_directory(dir.file("pdfs"));
+    QStringList seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen << dialog->directory().dirName() << dialog->nameFilters() << dialog->defaultSuffix()
+             << QString::number(dialog->testOption(QFileDialog::DontUseNativeDialog))
+             << QString::number(dialog->acceptMode() == QFileDialog::AcceptSave);
+        seen << dialog->selectedFiles().value(0).section('/', -1);
+        dialog->selectFile("chosen");
+        static_cast<QDialog*>(dialog)->accept();  // as its Save button does
+    });
+    const std::optional<std::string> chosen =
+        ShowPdfSaveDialog(dir.file("pdfs"), "x.qvp.pdf", "PDF files (*.pdf)");
+    EXPECT_EQ(seen, (QStringList{"pdfs", "PDF files (*.pdf)", "pdf", "1", "1", "x.qvp.pdf"}));
+    EXPECT_EQ(chosen, dir.file("pdfs") + "/chosen.pdf");
+    // No print server: no printer.
+    EXPECT_FALSE(PrinterAvailable());
 }
 
 // A command file's "Report Format" replaces the caller's format; a name not stored gives "Default" with

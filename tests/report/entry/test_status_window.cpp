@@ -39,7 +39,8 @@ TEST_F(EntryTest, StatusWindowDuringARun) {
         EXPECT_EQ(AbortButton()->geometry(), QRect(104, 72, 75, 25));
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_LE((window->frameGeometry().center() - screen.center()).manhattanLength(), 1);
-        if (const char* shot = std::getenv("REPORT_STATUS_SCREENSHOT")) window->grab().save(shot);
+        const char* shot = std::getenv("REPORT_STATUS_SCREENSHOT");
+        if (shot != nullptr && AbortButton()->isVisible()) window->grab().save(shot);
     };
     SaveAnswers.push_back(dir.file("r.pdf"));
     EXPECT_EQ(PrintReport(*context, false, true, nullptr), ReportDone);
