@@ -347,7 +347,18 @@ void TDlgPrintPreview::btConfigure_ReportClick() {
     builder_->SetReportFormat(nullptr);
     builder_->SetAbortable(false);
     builder_->SetPageSetup(setup_);
-    if (!builder_->GenerateReport()) return;
+    // The run keeps events flowing for its status window; this window waits meanwhile, so that no second
+    // run or Done can start inside it.
+    setEnabled(false);
+    bool generated = false;
+    try {
+        generated = builder_->GenerateReport();
+    } catch (...) {
+        setEnabled(true);
+        throw;
+    }
+    setEnabled(true);
+    if (!generated) return;
     document_ = builder_->TakeDocument();
     SetupPreview();
 }

@@ -48,9 +48,13 @@ QString Q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
+// Called while a section is written.
+std::function<void()> duringRun;
+
 // A section that fills `pages` pages.
 SectionPrinter Pages(int pages) {
     return [pages](TReportBuilder& builder, ReportWriter& writer) {
+        if (duringRun) duringRun();
         for (int i = 1; i < pages; ++i) builder.ContinueOnNewPage(writer);
     };
 }
@@ -333,7 +337,12 @@ TEST_F(PreviewWindowTest, ConfigureRegeneratesWithTheNewFormatWithoutAbort) {
         settings.SetReportFormat("Other");
         return true;
     };
+    std::vector<bool> enabled;
+    duringRun = [&] { enabled.push_back(w.isEnabled()); };
     ui().btConfigure_Report->click();
+    duringRun = nullptr;
+    EXPECT_EQ(enabled, std::vector<bool>{false});  // no second run or Done while one runs
+    EXPECT_TRUE(w.isEnabled());
     EXPECT_EQ(w.Builder().ActiveReportFormat().Name, "Other");
     EXPECT_FALSE(w.Builder().Abortable());
     ASSERT_FALSE(status.calls.empty());
