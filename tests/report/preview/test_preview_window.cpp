@@ -378,7 +378,7 @@ TEST_F(PreviewWindowTest, DoneClosesWithOneWhileTheMainWindowIsDisabled) {
     SetReportOwner(&main);
     bool clicked = false;
     bool maximised = false;
-    QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, &main, [&] {
         auto* shown = qobject_cast<TDlgPrintPreview*>(QApplication::activeModalWidget());
         if (shown == nullptr) return;
         maximised = shown->windowState().testFlag(Qt::WindowMaximized);
@@ -393,7 +393,7 @@ TEST_F(PreviewWindowTest, DoneClosesWithOneWhileTheMainWindowIsDisabled) {
         QApplication::sendEvent(done, &release);
     });
     // Should the click not land, the window is closed another way and the result tells.
-    QTimer::singleShot(5000, [] {
+    QTimer::singleShot(5000, &main, [] {
         if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
     });
     EXPECT_EQ(ShowPrintPreview(Generated(), *wrapper, LetterPageSetup()), 1);
