@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QWindow>
 
 #include <cstdlib>
@@ -173,6 +174,29 @@ TEST_F(ReportEntryTest, StatusWindowAboveTheDisabledWindow) {
     EXPECT_EQ(seen, std::vector<std::string>{"clicked"});
     EXPECT_FALSE(std::filesystem::exists(Path("r.pdf")));
     EXPECT_EQ(PrinterStatusWindow(), nullptr);
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// The preview over the disabled window: its Done button takes the click.
+TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
+    std::vector<std::string> seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (preview == nullptr) return;
+        poll.stop();
+        auto* done = preview->findChild<QPushButton*>("btDone");
+        ASSERT_NE(done, nullptr);
+        seen.push_back(std::string(window->isEnabled() ? "window on" : "window off") +
+                       (done->isEnabled() ? ", done on" : ", done off"));
+        EXPECT_EQ(preview->parentWidget(), nullptr);
+        done->click();
+    });
+    poll.start(10);
+    ReportRun run;
+    run.Preview = true;
+    window->RunReport(run, false);
+    EXPECT_EQ(seen, std::vector<std::string>{"window off, done on"});
     EXPECT_TRUE(window->isEnabled());
 }
 
