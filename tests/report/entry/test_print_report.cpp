@@ -4,6 +4,8 @@
 
 #include <QFileDialog>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 namespace entrytest {
@@ -220,6 +222,22 @@ TEST_F(EntryTest, CommandFileRefusals) {
     }
     EXPECT_TRUE(Generated.empty());
     EXPECT_EQ(testsupport::readBytes(dir.file("p.qvp")), "keep");
+}
+
+// A file the user may not write keeps its bytes, also for root; the run fails with the file's name and why.
+TEST_F(EntryTest, ReadOnlyOutputFileIsKept) {
+    const std::string path = dir.file("ro.pdf");
+    std::ofstream(path) << "old";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::replace);
+    UseCommandFile("Action=pdf\r\nOutput File=" + path + "\r\n");
+    try {
+        PrintReport(*context, false, true, nullptr);
+        ADD_FAILURE() << "written";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.what(), "PDF file not written: " + path + ": " + std::strerror(EACCES));
+    }
+    EXPECT_EQ(testsupport::readBytes(path), "old");
 }
 
 }  // namespace
