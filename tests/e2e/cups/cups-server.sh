@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A private CUPS server with one PDF queue, for the tests that print.
 #   cups-server.sh start DIR QUEUE   starts cupsd on DIR/cups.sock with QUEUE (CUPS-PDF, Letter paper,
-#                                    output into DIR/out); exit 77 when it cannot run here (not root, or
+#                                    output into DIR/out), the server's default; exit 77 when it cannot run here (not root, or
 #                                    CUPS or CUPS-PDF missing)
 #   cups-server.sh stop DIR QUEUE    stops that cupsd by its pid and removes the queue's backend file
 #   cups-server.sh check             exit 0 when a server can run here, else 77 with the reason
@@ -127,7 +127,8 @@ EOF
   export CUPS_SERVER="$dir/cups.sock"
   # Debian warns that printer drivers are deprecated; harmless here.
   if ! /usr/sbin/lpadmin -p "$queue" -E -v "cups-pdf:/$queue" -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>"$dir/log/lpadmin.err" ||
-    ! /usr/sbin/lpadmin -p "$queue" -o PageSize=Letter 2>>"$dir/log/lpadmin.err"; then
+    ! /usr/sbin/lpadmin -p "$queue" -o PageSize=Letter 2>>"$dir/log/lpadmin.err" ||
+    ! /usr/sbin/lpadmin -d "$queue" 2>>"$dir/log/lpadmin.err"; then
     cat "$dir/log/lpadmin.err" >&2
     stop "$dir" "$queue"
     exit 1
