@@ -4,6 +4,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowReportContext.h"
 #include "ui/browser/BrowserEntries.h"
 #include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
@@ -142,6 +143,9 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowExportDialog = [](TfrmMain& window, bool displayed) {
         ShowExportDialog(window, displayed, !displayed);
     };
+
+    // The report: preview, printer or PDF over the window's context.
+    entries.PrintReport = PrintMainWindowReport;
 }
 
 MainWindowEntries& Entries() {

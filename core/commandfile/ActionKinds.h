@@ -57,6 +57,12 @@ inline constexpr const char* AnotherInstanceText = "Another instance is running.
 inline constexpr const char* PatientFileInUseText = "Patient file in use.";
 // An output file refused by TActionFile::IsRefusedOutputFile; %s is its name (a Format pattern).
 inline constexpr const char* OutputFileRefusedText = "Output file refused: %s";
+// Why a report of a command file failed (written with code 6 after ActionFailedText); %s through Format.
+inline constexpr const char* ReportAbortedText = "Report aborted.";
+inline constexpr const char* NoUsablePrinterText = "No usable printer.";
+inline constexpr const char* PrinterNotFoundText = "Printer not found: %s";
+// The file's name, then the reason.
+inline constexpr const char* PdfNotWrittenText = "PDF file not written: %s: %s";
 
 // "Unknown action: " followed by the action text as written, or "No action specified." for an empty one.
 std::string RefusedActionText(std::string_view actionAsWritten);

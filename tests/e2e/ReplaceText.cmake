@@ -1,11 +1,18 @@
 # cmake -DIN=<source> -DOUT=<file> -DNUMBER=<n> -DVALUE=<text> -P ReplaceText.cmake
 # Copies a language source with the line of numbered text <n> replaced by "text <n> <text>", and the
-# pictures beside it, which the source names relative to its own folder.
+# pictures beside it, which the source names relative to its own folder. Several texts: numbers and values
+# separated by "|" ("232|234" and "A|B").
 file(READ "${IN}" content)
-string(REGEX REPLACE "\ntext ${NUMBER} [^\n]*\n" "\ntext ${NUMBER} ${VALUE}\n" replaced "${content}")
-if(replaced STREQUAL content)
-  message(FATAL_ERROR "text ${NUMBER} not found in ${IN}")
-endif()
+string(REPLACE "|" ";" numbers "${NUMBER}")
+string(REPLACE "|" ";" values "${VALUE}")
+set(replaced "${content}")
+foreach(number value IN ZIP_LISTS numbers values)
+  set(before "${replaced}")
+  string(REGEX REPLACE "\ntext ${number} [^\n]*\n" "\ntext ${number} ${value}\n" replaced "${replaced}")
+  if(replaced STREQUAL before)
+    message(FATAL_ERROR "text ${number} not found in ${IN}")
+  endif()
+endforeach()
 file(WRITE "${OUT}.tmp" "${replaced}")
 file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
 file(REMOVE "${OUT}.tmp")
