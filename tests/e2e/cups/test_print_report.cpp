@@ -1,7 +1,8 @@
 // A study report printed from a command file through a real CUPS server (the fixture's private one, whose
 // only queue is a PDF printer with Letter paper) comes out of the queue as the same document that the "pdf"
 // action writes against that server: the same pages, the same paper and, page by page, the same ink box.
-// The queue's PDF carries its text as drawn glyphs, so the text layer is not compared.
+// The queue's PDF carries its text as drawn glyphs, so the text layer is not compared. A "Printer Name"
+// that names no printer of the server prints nothing and fails the run.
 #include "e2e/ProgramHarness.h"
 
 #include "core/studyfile/QuelvinProFile.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -139,57 +141,73 @@ bool QueueIsEmpty() {
     return status == 0 && jobs.empty();
 }
 
+// The stored format prints no page of its own: the report is the frame's page.
 std::string Settings() {
-    return "[Defaults]\r\nPrevious Config=Default\r\nResource File Name=uitext.dll\r\n[Config "
-           "Default]\r\nFirst time=0\r\nDevice=3\r\n";
+    return "[Defaults]\r\nPrevious Config=Default\r\nResource File Name=uitext.dll\r\n[Config Default]\r\n"
+           "First time=0\r\nDevice=3\r\nReport Format=Default\r\nRptFmt Name Default=Default\r\n"
+           "RptFmt Pages Default=0000000000\r\n";
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// Runs the program on a command file of `values` ("Key=value" lines after "Action=...") and returns the
-// result file.
-std::string RunCommandFile(const ProgramFolder& folder, const std::string& name, const std::string& values) {
-    const std::string result = folder.File(name + "-result.ini");
-    WriteFile(folder.File(name + ".ini"), "[Action]\r\n" + values + "Result File=" + result + "\r\n");
-    auto program = folder.Start({"/A:" + folder.File(name + ".ini")}, {"CUPS_SERVER=" + kServer});
-    const ProgramResult run = folder.Finish(*program, std::chrono::seconds(90));
-    EXPECT_TRUE(run.Exited) << name;
-    return readBytes(result);
+int JobsEver() {
+    int status = 0;
+    const std::string jobs = Capture(std::string("lpstat -W all -o ") + CUPS_QUEUE + " 2>/dev/null", status);
+    return static_cast<int>(e2e::SplitLines(jobs).size());
 }
+
+// The server is the fixture's; the language is German, whose paper is A4, so that Letter can only come from
+// the server's default printer.
+class PrintThroughCups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        int status = 0;
+        const std::string reason = Capture(Quoted(CUPS_SERVER_SCRIPT) + " check", status);
+        if (status == 77) GTEST_SKIP() << reason;
+        ASSERT_EQ(status, 0) << reason;
+        ASSERT_TRUE(fs::exists(kServer))
+            << "no server at " << kServer << ": the fixture cups_server did not start it";
+        for (const char* name : {"LANG", "LC_ALL", "LC_PAPER"}) ::unsetenv(name);
+        // lpstat asks the same server as the program.
+        ::setenv("CUPS_SERVER", kServer.c_str(), 1);
+        folder_.WriteConfig(Settings());
+        quelvin::TQuelvinProFile maker;
+        maker.Open(study_);
+        testsupport::SaveDownload(maker, study_, 3, [](int i) { return testsupport::JuneReading(15, 9, i); });
+    }
+
+    // Runs the program on a command file "Action=<action>" for the study with "Automatic Dialog" 1 and
+    // `values` ("Key=value\r\n" lines); returns the result file.
+    std::string Run(const std::string& name, const std::string& action, const std::string& values) const {
+        const std::string result = folder_.File(name + "-result.ini");
+        WriteFile(folder_.File(name + ".ini"), "[Action]\r\nAction=" + action + "\r\nPatient File=" + study_ +
+                                                   "\r\nAutomatic Dialog=1\r\n" + values +
+                                                   "Result File=" + result + "\r\n");
+        auto program = folder_.Start({"/A:" + folder_.File(name + ".ini")}, {"LANG=de_DE.UTF-8"});
+        const ProgramResult run = folder_.Finish(*program, std::chrono::seconds(90));
+        EXPECT_TRUE(run.Exited) << name;
+        EXPECT_TRUE(run.Boxes.empty()) << name;
+        return readBytes(result);
+    }
+
+    ProgramFolder folder_;
+    const std::string study_ = folder_.File("p.qvp");
+};
 
 }  // namespace
 
-TEST(PrintThroughCups, DISABLED_ThePrintedReportHasThePagesPaperAndInkOfThePdfAction) {
-    int status = 0;
-    const std::string reason = Capture(Quoted(CUPS_SERVER_SCRIPT) + " check", status);
-    if (status == 77) GTEST_SKIP() << reason;
-    ASSERT_EQ(status, 0) << reason;
-    ASSERT_TRUE(fs::exists(kServer)) << "no server at " << kServer
-                                     << ": the fixture cups_server did not start it";
-    // lpstat below asks the same server.
-    ::setenv("CUPS_SERVER", kServer.c_str(), 1);
-
-    ProgramFolder folder;
-    folder.WriteConfig(Settings());
-    const std::string study = folder.File("p.qvp");
-    {
-        quelvin::TQuelvinProFile maker;
-        maker.Open(study);
-        testsupport::SaveDownload(maker, study, 3, [](int i) { return testsupport::JuneReading(15, 9, i); });
-    }
-    const std::string patient = "Patient File=" + study + "\r\nAutomatic Dialog=1\r\n";
-
-    const std::string direct = folder.File("direct.pdf");
-    EXPECT_EQ(RunCommandFile(folder, "pdf", "Action=pdf\r\n" + patient + "Output File=" + direct + "\r\n"),
-              "[Result]\r\n");
+TEST_F(PrintThroughCups, ThePrintedReportHasThePagesPaperAndInkOfThePdfAction) {
+    const std::string direct = folder_.File("direct.pdf");
+    EXPECT_EQ(Run("pdf", "pdf", "Output File=" + direct + "\r\n"), "[Result]\r\n");
     ASSERT_TRUE(fs::exists(direct));
 
     for (const fs::path& old : PdfsIn(kOutput)) fs::remove(old);
-    EXPECT_EQ(
-        RunCommandFile(folder, "print", "Action=print\r\n" + patient + "Printer Name=" CUPS_QUEUE "\r\n"),
-        "[Result]\r\n");
+    // The queue's name in other letter case: printers are matched without it.
+    std::string named = CUPS_QUEUE;
+    for (char& c : named) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(Run("print", "print", "Printer Name=" + named + "\r\n"), "[Result]\r\n");
     // The job has ended when the queue lists none and its PDF is there (the backend writes it while it runs).
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline && (PdfsIn(kOutput).empty() || !QueueIsEmpty()))
@@ -204,17 +222,27 @@ TEST(PrintThroughCups, DISABLED_ThePrintedReportHasThePagesPaperAndInkOfThePdfAc
     EXPECT_EQ(got.Pages, want.Pages);
     EXPECT_EQ(got.PageSize, want.PageSize);
 
-    const std::vector<InkBox> wantInk = InkBoxes(direct, folder.File("direct-pages"));
-    const std::vector<InkBox> gotInk = InkBoxes(printed[0].string(), folder.File("printed-pages"));
+    const std::vector<InkBox> wantInk = InkBoxes(direct, folder_.File("direct-pages"));
+    const std::vector<InkBox> gotInk = InkBoxes(printed[0].string(), folder_.File("printed-pages"));
     ASSERT_EQ(gotInk.size(), wantInk.size());
     for (std::size_t page = 0; page < wantInk.size(); ++page) {
+        SCOPED_TRACE("page " + std::to_string(page + 1));
         const InkBox& w = wantInk[page];
         const InkBox& g = gotInk[page];
-        ASSERT_FALSE(w.Empty) << "page " << page + 1 << " of the PDF action's file is blank";
-        ASSERT_FALSE(g.Empty) << "page " << page + 1 << " of the printed file is blank";
-        EXPECT_LE(std::abs(g.Left - w.Left), 2) << "page " << page + 1;
-        EXPECT_LE(std::abs(g.Top - w.Top), 2) << "page " << page + 1;
-        EXPECT_LE(std::abs(g.Right - w.Right), 2) << "page " << page + 1;
-        EXPECT_LE(std::abs(g.Bottom - w.Bottom), 2) << "page " << page + 1;
+        ASSERT_FALSE(w.Empty) << "the PDF action's page is blank";
+        ASSERT_FALSE(g.Empty) << "the printed page is blank";
+        EXPECT_LE(std::abs(g.Left - w.Left), 2);
+        EXPECT_LE(std::abs(g.Top - w.Top), 2);
+        EXPECT_LE(std::abs(g.Right - w.Right), 2);
+        EXPECT_LE(std::abs(g.Bottom - w.Bottom), 2);
     }
+}
+
+// With a printer there, a "Printer Name" that names none is a failure: nothing goes to any printer.
+TEST_F(PrintThroughCups, AnUnknownPrinterNamePrintsNothing) {
+    const int jobsBefore = JobsEver();
+    EXPECT_EQ(Run("print", "print", "Printer Name=nosuch\r\n"),
+              "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Printer not found: nosuch\r\n");
+    // A job the program had sent would be listed, pending or done.
+    EXPECT_EQ(JobsEver(), jobsBefore);
 }
