@@ -11,6 +11,7 @@
 #include "report/ReportBuilder.h"
 #include "report/ReportContext.h"
 #include "report/ReportDialogs.h"
+#include "report/pages/ReportPages.h"
 #include "report/preview/PrintPreview.h"
 #include "report/render/PrinterSetup.h"
 #include "report/render/QtTextMetrics.h"
@@ -126,7 +127,7 @@ int PrintToPrinter(TReportBuilder& builder, const TActionFile* action) {
 }  // namespace
 
 ReportSections& ProgramReportSections() {
-    static ReportSections sections;
+    static ReportSections sections = ReportPages();
     return sections;
 }
 

@@ -27,7 +27,7 @@ using ReportBuilderFactory = std::function<std::unique_ptr<TReportBuilder>(Repor
 ReportBuilderFactory& ReportBuilderMaker();
 std::unique_ptr<TReportBuilder> MakeProgramReportBuilder(ReportContext& context, const PageSetup& setup);
 
-// The section printers of the program's reports, filled by the report's pages.
+// The section printers of the program's reports: the report's pages (tests may replace them).
 ReportSections& ProgramReportSections();
 
 // Preview wins over PDF. `format` none: the format named by the setting "Report Format"; a command file's
