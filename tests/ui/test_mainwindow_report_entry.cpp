@@ -16,6 +16,7 @@
 #include "ui/widgets/StringGrid.h"
 
 #include "support/StudyBuilder.h"
+#include "support/WindowClick.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -46,7 +47,6 @@ protected:
     ReportEntryTest() {
         // No printer: the print system is asked at a socket that does not exist.
         ::setenv("CUPS_SERVER", Path("no-cups.sock").c_str(), 1);
-        MainWindowEntries program;
         RegisterMainWindowEntries(program);
         Entries().PrintReport = program.PrintReport;
         Entries().ShowStudyComparison = program.ShowStudyComparison;
@@ -100,6 +100,7 @@ protected:
         return shown;
     }
 
+    MainWindowEntries program;
     ReportSections savedSections;
     ReportDialogs savedDialogs;
     std::string path;
@@ -161,7 +162,7 @@ TEST_F(ReportEntryTest, StatusWindowAboveTheDisabledWindow) {
             EXPECT_EQ(status->windowHandle()->transientParent(), window->windowHandle());
             QPushButton* abort = status->findChild<QPushButton*>("btAbort");
             EXPECT_TRUE(abort->isEnabled() && abort->isVisible());
-            abort->click();
+            testsupport::ClickThroughWindow(*abort);
             seen.push_back("clicked");
         }
     };
@@ -190,7 +191,11 @@ TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
         seen.push_back(std::string(window->isEnabled() ? "window on" : "window off") +
                        (done->isEnabled() ? ", done on" : ", done off"));
         EXPECT_EQ(preview->parentWidget(), nullptr);
-        done->click();
+        testsupport::ClickThroughWindow(*done);
+        if (preview->isVisible()) {
+            seen.push_back("done ignored");
+            static_cast<QDialog*>(preview)->done(1);
+        }
     });
     poll.start(10);
     ReportRun run;

@@ -10,6 +10,7 @@
 #include "ui_dlgPrintPreview.h"
 
 #include "support/QtApp.h"
+#include "support/WindowClick.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 using namespace frametest;
 
@@ -384,17 +386,9 @@ TEST_F(PreviewWindowTest, DoneClosesWithOneWhileTheMainWindowIsDisabled) {
         maximised = shown->windowState().testFlag(Qt::WindowMaximized);
         QPushButton* done = shown->Form().btDone;
         clicked = done->isEnabled();
-        const QPoint centre = done->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, done->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, done->mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(done, &press);
-        QApplication::sendEvent(done, &release);
-    });
-    // Should the click not land, the window is closed another way and the result tells.
-    QTimer::singleShot(5000, &main, [] {
-        if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+        testsupport::ClickThroughWindow(*done);
+        // Should the click not land, the window is closed another way and the result tells.
+        if (shown->isVisible()) shown->done(2);
     });
     EXPECT_EQ(ShowPrintPreview(Generated(), *wrapper, LetterPageSetup()), 1);
     EXPECT_TRUE(clicked);
