@@ -4,15 +4,14 @@
 #include "core/text/SameText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
+#include "platform/TransientOwner.h"
 #include "report/render/PrinterSetup.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -26,11 +25,6 @@ constexpr int kTextNoPrinter = 402;
 constexpr int kTextPdfFilter = 435;
 // The print dialog offers any range while the page count is not known yet.
 constexpr int kAnyPageCount = 9999;
-
-QPointer<QWidget>& Owner() {
-    static QPointer<QWidget> owner;
-    return owner;
-}
 
 QString FromPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -133,20 +127,15 @@ QString QtFileFilter(const std::string& windowsFilter) {
 }
 
 void SetReportOwner(QWidget* owner) {
-    Owner() = owner;
+    SetTransientOwner(owner);
 }
 
 QWidget* ReportOwner() {
-    return Owner().data();
+    return TransientOwner();
 }
 
 void KeepAboveReportOwner(QWidget& window) {
-    QWidget* owner = ReportOwner();
-    if (owner == nullptr || owner->window() == &window) return;
-    window.winId();  // the native window exists from here on
-    QWindow* ownerHandle = owner->window()->windowHandle();
-    if (window.windowHandle() != nullptr && ownerHandle != nullptr)
-        window.windowHandle()->setTransientParent(ownerHandle);
+    KeepAbove(window, TransientOwner());
 }
 
 }  // namespace quelvin

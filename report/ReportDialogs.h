@@ -62,7 +62,8 @@ std::optional<std::string> AskPdfFileName(const std::string& folder);
 // joined by ";;".
 QString QtFileFilter(const std::string& windowsFilter);
 
-// The window the report's windows stay above (the main window); none for unattended runs and tests.
+// The window the report's windows stay above (the main window); none for unattended runs and tests. While
+// it is set, the program's message boxes stay above it too (platform/TransientOwner.h).
 void SetReportOwner(QWidget* owner);
 QWidget* ReportOwner();
 // Makes `window` (a top-level without parent) a transient of the owner's window, when there is an owner.

@@ -205,4 +205,48 @@ TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
     EXPECT_TRUE(window->isEnabled());
 }
 
+// The preview's Configure over the disabled window: the settings dialog opens without a parent, above the
+// window, and takes input (its Cancel); the preview then goes on as before.
+TEST_F(ReportEntryTest, SettingsFromThePreviewAboveTheDisabledWindow) {
+    Entries().ShowSetupDialog = program.ShowSetupDialog;
+    std::vector<std::string> seen;
+    QTimer settingsPoll;
+    QObject::connect(&settingsPoll, &QTimer::timeout, [&] {
+        auto* settings = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (settings == nullptr || settings->objectName() != "dlgSetupConfig") return;
+        settingsPoll.stop();
+        seen.push_back(settings->isEnabled() ? "settings on" : "settings off");
+        EXPECT_EQ(settings->parentWidget(), nullptr);
+        ASSERT_NE(settings->windowHandle(), nullptr);
+        EXPECT_EQ(settings->windowHandle()->transientParent(), window->windowHandle());
+        auto* cancel = settings->findChild<QPushButton*>("btCancel");
+        ASSERT_NE(cancel, nullptr);
+        testsupport::ClickThroughWindow(*cancel);
+        if (settings->isVisible()) {
+            seen.push_back("cancel ignored");
+            settings->done(2);
+        }
+    });
+    QTimer previewPoll;
+    QObject::connect(&previewPoll, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (preview == nullptr || preview->findChild<QPushButton*>("btDone") == nullptr) return;
+        previewPoll.stop();
+        settingsPoll.start(10);
+        testsupport::ClickThroughWindow(*preview->findChild<QPushButton*>("btConfigure_Report"));
+        seen.push_back(window->isEnabled() ? "back, window on" : "back, window off");
+        testsupport::ClickThroughWindow(*preview->findChild<QPushButton*>("btDone"));
+        if (preview->isVisible()) {
+            seen.push_back("done ignored");
+            static_cast<QDialog*>(preview)->done(1);
+        }
+    });
+    previewPoll.start(10);
+    ReportRun run;
+    run.Preview = true;
+    window->RunReport(run, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"settings on", "back, window off"}));
+    EXPECT_TRUE(window->isEnabled());
+}
+
 }  // namespace
