@@ -119,8 +119,16 @@ int PrintToPrinter(TReportBuilder& builder, const TActionFile* action) {
     builder.SetPageSetup(chosen ? PageSetupOf(*chosen) : DefaultPageSetup());
     if (!builder.GenerateReport()) return ReportAborted;
     const ReportDocument& document = *builder.Document();
-    RenderToPrinter(document, *printer, choice.From, choice.To > 0 ? choice.To : document.PageCount(),
-                    choice.Copies);
+    try {
+        RenderToPrinter(document, *printer, choice.From, choice.To > 0 ? choice.To : document.PageCount(),
+                        choice.Copies);
+    } catch (const EReportOutput& error) {
+        LogInfo(std::string("Report not printed: ") + error.what());
+        // The printing system's words and the queue's name stay in the log; a command file's result gets the
+        // fixed text.
+        if (action != nullptr) throw Exception(PrintingFailedText);
+        throw;
+    }
     return ReportDone;
 }
 

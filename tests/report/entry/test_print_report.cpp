@@ -240,5 +240,22 @@ TEST_F(EntryTest, ReadOnlyOutputFileIsKept) {
     EXPECT_EQ(testsupport::readBytes(path), "old");
 }
 
+// A printer that fails in a command-file run: the result gets a fixed text, never the printing system's
+// words or the queue's name; the log keeps them.
+TEST_F(EntryTest, PrinterFailureInACommandFileRun) {
+    ReportDialogSeams().PrintDialog = [this](QPrinter& printer, PrintChoice&, int) {
+        printer.setOutputFileName(QString::fromStdString(dir.file("nofolder") + "/queue.pdf"));
+        return true;
+    };
+    UseCommandFile("Action=print\r\nAutomatic Dialog=0\r\n");
+    try {
+        PrintReport(*context, false, false, nullptr);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Printing failed.");
+    }
+    EXPECT_NE(LogText().find("queue.pdf"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace entrytest
