@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace quelvin {
 
@@ -49,17 +50,25 @@ void CheckOutputFile(const TActionFile& action, const std::string& path) {
 }
 
 // Writes the report into `path` as a PDF, creating missing folders first; the file is replaced only when
-// the new one is complete.
+// the new one is complete. When it is not written, the folders made for it go again (those still empty).
 void WritePdf(const ReportDocument& document, const std::string& path) {
+    std::vector<fs::path> made;  // deepest first
     try {
-        const fs::path folder = fs::path(path).parent_path();
         std::error_code error;
-        if (!folder.empty() && !fs::is_directory(folder, error)) {
-            fs::create_directories(folder, error);
+        for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (fs::exists(folder, error) || error) break;
+            made.push_back(folder);
+        }
+        if (!made.empty()) {
+            fs::create_directories(made.front(), error);
             if (error) throw EReportOutput(path, error.message());
         }
         RenderPDF(document, path);
     } catch (const EReportOutput& error) {
+        for (const fs::path& folder : made) {
+            std::error_code ignored;
+            fs::remove(folder, ignored);  // only an empty folder goes
+        }
         throw Exception(Format(PdfNotWrittenText, {error.Path, error.Reason}));
     }
 }

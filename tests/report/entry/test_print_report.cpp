@@ -2,11 +2,14 @@
 // abort from the status window, the save dialog's loop and "PDF Path", and a command file's report format.
 #include "EntryFixture.h"
 
+#include "report/render/RenderPDF.h"
+
 #include <QFileDialog>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 namespace entrytest {
 namespace {
@@ -255,6 +258,23 @@ TEST_F(EntryTest, PrinterFailureInACommandFileRun) {
         EXPECT_STREQ(error.what(), "Printing failed.");
     }
     EXPECT_NE(LogText().find("queue.pdf"), std::string::npos);
+}
+
+// Folders made for a PDF that is then not written go again; folders that were there stay.
+TEST_F(EntryTest, FoldersOfAnUnwrittenPdfGo) {
+    std::filesystem::create_directory(dir.file("have"));
+    const std::string out = dir.file("have") + "/new/sub/r.pdf";
+    UseCommandFile("Action=pdf\r\nOutput File=" + out + "\r\n");
+    SetBeforePdfPageHook([](int) { throw std::runtime_error("disk full"); });
+    try {
+        PrintReport(*context, false, true, nullptr);
+        ADD_FAILURE() << "written";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.what(), "PDF file not written: " + out + ": disk full");
+    }
+    SetBeforePdfPageHook(nullptr);
+    EXPECT_TRUE(Exists("have"));
+    EXPECT_FALSE(Exists("have/new"));
 }
 
 }  // namespace
