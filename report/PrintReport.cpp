@@ -128,9 +128,16 @@ int PrintToPrinter(TReportBuilder& builder, const TActionFile* action) {
     builder.SetPageSetup(chosen ? PageSetupOf(*chosen) : DefaultPageSetup());
     if (!builder.GenerateReport()) return ReportAborted;
     const ReportDocument& document = *builder.Document();
+    const int last = choice.To > 0 ? choice.To : document.PageCount();
+    // The range was chosen before the report existed: a range without any of its pages is refused, rather
+    // than printing nothing or pages nobody asked for.
+    if (choice.From > document.PageCount()) {
+        const std::string message = Format(PagesNotInReportText, {choice.From, last, document.PageCount()});
+        LogInfo(message);
+        throw Exception(message);
+    }
     try {
-        RenderToPrinter(document, *printer, choice.From, choice.To > 0 ? choice.To : document.PageCount(),
-                        choice.Copies);
+        RenderToPrinter(document, *printer, choice.From, last, choice.Copies);
     } catch (const EReportOutput& error) {
         LogInfo(std::string("Report not printed: ") + error.what());
         // The printing system's words and the queue's name stay in the log; a command file's result gets the

@@ -277,5 +277,23 @@ TEST_F(EntryTest, FoldersOfAnUnwrittenPdfGo) {
     EXPECT_FALSE(Exists("have/new"));
 }
 
+// A page range that lies wholly beyond the report is refused with a text; one that reaches into it prints
+// the pages it holds.
+TEST_F(EntryTest, PageRangeBeyondTheReport) {
+    Pages = 2;
+    PrintAnswer = PrintChoice{5, 6, 1};
+    try {
+        PrintReport(*context, false, false, nullptr);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Pages 5 to 6 are not in the report, which has 2 pages.");
+    }
+    EXPECT_FALSE(Exists("printed.pdf"));
+
+    PrintAnswer = PrintChoice{2, 6, 1};
+    EXPECT_EQ(PrintReport(*context, false, false, nullptr), ReportDone);
+    EXPECT_TRUE(Exists("printed.pdf"));
+}
+
 }  // namespace
 }  // namespace entrytest
