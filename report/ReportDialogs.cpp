@@ -1,7 +1,7 @@
 #include "report/ReportDialogs.h"
 
+#include "core/commandfile/ActionFile.h"
 #include "core/runtime/ResourceDLL.h"
-#include "core/text/SameText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "platform/TransientOwner.h"
@@ -20,7 +20,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kTextDataExtensions[] = {178, 179, 180};
 constexpr int kTextNoPrinter = 402;
 constexpr int kTextPdfFilter = 435;
 // The print dialog offers any range while the page count is not known yet.
@@ -93,15 +92,10 @@ void ShowNoPrinterWarning() {
 }
 
 bool SaveDialogCanClose(const std::string& fileName, std::string& boxName) {
-    const std::filesystem::path path(fileName);
-    const std::string extension = AsciiLower(path.extension().string());
-    if (extension.empty()) return true;
-    for (const int text : kTextDataExtensions) {
-        if (extension != AsciiLower(GetResourceString(text))) continue;
-        boxName = path.filename().string() + ".pdf";
-        return false;
-    }
-    return true;
+    // The program's one rule for output files, not the language library's texts.
+    if (!IsDataFileName(fileName)) return true;
+    boxName = std::filesystem::path(fileName).filename().string() + ".pdf";
+    return false;
 }
 
 std::optional<std::string> AskPdfFileName(const std::string& folder) {

@@ -49,8 +49,8 @@ bool ShowReportPrintDialog(QPrinter& printer, PrintChoice& choice, int pageCount
 bool PrinterAvailable();
 void ShowNoPrinterWarning();
 
-// The save dialog's close query: false when the extension of `fileName` (lower-cased, with its dot) is one
-// of the program's data-file extensions (texts 178, 179, 180); `boxName` then holds the bare file name (no
+// The save dialog's close query: false when `fileName` names one of the program's data files by its
+// extension (IsDataFileName, the rule of every output file); `boxName` then holds the bare file name (no
 // folder) with ".pdf" appended, for the reopened dialog's box.
 bool SaveDialogCanClose(const std::string& fileName, std::string& boxName);
 

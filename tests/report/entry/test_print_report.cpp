@@ -141,6 +141,14 @@ TEST_F(EntryTest, SaveDialogCanCloseAndFilter) {
         EXPECT_EQ(SaveDialogCanClose(row.name, box), row.closes) << row.name;
         EXPECT_EQ(box, row.box) << row.name;
     }
+    // The rule is the program's own, not the language library's: it holds without one.
+    TResourceDLL* const loaded = ResourceObject;
+    ResourceObject = nullptr;
+    std::string box;
+    const bool closes = SaveDialogCanClose("/a/x.qvp", box);
+    ResourceObject = loaded;
+    EXPECT_FALSE(closes);
+    EXPECT_EQ(box, "x.qvp.pdf");
     EXPECT_EQ(QtFileFilter("PDF files (*.pdf)|*.pdf"), "PDF files (*.pdf)");
     EXPECT_EQ(QtFileFilter("A (*.a)|*.a|B (*.b)|*.b"), "A (*.a);;B (*.b)");
 }
