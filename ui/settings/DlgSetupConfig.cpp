@@ -9,7 +9,7 @@
 #include "graphs/FrameReportFormat.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
-#include "ui/SlotGuard.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/TransientOwner.h"
 #include "ui/FileCommands.h"

@@ -4,6 +4,7 @@
 #include "../FrameFixture.h"
 
 #include "core/runtime/HelpSystem.h"
+#include "platform/SlotGuard.h"
 #include "report/ReportDialogs.h"
 #include "report/preview/DlgPrintPreview.h"
 #include "report/preview/PrintPreview.h"
@@ -357,6 +358,21 @@ TEST_F(PreviewWindowTest, ConfigureRegeneratesWithTheNewFormatWithoutAbort) {
     EXPECT_EQ(ui().comboReportPages->itemText(0), Q("«P1»"));
     EXPECT_EQ(Page(), 1);
     EXPECT_EQ(w.windowTitle(), Q("«T418 1 4»"));
+}
+
+// What a handler raises goes to the program's exception handler, as it does from the main window's slots;
+// the window stays as it was.
+TEST_F(PreviewWindowTest, HandlerFailureGoesToTheProgramsHandler) {
+    TDlgPrintPreview& w = Show();
+    const ReportDocument* before = w.Document();
+    std::vector<std::string> handled;
+    SetSlotExceptionHandler([&handled](const std::exception& error) { handled.push_back(error.what()); });
+    wrapper->configure = []() -> bool { throw std::runtime_error("settings unreadable"); };
+    ui().btConfigure_Report->click();
+    SetSlotExceptionHandler({});
+    EXPECT_EQ(handled, std::vector<std::string>{"settings unreadable"});
+    EXPECT_EQ(w.Document(), before);
+    EXPECT_TRUE(w.isEnabled());
 }
 
 TEST_F(PreviewWindowTest, HelpOpensThePreviewTopicThatShips) {
