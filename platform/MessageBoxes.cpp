@@ -3,6 +3,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
+#include "platform/TransientOwner.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -36,7 +37,10 @@ int Show(MessageKind kind, std::string_view caption, std::string_view text, cons
     if (Responder()) {
         result = Responder()({kind, title, message, buttons});
     } else {
+        // Without a parent, so that a disabled main window (a report runs) leaves it usable, and above the
+        // window that owns the report's windows while one does.
         TdlgYesNo box;
+        KeepAbove(box, TransientOwner());
         box.Setup(kind, title, message, buttons, results);
         result = box.exec();
     }

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 namespace quelvin {
 
@@ -49,17 +50,25 @@ void CheckOutputFile(const TActionFile& action, const std::string& path) {
 }
 
 // Writes the report into `path` as a PDF, creating missing folders first; the file is replaced only when
-// the new one is complete.
+// the new one is complete. When it is not written, the folders made for it go again (those still empty).
 void WritePdf(const ReportDocument& document, const std::string& path) {
+    std::vector<fs::path> made;  // deepest first
     try {
-        const fs::path folder = fs::path(path).parent_path();
         std::error_code error;
-        if (!folder.empty() && !fs::is_directory(folder, error)) {
-            fs::create_directories(folder, error);
+        for (fs::path folder = fs::path(path).parent_path(); !folder.empty(); folder = folder.parent_path()) {
+            if (fs::exists(folder, error) || error) break;
+            made.push_back(folder);
+        }
+        if (!made.empty()) {
+            fs::create_directories(made.front(), error);
             if (error) throw EReportOutput(path, error.message());
         }
         RenderPDF(document, path);
     } catch (const EReportOutput& error) {
+        for (const fs::path& folder : made) {
+            std::error_code ignored;
+            fs::remove(folder, ignored);  // only an empty folder goes
+        }
         throw Exception(Format(PdfNotWrittenText, {error.Path, error.Reason}));
     }
 }
@@ -119,8 +128,23 @@ int PrintToPrinter(TReportBuilder& builder, const TActionFile* action) {
     builder.SetPageSetup(chosen ? PageSetupOf(*chosen) : DefaultPageSetup());
     if (!builder.GenerateReport()) return ReportAborted;
     const ReportDocument& document = *builder.Document();
-    RenderToPrinter(document, *printer, choice.From, choice.To > 0 ? choice.To : document.PageCount(),
-                    choice.Copies);
+    const int last = choice.To > 0 ? choice.To : document.PageCount();
+    // The range was chosen before the report existed: a range without any of its pages is refused, rather
+    // than printing nothing or pages nobody asked for.
+    if (choice.From > document.PageCount()) {
+        const std::string message = Format(PagesNotInReportText, {choice.From, last, document.PageCount()});
+        LogInfo(message);
+        throw Exception(message);
+    }
+    try {
+        RenderToPrinter(document, *printer, choice.From, last, choice.Copies);
+    } catch (const EReportOutput& error) {
+        LogInfo(std::string("Report not printed: ") + error.what());
+        // The printing system's words and the queue's name stay in the log; a command file's result gets the
+        // fixed text.
+        if (action != nullptr) throw Exception(PrintingFailedText);
+        throw;
+    }
     return ReportDone;
 }
 

@@ -1,18 +1,17 @@
 #include "report/ReportDialogs.h"
 
+#include "core/commandfile/ActionFile.h"
 #include "core/runtime/ResourceDLL.h"
-#include "core/text/SameText.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
+#include "platform/TransientOwner.h"
 #include "report/render/PrinterSetup.h"
 
 #include <QFile>
 #include <QFileDialog>
-#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QWidget>
-#include <QWindow>
 
 #include <algorithm>
 #include <filesystem>
@@ -21,16 +20,10 @@ namespace quelvin {
 
 namespace {
 
-constexpr int kTextDataExtensions[] = {178, 179, 180};
 constexpr int kTextNoPrinter = 402;
 constexpr int kTextPdfFilter = 435;
 // The print dialog offers any range while the page count is not known yet.
 constexpr int kAnyPageCount = 9999;
-
-QPointer<QWidget>& Owner() {
-    static QPointer<QWidget> owner;
-    return owner;
-}
 
 QString FromPath(const std::string& path) {
     return QFile::decodeName(QByteArray::fromStdString(path));
@@ -99,15 +92,10 @@ void ShowNoPrinterWarning() {
 }
 
 bool SaveDialogCanClose(const std::string& fileName, std::string& boxName) {
-    const std::filesystem::path path(fileName);
-    const std::string extension = AsciiLower(path.extension().string());
-    if (extension.empty()) return true;
-    for (const int text : kTextDataExtensions) {
-        if (extension != AsciiLower(GetResourceString(text))) continue;
-        boxName = path.filename().string() + ".pdf";
-        return false;
-    }
-    return true;
+    // The program's one rule for output files, not the language library's texts.
+    if (!IsDataFileName(fileName)) return true;
+    boxName = std::filesystem::path(fileName).filename().string() + ".pdf";
+    return false;
 }
 
 std::optional<std::string> AskPdfFileName(const std::string& folder) {
@@ -133,20 +121,15 @@ QString QtFileFilter(const std::string& windowsFilter) {
 }
 
 void SetReportOwner(QWidget* owner) {
-    Owner() = owner;
+    SetTransientOwner(owner);
 }
 
 QWidget* ReportOwner() {
-    return Owner().data();
+    return TransientOwner();
 }
 
 void KeepAboveReportOwner(QWidget& window) {
-    QWidget* owner = ReportOwner();
-    if (owner == nullptr || owner->window() == &window) return;
-    window.winId();  // the native window exists from here on
-    QWindow* ownerHandle = owner->window()->windowHandle();
-    if (window.windowHandle() != nullptr && ownerHandle != nullptr)
-        window.windowHandle()->setTransientParent(ownerHandle);
+    KeepAbove(window, TransientOwner());
 }
 
 }  // namespace quelvin

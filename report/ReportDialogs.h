@@ -49,8 +49,8 @@ bool ShowReportPrintDialog(QPrinter& printer, PrintChoice& choice, int pageCount
 bool PrinterAvailable();
 void ShowNoPrinterWarning();
 
-// The save dialog's close query: false when the extension of `fileName` (lower-cased, with its dot) is one
-// of the program's data-file extensions (texts 178, 179, 180); `boxName` then holds the bare file name (no
+// The save dialog's close query: false when `fileName` names one of the program's data files by its
+// extension (IsDataFileName, the rule of every output file); `boxName` then holds the bare file name (no
 // folder) with ".pdf" appended, for the reopened dialog's box.
 bool SaveDialogCanClose(const std::string& fileName, std::string& boxName);
 
@@ -62,7 +62,8 @@ std::optional<std::string> AskPdfFileName(const std::string& folder);
 // joined by ";;".
 QString QtFileFilter(const std::string& windowsFilter);
 
-// The window the report's windows stay above (the main window); none for unattended runs and tests.
+// The window the report's windows stay above (the main window); none for unattended runs and tests. While
+// it is set, the program's message boxes stay above it too (platform/TransientOwner.h).
 void SetReportOwner(QWidget* owner);
 QWidget* ReportOwner();
 // Makes `window` (a top-level without parent) a transient of the owner's window, when there is an owner.

@@ -11,9 +11,9 @@
 #include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
-#include "ui/SlotGuard.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
-#include "ui/SlotGuard.h"
+#include "platform/SlotGuard.h"
 #include "ui_frmMain.h"
 
 #include <QAbstractButton>

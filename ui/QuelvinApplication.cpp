@@ -2,6 +2,7 @@
 
 #include "core/runtime/Log.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 
 #include <clocale>
 #include <stdexcept>
@@ -10,9 +11,13 @@ namespace quelvin {
 
 TQuelvinApplication::TQuelvinApplication(int& argc, char** argv) : QApplication(argc, argv) {
     std::setlocale(LC_NUMERIC, "C");
+    // What the windows' slots catch comes here, as what notify() catches does.
+    SetSlotExceptionHandler([this](const std::exception& error) { HandleException(error); });
 }
 
-TQuelvinApplication::~TQuelvinApplication() = default;
+TQuelvinApplication::~TQuelvinApplication() {
+    SetSlotExceptionHandler({});
+}
 
 bool TQuelvinApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -62,11 +62,6 @@ bool HasStudyExtension(const std::string& path) {
     return HasExtension(path, kStudyExtension);
 }
 
-bool HasDataFileExtension(const std::string& path) {
-    return std::any_of(std::begin(kDataExtensions), std::end(kDataExtensions),
-                       [&path](std::string_view extension) { return HasExtension(path, extension); });
-}
-
 // A result value becomes one line the engine accepts: line breaks and NUL become blanks.
 std::string ResultValue(const std::string& text) {
     // The ini engine refuses longer values; a result text is cut rather than lost.
@@ -77,6 +72,11 @@ std::string ResultValue(const std::string& text) {
 }
 
 }  // namespace
+
+bool IsDataFileName(const std::string& path) {
+    return std::any_of(std::begin(kDataExtensions), std::end(kDataExtensions),
+                       [&path](std::string_view extension) { return HasExtension(path, extension); });
+}
 
 std::optional<TDateTime> ParseCommandFileTime(std::string_view text) {
     std::size_t pos = 0;
@@ -160,7 +160,7 @@ void TActionFile::ClearResult() {
 }
 
 bool TActionFile::IsRefusedOutputFile(const std::string& path) const {
-    if (HasDataFileExtension(path)) return true;
+    if (IsDataFileName(path)) return true;
     return std::any_of(protected_.begin(), protected_.end(),
                        [&](const std::string& file) { return SameFile(path, file); });
 }

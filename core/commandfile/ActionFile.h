@@ -26,6 +26,11 @@ class TIniFile;
 // Any other text is not given (nullopt). Machine locale plays no part, so a file means the same everywhere.
 std::optional<TDateTime> ParseCommandFileTime(std::string_view text);
 
+// Whether `path` names one of the program's data files by its extension (".qvp", ".enc", ".qzw", any letter
+// case): the part of TActionFile::IsRefusedOutputFile that needs no command file, which the PDF save dialog
+// asks too.
+bool IsDataFileName(const std::string& path);
+
 // The value of a tri-state switch whose key is absent.
 inline constexpr int32_t TriStateNotGiven = 2;
 

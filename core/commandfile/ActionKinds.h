@@ -63,6 +63,11 @@ inline constexpr const char* NoUsablePrinterText = "No usable printer.";
 inline constexpr const char* PrinterNotFoundText = "Printer not found: %s";
 // The file's name, then the reason.
 inline constexpr const char* PdfNotWrittenText = "PDF file not written: %s: %s";
+// A printer that failed; what the printing system said goes to the log only.
+inline constexpr const char* PrintingFailedText = "Printing failed.";
+// A page range chosen before the report existed that holds none of its pages: first, last, page count.
+inline constexpr const char* PagesNotInReportText =
+    "Pages %d to %d are not in the report, which has %d pages.";
 
 // "Unknown action: " followed by the action text as written, or "No action specified." for an empty one.
 std::string RefusedActionText(std::string_view actionAsWritten);

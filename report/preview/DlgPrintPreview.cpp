@@ -3,11 +3,10 @@
 #include "ui_dlgPrintPreview.h"
 
 #include "core/runtime/HelpSystem.h"
-#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
-#include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "report/ReportContext.h"
 #include "report/ReportDialogs.h"
@@ -26,7 +25,6 @@
 #include <QToolButton>
 
 #include <algorithm>
-#include <exception>
 
 namespace quelvin {
 
@@ -46,22 +44,6 @@ constexpr int kShadow = 3;
 constexpr int kFitMargin = 16;
 // Pictures kept: a few pages at a few zooms; older ones are drawn again when needed.
 constexpr std::size_t kCacheLimit = 24;
-
-// Handlers run from Qt's event loop, whose frames no exception may pass: one is logged and shown.
-template <typename F>
-auto Guarded(F handler) {
-    return [handler = std::move(handler)](auto&&...) {
-        try {
-            handler();
-        } catch (const std::exception& error) {
-            LogInfo(std::string("Exception: ") + error.what());
-            ShowWarning("Quelvin Pro", error.what());
-        } catch (...) {
-            LogInfo("Exception: unknown");
-            ShowWarning("Quelvin Pro", "Unknown exception");
-        }
-    };
-}
 
 }  // namespace
 

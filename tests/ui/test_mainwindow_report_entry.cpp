@@ -16,6 +16,7 @@
 #include "ui/widgets/StringGrid.h"
 
 #include "support/StudyBuilder.h"
+#include "support/WindowClick.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -46,7 +47,6 @@ protected:
     ReportEntryTest() {
         // No printer: the print system is asked at a socket that does not exist.
         ::setenv("CUPS_SERVER", Path("no-cups.sock").c_str(), 1);
-        MainWindowEntries program;
         RegisterMainWindowEntries(program);
         Entries().PrintReport = program.PrintReport;
         Entries().ShowStudyComparison = program.ShowStudyComparison;
@@ -100,6 +100,7 @@ protected:
         return shown;
     }
 
+    MainWindowEntries program;
     ReportSections savedSections;
     ReportDialogs savedDialogs;
     std::string path;
@@ -161,7 +162,7 @@ TEST_F(ReportEntryTest, StatusWindowAboveTheDisabledWindow) {
             EXPECT_EQ(status->windowHandle()->transientParent(), window->windowHandle());
             QPushButton* abort = status->findChild<QPushButton*>("btAbort");
             EXPECT_TRUE(abort->isEnabled() && abort->isVisible());
-            abort->click();
+            testsupport::ClickThroughWindow(*abort);
             seen.push_back("clicked");
         }
     };
@@ -190,13 +191,61 @@ TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
         seen.push_back(std::string(window->isEnabled() ? "window on" : "window off") +
                        (done->isEnabled() ? ", done on" : ", done off"));
         EXPECT_EQ(preview->parentWidget(), nullptr);
-        done->click();
+        testsupport::ClickThroughWindow(*done);
+        if (preview->isVisible()) {
+            seen.push_back("done ignored");
+            static_cast<QDialog*>(preview)->done(1);
+        }
     });
     poll.start(10);
     ReportRun run;
     run.Preview = true;
     window->RunReport(run, false);
     EXPECT_EQ(seen, std::vector<std::string>{"window off, done on"});
+    EXPECT_TRUE(window->isEnabled());
+}
+
+// The preview's Configure over the disabled window: the settings dialog opens without a parent, above the
+// window, and takes input (its Cancel); the preview then goes on as before.
+TEST_F(ReportEntryTest, SettingsFromThePreviewAboveTheDisabledWindow) {
+    Entries().ShowSetupDialog = program.ShowSetupDialog;
+    std::vector<std::string> seen;
+    QTimer settingsPoll;
+    QObject::connect(&settingsPoll, &QTimer::timeout, [&] {
+        auto* settings = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (settings == nullptr || settings->objectName() != "dlgSetupConfig") return;
+        settingsPoll.stop();
+        seen.push_back(settings->isEnabled() ? "settings on" : "settings off");
+        EXPECT_EQ(settings->parentWidget(), nullptr);
+        ASSERT_NE(settings->windowHandle(), nullptr);
+        EXPECT_EQ(settings->windowHandle()->transientParent(), window->windowHandle());
+        auto* cancel = settings->findChild<QPushButton*>("btCancel");
+        ASSERT_NE(cancel, nullptr);
+        testsupport::ClickThroughWindow(*cancel);
+        if (settings->isVisible()) {
+            seen.push_back("cancel ignored");
+            settings->done(2);
+        }
+    });
+    QTimer previewPoll;
+    QObject::connect(&previewPoll, &QTimer::timeout, [&] {
+        QWidget* preview = QApplication::activeModalWidget();
+        if (preview == nullptr || preview->findChild<QPushButton*>("btDone") == nullptr) return;
+        previewPoll.stop();
+        settingsPoll.start(10);
+        testsupport::ClickThroughWindow(*preview->findChild<QPushButton*>("btConfigure_Report"));
+        seen.push_back(window->isEnabled() ? "back, window on" : "back, window off");
+        testsupport::ClickThroughWindow(*preview->findChild<QPushButton*>("btDone"));
+        if (preview->isVisible()) {
+            seen.push_back("done ignored");
+            static_cast<QDialog*>(preview)->done(1);
+        }
+    });
+    previewPoll.start(10);
+    ReportRun run;
+    run.Preview = true;
+    window->RunReport(run, false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"settings on", "back, window off"}));
     EXPECT_TRUE(window->isEnabled());
 }
 

@@ -8,8 +8,8 @@
 #include "core/text/Paths.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "ui/FileCommands.h"
-#include "ui/SlotGuard.h"
 #include "ui/browser/FileNameFilter.h"
 
 #include <QFile>

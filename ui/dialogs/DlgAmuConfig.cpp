@@ -5,9 +5,9 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "platform/Localizer.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
-#include "ui/SlotGuard.h"
 #include "ui/dialogs/MonitorConfigLines.h"
 
 #include <QPointer>

@@ -8,9 +8,9 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
-#include "ui/SlotGuard.h"
 
 #include <QPalette>
 

@@ -4,8 +4,8 @@
 
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 
 #include <QFontMetrics>
 #include <QRegularExpression>

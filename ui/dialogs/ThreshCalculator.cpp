@@ -5,8 +5,8 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 #include "ui/dialogs/ThreshCalcStorage.h"
 
 #include <QKeyEvent>

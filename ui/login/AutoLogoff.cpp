@@ -1,8 +1,8 @@
 #include "ui/login/AutoLogoff.h"
 
+#include "platform/SlotGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/SlotGuard.h"
 #include "ui/users/PasswordMaint.h"
 #include "ui/users/PasswordPrompt.h"
 

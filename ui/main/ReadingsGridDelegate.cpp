@@ -1,8 +1,8 @@
 #include "ui/main/ReadingsGridDelegate.h"
 
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
-#include "ui/SlotGuard.h"
 
 #include <QComboBox>
 #include <QLineEdit>

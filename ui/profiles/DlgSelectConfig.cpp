@@ -10,9 +10,9 @@
 #include "graphs/TimeGraphView.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/SlotGuard.h"
 #include "ui/profiles/FrameSelectConfig.h"
 
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "ui_frame_select_config.h"
 
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 #include "ui/profiles/ProfileNameEdit.h"
 
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"
-#include "ui/SlotGuard.h"
+#include "platform/SlotGuard.h"
 #include "ui/settings/EnterOnButton.h"
 #include "ui/settings/FrameAppSettings.h"
 #include "ui/widgets/BitBtnWithColor.h"

@@ -9,9 +9,10 @@
 #include "graphs/FrameReportFormat.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
+#include "platform/TransientOwner.h"
 #include "ui/FileCommands.h"
-#include "ui/SlotGuard.h"
 #include "ui/settings/EnterOnButton.h"
 #include "ui/settings/FrameEditComments.h"
 #include "ui/settings/FrameExport.h"
@@ -360,7 +361,15 @@ void TdlgSetupConfig::reject() {
 }
 
 int ShowSetupDialog(const std::string& tabName, GraphColorsHost* graphs, QWidget* parent) {
-    TdlgSetupConfig dialog(ConfigFile(), graphs, parent);
+    // A report disables the main window, and with it every dialog whose parent it is (the preview's
+    // Configure opens this one then): over a disabled window the dialog has no parent and stays above it.
+    QWidget* owner = parent != nullptr ? parent->window() : nullptr;
+    const bool ownerDisabled = owner != nullptr && !owner->isEnabled();
+    TdlgSetupConfig dialog(ConfigFile(), graphs, ownerDisabled ? nullptr : parent);
+    if (ownerDisabled) {
+        dialog.setWindowModality(Qt::ApplicationModal);
+        KeepAbove(dialog, owner);
+    }
     return dialog.Execute(tabName);
 }
 

@@ -3,7 +3,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/MessageBoxes.h"
-#include "ui/SlotGuard.h"
+#include "platform/SlotGuard.h"
 
 #include "ui_frame_select_port.h"
 

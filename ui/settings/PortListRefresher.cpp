@@ -3,9 +3,9 @@
 #include "core/settings/ConfigFile.h"
 #include "monitor/Merlo2Object.h"
 #include "monitor_link/include/m2dllprj.h"
+#include "platform/SlotGuard.h"
 #include "platform/ports/PortMap.h"
 #include "platform/ports/SerialPortCatalog.h"
-#include "ui/SlotGuard.h"
 #include "ui/settings/FrameSelectPort.h"
 
 #include <QComboBox>

@@ -7,8 +7,8 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "platform/Localizer.h"
 #include "platform/Panel.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 
 #include <QSignalBlocker>
 

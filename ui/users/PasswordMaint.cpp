@@ -10,8 +10,8 @@
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 #include "ui/users/UserNameEdit.h"
 
 #include <QCheckBox>

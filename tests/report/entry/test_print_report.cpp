@@ -2,11 +2,14 @@
 // abort from the status window, the save dialog's loop and "PDF Path", and a command file's report format.
 #include "EntryFixture.h"
 
+#include "report/render/RenderPDF.h"
+
 #include <QFileDialog>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 namespace entrytest {
 namespace {
@@ -138,6 +141,14 @@ TEST_F(EntryTest, SaveDialogCanCloseAndFilter) {
         EXPECT_EQ(SaveDialogCanClose(row.name, box), row.closes) << row.name;
         EXPECT_EQ(box, row.box) << row.name;
     }
+    // The rule is the program's own, not the language library's: it holds without one.
+    TResourceDLL* const loaded = ResourceObject;
+    ResourceObject = nullptr;
+    std::string box;
+    const bool closes = SaveDialogCanClose("/a/x.qvp", box);
+    ResourceObject = loaded;
+    EXPECT_FALSE(closes);
+    EXPECT_EQ(box, "x.qvp.pdf");
     EXPECT_EQ(QtFileFilter("PDF files (*.pdf)|*.pdf"), "PDF files (*.pdf)");
     EXPECT_EQ(QtFileFilter("A (*.a)|*.a|B (*.b)|*.b"), "A (*.a);;B (*.b)");
 }
@@ -238,6 +249,58 @@ TEST_F(EntryTest, ReadOnlyOutputFileIsKept) {
         EXPECT_EQ(error.what(), "PDF file not written: " + path + ": " + std::strerror(EACCES));
     }
     EXPECT_EQ(testsupport::readBytes(path), "old");
+}
+
+// A printer that fails in a command-file run: the result gets a fixed text, never the printing system's
+// words or the queue's name; the log keeps them.
+TEST_F(EntryTest, PrinterFailureInACommandFileRun) {
+    ReportDialogSeams().PrintDialog = [this](QPrinter& printer, PrintChoice&, int) {
+        printer.setOutputFileName(QString::fromStdString(dir.file("nofolder") + "/queue.pdf"));
+        return true;
+    };
+    UseCommandFile("Action=print\r\nAutomatic Dialog=0\r\n");
+    try {
+        PrintReport(*context, false, false, nullptr);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Printing failed.");
+    }
+    EXPECT_NE(LogText().find("queue.pdf"), std::string::npos);
+}
+
+// Folders made for a PDF that is then not written go again; folders that were there stay.
+TEST_F(EntryTest, FoldersOfAnUnwrittenPdfGo) {
+    std::filesystem::create_directory(dir.file("have"));
+    const std::string out = dir.file("have") + "/new/sub/r.pdf";
+    UseCommandFile("Action=pdf\r\nOutput File=" + out + "\r\n");
+    SetBeforePdfPageHook([](int) { throw std::runtime_error("disk full"); });
+    try {
+        PrintReport(*context, false, true, nullptr);
+        ADD_FAILURE() << "written";
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.what(), "PDF file not written: " + out + ": disk full");
+    }
+    SetBeforePdfPageHook(nullptr);
+    EXPECT_TRUE(Exists("have"));
+    EXPECT_FALSE(Exists("have/new"));
+}
+
+// A page range that lies wholly beyond the report is refused with a text; one that reaches into it prints
+// the pages it holds.
+TEST_F(EntryTest, PageRangeBeyondTheReport) {
+    Pages = 2;
+    PrintAnswer = PrintChoice{5, 6, 1};
+    try {
+        PrintReport(*context, false, false, nullptr);
+        ADD_FAILURE() << "no failure";
+    } catch (const Exception& error) {
+        EXPECT_STREQ(error.what(), "Pages 5 to 6 are not in the report, which has 2 pages.");
+    }
+    EXPECT_FALSE(Exists("printed.pdf"));
+
+    PrintAnswer = PrintChoice{2, 6, 1};
+    EXPECT_EQ(PrintReport(*context, false, false, nullptr), ReportDone);
+    EXPECT_TRUE(Exists("printed.pdf"));
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include "../FrameFixture.h"
 
 #include "core/runtime/HelpSystem.h"
+#include "platform/SlotGuard.h"
 #include "report/ReportDialogs.h"
 #include "report/preview/DlgPrintPreview.h"
 #include "report/preview/PrintPreview.h"
 #include "ui_dlgPrintPreview.h"
 
 #include "support/QtApp.h"
+#include "support/WindowClick.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 using namespace frametest;
 
@@ -357,6 +360,21 @@ TEST_F(PreviewWindowTest, ConfigureRegeneratesWithTheNewFormatWithoutAbort) {
     EXPECT_EQ(w.windowTitle(), Q("«T418 1 4»"));
 }
 
+// What a handler raises goes to the program's exception handler, as it does from the main window's slots;
+// the window stays as it was.
+TEST_F(PreviewWindowTest, HandlerFailureGoesToTheProgramsHandler) {
+    TDlgPrintPreview& w = Show();
+    const ReportDocument* before = w.Document();
+    std::vector<std::string> handled;
+    SetSlotExceptionHandler([&handled](const std::exception& error) { handled.push_back(error.what()); });
+    wrapper->configure = []() -> bool { throw std::runtime_error("settings unreadable"); };
+    ui().btConfigure_Report->click();
+    SetSlotExceptionHandler({});
+    EXPECT_EQ(handled, std::vector<std::string>{"settings unreadable"});
+    EXPECT_EQ(w.Document(), before);
+    EXPECT_TRUE(w.isEnabled());
+}
+
 TEST_F(PreviewWindowTest, HelpOpensThePreviewTopicThatShips) {
     std::string opened;
     THelpSystem help("help.chm", [&](const std::string&, const std::string& topic) { opened = topic; });
@@ -384,17 +402,9 @@ TEST_F(PreviewWindowTest, DoneClosesWithOneWhileTheMainWindowIsDisabled) {
         maximised = shown->windowState().testFlag(Qt::WindowMaximized);
         QPushButton* done = shown->Form().btDone;
         clicked = done->isEnabled();
-        const QPoint centre = done->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, centre, done->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, done->mapToGlobal(centre), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(done, &press);
-        QApplication::sendEvent(done, &release);
-    });
-    // Should the click not land, the window is closed another way and the result tells.
-    QTimer::singleShot(5000, &main, [] {
-        if (QWidget* shown = QApplication::activeModalWidget()) shown->close();
+        testsupport::ClickThroughWindow(*done);
+        // Should the click not land, the window is closed another way and the result tells.
+        if (shown->isVisible()) shown->done(2);
     });
     EXPECT_EQ(ShowPrintPreview(Generated(), *wrapper, LetterPageSetup()), 1);
     EXPECT_TRUE(clicked);

@@ -12,10 +12,10 @@
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/SlotGuard.h"
 #include "ui/patient/BPAndTimeArray.h"
 #include "ui/patient/MedicationsFrame.h"
 

@@ -12,8 +12,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"
 #include "platform/ResourceLoader.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/SlotGuard.h"
 
 #include "support/ImageColor.h"
 #include "support/QtApp.h"

@@ -11,11 +11,11 @@
 #include "core/text/Paths.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
+#include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/SlotGuard.h"
 #include "ui/widgets/BitBtnWithColor.h"
 
 #include <QFile>
