@@ -63,11 +63,24 @@ protected:
         FileVersionInfo.GetValue(3, version);
         return version;
     }
-    int BoxCount(const ReportDocument& document) {
-        int boxes = 0;
+    std::vector<ReportRect> Boxes(const ReportDocument& document) {
+        std::vector<ReportRect> boxes;
         for (const RectItem& rect : ItemsOf<RectItem>(document, 1))
-            if (rect.Rect.Top > builder->Page.BodyTop && rect.Rect.Top < builder->Page.SectionBottom) ++boxes;
+            if (rect.Rect.Top > builder->Page.BodyTop && rect.Rect.Top < builder->Page.SectionBottom)
+                boxes.push_back(rect.Rect);
         return boxes;
+    }
+    int BoxCount(const ReportDocument& document) { return static_cast<int>(Boxes(document).size()); }
+    // The settings box across the section around `lines` lines from `top`, its bottom raised by `lift`.
+    void ExpectSettingsBox(const ReportDocument& document, double top, int lines, double lift) {
+        const std::vector<ReportRect> boxes = Boxes(document);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NEAR(boxes[0].Top, top - 0.75 * kLine, kTol);
+        EXPECT_NEAR(boxes[0].Bottom, top + (lines - lift + 0.2) * kLine, kTol);
+        EXPECT_NEAR(boxes[0].Left, 0.5, kTol);
+        EXPECT_NEAR(boxes[0].Right, 8.0, kTol);
+        // The next heading after one empty line.
+        EXPECT_NEAR(Exactly(document, Tok("T290")).Y, top + (lines + 1) * kLine, kTol);
     }
 };
 
@@ -117,6 +130,7 @@ TEST_F(ConfigPages, OlderModel) {
                   {349, Tok("T282")},
                   {354, Version()}},
                  top);
+    ExpectSettingsBox(document, top, 5, 0.8);
 
     ExpectRow(document, {Tok("T355"), Tok("T356"), Tok("T357"), Tok("T358")}, {10, 35, 60, 80}, true);
     ExpectRow(document, {Range("07:00 - 22:00"), "15 " + Tok("T266"), "1", Range("22:30 - 06:00")},
@@ -192,6 +206,7 @@ TEST_F(ConfigPages, SecondGeneration) {
         document, page.LeftTextPos,
         {{341, context->GetMonitorModelText()}, {346, Tok("T280")}, {434, "2.10"}, {343, "---"}});
     ExpectColumn(document, page.CentrePos, {{347, Tok("T279")}, {354, Version()}}, top);
+    ExpectSettingsBox(document, top, 4, 0.9);
     ExpectRow(document, {Tok("T355"), Tok("T356"), Tok("T358")}, {10, 35, 60}, true);
     // The period from the last entry's end, 24:00, starts at 0.
     ExpectRow(document, {Range("00:00 - 08:00"), "15 " + Tok("T266"), Range("22:00 - 07:00")}, {10, 35, 60});
