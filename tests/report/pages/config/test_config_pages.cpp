@@ -84,6 +84,33 @@ protected:
     }
 };
 
+// The answers of another context, but a study object that holds no file.
+class ClosedStudyContext final : public ReportContext {
+public:
+    explicit ClosedStudyContext(ReportContext& inner) : inner_(inner) {}
+    TQuelvinProFile& Study() override { return closed_; }
+    TConfigFile& Settings() override { return inner_.Settings(); }
+    TQuelvinProFile* ComparisonStudy() override { return inner_.ComparisonStudy(); }
+    TStatistics& Statistics() override { return inner_.Statistics(); }
+    TBPClassifier& Classifier() override { return inner_.Classifier(); }
+    std::string GetMonitorModelText() override { return inner_.GetMonitorModelText(); }
+    int GetCompareMode() override { return inner_.GetCompareMode(); }
+    TAvgGraph GetAvgGraphLines() override { return inner_.GetAvgGraphLines(); }
+    TStudyComparison HourlyTable(int mode) override { return inner_.HourlyTable(mode); }
+    void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
+    ReportSpan VisibleSpan() override { return inner_.VisibleSpan(); }
+    const TCalipersList& Calipers() override { return inner_.Calipers(); }
+    bool ConfigureReportFormats(TReportFormat* changed) override {
+        return inner_.ConfigureReportFormats(changed);
+    }
+    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
+    std::string ProgramFolder() override { return inner_.ProgramFolder(); }
+
+private:
+    ReportContext& inner_;
+    TQuelvinProFile closed_;
+};
+
 }  // namespace
 
 TEST_F(ConfigPages, OlderModel) {
@@ -241,6 +268,17 @@ TEST_F(ConfigPages, WithoutAConfigurationOnlyTheFrame) {
     EXPECT_EQ(BoxCount(document), 0);
     LoosePage loose(metrics, LetterPageSetup(), builder.get());
     EXPECT_EQ(PrintMonitorConfigPage(*builder, loose.writer), 0);
+}
+
+TEST_F(ConfigPages, WithoutAStudyFileNothing) {
+    MakeContext(AddConfigTest(nullptr));
+    ClosedStudyContext closed(*context);
+    ASSERT_EQ(closed.Study().GetMonitorKind(), TMonitorKind::NoFile);
+    TReportBuilder closedBuilder(closed, metrics, LetterPageSetup());
+    LoosePage loose(metrics);
+    const std::size_t before = loose.document.Items(1).size();
+    EXPECT_EQ(PrintMonitorConfigPage(closedBuilder, loose.writer), 0);
+    EXPECT_EQ(loose.document.Items(1).size(), before);
 }
 
 }  // namespace configtest
