@@ -9,6 +9,8 @@
 #include "core/studyfile/BPRec.h"
 #include "report/pages/ReportPages.h"
 
+#include "support/QtApp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -144,5 +146,10 @@ protected:
         return -1;
     }
 };
+
+// Pages that paint a graph (the summary page, the graph, hourly, comparison and histogram pages) need the Qt
+// application for the graphs' fonts: their tests carry the ui label, which runs them on the offscreen
+// platform.
+class PicturePagesTest : public testsupport::QtAppFirst, public PagesTest {};
 
 }  // namespace pagestest
