@@ -127,6 +127,21 @@ TEST_F(StatisticsPagesTest, PeriodTablesNameTheirPeriodsAndThresholds) {
             EXPECT_TRUE(InFooter(t) || t.Y <= kSectionBottom) << t.Text;
 }
 
+TEST_F(StatisticsPagesTest, PaperTooShortForATableGivesOnePagePerTable) {
+    const int test = AddSeries(72);
+    PageSetup stub = LetterPageSetup();
+    stub.PaperHeight = 5;
+    MakePagesBuilder(test, {}, stub);
+    const ReportDocument& document = GeneratePages({3});
+    // Three tables, each on a page of its own under the heading; no page with the heading alone.
+    ASSERT_EQ(document.PageCount(), 3);
+    EXPECT_EQ(PagesOf(document, 462), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(PagesOf(document, 335), (std::vector<int>{2, 3}));
+    EXPECT_EQ(PagesOf(document, 444), std::vector<int>{1});
+    EXPECT_EQ(PagesOf(document, 450), std::vector<int>{2});
+    EXPECT_EQ(PagesOf(document, 451), std::vector<int>{3});
+}
+
 class CaliperPageTest : public PagesTest {
 protected:
     // `count` calipers of two hours each from 08:00, the first with a long name.
