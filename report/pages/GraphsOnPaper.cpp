@@ -86,15 +86,22 @@ void PrepareGraph(TReportBuilder& builder, const PaperGraph& paper, TTimeGraph& 
     graph.Height = std::max(paper.PlotHeight(), 0);
 }
 
-// Runs `paint` on a canvas whose origin lies at the plot's corner: what the painters draw at (0, 0) lands
-// at (AxisLeft, AxisTop), and the rest of the picture stays white.
+// Runs `paint` on a white picture of the same size with the plot's corner at (0, 0), then copies that
+// picture moved right and down by the margins: what the painters draw at (0, 0) lands at (AxisLeft,
+// AxisTop), what they drew past the picture's edges stays out, and the uncovered strips stay white.
 template <typename Paint>
 void PaintShifted(PaperGraph& paper, Paint paint) {
     if (paper.Image.isNull()) return;
+    QImage plot(paper.Image.size(), QImage::Format_RGB32);
+    plot.setDotsPerMeterX(paper.Image.dotsPerMeterX());
+    plot.setDotsPerMeterY(paper.Image.dotsPerMeterY());
+    plot.fill(Qt::white);
+    {
+        Canvas canvas(plot);
+        paint(canvas);
+    }
     QPainter painter(&paper.Image);
-    painter.translate(paper.Margins.Left, paper.Margins.Top);
-    Canvas canvas(painter);
-    paint(canvas);
+    painter.drawImage(paper.Margins.Left, paper.Margins.Top, plot);
 }
 
 // The axes around the plot and the black frame whose lower right corner is (right, bottom) by the
@@ -230,18 +237,10 @@ void SetGraphThresholds(TReportBuilder& builder, TTimeGraph& graph) {
     SetStudyGraphThresholds(graph, builder.Context().Study(), builder.Context().Settings(), false);
 }
 
-QImage RenderBPGraph(TReportBuilder& builder, ReportWriter&, double bottomFactor, double topFactor,
-                     double aspect) {
+bool FillPaperBPGraph(TReportBuilder& builder, TTimeGraph& graph) {
     ReportContext& context = builder.Context();
-    PaperGraph paper =
-        MakePaperGraph(builder, ScaledMargins(ReadingsFrameMargins, topFactor, bottomFactor), aspect, true);
-
-    TTimeGraph graph;
-    PrepareGraph(builder, paper, graph);
     context.FillReadingsGraph(graph);
-
     const TReportFormat& format = builder.ActiveReportFormat();
-    const bool lines = LineGraphOf(format.GraphType, context.Settings().GetGraphType());
     TQuelvinProFile& study = context.Study();
     const ReportSpan visible = format.GraphScale == 0 ? context.VisibleSpan() : ReportSpan{};
     const ReportSpan span = GraphScaleSpan(format.GraphScale, study.GetTestBeginDate(),
@@ -249,7 +248,16 @@ QImage RenderBPGraph(TReportBuilder& builder, ReportWriter&, double bottomFactor
     graph.StartTime = span.Start;
     graph.EndTime = span.End;
     SetGraphThresholds(builder, graph);
+    return LineGraphOf(format.GraphType, context.Settings().GetGraphType());
+}
 
+QImage RenderBPGraph(TReportBuilder& builder, ReportWriter&, double bottomFactor, double topFactor,
+                     double aspect) {
+    PaperGraph paper =
+        MakePaperGraph(builder, ScaledMargins(ReadingsFrameMargins, topFactor, bottomFactor), aspect, true);
+    TTimeGraph graph;
+    PrepareGraph(builder, paper, graph);
+    const bool lines = FillPaperBPGraph(builder, graph);
     PaintLogged("Readings graph", [&] {
         PaintShifted(paper, [&](Canvas& canvas) {
             if (lines)
@@ -258,8 +266,8 @@ QImage RenderBPGraph(TReportBuilder& builder, ReportWriter&, double bottomFactor
                 PaintBarGraph(graph, canvas);
             PaintGrid(graph, canvas);
         });
-        PaintAxesAndFrame(paper, graph, context.PixelsPerInch(), paper.Margins.Left + graph.Width - 1,
-                          paper.Margins.Top + graph.Height + 1);
+        PaintAxesAndFrame(paper, graph, builder.Context().PixelsPerInch(),
+                          paper.Margins.Left + graph.Width - 1, paper.Margins.Top + graph.Height + 1);
     });
     return paper.Image;
 }

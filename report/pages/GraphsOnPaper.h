@@ -37,6 +37,11 @@ double PrintAverageLegend(TReportBuilder& builder, ReportWriter& writer, TAvgGra
 // The study's thresholds and the test's wake and sleep times (07:00 and 22:00 when the two are equal).
 void SetGraphThresholds(TReportBuilder& builder, TTimeGraph& graph);
 
+// Loads the readings graph as the paper shows it: the test through the context, the span by the active
+// format's graph scale, the thresholds. True when the graph is drawn as lines (the active format's graph
+// type, else the setting "Graph Type"), false for bars.
+bool FillPaperBPGraph(TReportBuilder& builder, TTimeGraph& graph);
+
 // ---- The rules the graphs on paper are laid out by (pure, for the pages and their tests)
 
 // Margins of a graph frame in pixels, between the axis area's edges and the plot.
