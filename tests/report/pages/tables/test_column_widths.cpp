@@ -8,7 +8,6 @@
 #include "report/render/QtTextMetrics.h"
 
 #include <QFontInfo>
-#include <QGuiApplication>
 
 namespace tablestest {
 namespace {
@@ -48,11 +47,6 @@ protected:
 };
 
 TEST_F(ColumnWidthTest, WidestRowsFitOnLetterAndA4) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char arg0[] = "test";
-    char* argv[] = {arg0, nullptr};
-    QGuiApplication app(argc, argv);
     ASSERT_EQ(QFontInfo(ToQFont(ReportFont{})).family(), "Liberation Sans");
 
     TBPRec flagged = testsupport::JuneReading(3, 23, 59, 299, 199, 199);
