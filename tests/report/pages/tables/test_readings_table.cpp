@@ -147,8 +147,9 @@ TEST_F(ReadingsTableTest, SightLinesEveryNRowsButNotAfterTheLast) {
         ReportWriter& w = Start();
         int start = 1;
         PrintReadingsTable(*builder, w, start, true);
-        const std::vector<double> rows = RowBaselines();
+        std::vector<double> rows = RowBaselines();
         ASSERT_EQ(rows.size(), 10u);
+        rows.push_back(rows.back() + kLine);  // where a rule after the last row would lie
         std::vector<int> ruled;
         for (const double y : Rules(page->document, 1))
             for (std::size_t i = 0; i < rows.size(); ++i)
