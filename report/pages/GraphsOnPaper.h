@@ -3,8 +3,11 @@
 // screen's pixels per inch, into a picture that is then placed on the page (one picture pixel = 1/ppi inch).
 
 #include "graphs/model/TimeGraph.h"
+#include "report/ReportContext.h"
 
 #include <QImage>
+
+#include <cstdint>
 
 namespace quelvin {
 
@@ -33,5 +36,42 @@ double PrintAverageLegend(TReportBuilder& builder, ReportWriter& writer, TAvgGra
                           bool twoStudies);
 // The study's thresholds and the test's wake and sleep times (07:00 and 22:00 when the two are equal).
 void SetGraphThresholds(TReportBuilder& builder, TTimeGraph& graph);
+
+// Loads the readings graph as the paper shows it: the test through the context, the span by the active
+// format's graph scale, the thresholds. True when the graph is drawn as lines (the active format's graph
+// type, else the setting "Graph Type"), false for bars.
+bool FillPaperBPGraph(TReportBuilder& builder, TTimeGraph& graph);
+
+// ---- The rules the graphs on paper are laid out by (pure, for the pages and their tests)
+
+// Margins of a graph frame in pixels, between the axis area's edges and the plot.
+struct GraphFrameMargins {
+    int32_t Left = 0;
+    int32_t Right = 0;
+    int32_t Top = 0;
+    int32_t Bottom = 0;
+    friend bool operator==(const GraphFrameMargins&, const GraphFrameMargins&) = default;
+};
+
+// The main window's two graph frames: the readings graph and the hourly graph.
+inline constexpr GraphFrameMargins ReadingsFrameMargins{64, 0, 30, 40};
+inline constexpr GraphFrameMargins HourlyFrameMargins{64, 40, 30, 40};
+
+// Left and right as they are; top and bottom times their factors, rounded half to even.
+GraphFrameMargins ScaledMargins(const GraphFrameMargins& frame, double topFactor, double bottomFactor);
+// The axis area's width: the section width in pixels, rounded half to even.
+int32_t GraphAreaWidth(double sectionWidth, int ppi);
+// Its height: width × aspect in whole hundredths, truncated (720 × 0.35 is 252).
+int32_t GraphAreaHeight(int32_t width, double aspect);
+
+// Whether the readings graph is drawn as lines: by the format's type (1 lines, 2 bars), else by the
+// setting "Graph Type" (1 lines, anything else bars).
+bool LineGraphOf(int32_t formatGraphType, int32_t settingGraphType);
+
+// The readings graph's span by the format's graph scale: 0 `visible`; 1 the test's begin to end; 2, 3, 4
+// 12, 24, 48 hours from the begin; any other value `filled` (the graph as loaded). For every scale but 0 a
+// span shorter than 12 hours becomes 12 hours from its start.
+ReportSpan GraphScaleSpan(int32_t scale, TDateTime testBegin, TDateTime testEnd, ReportSpan visible,
+                          ReportSpan filled);
 
 }  // namespace quelvin
