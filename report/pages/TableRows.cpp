@@ -1,0 +1,63 @@
+#include "report/pages/TableRows.h"
+
+#include "core/runtime/ResourceDLL.h"
+#include "report/ReportBuilder.h"
+#include "report/document/ReportWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace quelvin::tablerows {
+
+std::vector<TabStop> ColumnStops(const TReportBuilder& builder, std::string_view name, int count,
+                                 int leftStop) {
+    std::array<int16_t, 16> values{};
+    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(count), values.size());
+    if (ResourceObject != nullptr)
+        ResourceObject->ReadInt16Table(name, std::span<int16_t>(values.data(), size), count, count);
+    std::vector<TabStop> stops;
+    for (std::size_t i = 0; i < size; ++i) {
+        const double x = builder.Page.LeftTextPos + values[i] * builder.Page.SectionWidth / 100;
+        const bool left = static_cast<int>(i) + 1 == leftStop;
+        stops.push_back(TabStop{x, left ? TextAlign::Left : TextAlign::Center});
+    }
+    return stops;
+}
+
+void PrintCells(ReportWriter& writer, std::initializer_list<std::string_view> cells) {
+    for (const std::string_view cell : cells) {
+        writer.Tab();
+        if (!cell.empty()) writer.Print(cell);
+    }
+    writer.NewLine();
+}
+
+void PrintCells(ReportWriter& writer, const std::vector<std::string>& cells) {
+    for (const std::string& cell : cells) {
+        writer.Tab();
+        if (!cell.empty()) writer.Print(cell);
+    }
+    writer.NewLine();
+}
+
+void PrintPageTitle(TReportBuilder& builder, ReportWriter& writer, std::string_view title) {
+    writer.SetFont(builder.Font.Heading);
+    writer.SetBold(true);
+    writer.PrintLeft(title, builder.Page.LeftTextPos);
+    const double y = writer.YPos() + 0.2 * writer.LineHeight();
+    builder.DrawLine(writer, writer.SectionLeft(), y, writer.SectionRight(), y);
+    writer.SetFont(builder.Font.Body);
+    writer.NewLine();
+}
+
+void RuleAboveLine(ReportWriter& writer) {
+    const double y = writer.YPos() - 0.75 * writer.LineHeight();
+    writer.Line(writer.SectionLeft(), y, writer.SectionRight(), y);
+}
+
+std::string Unit(int text) {
+    return "(" + GetResourceString(text) + ")";
+}
+
+}  // namespace quelvin::tablerows
