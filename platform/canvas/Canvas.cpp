@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace quelvin {
@@ -103,7 +104,7 @@ void Canvas::Polyline(std::span<const QPoint> points) {
 }
 
 void Canvas::Pixels(int x, int y, TColor color) {
-    if (painter_ == nullptr || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+    if (painter_ == nullptr || !Bounds().contains(x, y)) return;
     UseComposition(kCopy);
     painter_->fillRect(QRect(x, y, 1, 1), ToQColor(color));
 }
@@ -127,10 +128,14 @@ void Canvas::Line(QPoint from, QPoint to) {
     const long long da = xMajor ? dx : dy;
     const long long db = xMajor ? dy : dx;
     const long long sa = da > 0 ? 1 : -1;
-    const long long extent = xMajor ? Width() : Height();
-    const long long across = xMajor ? Height() : Width();
-    const long long first = sa > 0 ? std::max(0LL, -a0) : std::max(0LL, a0 - extent + 1);
-    const long long last = sa > 0 ? std::min(n, extent - a0) : std::min(n, a0 + 1);  // exclusive
+    // The image's extent in the painter's coordinates (a translated painter moves it).
+    const QRect bounds = Bounds();
+    const long long lowA = xMajor ? bounds.left() : bounds.top();
+    const long long highA = lowA + (xMajor ? bounds.width() : bounds.height());  // exclusive
+    const long long lowB = xMajor ? bounds.top() : bounds.left();
+    const long long highB = lowB + (xMajor ? bounds.height() : bounds.width());
+    const long long first = sa > 0 ? std::max(0LL, lowA - a0) : std::max(0LL, a0 - highA + 1);
+    const long long last = sa > 0 ? std::min(n, highA - a0) : std::min(n, a0 - lowA + 1);  // exclusive
     const long long thick = pen_.Width;
     const long long offset = -(thick / 2);
     const Wide twiceN = static_cast<Wide>(2 * n);
@@ -152,7 +157,7 @@ void Canvas::Line(QPoint from, QPoint to) {
     for (long long i = first; i < last; ++i) {
         if (pen_.Style == PenStyle::Dot && ((phase + i) & 1) != 0) continue;
         const long long b = b0 + static_cast<long long>(FloorDiv(2 * static_cast<Wide>(db) * i + n, twiceN));
-        if (b + offset + thick <= 0 || b + offset >= across) {
+        if (b + offset + thick <= lowB || b + offset >= highB) {
             flush();
             continue;
         }
@@ -227,12 +232,22 @@ void Canvas::PaintRegion(const QRegion& region) {
                  static_cast<long long>(rect.bottom()) + 1, color);
 }
 
+QRect Canvas::Bounds() const {
+    if (painter_ == nullptr) return {};
+    // Only a translation moves whole pixels; the canvas is never scaled or turned.
+    const QTransform& transform = painter_->worldTransform();
+    const int dx = static_cast<int>(std::lround(transform.dx()));
+    const int dy = static_cast<int>(std::lround(transform.dy()));
+    return QRect(-dx, -dy, Width(), Height());
+}
+
 // Columns left..right-1, rows top..bottom-1, cut to the image first so that no QRect overflows.
 void Canvas::FillSpan(long long left, long long top, long long right, long long bottom, const QColor& color) {
-    left = std::max(left, 0LL);
-    top = std::max(top, 0LL);
-    right = std::min(right, static_cast<long long>(Width()));
-    bottom = std::min(bottom, static_cast<long long>(Height()));
+    const QRect bounds = Bounds();
+    left = std::max(left, static_cast<long long>(bounds.left()));
+    top = std::max(top, static_cast<long long>(bounds.top()));
+    right = std::min(right, static_cast<long long>(bounds.left()) + bounds.width());
+    bottom = std::min(bottom, static_cast<long long>(bounds.top()) + bounds.height());
     if (left >= right || top >= bottom) return;
     painter_->fillRect(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                              static_cast<int>(bottom - top)),

@@ -63,6 +63,8 @@ public:
     explicit Canvas(QImage& image);
     // Paints through `painter`, which is active on a QImage; inside a paint handler this is the only way,
     // since a second painter on the same image fails. The painter's clip and composition are put back.
+    // A translated painter moves the origin: coordinates are then relative to it, and drawing left of or
+    // above it still reaches the image.
     explicit Canvas(QPainter& painter);
     ~Canvas();
     Canvas(const Canvas&) = delete;
@@ -137,6 +139,8 @@ public:
     void PaintRegion(const QRegion& region);
 
 private:
+    // The image in the painter's coordinates: a painter translated by (dx, dy) sees it at (-dx, -dy).
+    QRect Bounds() const;
     void Line(QPoint from, QPoint to);
     void FillSpan(long long left, long long top, long long right, long long bottom, const QColor& color);
     void UseComposition(int mode);

@@ -250,6 +250,32 @@ TEST_F(CanvasTest, ABorrowedPainterGetsItsStateBack) {
     EXPECT_EQ(Painted(true, 0), Range(0, 1));
 }
 
+// A translated painter moves the origin; what lies left of or above it is still on the image, and what
+// lies past the image's far edges is not.
+TEST_F(CanvasTest, ATranslatedPainterDrawsEitherSideOfItsOrigin) {
+    QPainter painter(&image);
+    painter.translate(10, 10);
+    {
+        Canvas canvas(painter);
+        canvas.SetPenColor(kRed);
+        canvas.MoveTo(-4, -6);  // a row left of the origin and on past the right edge
+        canvas.LineTo(30, -6);
+        canvas.MoveTo(7, -3);  // a column from above the origin down past the bottom
+        canvas.LineTo(7, 30);
+        canvas.SetBrushColor(kRed);
+        canvas.FillRect(-12, 5, -8, 6);  // cut at the image's left edge
+        canvas.Pixels(-10, 9, kRed);
+        canvas.Pixels(-11, 9, kRed);  // outside: ignored
+    }
+    painter.end();
+    EXPECT_EQ(Painted(true, 4), Range(6, 19));
+    std::vector<int> column{4};  // where the row crosses it
+    for (int y = 7; y <= 19; ++y) column.push_back(y);
+    EXPECT_EQ(Painted(false, 17), column);
+    EXPECT_EQ(Painted(true, 15), (std::vector<int>{0, 1, 17}));
+    EXPECT_EQ(Painted(true, 19), (std::vector<int>{0, 17}));
+}
+
 TEST_F(CanvasTest, NullImageDrawsNothing) {
     QImage none;
     Canvas canvas(none);
