@@ -77,7 +77,8 @@ Measured& MeasuredOf(int n) {
     StudyReportOptions options;
     options.ComparisonTest = wholereport::kComparisonTest;
     options.CompareMode = cmBothStudies;
-    m.context = std::make_unique<StudyReportContext>(gRun->study, gRun->testOf.at(n), *gRun->settings, options);
+    m.context =
+        std::make_unique<StudyReportContext>(gRun->study, gRun->testOf.at(n), *gRun->settings, options);
     m.builder = std::make_unique<TReportBuilder>(*m.context, *gRun->metrics, LetterPageSetup());
     m.builder->SetReportFormat(&gRun->format);
     m.builder->SetSections(ReportPages());
@@ -147,7 +148,7 @@ int main(int argc, char** argv) {
     }
 
     const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"generate", Generation},
-                                                                             {"pdf", Pdf}};
+                                                                              {"pdf", Pdf}};
     for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
                                                      benchmark::kMillisecond))
         bench->Iterations(1);

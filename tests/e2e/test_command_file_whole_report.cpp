@@ -44,10 +44,11 @@ TEST(CommandFileWholeReport, EveryPageOfAReviewedStudy) {
     folder.WriteConfig(Settings());
     const std::string study = folder.File("whole.qvp");
     const int test = wholereport::WriteStudy(study, {300}).front();
-    const std::string command = "[Action]\r\nAction=pdf\r\nAutomatic Dialog=1\r\nOutput File=out/whole.pdf\r\n"
-                                "Patient File=" +
-                                study + "\r\nTest Number=" + std::to_string(test) +
-                                "\r\nResult File=" + folder.File("res.ini") + "\r\n";
+    const std::string command =
+        "[Action]\r\nAction=pdf\r\nAutomatic Dialog=1\r\nOutput File=out/whole.pdf\r\n"
+        "Patient File=" +
+        study + "\r\nTest Number=" + std::to_string(test) + "\r\nResult File=" + folder.File("res.ini") +
+        "\r\n";
     std::ofstream(folder.File("cmd.ini"), std::ios::binary | std::ios::trunc) << command;
     auto program = folder.Start({"/A:" + folder.File("cmd.ini")},
                                 {"LANG=en_US.UTF-8", "CUPS_SERVER=" + folder.File("no-cups.sock")});
