@@ -294,6 +294,34 @@ TEST_F(GraphsOnPaperTest, EqualWakeAndSleepTimesDrawTheNightFrom22To07) {
     EXPECT_NE(colourAt(day + 20.5 * kHour), asleep);
 }
 
+TEST_F(GraphsOnPaperTest, WhiteCoatHourFollowsTheSetting) {
+    const int test = AddTest(72);
+    ReportWriter& writer = Page(test);
+    EXPECT_FALSE(HasColorOf(RenderBPGraph(*builder, writer, 0.75, 0.75, 0.45), colors, {WhiteCoatColor}));
+    settings.SetEnableWhiteCoatAnalysis(true);
+    EXPECT_TRUE(HasColorOf(RenderBPGraph(*builder, writer, 0.75, 0.75, 0.45), colors, {WhiteCoatColor}));
+}
+
+TEST_F(GraphsOnPaperTest, DifferenceGraphRunsFromMinus100To100) {
+    const int first = AddTest(72, 3);
+    const int second = AddTest(72, 10);
+    // Pixels of the grid and hourly colours on the plot's middle row (picture row 22 + 95 of a 190-row
+    // plot): the zero line of the difference runs there, under the equal tests' difference curves; on the
+    // scale 0 to 200 only grid dots and crossing curves lie on it.
+    const std::set<int32_t> lineColours = {colors[GridColor], colors[10], colors[11], colors[12]};
+    const auto gridPixelsOnMiddleRow = [&](int mode) {
+        ReportWriter& writer = Page(first, Comparison(second, mode));
+        RenderComparisonGraph(*builder, writer);
+        const QImage image = ToQImage(*Pictures().at(0).Image);
+        int count = 0;
+        for (int x = 64; x < 64 + 616; ++x)
+            count += lineColours.count(ColorAt(image, x, 22 + 95)) != 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(gridPixelsOnMiddleRow(cmDifference), 250);
+    EXPECT_LT(gridPixelsOnMiddleRow(cmBothStudies), 60);
+}
+
 TEST_F(GraphsOnPaperTest, ATestWithoutReadingsDrawsNoCurveOfAnotherTest) {
     const int full = AddTest(72);
     TQuelvinProFile file;
