@@ -114,14 +114,34 @@ std::string WholeTitleRest() {
     return at == std::string::npos ? title : title.substr(at + 3);
 }
 
-// A table that would run past the section bottom starts on a new page under the page's heading.
-void KeepTableOnPage(TReportBuilder& builder, ReportWriter& writer, double span, const std::string& heading) {
-    const double lineHeight = writer.LineHeight();
-    if (writer.YPos() + span * lineHeight <= builder.Page.SectionBottom) return;
-    writer.NewPage();
-    builder.StartSection(writer);
-    builder.PrintHeading(writer, heading);
-}
+// Starts a new page under a page's heading when a table would run past the section bottom, unless the
+// current page holds nothing but the heading (a new one would not give more room).
+class TablePager {
+public:
+    TablePager(TReportBuilder& builder, ReportWriter& writer) : builder_(builder), writer_(writer) {}
+
+    void Heading(const std::string& text) {
+        builder_.PrintHeading(writer_, text);
+        freshPage_ = writer_.CurrentPage();
+        freshY_ = writer_.YPos();
+    }
+
+    // `force`: a new page whatever the table's height.
+    void Keep(double span, const std::string& continued, bool force = false) {
+        const bool fresh = writer_.CurrentPage() == freshPage_ && writer_.YPos() <= freshY_ + 1e-9;
+        if (fresh) return;
+        if (!force && writer_.YPos() + span * writer_.LineHeight() <= builder_.Page.SectionBottom) return;
+        writer_.NewPage();
+        builder_.StartSection(writer_);
+        Heading(continued);
+    }
+
+private:
+    TReportBuilder& builder_;
+    ReportWriter& writer_;
+    int freshPage_ = 0;
+    double freshY_ = 0;
+};
 
 }  // namespace
 
@@ -154,7 +174,8 @@ double PrintCaliperStatistics(TReportBuilder& builder, ReportWriter& writer, con
 
 double PrintStatisticsPage(TReportBuilder& builder, ReportWriter& writer) {
     builder.StartSection(writer);
-    builder.PrintHeading(writer, kTextStatistics);
+    TablePager pager(builder, writer);
+    pager.Heading(GetResourceString(kTextStatistics));
     TStatistics& statistics = builder.Context().Statistics();
     TQuelvinProFile& study = builder.Context().Study();
     const bool firstHour = builder.Context().Settings().GetEnableWhiteCoatAnalysis();
@@ -162,7 +183,7 @@ double PrintStatisticsPage(TReportBuilder& builder, ReportWriter& writer) {
         GetResourceString(kTextStatistics) + " " + GetResourceString(kTextContinued);
     for (int category = scAll; category <= (firstHour ? scFirstHour : scAsleep); ++category) {
         StatisticsTableText table = CategoryTable(builder.Context(), study, category, statistics);
-        KeepTableOnPage(builder, writer, StatisticsTableSpan(table), continued);
+        pager.Keep(StatisticsTableSpan(table), continued);
         PrintStatisticsTableText(builder, writer, table);
         writer.NewLine();
     }
@@ -171,7 +192,8 @@ double PrintStatisticsPage(TReportBuilder& builder, ReportWriter& writer) {
 
 double PrintCaliperPage(TReportBuilder& builder, ReportWriter& writer) {
     builder.StartSection(writer);
-    builder.PrintHeading(writer, kTextCalipers);
+    TablePager pager(builder, writer);
+    pager.Heading(GetResourceString(kTextCalipers));
     const TCalipersList& calipers = builder.Context().Calipers();
     TStatistics& statistics = builder.Context().Statistics();
     const std::string continued = GetResourceString(kTextCalipersContinued);
@@ -179,11 +201,8 @@ double PrintCaliperPage(TReportBuilder& builder, ReportWriter& writer) {
     for (int i = 0; i < calipers.Count(); ++i) {
         TCalipersRec caliper;
         calipers.GetItem(i, caliper);
-        const double lineHeight = writer.LineHeight();
-        if (writer.YPos() > builder.Page.SectionBottom - 5 * lineHeight)
-            KeepTableOnPage(builder, writer, 1e9, continued);
-        else
-            KeepTableOnPage(builder, writer, StatisticsTableSpan(shape), continued);
+        pager.Keep(StatisticsTableSpan(shape), continued,
+                   writer.YPos() > builder.Page.SectionBottom - 5 * writer.LineHeight());
         PrintCaliperStatistics(builder, writer, caliper, statistics);
         writer.NewLine();
     }

@@ -96,6 +96,8 @@ public:
     void Print() {
         b_.StartSection(w_);
         BodyFont();
+        homePage_ = w_.CurrentPage();
+        homeY_ = w_.YPos();
         PrintInterpretation();
         PrintGraph();
         PrintTable();
@@ -138,7 +140,9 @@ private:
                 graphBottom + (2 + SummaryTableLines(WhiteCoat() ? 6 : 3, Aasi())) * lineHeight;
             return tableBottom <= b_.Page.SectionBottom - (kPhysiciansLines + 1) * lineHeight;
         };
-        if (!fits()) {
+        // A page that holds nothing of the section yet would not give more room.
+        const bool untouched = w_.CurrentPage() == homePage_ && w_.YPos() <= homeY_ + 1e-9;
+        if (!untouched && !fits()) {
             w_.NewPage();
             b_.StartSection(w_);
             BodyFont();
@@ -335,6 +339,8 @@ private:
     ReportContext& context_;
     TStatistics& statistics_;
     TQuelvinProFile& study_;
+    int homePage_ = 0;
+    double homeY_ = 0;
 };
 
 }  // namespace

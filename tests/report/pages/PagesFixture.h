@@ -9,6 +9,8 @@
 #include "core/studyfile/BPRec.h"
 #include "report/pages/ReportPages.h"
 
+#include "support/QtApp.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -43,8 +45,8 @@ inline bool HasToken(std::string_view text, int n) {
 class PagesTest : public frametest::FrameTest {
 protected:
     // A test of `count` readings made by `reading` (1-based), saved as the second-generation saver saves a
-    // download (awake from 07, asleep from 22), with the patient "Ann Example", "ID-77"; begin and end are the
-    // first and last readings' times unless given. Returns its number.
+    // download (awake from 07, asleep from 22), with the patient "Ann Example", "ID-77"; begin and end are
+    // the first and last readings' times unless given. Returns its number.
     int AddReadingsTest(int count, const std::function<TBPRec(int)>& reading,
                         std::optional<testsupport::TestDates> dates = std::nullopt) {
         TQuelvinProFile file;
@@ -78,7 +80,9 @@ protected:
     const ReportDocument& GeneratePages(std::initializer_list<int> pages) {
         return Generate(FormatWithPages(pages), ReportPages());
     }
-    const ReportDocument& GeneratePages(const TReportFormat& format) { return Generate(format, ReportPages()); }
+    const ReportDocument& GeneratePages(const TReportFormat& format) {
+        return Generate(format, ReportPages());
+    }
 
     // ---- Queries of a document (texts resolved, in drawing order)
     // The text items of `page` holding the token of text `n`.
@@ -123,7 +127,8 @@ protected:
         std::vector<TextItem> row;
         for (const TextItem& t : ItemsOf<TextItem>(document, page))
             if (std::abs(t.Y - y) < 0.01) row.push_back(t);
-        std::stable_sort(row.begin(), row.end(), [](const TextItem& a, const TextItem& b) { return a.X < b.X; });
+        std::stable_sort(row.begin(), row.end(),
+                         [](const TextItem& a, const TextItem& b) { return a.X < b.X; });
         return row;
     }
     // The text items of `page` in drawing order, resolved.
@@ -141,5 +146,10 @@ protected:
         return -1;
     }
 };
+
+// Pages that paint a graph (the summary page, the graph, hourly, comparison and histogram pages) need the Qt
+// application for the graphs' fonts: their tests carry the ui label, which runs them on the offscreen
+// platform.
+class PicturePagesTest : public testsupport::QtAppFirst, public PagesTest {};
 
 }  // namespace pagestest

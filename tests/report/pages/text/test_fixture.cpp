@@ -20,8 +20,8 @@ TEST_F(PagesTest, StudyOfNReadingsPrintsItsPages) {
     const int test = AddSeries(30, 15);
     MakePagesBuilder(test);
     EXPECT_EQ(context->Statistics().RowCount(), 30);
-    const ReportDocument& document = GeneratePages({1, 2, 3});
-    ASSERT_GE(document.PageCount(), 3);
+    const ReportDocument& document = GeneratePages({2, 3});
+    ASSERT_GE(document.PageCount(), 2);
     EXPECT_EQ(PagesOf(document, 238).size(), static_cast<std::size_t>(document.PageCount()));
 }
 
