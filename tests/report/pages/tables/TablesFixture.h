@@ -1,11 +1,13 @@
 #pragma once
-// What the tests of the table pages share: tests written with the readings they ask for (second
-// generation, or the older model), a page started as a run starts it, and the texts of a page found by the
-// tab stop they are aligned on.
+// What the tests of the table pages share: the application first (the pages paint their graphs), tests
+// written with the readings they ask for (second generation, or the older model), a page started as a run
+// starts it, and the texts of a page found by the tab stop they are aligned on.
 
 #include "../../FrameFixture.h"
 
 #include "core/studyfile/BPRec.h"
+
+#include "support/QtApp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +19,8 @@ namespace tablestest {
 
 using namespace frametest;
 
-class TablesTest : public FrameTest {
+// The pages draw their graphs with Qt, so the application comes first.
+class TablesTest : public testsupport::QtAppFirst, public FrameTest {
 protected:
     // A second-generation test (awake from 07, asleep from 22) with `readings`; returns its number.
     int AddReadings(const std::vector<TBPRec>& readings) {
