@@ -132,8 +132,11 @@ void THistogram::DrawAxes() {
     OriginScope canvas(*this);
     const int width = WidthPixels();
     const int height = HeightPixels();
-    const int major = InchToPixelY(MajorTick);
-    const int minor = InchToPixelY(MinorTick);
+    // Ticks of the x axis run down, those of the y axis to the left.
+    const int majorDown = InchToPixelY(MajorTick);
+    const int minorDown = InchToPixelY(MinorTick);
+    const int majorLeft = InchToPixelX(MajorTick);
+    const int minorLeft = InchToPixelX(MinorTick);
 
     canvas->SetBrushStyle(BrushStyle::Clear);
     canvas->Rectangle(0, 0, width, height);
@@ -141,7 +144,7 @@ void THistogram::DrawAxes() {
     canvas->SetTextAlign(TextAlignH::Centre, TextAlignV::Top);
     for (const HistogramTick& tick : HistogramTicks(XMinimum, XMaximum, XMinorDivisions, 20, false)) {
         const int x = ValueToX(tick.Value);
-        const int length = tick.Major ? major : minor;
+        const int length = tick.Major ? majorDown : minorDown;
         canvas->MoveTo(x, height);
         canvas->LineTo(x, height + length);
         if (tick.Labelled) canvas->TextOut(x, height + length, HistogramLabel(tick.Value, XLabelDivisor));
@@ -151,9 +154,9 @@ void THistogram::DrawAxes() {
     const int halfText = canvas->TextHeight("0") / 2;
     for (const HistogramTick& tick : HistogramTicks(YMinimum, YMaximum, YMinorDivisions, 10, true)) {
         const int y = ValueToY(tick.Value);
-        if (tick.Labelled) canvas->TextOut(-2 * major, y - halfText, HistogramLabel(tick.Value, 1));
+        if (tick.Labelled) canvas->TextOut(-2 * majorLeft, y - halfText, HistogramLabel(tick.Value, 1));
         canvas->MoveTo(0, y);
-        canvas->LineTo(tick.Major ? -major : -minor, y);
+        canvas->LineTo(tick.Major ? -majorLeft : -minorLeft, y);
     }
 }
 

@@ -9,8 +9,8 @@
 #include "report/ReportBuilder.h"
 #include "report/ReportContext.h"
 #include "report/document/ReportWriter.h"
+#include "report/pages/GraphsOnPaper.h"
 #include "report/pages/Histogram.h"
-#include "report/render/ReportImageQt.h"
 
 #include <QImage>
 #include <QPainter>
@@ -93,7 +93,6 @@ double PrintHistogramPage(TReportBuilder& builder, ReportWriter& writer) {
     QImage image(imageWidth, imageHeight, QImage::Format_RGB32);
     SetPixelsPerInch(image, ppi);
     const double imageWidthInches = static_cast<double>(imageWidth) / ppi;
-    const double imageHeightInches = static_cast<double>(imageHeight) / ppi;
 
     int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
     GetStudyThresholds(context.Study(), context.Settings(), awakeSys, awakeDia, asleepSys, asleepDia);
@@ -121,8 +120,7 @@ double PrintHistogramPage(TReportBuilder& builder, ReportWriter& writer) {
             histogram.XLabelDivisor = cell.LabelDivisor;
             DrawHistogram(builder, histogram, data.Histograms[cell.Histogram], cell.Total);
         }
-        writer.StretchDraw(x, rowTop, x + imageWidthInches, rowTop + imageHeightInches, ToReportImage(image),
-                           ppi);
+        PrintBitmap(builder, writer, image, x, rowTop, 1, 1);
 
         const double savedX = writer.XPos();
         const double savedY = writer.YPos();

@@ -73,10 +73,11 @@ double PrintLabelColumn(TReportBuilder& builder, ReportWriter& writer, const Lab
     return writer.YPos();
 }
 
-// Closes a block opened at `top` whose lines end at the current position.
+// Frames a block opened at `top` whose lines end at the current position; the frame's bottom rises by `lift`
+// line heights, the position stays, so the next block's heading clears the frame.
 void CloseBox(TReportBuilder& builder, ReportWriter& writer, double top, double lift) {
-    writer.SetYPos(writer.YPos() - lift * writer.LineHeight());
-    builder.DrawBox(writer, writer.SectionLeft(), top, writer.SectionRight(), writer.YPos());
+    builder.DrawBox(writer, writer.SectionLeft(), top, writer.SectionRight(),
+                    writer.YPos() - lift * writer.LineHeight());
 }
 
 void PrintSettingsBlock(TReportBuilder& builder, ReportWriter& writer, const LabelValues& left,

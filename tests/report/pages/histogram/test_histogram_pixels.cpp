@@ -168,3 +168,32 @@ TEST_F(HistogramPixels, NothingWithoutACanvas) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) ASSERT_EQ(ColorAt(image, x, y), kWhite);
 }
+
+// Pixels wider than tall (192 across, 96 down): the origin takes both offsets in horizontal pixels, ticks
+// to the left are measured across and ticks downwards down.
+TEST(HistogramUnevenPixels, EachLengthInItsOwnDirection) {
+    testsupport::EnsureQtApp();
+    QImage image = testsupport::WhiteImage(500, 150);
+    image.setDotsPerMeterX(7559);  // 192 per inch
+    image.setDotsPerMeterY(3780);  // 96 per inch
+    QPainter painter(&image);
+    THistogram histogram;
+    histogram.SetCanvas(&painter);
+    ASSERT_EQ(histogram.PixelsPerInchX, 192);
+    ASSERT_EQ(histogram.PixelsPerInchY, 96);
+    histogram.Left = 0.3;  // 58 pixels
+    histogram.Top = 0.15;  // 29 pixels, across
+    histogram.Width = 2.0;
+    histogram.Height = 1.0;
+    histogram.XMinimum = 100;
+    histogram.XMaximum = 160;
+    histogram.DrawAxes();
+    painter.end();
+    const int x0 = 58, y0 = 29;
+    EXPECT_EQ(ColorAt(image, x0, y0), kBlack);           // the frame's corner
+    EXPECT_EQ(ColorAt(image, x0 - 1, y0 + 48), kBlack);  // the tick at y 50, 10 pixels long
+    EXPECT_EQ(ColorAt(image, x0 - 9, y0 + 48), kBlack);
+    EXPECT_EQ(ColorAt(image, x0 - 10, y0 + 48), kWhite);
+    EXPECT_EQ(ColorAt(image, x0 + 192, y0 + 96 + 4), kBlack);  // the tick at x 130, 5 pixels long
+    EXPECT_EQ(ColorAt(image, x0 + 192, y0 + 96 + 5), kWhite);
+}
