@@ -64,6 +64,17 @@ TEST_F(SummaryPageTest, InterpretationOnlyUnderAGuidelineElseTheGraphStartsThePa
     EXPECT_GT(image, IndexOf(document, 1, 443)) << "the graph follows the interpretation";
 }
 
+TEST_F(SummaryPageTest, PaperTooShortForGraphAndTableKeepsTheGraphOnTheFirstPage) {
+    const int test = AddDay();
+    settings.SetBPInterpGuideline(0);
+    PageSetup stub = LetterPageSetup();
+    stub.PaperHeight = 6;
+    MakePagesBuilder(test, {}, stub);
+    const ReportDocument& document = GeneratePages({1});
+    // A new page would give no more room: the graph stays under the first page's body top.
+    EXPECT_EQ(ItemsOf<ImageItem>(document, 1).size(), 2u);
+}
+
 TEST_F(SummaryPageTest, WhiteCoatAddsTheFirstHourRowsAndTable) {
     const int test = AddDay();
     for (const bool whiteCoat : {false, true}) {
