@@ -3,11 +3,14 @@
 // console reporter that also keeps each benchmark's median, and the registration of each benchmark for each
 // count. Scratch folders are the tests' TempDir ("support/TempDir.h").
 
+#include "support/TempDir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -29,6 +32,11 @@ inline bool TakeTinyFlag(int& argc, char** argv) {
     argc = kept;
     argv[argc] = nullptr;
     return tiny;
+}
+
+// A fresh folder for a benchmark's files, removed with everything in it when the returned object goes.
+inline std::unique_ptr<testsupport::TempDir> MakeScratchFolder() {
+    return std::make_unique<testsupport::TempDir>();
 }
 
 // One performance goal, met when the measured value is at most the limit.
