@@ -164,6 +164,16 @@ PaperGraph RenderHourlyPicture(TReportBuilder& builder, int mode, double bottomF
     return paper;
 }
 
+// The caption of a picture placed at `top`: bold, centred, one line down, inside the picture's top margin.
+void PrintCaptionOver(TReportBuilder& builder, ReportWriter& writer, double top, int caption) {
+    writer.SetYPos(top);
+    const bool bold = writer.Bold();
+    writer.SetBold(true);
+    writer.NewLine();
+    writer.PrintCenter(GetResourceString(caption), builder.Page.CentrePos);
+    writer.SetBold(bold);
+}
+
 // Picture, legend and caption of an hourly graph; returns the position below the legend.
 double PlaceHourlyGraph(TReportBuilder& builder, ReportWriter& writer, const QImage& image, int caption,
                         bool twoStudies) {
@@ -173,12 +183,7 @@ double PlaceHourlyGraph(TReportBuilder& builder, ReportWriter& writer, const QIm
     writer.NewLine();
     const double legendEnd =
         PrintAverageLegend(builder, writer, builder.Context().GetAvgGraphLines(), twoStudies);
-    writer.SetYPos(top);
-    const bool bold = writer.Bold();
-    writer.SetBold(true);
-    writer.NewLine();
-    writer.PrintCenter(GetResourceString(caption), builder.Page.CentrePos);
-    writer.SetBold(bold);
+    PrintCaptionOver(builder, writer, top, caption);
     writer.SetYPos(legendEnd);
     return legendEnd;
 }
@@ -287,12 +292,7 @@ double PrintGraphBlock(TReportBuilder& builder, ReportWriter& writer) {
     const QImage image = RenderBPGraph(builder, writer, 0.75, 1.0, 0.45);
     const double top = writer.YPos();
     const double bottom = PrintBitmap(builder, writer, image, writer.SectionLeft(), top, 1, 1);
-    writer.SetYPos(top);
-    const bool bold = writer.Bold();
-    writer.SetBold(true);
-    writer.NewLine();
-    writer.PrintCenter(GetResourceString(kTextGraphPageCaption), builder.Page.CentrePos);
-    writer.SetBold(bold);
+    PrintCaptionOver(builder, writer, top, kTextGraphPageCaption);
     writer.SetYPos(bottom);
     return bottom;
 }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -105,7 +106,7 @@ public:
         return inner_.HourlyTable(mode);
     }
     void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
-    ReportSpan VisibleSpan() override { return inner_.VisibleSpan(); }
+    ReportSpan VisibleSpan() override { return visible ? *visible : inner_.VisibleSpan(); }
     const TCalipersList& Calipers() override { return inner_.Calipers(); }
     bool ConfigureReportFormats(TReportFormat* changed) override {
         return inner_.ConfigureReportFormats(changed);
@@ -114,6 +115,7 @@ public:
     std::string ProgramFolder() override { return inner_.ProgramFolder(); }
 
     std::vector<int> hourlyModes;
+    std::optional<ReportSpan> visible;  // what the window shows, when set
 
 private:
     ReportContext& inner_;
@@ -489,6 +491,30 @@ TEST_F(GraphsOnPaperTest, HourlyGraphsTakeTheirTablesFromTheContextInTheirOwnMod
     EXPECT_EQ(recording.hourlyModes, std::vector<int>{cmDifference});
     // One study in the legend: no dates line in difference mode.
     EXPECT_TRUE(loose.document.FindTexts(1, "T304").empty());
+}
+
+TEST_F(GraphsOnPaperTest, WhatThePlotDrawsLeftOfItsStartStaysOutOfTheMargin) {
+    // The window shows 00:00 to 06:00 of a test from 08:00: the night band began at 22:00 and the curve at
+    // 08:00, both left of the plot. They are cut at the plot's edge; the axis margin keeps only the axes.
+    const int test = AddTest(72);
+    StudyReportContext& inner = MakeContext(test);
+    RecordingContext shown(inner);
+    const TDateTime begin = inner.Study().GetTestBeginDate();
+    shown.visible = ReportSpan{begin + 16 * kHour, begin + 22 * kHour};
+    TReportBuilder recorded(shown, metrics, LetterPageSetup());
+    const TReportFormat format = Format(1, 0);
+    recorded.SetReportFormat(&format);
+    LoosePage loose(metrics, LetterPageSetup(), &recorded);
+
+    const QImage image = RenderBPGraph(recorded, loose.writer, 0.75, 0.75, 0.45);
+    const std::set<int32_t> painted(colors.begin(), colors.end());
+    int inPlot = 0;
+    for (int y = 22; y < 22 + 272; ++y) {
+        for (int x = 0; x < 64; ++x) ASSERT_EQ(painted.count(ColorAt(image, x, y)), 0u) << x << "," << y;
+        inPlot += static_cast<int>(painted.count(ColorAt(image, 64 + 1, y)));
+    }
+    EXPECT_GT(inPlot, 0);  // the band and areas do reach the plot's first column
+    EXPECT_TRUE(HasColorOf(image, colors, {AsleepColor}));
 }
 
 }  // namespace

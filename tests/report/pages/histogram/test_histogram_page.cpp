@@ -5,6 +5,7 @@
 
 #include "core/stats/Statistics.h"
 #include "core/stats/StudyThresholds.h"
+#include "platform/canvas/Canvas.h"
 #include "report/pages/HistogramPage.h"
 #include "report/pages/ReportPages.h"
 #include "report/render/ReportImageQt.h"
@@ -83,6 +84,41 @@ std::pair<int, int> FullestColumn(const QImage& image, TColor color) {
     for (const auto& [x, n] : columns)
         if (n > best.second) best = {x, n};
     return best;
+}
+
+// The ink of `text` in the histograms' font at 96 pixels per inch, cut to its black pixels' box.
+QImage TextInk(const std::string& text) {
+    QImage image = testsupport::WhiteImage(80, 30);
+    SetPixelsPerInch(image, 96);
+    {
+        Canvas canvas(image);
+        canvas.SetFont(CanvasFont{THistogram::FontName, THistogram::FontSize, false, false, 0});
+        canvas.TextOut(10, 5, text);
+    }
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (ColorAt(image, x, y) != testsupport::kWhite) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return right < 0 ? QImage() : image.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
+// Whether `picture` holds `ink` pixel for pixel somewhere.
+bool Holds(const QImage& picture, const QImage& ink) {
+    if (ink.isNull()) return false;
+    for (int y = 0; y + ink.height() <= picture.height(); ++y)
+        for (int x = 0; x + ink.width() <= picture.width(); ++x) {
+            bool same = true;
+            for (int v = 0; same && v < ink.height(); ++v)
+                for (int u = 0; same && u < ink.width(); ++u)
+                    same = ColorAt(picture, x + u, y + v) == ColorAt(ink, u, v);
+            if (same) return true;
+        }
+    return false;
 }
 
 }  // namespace
@@ -168,6 +204,21 @@ TEST_F(HistogramPageTest, OneHeartRateOfThreeHundredReadingsIsOneFullBar) {
     // Range 0-140: the bar of bin 66-70 starts at 65.
     const int plotWidth = heartRate.width() - 2 * 29 - 1;  // round(0.3 x 96) each side, trunc once
     EXPECT_NEAR(left - 29 - 1, 65.0 * plotWidth / 140, 2.0);
+}
+
+TEST_F(HistogramPageTest, RatePressureLabelsCarryOneDecimalOnThePicture) {
+    // RPP 120 x 70 / 1000 = 8.4, held x 10 as 84: its range 0-140 labels every 20 as value / 10.
+    const int test =
+        AddReadings(300, [](int i) { return testsupport::ReadingAfterEight(3, 5 * (i - 1), 120, 80, 70); });
+    const std::vector<QImage> pictures = Pictures(PrintPage(test));
+    ASSERT_GE(pictures.size(), 8u);
+    const QImage& rpp = pictures[pictures.size() - 2];  // row 4, column 1
+    const QImage& pp = pictures[pictures.size() - 1];   // row 4, column 2: integer labels
+    EXPECT_TRUE(Holds(rpp, TextInk("12.0")));
+    EXPECT_TRUE(Holds(rpp, TextInk("14.0")));
+    EXPECT_FALSE(Holds(rpp, TextInk("120")));
+    EXPECT_TRUE(Holds(pp, TextInk("120")));
+    EXPECT_FALSE(Holds(pp, TextInk("12.0")));
 }
 
 TEST_F(HistogramPageTest, BarsBelowTheMarkerInOneColourFromItOnTheOtherMarkerOnTop) {
