@@ -135,6 +135,20 @@ TEST_F(ComparisonPageTest, ThreeLinesPerRowContinuedOverPages) {
         continued += static_cast<int>(d.FindTexts(p, Tok("T334") + " " + Tok("T335")).size());
     }
     EXPECT_EQ(printed, expected);
+    // Every row takes three lines: the hour cells (one line each) of a page lie three lines apart.
+    int rows = 0;
+    for (int p = 1; p <= d.PageCount(); ++p) {
+        std::vector<double> hours;
+        for (const TextItem& t : TextsAt(d, p, builder->Page.LeftTextPos)) {
+            if (t.Font.Bold || t.Text.find("T237") != std::string::npos) continue;  // headings, footer
+            if (!hours.empty()) {
+                EXPECT_NEAR(t.Y - hours.back(), 3 * 0.3, 1e-9) << t.Text;
+            }
+            hours.push_back(t.Y);
+        }
+        rows += static_cast<int>(hours.size());
+    }
+    EXPECT_EQ(rows, ComparisonRows - 1);
     EXPECT_GE(continued, 2);
     EXPECT_EQ(continued, d.PageCount() - 1);
     EXPECT_EQ(TextCounts(d)[Tok("T334")], 1);
