@@ -43,6 +43,10 @@ void RuleAboveLine(ReportWriter& writer) {
     writer.Line(writer.SectionLeft(), y, writer.SectionRight(), y);
 }
 
+std::string Text(int number) {
+    return GetResourceString(number);
+}
+
 std::string Unit(int text) {
     return "(" + GetResourceString(text) + ")";
 }
