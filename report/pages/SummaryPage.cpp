@@ -10,6 +10,7 @@
 #include "report/ReportContext.h"
 #include "report/TextBlocks.h"
 #include "report/document/ReportWriter.h"
+#include "report/pages/ColumnStops.h"
 #include "report/pages/GraphsOnPaper.h"
 #include "report/pages/SummaryPages.h"
 #include "report/pages/SummaryPagesText.h"
@@ -181,7 +182,8 @@ private:
     void PrintTable() {
         BodyFont();
         const double top = w_.YPos();
-        w_.SetTabs(ColumnStops(kSummaryTable, kSummaryStops, b_.Page.LeftTextPos, b_.Page.SectionWidth));
+        w_.SetTabs(
+            NumberTableStops(kSummaryTable, kSummaryStops, b_.Page.LeftTextPos, b_.Page.SectionWidth, 1));
         w_.ResetLineState();
         MoveDown(0.25);
 

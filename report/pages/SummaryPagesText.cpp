@@ -6,6 +6,7 @@
 #include "core/text/SysUtils.h"
 #include "report/ReportBuilder.h"
 #include "report/document/ReportWriter.h"
+#include "report/pages/ColumnStops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,17 +37,6 @@ std::string Extreme(int32_t value, TDateTime time) {
 }
 
 }  // namespace
-
-std::vector<TabStop> ColumnStops(std::string_view name, int count, double origin, double width) {
-    std::vector<TabStop> stops;
-    if (ResourceObject == nullptr || count <= 0) return stops;
-    std::vector<int16_t> values(static_cast<std::size_t>(count));
-    const int read = std::min(ResourceObject->ReadInt16Table(name, values, count, count), count);
-    for (int k = 0; k < read; ++k)
-        stops.push_back(TabStop{origin + values[static_cast<std::size_t>(k)] * width / 100,
-                                k == 0 ? TextAlign::Left : TextAlign::Center});
-    return stops;
-}
 
 void PrintMarkup(ReportWriter& writer, std::string_view text, double x, bool bold) {
     writer.SetXPos(x);
@@ -98,15 +88,13 @@ double PrintStatisticsTableText(TReportBuilder& builder, ReportWriter& writer,
     const double origin = builder.Page.LeftTextPos + kTableIndent;
     const double lineHeight = writer.LineHeight();
     const std::vector<TabStop> stops =
-        ColumnStops(kStatisticsTable, kStatisticsStops, origin, builder.Page.SectionWidth);
+        NumberTableStops(kStatisticsTable, kStatisticsStops, origin, builder.Page.SectionWidth, 1);
     writer.SetTabs(stops);
     writer.ResetLineState();
 
-    // A cell on stop k (0 is the labels' column); past the last stop it follows what was printed.
+    // A cell on stop k (0 is the labels' column).
     auto cell = [&](std::size_t k, std::string_view text, TextAlign align) {
-        if (k >= stops.size()) {
-            writer.PrintLeft(" " + std::string(text), writer.XPos());
-        } else if (align == TextAlign::Center) {
+        if (align == TextAlign::Center) {
             writer.PrintCenter(text, stops[k].X);
         } else if (align == TextAlign::Right) {
             writer.PrintRight(text, stops[k].X);

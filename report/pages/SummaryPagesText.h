@@ -1,6 +1,6 @@
 #pragma once
-// What the text pages share: column tab stops from the language library's tables, text with the bold markup
-// ("\B" on, "\b" off) and tabs, clock times, durations and the statistics table of one category or window.
+// What the text pages share: text with the bold markup ("\B" on, "\b" off) and tabs, clock times, durations
+// and the statistics table of one category or window.
 
 #include "core/stats/Statistics.h"
 #include "core/text/DateTime.h"
@@ -18,10 +18,6 @@ class TReportBuilder;
 struct TabStop;
 
 namespace textpages {
-
-// Stops at origin + value x width / 100 for each value of the table `name` (at most `count`): the first
-// left-aligned, the others centred. Fewer stops when the table is missing or shorter.
-std::vector<TabStop> ColumnStops(std::string_view name, int count, double origin, double width);
 
 // Prints `text` from x on the current line, bold at first when `bold`: "\B" switches bold on, "\b" off, a tab
 // moves to the writer's next tab stop and the text after it aligns there. X ends after the last run.

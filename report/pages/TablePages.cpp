@@ -1,7 +1,6 @@
 // The readings graph page and its two readings tables.
 #include "report/pages/TablePages.h"
 
-#include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/StudyThresholds.h"
 #include "core/studyfile/QuelvinProFile.h"
@@ -22,12 +21,6 @@ namespace {
 using namespace tablerows;
 
 enum : int {
-    kTextSys = 256,
-    kTextDia = 257,
-    kTextHR = 258,
-    kTextMAP = 259,
-    kTextPressureUnit = 265,
-    kTextRateUnit = 267,
     kTextReadings = 270,
     kTextAccepted = 271,
     kTextExcluded = 272,
@@ -37,7 +30,6 @@ enum : int {
     kTextComment = 276,
     kTextTime = 277,
     kTextNumber = 307,
-    kTextContinued = 335,
     kTextNoReadings = 398,
 };
 
@@ -46,10 +38,6 @@ constexpr int kCommentStop = 9;
 // Fewer lines than this after the accepted readings start the excluded ones on a new page.
 constexpr int kExcludedTableLines = 7;
 constexpr double kAsleepMarkerHalfWidth = 0.04;
-
-std::string Text(int number) {
-    return GetResourceString(number);
-}
 
 // One reading as the walk meets it.
 struct WalkedReading {

@@ -2,7 +2,6 @@
 // makes, the one the main window shows for the same study and mode, and never touch a window.
 #include "report/pages/TablePages.h"
 
-#include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportContext.h"
@@ -22,21 +21,14 @@ namespace {
 using namespace tablerows;
 
 enum : int {
-    kTextSys = 256,
-    kTextDia = 257,
-    kTextHR = 258,
-    kTextMAP = 259,
     kTextPP = 261,
     kTextRPP = 262,
-    kTextPressureUnit = 265,
-    kTextRateUnit = 267,
     kTextComparison = 305,
     kTextHour = 306,
     kTextCount = 307,
     kTextDate = 330,
     kTextHourlyGraph = 332,
     kTextHourlyTable = 334,
-    kTextContinued = 335,
 };
 
 constexpr int kHourlyStops = 7;
@@ -45,10 +37,6 @@ constexpr int kRowsPerRule = 4;
 constexpr int kLinesPerGridRow = 3;
 constexpr int kFirstGridRow = 1;
 constexpr int kLastGridRow = ComparisonRows - 1;
-
-std::string Text(int number) {
-    return GetResourceString(number);
-}
 
 // Line `index` of a grid cell whose lines are separated by CR; empty when the cell has fewer.
 std::string_view CellLine(std::string_view cell, int index) {

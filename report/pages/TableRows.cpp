@@ -3,26 +3,13 @@
 #include "core/runtime/ResourceDLL.h"
 #include "report/ReportBuilder.h"
 #include "report/document/ReportWriter.h"
-
-#include <array>
-#include <cstdint>
-#include <span>
+#include "report/pages/ColumnStops.h"
 
 namespace quelvin::tablerows {
 
 std::vector<TabStop> ColumnStops(const TReportBuilder& builder, std::string_view name, int count,
                                  int leftStop) {
-    std::array<int16_t, 16> values{};
-    const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(count), values.size());
-    if (ResourceObject != nullptr)
-        ResourceObject->ReadInt16Table(name, std::span<int16_t>(values.data(), size), count, count);
-    std::vector<TabStop> stops;
-    for (std::size_t i = 0; i < size; ++i) {
-        const double x = builder.Page.LeftTextPos + values[i] * builder.Page.SectionWidth / 100;
-        const bool left = static_cast<int>(i) + 1 == leftStop;
-        stops.push_back(TabStop{x, left ? TextAlign::Left : TextAlign::Center});
-    }
-    return stops;
+    return NumberTableStops(name, count, builder.Page.LeftTextPos, builder.Page.SectionWidth, leftStop);
 }
 
 void PrintCells(ReportWriter& writer, std::initializer_list<std::string_view> cells) {
@@ -54,6 +41,10 @@ void PrintPageTitle(TReportBuilder& builder, ReportWriter& writer, std::string_v
 void RuleAboveLine(ReportWriter& writer) {
     const double y = writer.YPos() - 0.75 * writer.LineHeight();
     writer.Line(writer.SectionLeft(), y, writer.SectionRight(), y);
+}
+
+std::string Text(int number) {
+    return GetResourceString(number);
 }
 
 std::string Unit(int text) {

@@ -1,6 +1,6 @@
 #pragma once
-// What the table pages share: column stops from the language library's number tables, rows of tabbed
-// cells, the page titles with their rule and the rules between rows.
+// What the table pages share: their column headings' texts, column stops from the language library's number
+// tables, rows of tabbed cells, the page titles with their rule and the rules between rows.
 
 #include <initializer_list>
 #include <string>
@@ -30,6 +30,20 @@ void PrintPageTitle(TReportBuilder& builder, ReportWriter& writer, std::string_v
 
 // A rule across the section 0.75 line height above the current line.
 void RuleAboveLine(ReportWriter& writer);
+
+// The language's texts both table pages head their columns with.
+enum : int {
+    kTextSys = 256,
+    kTextDia = 257,
+    kTextHR = 258,
+    kTextMAP = 259,
+    kTextPressureUnit = 265,
+    kTextRateUnit = 267,
+    kTextContinued = 335,
+};
+
+// Text `number` of the language library.
+std::string Text(int number);
 
 // "(" + text + ")".
 std::string Unit(int text);

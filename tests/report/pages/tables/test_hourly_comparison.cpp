@@ -135,6 +135,20 @@ TEST_F(ComparisonPageTest, ThreeLinesPerRowContinuedOverPages) {
         continued += static_cast<int>(d.FindTexts(p, Tok("T334") + " " + Tok("T335")).size());
     }
     EXPECT_EQ(printed, expected);
+    // Every row takes three lines: the hour cells (one line each) of a page lie three lines apart.
+    int rows = 0;
+    for (int p = 1; p <= d.PageCount(); ++p) {
+        std::vector<double> hours;
+        for (const TextItem& t : TextsAt(d, p, builder->Page.LeftTextPos)) {
+            if (t.Font.Bold || t.Text.find("T237") != std::string::npos) continue;  // headings, footer
+            if (!hours.empty()) {
+                EXPECT_NEAR(t.Y - hours.back(), 3 * 0.3, 1e-9) << t.Text;
+            }
+            hours.push_back(t.Y);
+        }
+        rows += static_cast<int>(hours.size());
+    }
+    EXPECT_EQ(rows, ComparisonRows - 1);
     EXPECT_GE(continued, 2);
     EXPECT_EQ(continued, d.PageCount() - 1);
     EXPECT_EQ(TextCounts(d)[Tok("T334")], 1);
@@ -156,6 +170,53 @@ TEST_F(ComparisonPageTest, AFreshShortPageStillPrintsARow) {
         EXPECT_EQ(start, fresh ? 2 : 1);
         EXPECT_EQ(page->document.FindTexts(1, Tok("T393")).size(), fresh ? 1u : 0u);
     }
+}
+
+// Paper so short that a continued page holds its heading, the header rows and fewer than three lines: each
+// such page still takes a row, so the page ends and every grid row is printed once, in order.
+TEST_F(ComparisonPageTest, PaperTooShortForARowStillEndsWithEveryRow) {
+    TwoTests();
+    MakeContext(1, StudyReportOptions{2, cmBothStudies, {}});
+    const TStudyComparison table = context->HourlyTable(cmBothStudies);
+    // The hour column's lines of every grid row, as the cells hold them.
+    std::vector<std::string> expected;
+    for (int row = 1; row < ComparisonRows; ++row) {
+        const std::string& cell = table.Cell(0, row);
+        for (std::size_t from = 0; from <= cell.size();) {
+            const std::size_t end = std::min(cell.find('\r', from), cell.size());
+            if (end > from) expected.push_back(cell.substr(from, end - from));
+            from = end + 1;
+        }
+    }
+    const double line = 0.3;
+    FixedWidthMetrics tall{kChar, line};
+    int shortPages = 0;
+    for (const double height : {5.0, 5.3, 5.6}) {
+        PageSetup paper = LetterPageSetup();
+        paper.PaperHeight = height;
+        builder = std::make_unique<TReportBuilder>(*context, tall, paper);
+        const ReportDocument& d = Generate(FormatWithPages({7}), ReportPages());
+        const double hourStop = builder->Page.LeftTextPos;  // the test language's first stop is at 0
+        std::vector<std::string> printed;
+        for (int p = 1; p <= d.PageCount(); ++p) {
+            // Below the table's heading and not the footer (the frame has texts on the same stop).
+            double heading = 1e9;
+            for (const TextItem& t : ItemsOf<TextItem>(d, p))
+                if (t.Text.rfind(Tok("T334"), 0) == 0) heading = std::min(heading, t.Y);
+            for (const TextItem& t : TextsAt(d, p, hourStop))
+                if (!t.Font.Bold && t.Y > heading && t.Text.find("T237") == std::string::npos)
+                    printed.push_back(t.Text);
+            // The table's box ends below the last row: past the section bottom when the page had room for
+            // fewer than the row's three lines.
+            if (p > 1)
+                for (const RectItem& r : ItemsOf<RectItem>(d, p))
+                    if (r.Rect.Bottom > builder->Page.SectionBottom - 0.65 * line + 1e-9 &&
+                        r.Rect.Bottom < builder->Page.SectionBottom + 3 * line)
+                        ++shortPages;
+        }
+        EXPECT_EQ(printed, expected) << height;
+    }
+    EXPECT_GT(shortPages, 0);
 }
 
 // The hourly page asks for the study alone, the comparison page for the mode shown; neither for another.
