@@ -17,6 +17,7 @@
 #include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
+#include "support/LogMessages.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,16 +87,8 @@ protected:
 
     // The log's messages so far (time stamp and tag taken off); the next call gives only the newer ones.
     std::vector<std::string> NewLogLines() {
-        std::vector<std::string> lines;
-        std::ifstream in(Path("quellog.txt"), std::ios::binary);
-        std::string line;
-        size_t n = 0;
-        while (std::getline(in, line)) {
-            if (n++ < logLinesSeen_) continue;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line.size() > 15 ? line.substr(15) : line);
-        }
-        logLinesSeen_ = n;
+        std::vector<std::string> lines = testsupport::LogMessages(Path("quellog.txt"), logLinesSeen_);
+        logLinesSeen_ += lines.size();
         return lines;
     }
 

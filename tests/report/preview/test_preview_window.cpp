@@ -10,6 +10,7 @@
 #include "report/preview/PrintPreview.h"
 #include "ui_dlgPrintPreview.h"
 
+#include "report/ForwardingContext.h"
 #include "support/QtApp.h"
 #include "support/WindowClick.h"
 
@@ -63,33 +64,16 @@ SectionPrinter Pages(int pages) {
 }
 
 // The study context, with a report-format configuration that the test answers.
-class ConfigurableContext : public ReportContext {
+class ConfigurableContext : public ForwardingReportContext {
 public:
-    explicit ConfigurableContext(StudyReportContext& inner) : inner_(inner) {}
-    TQuelvinProFile& Study() override { return inner_.Study(); }
-    TConfigFile& Settings() override { return inner_.Settings(); }
-    TQuelvinProFile* ComparisonStudy() override { return inner_.ComparisonStudy(); }
-    TStatistics& Statistics() override { return inner_.Statistics(); }
-    TBPClassifier& Classifier() override { return inner_.Classifier(); }
-    std::string GetMonitorModelText() override { return inner_.GetMonitorModelText(); }
-    int GetCompareMode() override { return inner_.GetCompareMode(); }
-    TAvgGraph GetAvgGraphLines() override { return inner_.GetAvgGraphLines(); }
-    TStudyComparison HourlyTable(int mode) override { return inner_.HourlyTable(mode); }
-    void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
-    ReportSpan VisibleSpan() override { return inner_.VisibleSpan(); }
-    const TCalipersList& Calipers() override { return inner_.Calipers(); }
+    using ForwardingReportContext::ForwardingReportContext;
     bool ConfigureReportFormats(TReportFormat*) override {
         ++configured;
         return configure ? configure() : false;
     }
-    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
-    std::string ProgramFolder() override { return inner_.ProgramFolder(); }
 
     std::function<bool()> configure;
     int configured = 0;
-
-private:
-    StudyReportContext& inner_;
 };
 
 class PreviewWindowTest : public FrameTest, public testsupport::QtAppFirst {

@@ -17,6 +17,7 @@
 #include "support/StudyTags.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 
@@ -94,12 +95,8 @@ protected:
     }
     void TearDown() override {
         InstallProgramLog(nullptr);
-        TheStudyAccess().Close();
+        testsupport::ResetStudyAccess();
         SetResourceTextSource({});
-        TQuelvinProFile::SetDefaultWriteGuard({});
-        StudyFile().SetWriteGuard({});
-        ComparisonStudyFile().SetWriteGuard({});
-        SetBuiltInKeys({});
     }
 
     std::string MakeStudy(const std::string& name, const std::string& patient, int tests = 1) {

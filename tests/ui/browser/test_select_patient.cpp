@@ -22,6 +22,7 @@
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 
@@ -88,13 +89,9 @@ protected:
         dialog.reset();
         Entries() = saved;
         SetMessageResponder({});
-        TheStudyAccess().Close();
+        testsupport::ResetStudyAccess();
         ConfigFile().Open("");
         SetResourceTextSource({});
-        TQuelvinProFile::SetDefaultWriteGuard({});
-        StudyFile().SetWriteGuard({});
-        ComparisonStudyFile().SetWriteGuard({});
-        SetBuiltInKeys({});
     }
 
     std::string MakeStudy(const std::string& path, const std::string& patient, int tests = 1) {

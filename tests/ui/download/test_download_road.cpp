@@ -18,6 +18,7 @@
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 
@@ -112,13 +113,9 @@ protected:
     }
     void TearDown() override {
         SetMessageResponder({});
-        TheStudyAccess().Close();
+        testsupport::ResetStudyAccess();
         ConfigFile().Open("");
         SetResourceTextSource({});
-        TQuelvinProFile::SetDefaultWriteGuard({});
-        StudyFile().SetWriteGuard({});
-        ComparisonStudyFile().SetWriteGuard({});
-        SetBuiltInKeys({});
     }
 
     static int Next(std::deque<int>& answers) {

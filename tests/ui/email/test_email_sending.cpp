@@ -17,6 +17,7 @@
 #include "platform/UserRegistry.h"
 #include "ui/email/DialUp.h"
 
+#include "support/LogMessages.h"
 #include "support/QtApp.h"
 #include "support/Scoped.h"
 #include "support/TempDir.h"
@@ -86,16 +87,7 @@ protected:
     }
 
     // The log's messages (time and tag taken off).
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(dir.file("quellog.txt"), std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line.size() > 15 ? line.substr(15) : line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return testsupport::LogMessages(dir.file("quellog.txt")); }
     bool Logged(const std::string& prefix) const {
         const auto lines = LogLines();
         return std::any_of(lines.begin(), lines.end(),

@@ -9,6 +9,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/DateTime.h"
 
+#include "support/LogMessages.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -107,16 +108,7 @@ protected:
     }
 
     // The log's lines so far, time stamp and tag taken off.
-    std::vector<std::string> LogLines() const {
-        std::vector<std::string> lines;
-        std::ifstream in(dir.file("quellog.txt"), std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            lines.push_back(line.size() > 15 ? line.substr(15) : line);
-        }
-        return lines;
-    }
+    std::vector<std::string> LogLines() const { return testsupport::LogMessages(dir.file("quellog.txt")); }
 
     testsupport::TempDir dir;
     quelvin::TLog log;

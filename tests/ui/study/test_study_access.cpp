@@ -14,6 +14,7 @@
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 
@@ -35,13 +36,7 @@ protected:
         testsupport::InstallTestKeys();
         TheStudyAccess().InstallGuards();
     }
-    void TearDown() override {
-        TheStudyAccess().Close();
-        TQuelvinProFile::SetDefaultWriteGuard({});
-        StudyFile().SetWriteGuard({});
-        ComparisonStudyFile().SetWriteGuard({});
-        SetBuiltInKeys({});
-    }
+    void TearDown() override { testsupport::ResetStudyAccess(); }
 
     // A study of two tests of three readings each, written by an object of its own.
     std::string MakeStudy(const std::string& name) {

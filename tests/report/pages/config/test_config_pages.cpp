@@ -4,6 +4,7 @@
 #include "ConfigFixture.h"
 
 #include "core/runtime/FileVersionInfo.h"
+#include "report/ForwardingContext.h"
 #include "report/pages/MonitorConfigPages.h"
 
 namespace configtest {
@@ -85,29 +86,12 @@ protected:
 };
 
 // The answers of another context, but a study object that holds no file.
-class ClosedStudyContext final : public ReportContext {
+class ClosedStudyContext final : public ForwardingReportContext {
 public:
-    explicit ClosedStudyContext(ReportContext& inner) : inner_(inner) {}
+    using ForwardingReportContext::ForwardingReportContext;
     TQuelvinProFile& Study() override { return closed_; }
-    TConfigFile& Settings() override { return inner_.Settings(); }
-    TQuelvinProFile* ComparisonStudy() override { return inner_.ComparisonStudy(); }
-    TStatistics& Statistics() override { return inner_.Statistics(); }
-    TBPClassifier& Classifier() override { return inner_.Classifier(); }
-    std::string GetMonitorModelText() override { return inner_.GetMonitorModelText(); }
-    int GetCompareMode() override { return inner_.GetCompareMode(); }
-    TAvgGraph GetAvgGraphLines() override { return inner_.GetAvgGraphLines(); }
-    TStudyComparison HourlyTable(int mode) override { return inner_.HourlyTable(mode); }
-    void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
-    ReportSpan VisibleSpan() override { return inner_.VisibleSpan(); }
-    const TCalipersList& Calipers() override { return inner_.Calipers(); }
-    bool ConfigureReportFormats(TReportFormat* changed) override {
-        return inner_.ConfigureReportFormats(changed);
-    }
-    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
-    std::string ProgramFolder() override { return inner_.ProgramFolder(); }
 
 private:
-    ReportContext& inner_;
     TQuelvinProFile closed_;
 };
 

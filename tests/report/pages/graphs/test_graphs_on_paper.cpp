@@ -4,6 +4,7 @@
 // legend as the document holds them.
 #include "report/pages/GraphsOnPaper.h"
 
+#include "report/ForwardingContext.h"
 #include "report/FrameFixture.h"
 
 #include "core/text/Format.h"
@@ -90,35 +91,17 @@ void ExpectFrame(const QImage& image, int left, int top, int right, int bottom) 
 }
 
 // A context that answers as the headless one and records the hourly tables asked for.
-class RecordingContext final : public ReportContext {
+class RecordingContext final : public ForwardingReportContext {
 public:
-    explicit RecordingContext(ReportContext& inner) : inner_(inner) {}
-    TQuelvinProFile& Study() override { return inner_.Study(); }
-    TConfigFile& Settings() override { return inner_.Settings(); }
-    TQuelvinProFile* ComparisonStudy() override { return inner_.ComparisonStudy(); }
-    TStatistics& Statistics() override { return inner_.Statistics(); }
-    TBPClassifier& Classifier() override { return inner_.Classifier(); }
-    std::string GetMonitorModelText() override { return inner_.GetMonitorModelText(); }
-    int GetCompareMode() override { return inner_.GetCompareMode(); }
-    TAvgGraph GetAvgGraphLines() override { return inner_.GetAvgGraphLines(); }
+    using ForwardingReportContext::ForwardingReportContext;
     TStudyComparison HourlyTable(int mode) override {
         hourlyModes.push_back(mode);
-        return inner_.HourlyTable(mode);
+        return ForwardingReportContext::HourlyTable(mode);
     }
-    void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
-    ReportSpan VisibleSpan() override { return visible ? *visible : inner_.VisibleSpan(); }
-    const TCalipersList& Calipers() override { return inner_.Calipers(); }
-    bool ConfigureReportFormats(TReportFormat* changed) override {
-        return inner_.ConfigureReportFormats(changed);
-    }
-    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
-    std::string ProgramFolder() override { return inner_.ProgramFolder(); }
+    ReportSpan VisibleSpan() override { return visible ? *visible : ForwardingReportContext::VisibleSpan(); }
 
     std::vector<int> hourlyModes;
     std::optional<ReportSpan> visible;  // what the window shows, when set
-
-private:
-    ReportContext& inner_;
 };
 
 class GraphsOnPaperTest : public testsupport::QtAppFirst, public FrameTest {

@@ -5,6 +5,7 @@
 #include "TablesFixture.h"
 
 #include "core/text/Format.h"
+#include "report/ForwardingContext.h"
 #include "report/pages/ReportPages.h"
 #include "report/pages/TablePages.h"
 
@@ -12,34 +13,15 @@ namespace tablestest {
 namespace {
 
 // Passes everything to a headless context and notes the modes of the hourly tables asked for.
-class RecordingContext final : public ReportContext {
+class RecordingContext final : public ForwardingReportContext {
 public:
-    explicit RecordingContext(ReportContext& inner) : inner_(inner) {}
-    TQuelvinProFile& Study() override { return inner_.Study(); }
-    TConfigFile& Settings() override { return inner_.Settings(); }
-    TQuelvinProFile* ComparisonStudy() override { return inner_.ComparisonStudy(); }
-    TStatistics& Statistics() override { return inner_.Statistics(); }
-    TBPClassifier& Classifier() override { return inner_.Classifier(); }
-    std::string GetMonitorModelText() override { return inner_.GetMonitorModelText(); }
-    int GetCompareMode() override { return inner_.GetCompareMode(); }
-    TAvgGraph GetAvgGraphLines() override { return inner_.GetAvgGraphLines(); }
+    using ForwardingReportContext::ForwardingReportContext;
     TStudyComparison HourlyTable(int mode) override {
         modes.push_back(mode);
-        return inner_.HourlyTable(mode);
+        return ForwardingReportContext::HourlyTable(mode);
     }
-    void FillReadingsGraph(TTimeGraph& graph) override { inner_.FillReadingsGraph(graph); }
-    ReportSpan VisibleSpan() override { return inner_.VisibleSpan(); }
-    const TCalipersList& Calipers() override { return inner_.Calipers(); }
-    bool ConfigureReportFormats(TReportFormat* changed) override {
-        return inner_.ConfigureReportFormats(changed);
-    }
-    int PixelsPerInch() override { return inner_.PixelsPerInch(); }
-    std::string ProgramFolder() override { return inner_.ProgramFolder(); }
 
     std::vector<int> modes;
-
-private:
-    ReportContext& inner_;
 };
 
 // Readings every half hour from 22:15 on June 3 for a day, none from 03:00 to 03:59.
