@@ -6,6 +6,7 @@
 // a bitmap through Canvas and AxisPaint without showing the frame.
 
 #include "graphs/model/AxisPlan.h"
+#include "graphs/model/FrameMargins.h"
 #include "graphs/model/TimeGraph.h"
 
 #include <QImage>
@@ -58,6 +59,12 @@ public:
     int32_t AxisRight = 0;
     int32_t AxisTop = 0;
     int32_t AxisBottom = 0;
+    void SetAxisMargins(const GraphFrameMargins& margins) {
+        AxisLeft = margins.Left;
+        AxisRight = margins.Right;
+        AxisTop = margins.Top;
+        AxisBottom = margins.Bottom;
+    }
     bool NightLine() const { return nightLine_; }
     void SetNightLine(bool on);
     // Where AxisPaint draws (not owned); none: AxisPaint draws on the axis box's picture at its next paint.

@@ -177,17 +177,11 @@ bool TfrmMain::Create() {
 
     // 12. Graph frames.
     if (TFrameGraph* hourly = HourlyAvgs()) {
-        hourly->AxisLeft = 64;
-        hourly->AxisBottom = 40;
-        hourly->AxisTop = 30;
-        hourly->AxisRight = 40;
+        hourly->SetAxisMargins(HourlyFrameMargins);
         hourly->SetNightLine(true);
     }
     if (TFrameGraph* readings = GraphBP()) {
-        readings->AxisLeft = 64;
-        readings->AxisBottom = 40;
-        readings->AxisTop = 30;
-        readings->AxisRight = 0;
+        readings->SetAxisMargins(ReadingsFrameMargins);
         readings->SetNightLine(true);
         readings->Graph->Graph().BandDivisor = ConfigFile().BandDivisor();
     }

@@ -2,6 +2,7 @@
 // The graphs of the report: each is painted off screen by the graph classes the main window shows, at the
 // screen's pixels per inch, into a picture that is then placed on the page (one picture pixel = 1/ppi inch).
 
+#include "graphs/model/FrameMargins.h"
 #include "graphs/model/TimeGraph.h"
 #include "report/ReportContext.h"
 
@@ -43,19 +44,6 @@ void SetGraphThresholds(TReportBuilder& builder, TTimeGraph& graph);
 bool FillPaperBPGraph(TReportBuilder& builder, TTimeGraph& graph);
 
 // ---- The rules the graphs on paper are laid out by (pure, for the pages and their tests)
-
-// Margins of a graph frame in pixels, between the axis area's edges and the plot.
-struct GraphFrameMargins {
-    int32_t Left = 0;
-    int32_t Right = 0;
-    int32_t Top = 0;
-    int32_t Bottom = 0;
-    friend bool operator==(const GraphFrameMargins&, const GraphFrameMargins&) = default;
-};
-
-// The main window's two graph frames: the readings graph and the hourly graph.
-inline constexpr GraphFrameMargins ReadingsFrameMargins{64, 0, 30, 40};
-inline constexpr GraphFrameMargins HourlyFrameMargins{64, 40, 30, 40};
 
 // Left and right as they are; top and bottom times their factors, rounded half to even.
 GraphFrameMargins ScaledMargins(const GraphFrameMargins& frame, double topFactor, double bottomFactor);
