@@ -11,7 +11,7 @@
 # The check runs before <target> is compiled and again whenever one of its sources changes.
 function(quelvin_check_includes target)
   cmake_parse_arguments(C "NO_QT" "FOLDER" "ROOMS;EXCLUDE" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+  file(GLOB_RECURSE sources
     "${PROJECT_SOURCE_DIR}/${C_FOLDER}/*.h" "${PROJECT_SOURCE_DIR}/${C_FOLDER}/*.cpp")
   foreach(sub IN LISTS C_EXCLUDE)
     set(kept "")
