@@ -176,7 +176,10 @@ TEST_F(FrameTest, AMissingLayoutFillsTheBackgroundOnly) {
     frame.LoadLayout("NoSuchLayout");
     const QImage& picture = Picture();
     const QRgb background = frame.GroupBox->palette().color(frame.GroupBox->backgroundRole()).rgb();
-    EXPECT_EQ(Ink(QImage(picture.size(), picture.format()), picture), picture.rect());  // sanity: filled
+    // A blank of zeros: a new QImage's pixels are whatever its memory held before.
+    QImage blank(picture.size(), picture.format());
+    blank.fill(0);
+    EXPECT_EQ(Ink(blank, picture), picture.rect());  // sanity: filled
     bool uniform = true;
     for (int y = 0; y < picture.height() && uniform; ++y)
         for (int x = 0; x < picture.width() && uniform; ++x) uniform = picture.pixel(x, y) == background;

@@ -72,8 +72,12 @@ struct LoosePage {
 
 class FrameTest : public ::testing::Test {
 protected:
-    FrameTest() {
-        language = LoadResourceDLL(REPORT_TEST_LANG);
+    // The test language library: REPORT_TEST_LANG has one value for every file of a program, so that this
+    // inline body is the same in all of them.
+    FrameTest() : FrameTest(REPORT_TEST_LANG) {}
+    // Another language library, named by the test file that uses it.
+    explicit FrameTest(const std::string& languagePath) {
+        language = LoadResourceDLL(languagePath);
         settings.Open(dir.file("quelcfg32.ini"));
         settings.SelectConfig("Default");
         studyPath = dir.file("study.qvp");

@@ -88,7 +88,8 @@ struct NoPrintServer {
 
 class EntryTest : public NoPrintServer, public testsupport::QtAppFirst, public frametest::FrameTest {
 protected:
-    EntryTest() {
+    // The entry's own language library; only the entry's files include this header.
+    EntryTest() : FrameTest(ENTRY_TEST_LANG) {
         log = std::make_unique<TLog>(dir.file("quellog.txt"));
         InstallProgramLog(log.get());
         savedDialogs = ReportDialogSeams();

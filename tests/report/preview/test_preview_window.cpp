@@ -78,7 +78,7 @@ public:
 
 class PreviewWindowTest : public FrameTest, public testsupport::QtAppFirst {
 protected:
-    PreviewWindowTest() {
+    PreviewWindowTest() : FrameTest(PREVIEW_TEST_LANG) {
         saved = ReportDialogSeams();
         test = AddTest(30);
         wrapper = std::make_unique<ConfigurableContext>(MakeContext(test));

@@ -20,6 +20,9 @@ using namespace frametest;
 
 class ConfigPageTest : public FrameTest {
 protected:
+    ConfigPageTest() = default;
+    explicit ConfigPageTest(const std::string& languagePath) : FrameTest(languagePath) {}
+
     // A test of ten readings whose configuration `configure` writes (none: no configuration).
     int AddConfigTest(const std::function<void(TQuelvinProFile&)>& configure) {
         TQuelvinProFile file;

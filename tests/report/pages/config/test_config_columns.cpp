@@ -14,6 +14,9 @@ namespace {
 
 class ConfigColumns : public ConfigPageTest, public testsupport::QtAppFirst {
 protected:
+    // The shipped English library.
+    ConfigColumns() : ConfigPageTest(SHIPPED_LANG) {}
+
     // The configuration section of `test` laid out with real font measures on `setup`.
     const ReportDocument& PrintWithRealFonts(int test, const PageSetup& setup) {
         MakeContext(test);

@@ -9,6 +9,8 @@ namespace {
 
 class ServiceConfig : public ConfigPageTest {
 protected:
+    ServiceConfig() : ConfigPageTest(SERVICE_TEST_LANG) {}
+
     // A second-generation test, with the monitor's counters when given.
     int AddSecondGeneration(const std::vector<std::pair<std::string, int>>& counters = {}) {
         return AddConfigTest([&counters](TQuelvinProFile& file) {
