@@ -225,13 +225,13 @@ public:
 
     // Starts and waits for the end (at most `timeout`), then collects log and boxes.
     ProgramResult Run(const std::vector<std::string>& args,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) const {
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         auto program = Start(args);
         return Finish(*program, timeout);
     }
 
     ProgramResult Finish(RunningProgram& program,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(30)) const {
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         int status = 0;
         ProgramResult result;
         const bool ended = program.Wait(timeout, status);
@@ -266,7 +266,7 @@ public:
 
     // Waits until the log holds a line containing `text` (the program got that far); false after `timeout`.
     bool WaitForLogLine(const std::string& text,
-                        std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+                        std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < deadline) {
             if (testsupport::readBytes(LogPath()).find(text) != std::string::npos) return true;

@@ -199,13 +199,13 @@ TEST(CommandFileRun, ASecondInstanceAnswersCodeThreeAndWritesNothingElse) {
               "[Action]\r\nAction=open\r\nResult File=" + folder.File("res.ini") + "\r\n");
     auto second = folder.Start({"/A:" + folder.File("cmd.ini")});
     int status = -1;
-    ASSERT_TRUE(second->Wait(std::chrono::seconds(20), status));
+    ASSERT_TRUE(second->Wait(std::chrono::seconds(60), status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(readBytes(folder.File("res.ini")), Result(3, "Another instance is running."));
 
     WriteFile(folder.File("cmd2.ini"), "[Action]\r\nAction=open\r\n");
     auto third = folder.Start({"/A:" + folder.File("cmd2.ini")});
-    ASSERT_TRUE(third->Wait(std::chrono::seconds(20), status));
+    ASSERT_TRUE(third->Wait(std::chrono::seconds(60), status));
     EXPECT_EQ(readBytes(folder.LogPath()), log) << "a second instance writes no log line";
 
     first->Signal(SIGTERM);

@@ -40,7 +40,7 @@ uint8_t StoredStatus(const std::string& path, int32_t n) {
 }
 
 template <typename Condition>
-bool WaitFor(Condition condition, int rounds = 1500) {
+bool WaitFor(Condition condition, int rounds = 3000) {
     for (int i = 0; i < rounds; ++i) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

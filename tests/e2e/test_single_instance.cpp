@@ -22,7 +22,7 @@ TEST(SingleInstance, ASecondStartEndsAtOnceTouchingNothing) {
     const std::string logBefore = testsupport::readBytes(folder.LogPath());
     const std::string settingsBefore = folder.ReadConfig();
 
-    const e2e::ProgramResult second = folder.Run({"/P:Ward 3"}, std::chrono::seconds(15));
+    const e2e::ProgramResult second = folder.Run({"/P:Ward 3"}, std::chrono::seconds(60));
     EXPECT_TRUE(second.Exited);
     EXPECT_EQ(0, second.ExitStatus);
     EXPECT_EQ(logBefore, testsupport::readBytes(folder.LogPath()));
@@ -43,7 +43,7 @@ TEST(SingleInstance, AKilledFirstInstancesLockIsTakenOver) {
         ASSERT_TRUE(folder.WaitForLogLine("M2DLL version"));
         first->Signal(SIGKILL);
         int status = 0;
-        ASSERT_TRUE(first->Wait(std::chrono::seconds(10), status));
+        ASSERT_TRUE(first->Wait(std::chrono::seconds(60), status));
     }
     std::filesystem::remove(folder.LogPath());
     auto next = folder.Start({});

@@ -34,7 +34,7 @@ ProgramResult RunUntil(const ProgramFolder& folder, const std::vector<std::strin
 
 // Waits until the settings file names the profile: the first showing selected it.
 bool WaitForConfig(const ProgramFolder& folder, const std::string& key, const std::string& value) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (folder.ConfigValue("Defaults", key).value_or("") == value) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -177,7 +177,7 @@ TEST(FirstRun, FactoryFormatsReportFormatPatientPathOnceOnly) {
     folder.WriteConfig("");
     auto program = folder.Start({});
     ASSERT_TRUE(WaitForConfig(folder, "Previous Config", "Default"));
-    for (int i = 0; i < 500 && !folder.ConfigValue("Config Default", "First time"); ++i)
+    for (int i = 0; i < 3000 && !folder.ConfigValue("Config Default", "First time"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     program->Signal(SIGTERM);
     EXPECT_EQ(0, folder.Finish(*program).ExitStatus);

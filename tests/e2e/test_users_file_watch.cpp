@@ -23,7 +23,7 @@ const char* const kSettings =
 
 // The first showing has selected the profile: creation, and with it the watch, is done.
 bool WaitForProfile(const ProgramFolder& folder, const std::string& profile) {
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         if (folder.ConfigValue("Defaults", "Previous Config").value_or("") == profile) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

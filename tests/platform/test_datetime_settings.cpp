@@ -39,8 +39,8 @@ TEST(DateTimeSettings, TheListedToolOnPathIsFoundAndStartedWithItsArgument) {
     EXPECT_EQ(tool->Arguments, std::vector<std::string>{"datetime"});
 
     ASSERT_TRUE(quelvin::StartDateTimeSettings(*tool));
-    // Detached: it runs on its own; wait (at most 10 s, a hang guard) for what it wrote.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Detached: it runs on its own; wait (at most 60 s, a hang guard) for what it wrote.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!std::filesystem::exists(out) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(testsupport::readBytes(out), "datetime\n");

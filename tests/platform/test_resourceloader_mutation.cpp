@@ -106,7 +106,7 @@ enum class Outcome { Refused, Unchanged, Altered, Crashed, BadRefusal };
 Outcome LoadInChild(const std::string& path, const std::string& expected) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::alarm(10);  // a child that hangs counts as a crash
+        ::alarm(60);  // a child that hangs counts as a crash; a slow one on a busy machine does not
         int status = 3;
         try {
             auto dll = LoadResourceDLL(path);

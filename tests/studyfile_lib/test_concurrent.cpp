@@ -26,7 +26,8 @@ M2Record RecordFor(int writer, uint16_t test) {
 }
 
 TEST_F(ConcurrentTest, TwoProcessesKeepEachOthersRecords) {
-    const std::string path = Write("shared.qvp", StudyText().Test(1, {Reading()}));
+    const testsupport::TempDir memory(testsupport::MemoryTempBase());
+    const std::string path = memory.write("shared.qvp", StudyText().Test(1, {Reading()}).str());
     const auto statuses = testsupport::RunStartedTogether(2, [&](int writer) {
         if (lib.OpenQVPFile(0, path.c_str()) == QVP_OPEN_FAILED) return 2;
         // Writer 0 takes the odd tests, writer 1 the even ones.

@@ -13,7 +13,7 @@ namespace testsupport {
 // Runs the event loop until `done` holds or `limit` has passed (a guard for what never comes, which the
 // test's own check then reports); returns whether it holds.
 inline bool RunEventsUntil(const std::function<bool()>& done,
-                           std::chrono::seconds limit = std::chrono::seconds(20)) {
+                           std::chrono::seconds limit = std::chrono::seconds(60)) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) return false;

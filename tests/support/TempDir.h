@@ -1,5 +1,5 @@
 #pragma once
-// A fresh folder under the system's temporary folder, removed with everything in it when the test ends.
+// A fresh folder under the system's temporary folder (or one given), removed with all in it at the end.
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,12 +9,25 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 namespace testsupport {
+
+// Where a folder goes whose files are written and flushed thousands of times (two processes contending for a
+// file's lock): the memory file system, whose flush costs nothing, so that the run takes as long as the
+// contest and not as long as a busy disk takes to flush; the system's temporary folder where there is none.
+inline std::filesystem::path MemoryTempBase() {
+    std::error_code ec;
+    const std::filesystem::path shm("/dev/shm");
+    if (std::filesystem::is_directory(shm, ec) && ::access(shm.c_str(), W_OK | X_OK) == 0) return shm;
+    return std::filesystem::temp_directory_path();
+}
 
 class TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "quelvin-test-XXXXXX").string();
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    explicit TempDir(const std::filesystem::path& under) {
+        std::string templ = (under / "quelvin-test-XXXXXX").string();
         if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = templ;
     }

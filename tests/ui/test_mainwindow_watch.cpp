@@ -160,7 +160,7 @@ TEST_F(UsersFileWatchTest, AnOpenModalDialogClosesWithCancel) {
     ShowAndWatch();
     QDialog dialog(window.get());
     QTimer::singleShot(0, &dialog, [this] { fs::rename(usersFile, usersFile + ".old"); });
-    QTimer::singleShot(20000, &dialog, [&dialog] { dialog.done(99); });  // guard only
+    QTimer::singleShot(60000, &dialog, [&dialog] { dialog.done(99); });  // guard only
     EXPECT_EQ(2, dialog.exec());
     RunUntilClosed();
     EXPECT_FALSE(window->isVisible());

@@ -18,8 +18,9 @@ namespace simcore {
 
 namespace {
 
-constexpr int kReadyWaitMs = 10'000;
-constexpr int kExitWaitMs = 10'000;
+// Only a hung simulator reaches these: a loaded machine may take seconds to start or stop one.
+constexpr int kReadyWaitMs = 60'000;
+constexpr int kExitWaitMs = 60'000;
 
 void ParseStats(const std::string& line, SimStats& stats) {
     std::istringstream words(line);

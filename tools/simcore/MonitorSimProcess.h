@@ -22,7 +22,7 @@ struct SimStats {
 
 class MonitorSimProcess {
 public:
-    // Starts `program` with `args` and waits up to 10 s for its "ready" line. Raises std::runtime_error.
+    // Starts `program` with `args` and waits up to 60 s for its "ready" line. Raises std::runtime_error.
     MonitorSimProcess(const std::string& program, const std::vector<std::string>& args);
     ~MonitorSimProcess();
     MonitorSimProcess(const MonitorSimProcess&) = delete;

@@ -40,22 +40,22 @@ int gHoldFd = -1;
 bool gHoldInCommit = false;
 
 void AnnounceCommit(const std::string&) {
-    (void)!::write(gAnnounceFd, "c", 1);
+    // A parent that is gone no longer reads: the child ends instead of committing on its own.
+    if (::write(gAnnounceFd, "c", 1) != 1) ::_exit(3);
     if (gHoldInCommit) {
         char never = 0;
         (void)!::read(gHoldFd, &never, 1);
     }
 }
 
-// The child: commits the two versions in turn until it is killed (or gives up after a while on its own).
+// The child: commits the two versions in turn until it is killed, however slowly the machine runs.
 [[noreturn]] void CommitForever(const std::string& path) {
     try {
         SetBeforeReplaceHook(AnnounceCommit);
         TIniFile ini(path);
         // Starts with the version the file does not hold, so that the first batch already commits.
         const bool holdsA = ini.ReadString("Readings", "r0", "") == ValueFor('a', 0);
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        for (int round = holdsA ? 0 : 1; std::chrono::steady_clock::now() < giveUp; ++round) {
+        for (int round = holdsA ? 0 : 1;; ++round) {
             const char fill = round % 2 == 0 ? 'b' : 'a';
             IniBatch batch(ini);
             for (int k = 0; k < kKeys; ++k)

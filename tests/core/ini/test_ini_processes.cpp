@@ -50,7 +50,7 @@ int AddKeys(const std::string& path, int writer, bool batches) {
 TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
     for (const bool batches : {false, true}) {
         SCOPED_TRACE(batches ? "each key in a batch" : "single writes");
-        TempDir dir;
+        TempDir dir(testsupport::MemoryTempBase());
         const std::string path = dir.write("shared.ini", "[Keys]\r\n");
         const auto statuses =
             RunStartedTogether(2, [&](int writer) { return AddKeys(path, writer, batches); });

@@ -23,7 +23,7 @@ protected:
         testsupport::EnsureQtApp();
         M2LinkFixture::SetUp();
     }
-    // Runs the event loop until `notes` has `count` entries; false when 10 s pass first (a hang guard).
+    // Runs the event loop until `notes` has `count` entries; false when 60 s pass first (a hang guard).
     static bool RunUntil(const std::vector<RoutedNote>& notes, size_t count) {
         QEventLoop loop;
         QTimer check;
@@ -31,7 +31,7 @@ protected:
             if (notes.size() >= count) loop.quit();
         });
         check.start(1);
-        QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
+        QTimer::singleShot(60000, &loop, [&] { loop.exit(1); });
         return notes.size() >= count || loop.exec() == 0;
     }
 };

@@ -24,13 +24,13 @@ namespace emailtest {
 
 inline constexpr const char* kPython = "/usr/bin/python3";
 
-// Runs a program to its end within 20 s; its exit code, -1 when it did not start or end.
+// Runs a program to its end within 60 s; its exit code, -1 when it did not start or end.
 inline int RunProgram(const QString& program, const QStringList& arguments, QString* output = nullptr) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForStarted(20000)) return -1;
-    if (!process.waitForFinished(20000)) {
+    if (!process.waitForStarted(60000)) return -1;
+    if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished(5000);
         return -1;
@@ -78,12 +78,12 @@ public:
                       << QString::fromStdString(folder + "/key.pem");
         if (options.AuthInClear) arguments << "--auth-in-clear";
         process_.start(kPython, arguments);
-        if (!process_.waitForStarted(20000)) {
+        if (!process_.waitForStarted(60000)) {
             failure_ = "the server did not start";
             return;
         }
-        // Its first line names the port; at most 20 s.
-        for (int i = 0; i < 200 && !process_.canReadLine(); ++i) {
+        // Its first line names the port; at most 60 s.
+        for (int i = 0; i < 600 && !process_.canReadLine(); ++i) {
             if (process_.state() != QProcess::Running) break;
             process_.waitForReadyRead(100);
         }

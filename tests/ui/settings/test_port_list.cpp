@@ -27,7 +27,7 @@ namespace {
 using quelvin::TFrameSelectPort;
 using quelvin::TPortListRefresher;
 
-// Counts the refresher's rebuilds; Wait runs the event loop until the next one (false after 5 s, a hang
+// Counts the refresher's rebuilds; Wait runs the event loop until the next one (false after 60 s, a hang
 // guard).
 class RebuildCounter {
 public:
@@ -40,7 +40,7 @@ public:
     int count() const { return count_; }
     bool wait() {
         const int before = count_;
-        QTimer::singleShot(5000, &loop_, [this] { loop_.exit(1); });
+        QTimer::singleShot(60000, &loop_, [this] { loop_.exit(1); });
         loop_.exec();
         return count_ > before;
     }

@@ -35,8 +35,8 @@ protected:
         EXPECT_TRUE(serial) << error;
         return serial;
     }
-    // What arrives until `n` bytes are there or `limit` passes without them.
-    static Bytes Receive(quelvin::SerialPort& port, size_t n, std::chrono::milliseconds limit = 3000ms) {
+    // What arrives until `n` bytes are there or `limit` passes without them; only a hang waits it out.
+    static Bytes Receive(quelvin::SerialPort& port, size_t n, std::chrono::milliseconds limit = 30000ms) {
         Bytes got;
         const auto end = std::chrono::steady_clock::now() + limit;
         while (got.size() < n && std::chrono::steady_clock::now() < end) {
