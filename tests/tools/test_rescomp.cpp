@@ -35,8 +35,6 @@ struct Library {
 
 const std::string kPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0", 29);
 
-}  // namespace
-
 TEST(Rescomp, RefusesBadSourcesNamingTheLine) {
     struct Case {
         std::string source;
@@ -298,3 +296,5 @@ TEST(ResourceObjectLookups, ResourceNameOfCutsAtFirstUnderscore) {
     EXPECT_EQ(ResourceNameOf("_x"), "");
     EXPECT_EQ(ResourceNameOf("plain"), "plain");
 }
+
+}  // namespace

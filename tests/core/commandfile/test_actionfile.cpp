@@ -27,8 +27,6 @@ int SecondsOf(TDateTime t) {
     return static_cast<int>(std::lround(t * 86400.0));
 }
 
-}  // namespace
-
 TEST(ActionFile, DefaultsOfAnEmptyCommandFile) {
     TempDir dir;
     auto file = Make(dir, "");
@@ -344,3 +342,5 @@ TEST(ActionFileResult, RefusedOutputFiles) {
     for (const std::string& allowed : {dir.file("out.txt"), dir.file("report.pdf"), dir.file("qvp")})
         EXPECT_FALSE(file.IsRefusedOutputFile(allowed)) << allowed;
 }
+
+}  // namespace

@@ -45,8 +45,6 @@ protected:
     TempDir dir;
 };
 
-}  // namespace
-
 TEST_F(Encoders, FieldTextWithTheInstalledKeys) {
     const BuiltInKeyValues keys = BuiltInKeys();
     TStringEncoder enc(keys.FieldIV, keys.FieldKey);
@@ -318,3 +316,5 @@ TEST_F(Encoders, KeysNeverAppearInExceptionTexts) {
     for (const std::string& key : {pass, std::string("SecretKey")})
         EXPECT_EQ(logged.find(key), std::string::npos) << key;
 }
+
+}  // namespace

@@ -24,8 +24,6 @@ TKeySize SizeFor(std::size_t keyBytes) {
     return keyBytes == 16 ? TKeySize::Small128 : keyBytes == 24 ? TKeySize::Med192 : TKeySize::Large256;
 }
 
-}  // namespace
-
 TEST(Twofish, PublishedKnownAnswersEncryptAndDecryptBack) {
     const std::string zero16(16, '\0');
     struct Case {
@@ -298,3 +296,5 @@ TEST(Twofish, StreamAdaptorsReadFromStartAndWriteFromStart) {
     tf.DecryptStream(cipher, plain);
     EXPECT_EQ(plain.str(), Pattern(5000));
 }
+
+}  // namespace

@@ -22,8 +22,6 @@ namespace {
 
 using Block = std::array<uint8_t, 16>;
 
-}  // namespace
-
 TEST(TwofishBlockAgainstNettle, RandomKeysAndBlocksEncryptAndDecryptAlike) {
     constexpr int kKeysPerSize = 1000;
     constexpr int kBlocksPerKey = 4;
@@ -90,3 +88,5 @@ TEST(TwofishBlockAgainstNettle, KeysAndBlocksOfOneBitOrAllBitsAgree) {
         }
     }
 }
+
+}  // namespace

@@ -12,6 +12,8 @@
 using namespace quelvin;
 using testsupport::TempDir;
 
+namespace {
+
 TEST(AtomicFile, ReplacesContentKeepsModeAndLeavesNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.write("a.qvp", "old");
@@ -84,8 +86,6 @@ TEST(AtomicFile, IdentityOfTheWrittenFileMatchesWhatReadersSee) {
     }
 }
 
-namespace {
-
 std::string gHookPath;
 std::string gHookSaw;
 
@@ -93,8 +93,6 @@ void RecordBeforeReplace(const std::string& path) {
     gHookPath = path;
     gHookSaw = testsupport::readBytes(path);
 }
-
-}  // namespace
 
 TEST(AtomicFile, TheTestHookRunsJustBeforeTheRename) {
     TempDir dir;
@@ -192,3 +190,5 @@ TEST(AtomicFile, OtherUsersAreRefusedWhatTheyMayNotWrite) {
     EXPECT_EQ(testsupport::readBytes(owners), "old");
     EXPECT_EQ(testsupport::readBytes(everyones), "new");
 }
+
+}  // namespace

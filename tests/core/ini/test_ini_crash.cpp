@@ -80,8 +80,6 @@ int TakeLeftovers(const std::filesystem::path& folder) {
     return leftovers;
 }
 
-}  // namespace
-
 // Every round waits until the writer has announced a commit, so that no round ends before the writer works.
 // Every third round the writer stays in its commit (temporary file written, rename pending) until it is
 // killed there; the other rounds kill it after a random delay, in or between commits.
@@ -148,3 +146,5 @@ TEST(IniCrashSafety, AKilledWriterLeavesOneVersionOrTheOther) {
         "of them held there)\n",
         sawA, sawB, killedInCommit, heldRounds);
 }
+
+}  // namespace

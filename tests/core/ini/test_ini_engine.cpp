@@ -55,8 +55,6 @@ const std::string kReadFixture =
     "dup=from the second section\r\n"
     "only=in the second section\r\n";
 
-}  // namespace
-
 TEST(IniReading, TableOfValuesFromCrLfAndLfFiles) {
     TempDir dir;
     struct Case {
@@ -392,3 +390,5 @@ TEST(IniRefusals, BadNamesValuesAndLongValuesRaiseAndChangeNothing) {
     }
     EXPECT_EQ(readBytes(path), before);
 }
+
+}  // namespace

@@ -22,8 +22,6 @@ std::string ListFile(const std::string& name, int count, const std::string& extr
     return bytes + extra;
 }
 
-}  // namespace
-
 TEST(NewIniTagged, ValuesCarryTheTestTagAndAreChecked) {
     TempDir dir;
     const std::string path = dir.file("t.qvp");
@@ -231,3 +229,5 @@ TEST(NewIniDeleteKey, AFailedCommitGivesTheErrorCodeAndText) {
                   "Could not write file: " + path + "\r\nError code 2\r\nNo such file or directory");
     }
 }
+
+}  // namespace

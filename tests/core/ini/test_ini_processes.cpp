@@ -45,8 +45,6 @@ int AddKeys(const std::string& path, int writer, bool batches) {
     return 0;
 }
 
-}  // namespace
-
 TEST(IniAcrossProcesses, TwoWritersKeepEveryKeyOfTheOther) {
     for (const bool batches : {false, true}) {
         SCOPED_TRACE(batches ? "each key in a batch" : "single writes");
@@ -109,3 +107,5 @@ TEST(IniCommitLock, TwoNamesOfOneFile) {
         EXPECT_NE(testsupport::readBytes(first).find("batch=3"), std::string::npos);
     }
 }
+
+}  // namespace

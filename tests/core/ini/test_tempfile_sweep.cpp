@@ -20,8 +20,6 @@ void Age(const std::string& path, std::chrono::minutes age) {
     fs::last_write_time(path, fs::file_time_type::clock::now() - age);
 }
 
-}  // namespace
-
 TEST(TempFileSweep, RemovesOnlyStaleWriterFilesBesideTheirTarget) {
     TempDir dir;
     const std::string folder = dir.path().string();
@@ -70,3 +68,5 @@ TEST(TempFileSweep, AsksTheWriterAboutItsNames) {
 TEST(TempFileSweep, MissingFolderRemovesNothing) {
     EXPECT_EQ(0, SweepLeftoverTempFiles("/nonexistent/quelvin-sweep", {}));
 }
+
+}  // namespace

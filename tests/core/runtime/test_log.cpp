@@ -22,8 +22,6 @@ TLog::Clock Fixed() {
     return [] { return LogTime{12, 0, 1}; };
 }
 
-}  // namespace
-
 TEST(Log, TextAndHexLinesAndRecreatedFile) {
     TempDir dir;
     TLog log(dir.file("q.txt"), Fixed());
@@ -96,3 +94,5 @@ TEST(Log, ProgramLogReceivesFormatMismatches) {
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1);
     EXPECT_NE(shown.find("items"), std::string::npos);
 }
+
+}  // namespace

@@ -105,8 +105,6 @@ uint64_t Fnv1a64(const std::string& bytes) {
     return h;
 }
 
-}  // namespace
-
 TEST(ReadableRanges, RangeCheckIsExactAndCannotOverflow) {
     static unsigned char memory[72];
     unsigned char* const buffer = memory + 8;
@@ -252,3 +250,5 @@ TEST(ResourceTableCheck, EveryFlippedBitIsRefusedOrChangesNothing) {
         }
     }
 }
+
+}  // namespace

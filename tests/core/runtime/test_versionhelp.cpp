@@ -8,6 +8,8 @@
 
 using namespace quelvin;
 
+namespace {
+
 TEST(FileVersionInfo, ProgramBlockCarriesTheProjectVersion) {
     std::string value = "unchanged";
     FileVersionInfo.GetValue(3, value);
@@ -40,3 +42,5 @@ TEST(HelpSystem, OpensTrimmedTopicsOnly) {
     help.ShowHelp();
     EXPECT_EQ(opened.size(), 2u);
 }
+
+}  // namespace

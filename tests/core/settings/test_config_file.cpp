@@ -90,8 +90,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(ConfigFallback, IntegerReads) {
     Check<int32_t>({"int", 7, "11", "22", "33", 11, 22, 33, true,
                     [](TConfigFile& c, const std::string& s) { return c.get_int("K", 7, s); }});
@@ -419,3 +417,5 @@ TEST_F(ConfigTest, AnUnreadableFileGivesTheDefaults) {
     EXPECT_EQ(lines.size(), 1u) << "one line for the failure, not one per read";
     EXPECT_THROW(config.SetDevice(2), Exception) << "a write that cannot happen is reported to the caller";
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ concept HasSetPreviousConfigAny = requires(T& t) {
 };
 static_assert(!HasSetPreviousConfigAny<TConfigFile>, "only SelectConfig writes Previous Config");
 
-}  // namespace
-
 TEST(ConfigCatalogue, NamesFollowTheKeysAndAreUnique) {
     std::set<std::string> keys, accessors;
     for (const ConfigKeyInfo& k : ConfigKeyCatalogue) {
@@ -215,3 +213,5 @@ TEST_F(ConfigTest, DefaultsKeysIgnoreTheProfile) {
     EXPECT_EQ(Stored("Defaults", "Log Enabled"), "1");
     EXPECT_TRUE(config.GetLogEnabled());
 }
+
+}  // namespace

@@ -14,8 +14,6 @@ const std::string kTestKeys = "[Keys]\r\nSettings Cipher Key=abcdefghijklm01\r\n
 // Stored once with the compiled settings cipher key; it must read back in every later build.
 const char* const kSecretUnderBuiltInKey = "jvQBWDhd548Xfsozg1/ylg==";
 
-}  // namespace
-
 TEST_F(ConfigTest, ProtectedValuesAreStoredAsKnownCipherText) {
     OpenWith(kTestKeys);
     config.SelectConfig("P");
@@ -141,3 +139,5 @@ TEST_F(ConfigTest, DefaultUserPasswordComesFromKeysUnlessItWouldSpareTheChange) 
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].find("seven77"), std::string::npos) << "the value is never logged";
 }
+
+}  // namespace

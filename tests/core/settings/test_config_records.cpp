@@ -26,8 +26,6 @@ TReportFormat Weekly() {
     return f;
 }
 
-}  // namespace
-
 TEST_F(ConfigTest, TheDefaultReportFormatAlwaysExists) {
     OpenWith("");
     config.SelectConfig("P");
@@ -231,3 +229,5 @@ TEST_F(ConfigTest, GDTDefaultsComeFromSectionGDTAlone) {
     EXPECT_EQ(params.TestIdentifier, "ABDM");
     EXPECT_EQ(params.DeviceField, "DEV02");
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ Study ExampleStudy() {
     return s;
 }
 
-}  // namespace
-
 TEST(BPClassifier, ClassesAtBelowAndAboveEachLimit) {
     struct Case {
         int guideline;
@@ -318,3 +316,5 @@ TEST(BPClassifier, TemplateLinesEndAtLfAndAtAFinalCr) {
             << t.text;
     }
 }
+
+}  // namespace

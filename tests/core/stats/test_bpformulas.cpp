@@ -6,6 +6,8 @@
 
 using namespace quelvin;
 
+namespace {
+
 TEST(BPFormulas, RoundToMultiple) {
     struct Case {
         int32_t a, b, expected;
@@ -34,3 +36,5 @@ TEST(BPFormulas, MapRppAndPp) {
     EXPECT_EQ(CalcPP(120, 80), 40);
     EXPECT_EQ(CalcPP(60, 80), -20);
 }
+
+}  // namespace

@@ -113,8 +113,6 @@ std::vector<Reading> SysSeries(const std::vector<int>& sys, bool awake = true, i
     return list;
 }
 
-}  // namespace
-
 TEST_F(StatisticsTest, WithoutStudyOrSettingsNothingChanges) {
     Write(SysSeries({120, 130}));
     TStatistics stats = Calculated();
@@ -592,8 +590,6 @@ TEST_F(StatisticsTest, TheStudysQueriesDecideThePeriods) {
     EXPECT_EQ(stats.RowCount(), 5);
 }
 
-namespace {
-
 // A reading every 37 minutes from 05:00 on June 15th, so that both periods, midnight and the first hour are
 // crossed at various minutes, with every status.
 std::vector<Reading> DayOfReadings(int count) {
@@ -643,8 +639,6 @@ void ExpectSameRowsAndCounts(const TStatistics& once, const TStatistics& each, c
         EXPECT_EQ(once.GetCategoryReadingCount(c), each.GetCategoryReadingCount(c))
             << what << " category " << c;
 }
-
-}  // namespace
 
 // Calculate reads the study's period starts and first hour once; its answers must stay those of the study's
 // queries asked reading by reading, for every kind of record and first hour.
@@ -767,3 +761,5 @@ TEST_F(StatisticsTest, AHugeCountInATinyFileRaisesAtItsFirstMissingReading) {
     EXPECT_THROW(stats.Calculate(&tiny, &settings, StudyReadingPeriods(tiny)), Exception);
     EXPECT_EQ(stats.RowCount(), 2);
 }
+
+}  // namespace

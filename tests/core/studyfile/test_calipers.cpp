@@ -18,8 +18,6 @@ TCalipersRec Caliper(const std::string& name, double start = 0, double stop = 0)
     return r;
 }
 
-}  // namespace
-
 TEST(Calipers, FindIgnoresPaddingAndCaseAndMakesTheMatchCurrent) {
     TCalipersList list;
     list.Add(Caliper("Night"));
@@ -108,3 +106,5 @@ TEST(Calipers, ClearAndDump) {
     EXPECT_EQ(list.StudyBegin, 0);
     EXPECT_EQ(list.StudyEnd, 0);
 }
+
+}  // namespace

@@ -60,8 +60,6 @@ TMerlo2ConfigRec Merlo2Schedule(const std::vector<std::array<uint8_t, 3>>& entri
     return t;
 }
 
-}  // namespace
-
 // --- the object's behaviour on its own cases ---------------------------------------------------------------
 
 TEST_F(StudyFileEdge, Tests1_2And4CountTwoAndNewTestsFillTheGapThenFollowTheLast) {
@@ -764,3 +762,5 @@ TEST_F(StudyFileObject, ProgramWideObjectsLeftOpenLetGoOfTheirDocumentAtExit) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+}  // namespace

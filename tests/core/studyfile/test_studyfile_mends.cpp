@@ -33,8 +33,6 @@ protected:
 
 using testsupport::Tag;
 
-}  // namespace
-
 TEST_F(StudyFileMends, M1_ANewTestDoesNotInheritStaleReadings) {
     OpenNew();
     SaveTest(file, 2, path);
@@ -348,3 +346,5 @@ TEST_F(StudyFileMends, EachOperationAndEachBatchIsOneCommit) {
     TQuelvinProFile again;
     EXPECT_NO_THROW(again.Open(path));
 }
+
+}  // namespace

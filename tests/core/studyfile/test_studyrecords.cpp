@@ -32,8 +32,6 @@ TBPRec SampleReading() {
 
 const char* const kSampleHex = "007850465D0A1E060F050000000052";
 
-}  // namespace
-
 TEST(RecordHex, LengthsAndRoundTripsForEveryRecordSize) {
     struct Case {
         std::size_t n;
@@ -206,3 +204,5 @@ TEST(BPRec, ReadingTimesAreZeroWhenImpossible) {
     EXPECT_EQ(TQuelvinProFile::EncodeReadingTime(5, 2, 30, 10, 30), 0);
     EXPECT_EQ(TQuelvinProFile::EncodeReadingTime(5, 6, 15, 24, 0), 0);
 }
+
+}  // namespace

@@ -46,8 +46,6 @@ uint32_t BitwiseCrc32(std::string_view bytes) {
     return ~crc;
 }
 
-}  // namespace
-
 TEST(TextCRC32, CheckValueAndTableAgreeWithTheBitwiseDefinition) {
     EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
     std::mt19937 random(7);
@@ -201,3 +199,5 @@ TEST(TextCRC32, TheDocumentBeforeItsCommitHasTheCrcOfTheCommittedFile) {
     EXPECT_NE(readBytes(path).find("\r\n"), std::string::npos);
     EXPECT_EQ(before, CalcTextCRC32(path));
 }
+
+}  // namespace

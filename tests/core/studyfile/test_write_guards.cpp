@@ -86,8 +86,6 @@ mode_t ModeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-}  // namespace
-
 // The tests run as root, for whom every access check succeeds: the missing write bits alone must refuse.
 TEST_F(StudyFileTest, ReadOnlyFilesOpenForReadingAndRefuseEveryWrite) {
     for (const FileKind& kind : Kinds()) {
@@ -179,3 +177,5 @@ TEST_F(StudyFileTest, StudiesWithNamesAsLongAsAllowedSaveAndLock) {
     EXPECT_TRUE(b.Valid()) << b.FailureText();
     EXPECT_NE(a.LeaseFileName(), b.LeaseFileName());
 }
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 using namespace quelvin;
 
+namespace {
+
 TEST(Cp1252, EveryByteSurvivesTheRoundTrip) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -68,3 +70,5 @@ TEST(Cp1252, CaseFoldCoversTheCodePagesLetters) {
         }
     }
 }
+
+}  // namespace

@@ -17,8 +17,6 @@ TDateTime At(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0)
     return EncodeDate(y, mo, d) + EncodeTime(h, mi, s, ms);
 }
 
-}  // namespace
-
 TEST(EncodeDate, CountsDaysFromTheEpochInTheProlepticCalendar) {
     struct Case {
         int y, m, d;
@@ -272,3 +270,5 @@ TEST(Now, IsTodayInTheLocalCalendar) {
     EXPECT_GE(y, 2024);
     EXPECT_GT(now, 45000.0);
 }
+
+}  // namespace

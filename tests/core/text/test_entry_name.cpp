@@ -14,8 +14,6 @@ std::string Named(std::string_view typed, const std::vector<std::string>& others
     return UniqueEntryName(typed, "Report", others);
 }
 
-}  // namespace
-
 TEST(EntryName, BreakingBytesAreRemovedThenTheTextIsTrimmed) {
     const struct {
         std::string typed, name;
@@ -75,3 +73,5 @@ TEST(EntryName, LongNamesAreCutFirstAndShortenedForTheirNumber) {
     EXPECT_EQ(Named(std::string(252, 'y') + " zzz", {std::string(252, 'y') + " zz"}),
               std::string(252, 'y') + " 1");
 }
+
+}  // namespace

@@ -22,8 +22,6 @@ public:
     std::vector<std::string> lines;
 };
 
-}  // namespace
-
 TEST(Format, RendersTheDirectivesTheMessagesUse) {
     MismatchLog log;
     EXPECT_EQ(Format("%s[%4.4d]", {"42", 3}), "42[0003]");
@@ -164,3 +162,5 @@ TEST(FormatDateTime, UsesTheSeparatorsAndNamesOfTheSettings) {
     EXPECT_EQ(FormatDateTime("hh:nn dddd", v, settings), "23h59 Samstag");
     EXPECT_EQ(FormatDateTime("yyyy", std::nan("")), "");
 }
+
+}  // namespace

@@ -50,8 +50,6 @@ std::string Shown(const std::string& text) {
     return shown;
 }
 
-}  // namespace
-
 TEST(Lines, SplitAtLfWithOneCrBeforeItDropped) {
     for (const Case& c : kCases) {
         EXPECT_EQ(SplitLines(c.text), c.lines) << Shown(c.text);
@@ -75,3 +73,5 @@ TEST(Lines, ViewsPointIntoTheTextAndStopWhereTheLoopStops) {
         if (!line.empty()) ++count;
     EXPECT_EQ(count, 3u);
 }
+
+}  // namespace

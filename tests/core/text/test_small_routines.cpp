@@ -24,6 +24,8 @@
 using namespace quelvin;
 using testsupport::TempDir;
 
+namespace {
+
 TEST(Bcd, PacksAndUnpacksTwoDigits) {
     EXPECT_EQ(BCDToInt(0x59), 59);
     EXPECT_EQ(BCDToInt(0x1A), 20);  // unchecked, as the monitors' bytes are
@@ -285,3 +287,5 @@ TEST(Paths, EveryNameOfOneFileGivesOneCanonicalPath) {
     EXPECT_EQ(relative, (real / "study.qvp").string());
     EXPECT_EQ(dotted, (real / "study.qvp").string());
 }
+
+}  // namespace

@@ -8,6 +8,8 @@
 
 using namespace quelvin;
 
+namespace {
+
 TEST(StrToInt, AcceptsDecimalAndHexForms) {
     struct Case {
         const char* text;
@@ -56,3 +58,5 @@ TEST(RoundHalfEven, RoundsTiesToEvenAndRefusesTheUnrepresentable) {
     EXPECT_EQ(RoundHalfEven(1e300), 0);
     EXPECT_EQ(RoundHalfEven(-std::numeric_limits<double>::infinity()), 0);
 }
+
+}  // namespace

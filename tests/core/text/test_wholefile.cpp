@@ -27,8 +27,6 @@ std::string LargeContent() {
 
 extern "C" void Interrupted(int) {}
 
-}  // namespace
-
 TEST(WholeFile, ReadsEveryByteAndTellsWhyItCouldNot) {
     TempDir dir;
     const std::string large = LargeContent();
@@ -98,3 +96,5 @@ TEST(WholeFile, AppendsLinesToANewOrExistingFile) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
+
+}  // namespace

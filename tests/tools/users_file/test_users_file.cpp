@@ -30,8 +30,6 @@ ToolRun Tool(const std::string& arguments) {
     return run;
 }
 
-}  // namespace
-
 TEST(UsersFileTool, CreatesOnceAndShowsNoPasswordField) {
     using namespace quelvin;
     testsupport::TempDir dir;
@@ -63,3 +61,5 @@ TEST(UsersFileTool, CreatesOnceAndShowsNoPasswordField) {
     EXPECT_FALSE(off.PasswordsInUse);
     EXPECT_EQ(off.AutoLogoffMinutes, -5);
 }
+
+}  // namespace
