@@ -43,11 +43,15 @@ TEST(M1Codec, TimeWord) {
     EXPECT_EQ(time.Minute, 30);
 }
 
+namespace {
+
 struct KindCase {
     const char* Record;
     uint8_t Kind;
     uint16_t Day, Hour, Minute, A, B, C, Month;
 };
+
+}  // namespace
 
 TEST(M1Codec, KindTable) {
     const KindCase cases[] = {
