@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 using testsupport::readBytes;
@@ -227,3 +229,5 @@ TEST(CommandFileRun, WithoutAutomaticCloseTheProgramStaysUntilClosed) {
     ASSERT_FALSE(run.LogLines.empty());
     EXPECT_NE(run.LogLines.back().find("End of run."), std::string::npos);
 }
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace {
+
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 
@@ -108,3 +110,5 @@ TEST(CommandLineStudy, AStudyThatFailsToOpenIsReportedAndTheFirstShowingGoesOn) 
     ASSERT_FALSE(run.LogLines.empty());
     EXPECT_EQ(run.LogLines.back(), "INFO  End of run.");
 }
+
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace {
+
 using e2e::ProgramFolder;
 
 namespace {
@@ -51,3 +53,5 @@ TEST(SingleInstance, AKilledFirstInstancesLockIsTakenOver) {
     next->Signal(SIGTERM);
     EXPECT_EQ(0, folder.Finish(*next).ExitStatus);
 }
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 using e2e::ProgramFolder;
 
 namespace {
@@ -94,3 +96,5 @@ TEST(StartupSettings, AnUnreadableSettingsFileEndsTheRunInOrder) {
     ASSERT_FALSE(run.LogLines.empty());
     EXPECT_EQ("INFO  End of run.", run.LogLines.back());
 }
+
+}  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 using e2e::Info;
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
@@ -200,3 +202,5 @@ TEST(FirstRun, FactoryFormatsReportFormatPatientPathOnceOnly) {
     EXPECT_EQ(0, again.ExitStatus);
     EXPECT_EQ(after, folder.ReadConfig());
 }
+
+}  // namespace

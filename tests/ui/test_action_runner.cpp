@@ -21,6 +21,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace {
+
 using namespace quelvin;
 using mainwintest::MainWindowTest;
 using testsupport::readBytes;
@@ -276,3 +278,5 @@ TEST_F(ActionRunnerTest, TransferDialogsRunWithTheActivityWatchOffAndItComesBack
     EXPECT_EQ(readBytes(study), bytes);
     EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp"))) << "the claim ends with the raising dialog";
 }
+
+}  // namespace

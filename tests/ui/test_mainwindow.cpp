@@ -24,6 +24,8 @@
 #include <map>
 #include <set>
 
+namespace {
+
 using namespace quelvin;
 using mainwintest::MainWindowTest;
 
@@ -773,3 +775,5 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     }
     HelpSystem = nullptr;
 }
+
+}  // namespace

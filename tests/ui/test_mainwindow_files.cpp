@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace {
+
 using namespace quelvin;
 using mainwintest::MainWindowTest;
 namespace fs = std::filesystem;
@@ -220,3 +222,5 @@ TEST_F(MainWindowTest, AboutCommandShowsTheLibrarysTexts) {
     EXPECT_EQ(shown.toStdString(), version);
     EXPECT_TRUE(icon);
 }
+
+}  // namespace

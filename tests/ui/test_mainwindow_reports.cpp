@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace {
+
 using namespace quelvin;
 using mainwintest::MainWindowTest;
 
@@ -164,3 +166,5 @@ TEST(ReportWithoutSettings, AnUnreadableFormatPrintsNothing) {
         },
         ::testing::ExitedWithCode(0), "");
 }
+
+}  // namespace

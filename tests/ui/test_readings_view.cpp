@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+namespace {
+
 using namespace quelvin;
 using reviewtest::ReviewTest;
 using testsupport::JuneReading;
@@ -344,3 +346,5 @@ TEST_F(ReadingsViewTest, RestoreBringsTheCursorBackToTheSelectedRow) {
     EXPECT_TRUE(Graph().TimeCursor());
     EXPECT_EQ(Graph().TimeCursorStart(), Graph().get_prs_time(6));
 }
+
+}  // namespace

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
 using namespace quelvin;
 using reviewtest::ReviewTest;
 using testsupport::ReadingAfterEight;
@@ -326,3 +328,5 @@ TEST_F(SummaryPageTest, WritingButtonsFollowTheLeaseOnEveryShowAndClose) {
     show(true);  // the lease given up for a read-only showing of the same file
     EXPECT_EQ(enabled(), none);
 }
+
+}  // namespace

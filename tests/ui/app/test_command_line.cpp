@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 using quelvin::FindAutomationWords;
 using quelvin::ParamValue;
 
@@ -36,3 +38,5 @@ TEST(CommandLine, AutomationWordsAfterDashOrSlashInAnyCase) {
         EXPECT_EQ(c.Register, words.Register) << c.Params.back();
     }
 }
+
+}  // namespace

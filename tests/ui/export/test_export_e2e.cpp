@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 
+namespace {
+
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 using testsupport::readBytes;
@@ -68,3 +70,5 @@ TEST(ExportE2E, AnOutputFileNamingAStudyIsRefused) {
               "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export failed: p.qvp\r\n");
     EXPECT_EQ(readBytes(patient), before);
 }
+
+}  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace {
+
 using namespace quelvin;
 
 TEST(ReadingsViewRules, MarksAndTheExclusionSwitch) {
@@ -106,3 +108,5 @@ TEST(SummaryRules, ThresholdLabelsByStandard) {
     EXPECT_EQ(ThresholdStandardOf(true, 3, 1), 3);
     EXPECT_EQ(ThresholdStandardOf(false, 3, 1), 1);
 }
+
+}  // namespace

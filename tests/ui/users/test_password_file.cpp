@@ -16,6 +16,8 @@
 
 #include <filesystem>
 
+namespace {
+
 using namespace quelvin;
 
 namespace {
@@ -339,3 +341,5 @@ TEST_F(PasswordFileTest, SaveUsersFileRunsTheHookOnceAfterTheRename) {
     EXPECT_THROW(SaveUsersFile(file), EFileWriteError);
     EXPECT_EQ(calls.size(), 1u) << "no hook after a failed save";
 }
+
+}  // namespace

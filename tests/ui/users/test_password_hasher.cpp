@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
 using quelvin::PasswordHasher;
 
 TEST(PasswordHasher, KnownAnswers) {
@@ -34,3 +36,5 @@ TEST(PasswordHasher, SaltsAreFreshBytesOfTheAskedLength) {
     EXPECT_EQ(a.size(), 16u);
     EXPECT_NE(a, b);
 }
+
+}  // namespace
