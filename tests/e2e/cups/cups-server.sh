@@ -109,7 +109,8 @@ EOF
 
   /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" </dev/null >"$dir/log/cupsd.out" 2>&1 &
   echo $! >"$dir/cupsd.pid"
-  for _ in $(seq 100); do
+  # A second on an idle machine; a minute leaves room for a loaded one.
+  for _ in $(seq 600); do
     [ -S "$dir/cups.sock" ] && break
     if ! kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null; then
       echo "cupsd ended at start:" >&2

@@ -263,8 +263,10 @@ TEST_F(UploadDialog, TheClockPanelOpensTheDesktopsDateAndTimeSettings) {
     Click(panel);
     QElapsedTimer waited;
     waited.start();
-    while (!std::filesystem::exists(marker) && waited.elapsed() < 10000) QThread::msleep(10);
-    QThread::msleep(50);  // the script writes its line right after creating the file
+    // The script creates the file, then writes its line: wait for the line, not for the file.
+    while (waited.elapsed() < 60000 &&
+           !(std::filesystem::exists(marker) && testsupport::readBytes(marker) == "datetime\n"))
+        QThread::msleep(10);
     EXPECT_EQ(testsupport::readBytes(marker), "datetime\n");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ports/SerialPort.h"
 #include "tools/simcore/PtyLink.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -22,14 +23,17 @@ namespace {
 using namespace linktest;
 using quelvin::SerialPort;
 
-// Reads from the port until `n` bytes came or it went quiet for a second.
+// The bytes come at once on an idle machine; the deadline only ends a wait for bytes that never come, so it
+// leaves room for a loaded one.
+constexpr auto kBytesDeadline = 30s;
+
+// Reads from the port until `n` bytes came or the deadline passed.
 Bytes ReadBytes(SerialPort& port, size_t n) {
     Bytes all;
-    int quiet = 0;
-    while (all.size() < n && quiet < 100) {
+    const auto deadline = std::chrono::steady_clock::now() + kBytesDeadline;
+    while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
         port.WaitReadable(10ms);
         const Bytes chunk = port.ReadAvailable();
-        quiet = chunk.empty() ? quiet + 1 : 0;
         all.insert(all.end(), chunk.begin(), chunk.end());
     }
     return all;
@@ -37,7 +41,8 @@ Bytes ReadBytes(SerialPort& port, size_t n) {
 
 Bytes TakeFromHost(simcore::PtyLink& link, size_t n) {
     Bytes all;
-    for (int i = 0; i < 200 && all.size() < n; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kBytesDeadline;
+    while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
         const Bytes chunk = link.TakeRawReceived();
         all.insert(all.end(), chunk.begin(), chunk.end());
         if (all.size() < n) std::this_thread::sleep_for(5ms);
