@@ -9,7 +9,7 @@
 
 namespace quelvin {
 
-// The window message the library's notifications carry (WM_USER + 1 on the original platform).
+// The message number the library's notifications carry (1025), which hosts compare against.
 inline constexpr uint16_t kM2NotifyMessage = 1025;
 
 class TransferNotices {

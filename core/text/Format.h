@@ -1,5 +1,6 @@
 #pragma once
-// The checked Delphi-style formatter for patterns that come from the language library, and FormatDateTime.
+// The checked formatter for the language library's "%[index:][-][width][.precision]type" patterns, and
+// FormatDateTime.
 // A pattern never reaches printf: a directive that does not fit its argument, or refers past the list, is
 // written out as its own text and reported to the mismatch handler; nothing raises, nothing reads past the
 // list.

@@ -3,7 +3,7 @@
 #include "ui_DlgGetTimeDate.h"
 
 #include "core/runtime/ResourceDLL.h"
-#include "platform/DelphiDateFormat.h"
+#include "platform/DatePattern.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
@@ -74,7 +74,7 @@ int TDlgGetTimeDate::Execute(const std::string& caption, TDateTime& value) {
 
 void TDlgGetTimeDate::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    ui_->DatePicker->setDisplayFormat(DelphiToQtDateFormat(FromCp1252(GetResourceString(kShortDateText))));
+    ui_->DatePicker->setDisplayFormat(DatePatternToQtFormat(FromCp1252(GetResourceString(kShortDateText))));
 }
 
 TDlgGetTimeDate& DlgGetTimeDate() {

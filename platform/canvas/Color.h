@@ -7,7 +7,7 @@
 
 namespace quelvin {
 
-// A negative value (a system colour of the original) has no meaning here; its low three bytes are taken
+// A negative value (a system colour) has no meaning here; its low three bytes are taken
 // like any other, so every value gives some opaque colour.
 inline QColor ToQColor(TColor color) {
     const auto bits = static_cast<uint32_t>(color);

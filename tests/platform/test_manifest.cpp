@@ -27,7 +27,7 @@ std::string LibraryPath() {
     return std::string(SHIPPED_LANG_DIR) + "/uitext.dll";
 }
 
-// The argument kinds of a Delphi-style format pattern: "%[index:][-][width][.precision]type".
+// The argument kinds of a language library format pattern: "%[index:][-][width][.precision]type".
 std::vector<std::string> FormatKinds(const std::string& text, bool& malformed) {
     std::vector<std::string> kinds;
     malformed = false;

@@ -1,5 +1,5 @@
 // Damaged copies of a real compiled language library, each loaded in a child process: none may crash, and
-// none may load with texts other than the original's.
+// none may load with texts other than the unchanged library's.
 #include "platform/ResourceLoader.h"
 
 #include "support/TableContents.h"

@@ -61,7 +61,7 @@ bool Exists(const std::string& path) {
     return std::filesystem::is_regular_file(path, error);
 }
 
-// A rename that never replaces a file already at the new name (the original's rename failed there too).
+// A rename that never replaces a file already at the new name: a name that is taken fails the rename.
 bool RenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;

@@ -6,7 +6,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/CharSet.h"
 #include "core/text/ProgramFolder.h"
-#include "platform/DelphiDateFormat.h"
+#include "platform/DatePattern.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
@@ -304,11 +304,11 @@ void TdlgPatientInfo::comboReasonForTestChange() {
     }
 }
 
-// The language library's short date pattern (Delphi style) as the pickers' display format; without a
+// The language library's short date pattern ("mm/dd/yyyy") as the pickers' display format; without a
 // pattern the pickers keep the one they have.
 void TdlgPatientInfo::SetDateFormats() {
     const QString pattern = FromCp1252(GetResourceString(kShortDateText));
-    if (!pattern.isEmpty()) PreStudy().SetDisplayFormat(DelphiToQtDateFormat(pattern));
+    if (!pattern.isEmpty()) PreStudy().SetDisplayFormat(DatePatternToQtFormat(pattern));
 }
 
 void TdlgPatientInfo::AddMedicationText(const QString& text, int mode) {

@@ -1,4 +1,4 @@
-#include "platform/DelphiDateFormat.h"
+#include "platform/DatePattern.h"
 
 namespace quelvin {
 
@@ -22,24 +22,24 @@ bool StartsWithNoCase(const QString& s, qsizetype at, QLatin1String word) {
 }
 }  // namespace
 
-QString DelphiToQtDateFormat(const QString& delphi) {
+QString DatePatternToQtFormat(const QString& pattern) {
     QString out;
-    bool afterHour = false;  // an "m" right after an hour means minutes, as in Delphi
+    bool afterHour = false;  // an "m" right after an hour means minutes, as the library's patterns read it
     qsizetype i = 0;
-    while (i < delphi.size()) {
-        const QChar c = delphi[i];
+    while (i < pattern.size()) {
+        const QChar c = pattern[i];
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const qsizetype end = delphi.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? delphi.size() : end;
-            AppendLiteral(out, delphi.mid(i + 1, stop - i - 1));
+            const qsizetype end = pattern.indexOf(c, i + 1);
+            const qsizetype stop = end < 0 ? pattern.size() : end;
+            AppendLiteral(out, pattern.mid(i + 1, stop - i - 1));
             i = end < 0 ? stop : stop + 1;
             continue;
         }
-        if (StartsWithNoCase(delphi, i, QLatin1String("am/pm")) ||
-            StartsWithNoCase(delphi, i, QLatin1String("a/p"))) {
+        if (StartsWithNoCase(pattern, i, QLatin1String("am/pm")) ||
+            StartsWithNoCase(pattern, i, QLatin1String("a/p"))) {
             const bool upper = c.isUpper();
             out += upper ? QLatin1String("AP") : QLatin1String("ap");
-            i += delphi[i + 1] == QLatin1Char('/') ? 3 : 5;
+            i += pattern[i + 1] == QLatin1Char('/') ? 3 : 5;
             continue;
         }
         if (!c.isLetter()) {
@@ -51,7 +51,7 @@ QString DelphiToQtDateFormat(const QString& delphi) {
             continue;
         }
         const QChar lower = c.toLower();
-        const int run = RunLength(delphi, i, lower);
+        const int run = RunLength(pattern, i, lower);
         int used = run;
         switch (lower.unicode()) {
             case 'd':
@@ -59,7 +59,7 @@ QString DelphiToQtDateFormat(const QString& delphi) {
                 // here.
                 used = std::min(run, run >= 5 ? 6 : 4);
                 if (used >= 5)
-                    AppendLiteral(out, delphi.mid(i, used));
+                    AppendLiteral(out, pattern.mid(i, used));
                 else
                     out += QString(used, QLatin1Char('d'));
                 afterHour = false;
@@ -99,7 +99,7 @@ QString DelphiToQtDateFormat(const QString& delphi) {
                 afterHour = false;
                 break;
             default:
-                AppendLiteral(out, delphi.mid(i, run));
+                AppendLiteral(out, pattern.mid(i, run));
                 break;
         }
         i += used;

@@ -1,17 +1,17 @@
-// The language library's Delphi-style date patterns as Qt display formats.
+// The language library's date patterns ("mm/dd/yyyy hh:nn") as Qt display formats.
 
-#include "platform/DelphiDateFormat.h"
+#include "platform/DatePattern.h"
 
 #include <gtest/gtest.h>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
 
-using quelvin::DelphiToQtDateFormat;
+using quelvin::DatePatternToQtFormat;
 
-TEST(DelphiDateFormat, TurnsPatternsIntoQtFormats) {
+TEST(DatePattern, TurnsPatternsIntoQtFormats) {
     struct Case {
-        const char* delphi;
+        const char* pattern;
         const char* qt;
     };
     for (const Case c : {
@@ -33,12 +33,12 @@ TEST(DelphiDateFormat, TurnsPatternsIntoQtFormats) {
              Case{"ddddd", "'ddddd'"},      // the desktop's short date: not available, kept literal
              Case{"", ""},
          }) {
-        EXPECT_EQ(DelphiToQtDateFormat(QString::fromUtf8(c.delphi)), QString::fromUtf8(c.qt)) << c.delphi;
+        EXPECT_EQ(DatePatternToQtFormat(QString::fromUtf8(c.pattern)), QString::fromUtf8(c.qt)) << c.pattern;
     }
 }
 
-TEST(DelphiDateFormat, QtRendersTheConvertedPattern) {
+TEST(DatePattern, QtRendersTheConvertedPattern) {
     const QDateTime t(QDate(2010, 3, 1), QTime(14, 5, 9));
-    EXPECT_EQ(t.toString(DelphiToQtDateFormat("mm/dd/yyyy")), "03/01/2010");
-    EXPECT_EQ(t.toString(DelphiToQtDateFormat("'at' hh:nn, dd Q")), "at 14:05, 01 Q");
+    EXPECT_EQ(t.toString(DatePatternToQtFormat("mm/dd/yyyy")), "03/01/2010");
+    EXPECT_EQ(t.toString(DatePatternToQtFormat("'at' hh:nn, dd Q")), "at 14:05, 01 Q");
 }
