@@ -1,10 +1,10 @@
 #pragma once
 // Fills the captions, hints, item lists and pictures of a form's components from the language library,
 // each from the resources named after the component (its objectName up to the first "_").
-// The rule comes from the dynamic property "kind" (the component class the form names, such as "TRadioGroup"),
-// else from the exact Qt class name. Dynamic properties also carry "tag" (grids) and "glyphName" (toolbar
-// items: the bitmap of the item). The first localisation keeps each design hint in "designHint", so that
-// localising again gives the same hints.
+// The rule comes from the dynamic property "kind" (the component class the form names, such as
+// "TRadioGroup"), else from the exact Qt class name. Dynamic properties also carry "tag" (grids) and
+// "glyphName" (toolbar items: the bitmap of the item). The first localisation keeps each design hint in
+// "designHint", so that localising again gives the same hints.
 
 #include "core/runtime/ResourceDLL.h"
 
