@@ -1,7 +1,6 @@
 #pragma once
 // Date and time display patterns of the language library ("mm/dd/yyyy hh:nn", "n" the minutes) turned into
-// Qt's
-// (`QDateTimeEdit::setDisplayFormat`, `QDateTime::toString`): "mm/dd/yyyy" gives "MM/dd/yyyy".
+// Qt's (`QDateTimeEdit::setDisplayFormat`, `QDateTime::toString`): "mm/dd/yyyy" gives "MM/dd/yyyy".
 
 #include <QString>
 
