@@ -1,6 +1,6 @@
 #include "monitor_link/LinkLog.h"
 
-#include "core/text/WholeFile.h"
+#include "core/fs/WholeFile.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "platform/ResourceLoader.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceTableCheck.h"
-#include "core/text/ProgramFolder.h"
 #include "platform/LoadedSegments.h"
 
 #include <dlfcn.h>

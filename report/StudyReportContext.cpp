@@ -1,11 +1,11 @@
 #include "report/StudyReportContext.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/stats/ClassifierSetup.h"
 #include "core/studyfile/MonitorModelText.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/text/ProgramFolder.h"
 #include "graphs/model/StudyGraph.h"
 
 #include <algorithm>

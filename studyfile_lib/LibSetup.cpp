@@ -1,10 +1,10 @@
 #include "studyfile_lib/LibSetup.h"
 
 #include "core/crypto/BuiltInKeys.h"
+#include "core/fs/Paths.h"
+#include "core/fs/WholeFile.h"
 #include "core/ini/IniFile.h"
 #include "core/settings/ConfigKeysSection.h"
-#include "core/text/Paths.h"
-#include "core/text/WholeFile.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

@@ -2,12 +2,12 @@
 // threshold calculator.
 #include "ui/MainWindow.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/FileVersionInfo.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "core/text/ProgramFolder.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"

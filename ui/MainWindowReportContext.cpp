@@ -2,12 +2,12 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/commandfile/ActionKinds.h"
+#include "core/fs/ProgramFolder.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/BPClassifier.h"
 #include "core/studyfile/Calipers.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Exceptions.h"
-#include "core/text/ProgramFolder.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/model/StudyGraph.h"
 #include "report/PrintReport.h"

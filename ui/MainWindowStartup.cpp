@@ -2,6 +2,7 @@
 // the end of the run.
 #include "ui/MainWindowStartup.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/ini/TempFileSweep.h"
 #include "core/runtime/FileVersionInfo.h"
 #include "core/runtime/Log.h"
@@ -13,7 +14,6 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/DateTime.h"
 #include "core/text/Format.h"
-#include "core/text/ProgramFolder.h"
 #include "core/text/SysUtils.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/ImageBox.h"

@@ -1,11 +1,11 @@
 #include "ui/ProgramMain.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/DebugOutput.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
-#include "core/text/ProgramFolder.h"
 #include "monitor/M2NotificationRouter.h"
 #include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/M2EventNotifier.h"

@@ -1,7 +1,7 @@
 #include "core/ini/AtomicFile.h"
 
-#include "core/text/Paths.h"
-#include "core/text/WholeFile.h"
+#include "core/fs/Paths.h"
+#include "core/fs/WholeFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "core/ini/CommitLock.h"
 
-#include "core/text/FileLock.h"
+#include "core/fs/FileLock.h"
 
 #include <algorithm>
 #include <mutex>

@@ -2,10 +2,10 @@
 // The parsed content of one ini file, shared by every ini object on that file in the process: the file's
 // lines kept verbatim, an index per section over its keys, batching of writes and the commit to disk.
 
+#include "core/fs/Paths.h"
 #include "core/ini/AtomicFile.h"
 #include "core/ini/CommitLock.h"
 #include "core/text/Exceptions.h"
-#include "core/text/Paths.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "core/runtime/Log.h"
 
+#include "core/fs/WholeFile.h"
 #include "core/text/Format.h"
-#include "core/text/WholeFile.h"
 
 #include <unistd.h>
 #include <cerrno>

@@ -1,12 +1,12 @@
 #include "core/settings/ConfigFile.h"
 
 #include "core/crypto/BuiltInKeys.h"
+#include "core/fs/Paths.h"
+#include "core/fs/ProgramFolder.h"
 #include "core/settings/ConfigKeysSection.h"
 #include "core/text/DateParse.h"
 #include "core/text/EntryName.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
-#include "core/text/ProgramFolder.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "core/studyfile/FileLease.h"
 
+#include "core/fs/FileLock.h"
+#include "core/fs/Paths.h"
 #include "core/runtime/DebugOutput.h"
-#include "core/text/FileLock.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #include "core/studyfile/PatientFileList.h"
 
+#include "core/fs/Paths.h"
 #include "core/studyfile/StudyFileErrors.h"
 #include "core/text/CharSet.h"
-#include "core/text/Paths.h"
 #include "core/text/SameText.h"
 
 #include <algorithm>

@@ -3,15 +3,15 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/crypto/StringEncoder.h"
+#include "core/fs/Paths.h"
+#include "core/fs/UniqueFileName.h"
 #include "core/ini/AtomicFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
 #include "core/text/CharSet.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 #include "core/text/SameText.h"
-#include "core/text/UniqueFileName.h"
 
 #include <sys/stat.h>
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "core/studyfile/TextCRC32.h"
 
+#include "core/fs/WholeFile.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
 #include "core/text/Lines.h"
-#include "core/text/WholeFile.h"
 
 #include <zlib.h>
 

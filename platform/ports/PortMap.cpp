@@ -1,7 +1,7 @@
 #include "platform/ports/PortMap.h"
 
+#include "core/fs/Paths.h"
 #include "core/ini/AtomicFile.h"
-#include "core/text/Paths.h"
 
 #include <algorithm>
 #include <charconv>

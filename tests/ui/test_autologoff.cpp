@@ -3,7 +3,7 @@
 // failed login ends the run.
 #include "MainWindowFixture.h"
 
-#include "core/text/WholeFile.h"
+#include "core/fs/WholeFile.h"
 #include "ui/MainWindowStartup.h"
 #include "ui/login/AutoLogoff.h"
 #include "ui/users/PasswordMaint.h"

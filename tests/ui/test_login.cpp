@@ -5,8 +5,8 @@
 
 #include "MainWindowFixture.h"
 
-#include "core/text/FileLock.h"
-#include "core/text/ProgramFolder.h"
+#include "core/fs/FileLock.h"
+#include "core/fs/ProgramFolder.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindowStartup.h"
 #include "ui/login/LoginLoop.h"

@@ -1,6 +1,6 @@
 #include "tools/kbsim/KestrelboxSetup.h"
 
-#include "core/text/WholeFile.h"
+#include "core/fs/WholeFile.h"
 
 #include <cstring>
 #include <stdexcept>

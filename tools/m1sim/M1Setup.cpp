@@ -1,6 +1,6 @@
 #include "tools/m1sim/M1Setup.h"
 
-#include "core/text/WholeFile.h"
+#include "core/fs/WholeFile.h"
 
 #include <cstring>
 #include <stdexcept>

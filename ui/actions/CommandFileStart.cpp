@@ -1,10 +1,10 @@
 #include "ui/actions/CommandFileStart.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/fs/ProgramFolder.h"
 #include "core/ini/IniFile.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
-#include "core/text/ProgramFolder.h"
 #include "platform/ResourceLoader.h"
 #include "platform/ports/PortMap.h"
 #include "ui/CommandLine.h"

@@ -2,10 +2,10 @@
 
 #include "ui_dlg_get_file_name.h"
 
+#include "core/fs/Paths.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"

@@ -2,13 +2,13 @@
 
 #include "ui_dlg_select_patient.h"
 
+#include "core/fs/Paths.h"
 #include "core/runtime/FlagScope.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 #include "core/text/SysUtils.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"

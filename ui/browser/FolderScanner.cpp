@@ -1,13 +1,13 @@
 #include "ui/browser/FolderScanner.h"
 
 #include "core/crypto/QuelEncoder.h"
+#include "core/fs/Paths.h"
+#include "core/fs/UniqueFileName.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/PatientFileList.h"
 #include "core/text/Format.h"
 #include "core/text/MaskMatch.h"
-#include "core/text/Paths.h"
-#include "core/text/UniqueFileName.h"
 #include "ui/study/StudyAccess.h"
 
 #include <algorithm>

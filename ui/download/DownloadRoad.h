@@ -6,7 +6,7 @@
 // the user through the message boxes and the dialogs its host hands in, to the monitors through
 // RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers.
 
-#include "core/text/ProgramFolder.h"
+#include "core/fs/ProgramFolder.h"
 #include "monitor/savers/SaverSteps.h"
 
 #include <cstddef>

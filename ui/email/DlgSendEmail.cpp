@@ -2,13 +2,13 @@
 
 #include "ui_DlgSendEmail.h"
 
+#include "core/fs/Paths.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/CharSet.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"

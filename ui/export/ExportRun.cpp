@@ -2,13 +2,13 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/commandfile/ActionKinds.h"
+#include "core/fs/Paths.h"
+#include "core/fs/UniqueFileName.h"
 #include "core/ini/AtomicFile.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Exceptions.h"
-#include "core/text/Paths.h"
-#include "core/text/UniqueFileName.h"
 #include "ui/export/GdtWriter.h"
 #include "ui/export/TextExportWriter.h"
 

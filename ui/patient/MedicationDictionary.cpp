@@ -1,11 +1,11 @@
 #include "ui/patient/MedicationDictionary.h"
 
+#include "core/fs/WholeFile.h"
 #include "core/ini/AtomicFile.h"
 #include "core/text/CharSet.h"
 #include "core/text/Cp1252.h"
 #include "core/text/Lines.h"
 #include "core/text/MaskMatch.h"
-#include "core/text/WholeFile.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // under the field; Add composes one medication line, hands it to the host and adds the new words to the
 // dictionaries, which reach their files when the host goes (FormDestroy).
 
-#include "core/text/ProgramFolder.h"
+#include "core/fs/ProgramFolder.h"
 #include "ui/patient/MedicationDictionary.h"
 
 #include <QListWidget>

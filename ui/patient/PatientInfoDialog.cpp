@@ -2,10 +2,10 @@
 
 #include "ui_dlgPatientInfo.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/CharSet.h"
-#include "core/text/ProgramFolder.h"
 #include "platform/DatePattern.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"

@@ -2,10 +2,10 @@
 
 #include "ui_dlgSetupConfig.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/ini/IniFile.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
-#include "core/text/ProgramFolder.h"
 #include "graphs/FrameReportFormat.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"

@@ -1,9 +1,9 @@
 // The parts of the users file's plain text that need no file: levels, the header line and the name rule.
 #include "ui/users/PasswordFile.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/text/Cp1252.h"
 #include "core/text/Format.h"
-#include "core/text/ProgramFolder.h"
 #include "core/text/SysUtils.h"
 
 namespace quelvin {

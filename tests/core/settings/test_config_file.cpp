@@ -2,10 +2,10 @@
 
 #include "ConfigTestSupport.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/settings/ConfigKeysSection.h"
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
-#include "core/text/ProgramFolder.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,11 +2,11 @@
 // folder), a users file there without protection, the shipped language library named by "/R:", the link
 // library linked in. What the black-box tests cannot see: the settings' night becomes every study's fallback
 // period starts; an exception that reaches the event loop is shown and the program goes on.
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/DateTime.h"
-#include "core/text/ProgramFolder.h"
 #include "platform/MessageBoxes.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"

@@ -5,12 +5,12 @@
 // without any window.
 #include "ui/settings/DlgSetupConfig.h"
 
+#include "core/fs/ProgramFolder.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
-#include "core/text/ProgramFolder.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/FrameReportFormat.h"
 #include "graphs/TimeGraphView.h"

@@ -2,9 +2,9 @@
 // answered through the message-box seam, the name filter, and that no password field reaches a widget.
 #include "ui/users/PasswordMaint.h"
 
+#include "core/fs/WholeFile.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
-#include "core/text/WholeFile.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"

@@ -5,10 +5,10 @@
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/crypto/StringEncoder.h"
+#include "core/fs/FileLock.h"
+#include "core/fs/ProgramFolder.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
-#include "core/text/FileLock.h"
-#include "core/text/ProgramFolder.h"
 #include "tests/support/FormInput.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"

@@ -1,7 +1,7 @@
 #include "ui/email/smtp/MimeMessage.h"
 
+#include "core/fs/WholeFile.h"
 #include "core/text/Exceptions.h"
-#include "core/text/WholeFile.h"
 #include "ui/email/smtp/MailAddress.h"
 #include "ui/email/smtp/MailEncoding.h"
 

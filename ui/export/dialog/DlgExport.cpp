@@ -3,12 +3,12 @@
 #include "ui_DlgExport.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/fs/Paths.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Exceptions.h"
-#include "core/text/Paths.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"

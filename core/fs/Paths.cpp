@@ -1,4 +1,4 @@
-#include "core/text/Paths.h"
+#include "core/fs/Paths.h"
 
 #include "core/text/SameText.h"
 

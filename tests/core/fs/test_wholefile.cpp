@@ -1,4 +1,4 @@
-#include "core/text/WholeFile.h"
+#include "core/fs/WholeFile.h"
 
 #include "support/TempDir.h"
 

@@ -1,8 +1,8 @@
-#include "core/text/UniqueFileName.h"
+#include "core/fs/UniqueFileName.h"
 
+#include "core/fs/Paths.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/text/Paths.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
-#include "core/text/ProgramFolder.h"
+#include "core/fs/ProgramFolder.h"
 
-#include "core/text/Paths.h"
+#include "core/fs/Paths.h"
 
 #include <filesystem>
 

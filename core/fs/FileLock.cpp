@@ -1,4 +1,4 @@
-#include "core/text/FileLock.h"
+#include "core/fs/FileLock.h"
 
 #include <cerrno>
 
