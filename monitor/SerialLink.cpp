@@ -1,11 +1,11 @@
 #include "monitor/SerialLink.h"
 
 #include "core/runtime/Log.h"
-#include "platform/ports/LinkClock.h"
-#include "platform/ports/PortMap.h"
-#include "platform/ports/SerialPort.h"
-#include "platform/ports/SerialTransport.h"
-#include "platform/ports/Transport.h"
+#include "sysio/ports/LinkClock.h"
+#include "sysio/ports/PortMap.h"
+#include "sysio/ports/SerialPort.h"
+#include "sysio/ports/SerialTransport.h"
+#include "sysio/ports/Transport.h"
 
 #include <algorithm>
 

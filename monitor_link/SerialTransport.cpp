@@ -1,7 +1,7 @@
 #include "monitor_link/SerialTransport.h"
 
 #include "monitor_link/LinkLog.h"
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 
 namespace m2link {
 

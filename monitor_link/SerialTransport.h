@@ -1,9 +1,9 @@
 #pragma once
-// The engine's transport over a termios serial port (platform/ports/SerialTransport.h, shared with the
+// The engine's transport over a termios serial port (sysio/ports/SerialTransport.h, shared with the
 // first-generation link) and the opener that SetComPort uses: port n through the port map, read anew at every
 // open.
 
-#include "platform/ports/SerialTransport.h"
+#include "sysio/ports/SerialTransport.h"
 
 #include <memory>
 

@@ -5,9 +5,9 @@
 // queue events, which the link runs on that thread.
 
 #include "monitor_link/LinkTypes.h"
-#include "platform/ports/LinkClock.h"
-#include "platform/ports/Transport.h"
-#include "platform/usb/UsbBackend.h"
+#include "sysio/ports/LinkClock.h"
+#include "sysio/ports/Transport.h"
+#include "sysio/usb/UsbBackend.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@
 
 namespace m2link {
 
-// The USB driver's side lives in platform/usb.
+// The USB driver's side lives in sysio/usb.
 using quelvin::EepromStrings;
 using quelvin::kEepromDescription;
 using quelvin::kEepromManufacturer;

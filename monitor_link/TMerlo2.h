@@ -13,8 +13,8 @@
 #include "monitor_link/RecordDecoders.h"
 #include "monitor_link/TFTDIDevice.h"
 #include "monitor_link/include/m2dllprj.h"
-#include "platform/ports/LinkClock.h"
-#include "platform/ports/Transport.h"
+#include "sysio/ports/LinkClock.h"
+#include "sysio/ports/Transport.h"
 
 #include <array>
 #include <functional>

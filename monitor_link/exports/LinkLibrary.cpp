@@ -2,7 +2,7 @@
 
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/SerialTransport.h"
-#include "platform/usb/FtdiBackend.h"
+#include "sysio/usb/FtdiBackend.h"
 
 namespace m2link {
 

@@ -12,8 +12,8 @@
 #include "monitor_link/LinkTypes.h"
 #include "monitor_link/TMerlo2.h"
 #include "monitor_link/include/m2dllprj.h"
-#include "platform/ports/LinkClock.h"
-#include "platform/ports/Transport.h"
+#include "sysio/ports/LinkClock.h"
+#include "sysio/ports/Transport.h"
 
 #include <atomic>
 #include <functional>

@@ -6,8 +6,8 @@
 
 #include "core/settings/ConfigFile.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
-#include "platform/ports/Transport.h"
 #include "support/TempDir.h"
+#include "sysio/ports/Transport.h"
 #include "tools/kbsim/KestrelboxDevice.h"
 #include "tools/simcore/FakeTransport.h"
 #include "tools/simcore/Transcript.h"

@@ -2,7 +2,7 @@
 // the traffic events.
 #include "monitor/SerialLink.h"
 
-#include "platform/ports/Transport.h"
+#include "sysio/ports/Transport.h"
 #include "tools/simcore/VirtualClock.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // late), one of which is the cable to a simulated monitor, and devices that arrive or leave now, at a
 // chosen virtual time, or when a record of a reading dump goes out.
 
-#include "platform/usb/UsbBackend.h"
+#include "sysio/usb/UsbBackend.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/simcore/FakeTransport.h"
 #include "tools/simcore/Transcript.h"

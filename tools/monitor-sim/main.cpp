@@ -2,7 +2,7 @@
 // on a pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready
 // <n> <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
 
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 #include "tools/kbsim/KestrelboxSetup.h"
 #include "tools/m1sim/M1Setup.h"
 #include "tools/m2sim/M2Device.h"

@@ -7,7 +7,7 @@
 // Test controls: split delivery at given offsets of the received stream, push bytes from another thread,
 // and make the transport gone (at once, or after a number of delivered bytes).
 
-#include "platform/ports/Transport.h"
+#include "sysio/ports/Transport.h"
 #include "tools/simcore/SimDevice.h"
 #include "tools/simcore/SimTypes.h"
 #include "tools/simcore/Transcript.h"

@@ -6,7 +6,7 @@
 // none of them. The slave is in raw mode before anyone opens it (its echo would feed the device's output
 // back to it), and one slave descriptor stays open in the harness (the master reads EIO while none is).
 
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 #include "tools/simcore/SimDevice.h"
 #include "tools/simcore/SimTypes.h"
 

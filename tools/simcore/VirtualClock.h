@@ -2,7 +2,7 @@
 // Time that only moves when someone waits: the engine's sleeps and the fake transport's waits advance it,
 // so a 25-second wait takes microseconds and every run is the same.
 
-#include "platform/ports/LinkClock.h"
+#include "sysio/ports/LinkClock.h"
 #include "tools/simcore/SimTypes.h"
 
 #include <atomic>

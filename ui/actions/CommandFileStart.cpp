@@ -6,7 +6,7 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/ResourceLoader.h"
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 #include "ui/CommandLine.h"
 #include "ui/users/PasswordFile.h"
 

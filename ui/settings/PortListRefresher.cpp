@@ -4,8 +4,8 @@
 #include "monitor/Merlo2Object.h"
 #include "monitor_link/include/m2dllprj.h"
 #include "platform/SlotGuard.h"
-#include "platform/ports/PortMap.h"
-#include "platform/ports/SerialPortCatalog.h"
+#include "sysio/ports/PortMap.h"
+#include "sysio/ports/SerialPortCatalog.h"
 #include "ui/settings/FrameSelectPort.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "support/Scoped.h"
 
 #include "monitor_link/exports/LinkLibrary.h"
-#include "platform/ports/SerialPort.h"
+#include "sysio/ports/SerialPort.h"
 #include "tools/simcore/PtyLink.h"
 
 #include <chrono>

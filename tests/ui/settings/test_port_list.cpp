@@ -8,7 +8,7 @@
 #include "monitor/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
-#include "platform/ports/SerialPortCatalog.h"
+#include "sysio/ports/SerialPortCatalog.h"
 #include "ui/settings/FrameSelectPort.h"
 #include "ui/settings/PortListRefresher.h"
 

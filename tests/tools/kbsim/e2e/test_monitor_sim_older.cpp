@@ -2,8 +2,8 @@
 // map and the real termios port at 4800 baud, with RTS reported through the observer: the start at RTS or at
 // the port's first line report, a fault script from a file, and the options it refuses.
 
-#include "platform/ports/PortMap.h"
-#include "platform/ports/SerialPort.h"
+#include "sysio/ports/PortMap.h"
+#include "sysio/ports/SerialPort.h"
 #include "tools/simcore/MonitorSimProcess.h"
 
 #include "support/TempDir.h"

@@ -2,8 +2,8 @@
 // map and the real termios port, with DTR and RTS reported through the observer. It answers as the same
 // monitor does in-process.
 
-#include "platform/ports/PortMap.h"
-#include "platform/ports/SerialPort.h"
+#include "sysio/ports/PortMap.h"
+#include "sysio/ports/SerialPort.h"
 #include "tools/m1sim/M1Scenarios.h"
 #include "tools/simcore/MonitorSimProcess.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ports/LinkClock.h"
+#include "sysio/ports/LinkClock.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 
 #include "core/fs/Paths.h"
 #include "core/ini/AtomicFile.h"

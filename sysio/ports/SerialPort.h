@@ -7,7 +7,7 @@
 // "<BRK|DTR|RTS> <0|1> <CLOCK_MONOTONIC nanoseconds>": a pseudo-terminal carries no modem lines and no break,
 // so that is how a simulated monitor behind one learns of them.
 
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // A `Transport` over a termios serial port, read on the caller's thread by the link's wait loop.
 
-#include "platform/ports/SerialPort.h"
-#include "platform/ports/Transport.h"
+#include "sysio/ports/SerialPort.h"
+#include "sysio/ports/Transport.h"
 
 #include <memory>
 

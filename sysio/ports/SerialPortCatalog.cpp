@@ -1,4 +1,4 @@
-#include "platform/ports/SerialPortCatalog.h"
+#include "sysio/ports/SerialPortCatalog.h"
 
 #include <algorithm>
 #include <cctype>

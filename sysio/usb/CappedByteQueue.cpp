@@ -1,4 +1,4 @@
-#include "platform/usb/CappedByteQueue.h"
+#include "sysio/usb/CappedByteQueue.h"
 
 #include <utility>
 

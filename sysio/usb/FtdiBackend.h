@@ -9,7 +9,7 @@
 // keeps 0 in bits 20-23, where no real device sits, and a 20-bit hash of the path below. Devices are
 // compared across libusb contexts by this value, never by pointer.
 
-#include "platform/usb/UsbBackend.h"
+#include "sysio/usb/UsbBackend.h"
 
 #include <memory>
 #include <span>

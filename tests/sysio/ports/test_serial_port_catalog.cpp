@@ -1,7 +1,7 @@
 // The serial-port catalogue over a machine made by the test (a sysfs tty folder, a device folder with
 // /dev/serial/by-id links, a port map with pseudo-terminals), and the normaliser of the port names.
 
-#include "platform/ports/SerialPortCatalog.h"
+#include "sysio/ports/SerialPortCatalog.h"
 
 #include "support/TempDir.h"
 

@@ -4,7 +4,7 @@
 // whose device exists. Each is named "COM<n>" by its number in the port map, then normalised ("COM 1").
 // The sysfs and device folders are parameters, so that tests can make a machine of their own.
 
-#include "platform/ports/PortMap.h"
+#include "sysio/ports/PortMap.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/ports/SerialPort.h"
+#include "sysio/ports/SerialPort.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "platform/usb/FtdiBackend.h"
+#include "sysio/usb/FtdiBackend.h"
 
-#include "platform/usb/CappedByteQueue.h"
+#include "sysio/usb/CappedByteQueue.h"
 
 #include <ftdi.h>
 #include <libusb.h>

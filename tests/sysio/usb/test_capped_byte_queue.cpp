@@ -1,7 +1,7 @@
 // The bounded receive queue of the USB cable's channel: nothing is lost below the cap; past it the oldest
 // bytes go and are counted, so the newest 64 KiB of a longer input stay.
 
-#include "platform/usb/CappedByteQueue.h"
+#include "sysio/usb/CappedByteQueue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The port map: numbers to device paths from a file read anew each time, written by temporary file and
 // rename with CR LF, and stable numbers for USB serial adapters.
 
-#include "platform/ports/PortMap.h"
 #include "support/Scoped.h"
 #include "support/TempDir.h"
+#include "sysio/ports/PortMap.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Where a USB device sits, as the cable object compares devices across libusb contexts: the bus number and
 // the port path packed into 32 bits, and the device's sysfs folder.
 
-#include "platform/usb/FtdiBackend.h"
+#include "sysio/usb/FtdiBackend.h"
 
 #include <gtest/gtest.h>
 
