@@ -1,0 +1,3 @@
+#include <stdio.h>
+#include "core/text/Low.h"
+#include <lib.h>

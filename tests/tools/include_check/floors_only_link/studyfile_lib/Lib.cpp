@@ -1,0 +1,1 @@
+#include "monitor_link/Link.h"

@@ -1,0 +1,1 @@
+#include <sysio/usb/Cable.h>

@@ -1,0 +1,1 @@
+#include "studyfile_lib/Lib.h"

@@ -1,0 +1,2 @@
+#include "core/text/Low.h"
+#include "platform/ports/SerialPort.h"
