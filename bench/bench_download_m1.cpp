@@ -12,8 +12,8 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
-#include "monitor/M1DownloadRun.h"
-#include "monitor/M1UploadRun.h"
+#include "monitor/merlo1/M1DownloadRun.h"
+#include "monitor/merlo1/M1UploadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "tools/simcore/MonitorSimProcess.h"
 

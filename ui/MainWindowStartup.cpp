@@ -18,7 +18,7 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"

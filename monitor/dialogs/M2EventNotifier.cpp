@@ -1,6 +1,6 @@
 #include "monitor/dialogs/M2EventNotifier.h"
 
-#include "monitor/M2NotificationRouter.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 #include "monitor_link/include/m2dllprj.h"
 
 #include <QSocketNotifier>

@@ -4,8 +4,8 @@
 // unless "Extra Info Enabled" keeps it open to show its lines. The program keeps one instance for its whole
 // run; its logic keeps the link's traffic logged meanwhile.
 
-#include "monitor/M1DownloadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
+#include "monitor/merlo1/M1DownloadRun.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 

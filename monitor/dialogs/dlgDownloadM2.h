@@ -4,8 +4,8 @@
 // The program keeps one instance for its whole run; the main window and the saver read the downloaded
 // record, readings and patient texts from it afterwards.
 
-#include "monitor/M2DownloadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
+#include "monitor/merlo2/M2DownloadRun.h"
 
 #include <memory>
 

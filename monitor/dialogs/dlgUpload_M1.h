@@ -4,8 +4,8 @@
 // and OK to program the monitor. A thin view over M1UploadRun, which holds the values, the run and what the
 // dialog shows.
 
-#include "monitor/M1UploadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
+#include "monitor/merlo1/M1UploadRun.h"
 
 #include <memory>
 

@@ -5,10 +5,10 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
-#include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/ClockGraph.h"
 #include "monitor/dialogs/TransferBoxes.h"
 #include "monitor/dialogs/UploadClockParts.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 

@@ -3,8 +3,8 @@
 // monitor switches, patient and clock offset, a 24-hour dial of the periods, and OK to program the monitor.
 // A thin view over M2UploadRun, which holds the values, the run and what the dialog shows.
 
-#include "monitor/M2UploadRun.h"
 #include "monitor/dialogs/TransferDialog.h"
+#include "monitor/merlo2/M2UploadRun.h"
 
 #include <memory>
 

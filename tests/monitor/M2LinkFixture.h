@@ -7,7 +7,7 @@
 #include "tests/monitor_link/LinkBench.h"
 
 #include "core/settings/ConfigFile.h"
-#include "monitor/M2NotificationRouter.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 #include "monitor_link/LinkSettings.h"
 #include "monitor_link/exports/LinkLibrary.h"
 #include "monitor_link/include/m2dllprj.h"

@@ -1,7 +1,7 @@
 // The minute map of a study day and the eight schedule entries built from the awake, asleep and special
 // periods.
-#include "monitor/M2Schedule.h"
 #include "monitor/Schedule.h"
+#include "monitor/merlo2/M2Schedule.h"
 
 #include <gtest/gtest.h>
 

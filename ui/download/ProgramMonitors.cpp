@@ -1,8 +1,8 @@
 #include "ui/download/ProgramMonitors.h"
 
-#include "monitor/Merlo2Object.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
 #include "monitor/merlo1/Merlo1Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "monitor/savers/SaveKestrelboxDownload.h"
 #include "monitor/savers/SaveMerlo1Download.h"
 #include "ui/download/ProgramSaveInputs.h"

@@ -1,7 +1,7 @@
 #include "ui/settings/PortListRefresher.h"
 
 #include "core/settings/ConfigFile.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "monitor_link/include/m2dllprj.h"
 #include "platform/SlotGuard.h"
 #include "sysio/ports/PortMap.h"

@@ -4,7 +4,7 @@
 // owns one for its life and calls Close when it closes; from then on the library's notifications to its old
 // token are answered 0 by the router and reach nothing.
 
-#include "monitor/M2NotificationRouter.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 
 #include <QObject>
 #include <QStringList>

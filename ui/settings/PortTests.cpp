@@ -1,7 +1,7 @@
 #include "ui/settings/PortTests.h"
 
-#include "monitor/Merlo2Object.h"
 #include "monitor/merlo1/Merlo1Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 namespace quelvin {
 

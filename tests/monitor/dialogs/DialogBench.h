@@ -8,9 +8,9 @@
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/runtime/ResourceDLL.h"
-#include "monitor/M2NotificationRouter.h"
-#include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/TransferBoxes.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 

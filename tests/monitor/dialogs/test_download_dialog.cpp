@@ -6,9 +6,9 @@
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
-#include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/TransferBoxes.h"
 #include "monitor/dialogs/dlgDownloadM2.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"

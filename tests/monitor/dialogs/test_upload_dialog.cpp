@@ -7,11 +7,11 @@
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
-#include "monitor/M2ListItems.h"
-#include "monitor/Merlo2Object.h"
 #include "monitor/dialogs/ClockGraph.h"
 #include "monitor/dialogs/TransferBoxes.h"
 #include "monitor/dialogs/dlgUpload_M2.h"
+#include "monitor/merlo2/M2ListItems.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Panel.h"

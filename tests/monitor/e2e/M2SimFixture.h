@@ -10,7 +10,7 @@
 
 #include "core/settings/ConfigFile.h"
 #include "m2dllprj.h"
-#include "monitor/M2NotificationRouter.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 #include "tools/simcore/MonitorSimProcess.h"
 
 #include "support/Scoped.h"

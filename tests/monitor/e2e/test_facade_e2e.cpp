@@ -3,7 +3,7 @@
 
 #include "tests/monitor/e2e/M2SimFixture.h"
 
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include <algorithm>
 

@@ -7,8 +7,8 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
-#include "monitor/M1DownloadRun.h"
-#include "monitor/M1UploadRun.h"
+#include "monitor/merlo1/M1DownloadRun.h"
+#include "monitor/merlo1/M1UploadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "tools/m1sim/M1Device.h"
 #include "tools/m1sim/M1Scenarios.h"

@@ -5,7 +5,7 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "monitor/M1DownloadRun.h"
+#include "monitor/merlo1/M1DownloadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "monitor/savers/SaveMerlo1Download.h"
 #include "tools/m1sim/M1Device.h"

@@ -6,8 +6,8 @@
 
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/RecordHex.h"
-#include "monitor/M2DownloadRun.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/M2DownloadRun.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "monitor/savers/SaveMerlo2Download.h"
 #include "tools/m2sim/SimRecords.h"
 

@@ -5,8 +5,8 @@
 #include "tests/monitor/e2e/M2SimFixture.h"
 
 #include "core/text/DateTime.h"
-#include "monitor/M2UploadRun.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/M2UploadRun.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include "support/TempDir.h"
 

@@ -8,8 +8,8 @@
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/text/DateTime.h"
-#include "monitor/M2UploadRun.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/M2UploadRun.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "tests/monitor/M2LinkFixture.h"
 
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
 #include "sysio/ports/SerialPortCatalog.h"

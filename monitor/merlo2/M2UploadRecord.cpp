@@ -1,4 +1,4 @@
-#include "monitor/M2UploadRecord.h"
+#include "monitor/merlo2/M2UploadRecord.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "tests/monitor/M2LinkFixture.h"
 
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 #include "monitor_link/LinkLog.h"
 #include "tools/m2sim/SimRecords.h"
 #include "tools/simcore/PtyLink.h"

@@ -1,5 +1,5 @@
 // The record that programs a second-generation monitor, against bytes written out from its description.
-#include "monitor/M2UploadRecord.h"
+#include "monitor/merlo2/M2UploadRecord.h"
 
 #include "support/Hex.h"
 

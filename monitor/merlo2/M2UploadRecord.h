@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/text/DateTime.h"
-#include "monitor/M2Schedule.h"
+#include "monitor/merlo2/M2Schedule.h"
 #include "monitor_link/include/m2dllprj.h"
 
 namespace quelvin {

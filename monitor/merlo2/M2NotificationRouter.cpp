@@ -1,4 +1,4 @@
-#include "monitor/M2NotificationRouter.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 
 #include "core/runtime/Log.h"
 #include "monitor_link/include/m2dllprj.h"

@@ -5,7 +5,7 @@
 #include "tests/monitor/support/UploadBench.h"
 
 #include "core/text/Format.h"
-#include "monitor/M2ListItems.h"
+#include "monitor/merlo2/M2ListItems.h"
 #include "monitor_link/ScheduleOrder.h"
 #include "tools/m2sim/SimRecords.h"
 

@@ -4,9 +4,9 @@
 #include "core/commandfile/ActionFile.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
-#include "monitor/M2ListItems.h"
-#include "monitor/M2UploadRecord.h"
-#include "monitor/M2UploadRun.h"
+#include "monitor/merlo2/M2ListItems.h"
+#include "monitor/merlo2/M2UploadRecord.h"
+#include "monitor/merlo2/M2UploadRun.h"
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 // SaveMerlo1Download over a link that downloaded the simulated first-generation monitor in virtual time.
 
-#include "M1LinkFixture.h"
-#include "SaverTestSupport.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "monitor/M1LinkFixture.h"
+#include "monitor/SaverTestSupport.h"
 #include "monitor/savers/SaveMerlo1Download.h"
 #include "tools/m1sim/M1Scenarios.h"
 

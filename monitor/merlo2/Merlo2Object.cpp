@@ -1,4 +1,4 @@
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include "core/settings/ConfigFile.h"
 #include "monitor_link/include/m2dllprj.h"

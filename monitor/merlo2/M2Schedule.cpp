@@ -1,4 +1,4 @@
-#include "monitor/M2Schedule.h"
+#include "monitor/merlo2/M2Schedule.h"
 
 #include "monitor/Schedule.h"
 

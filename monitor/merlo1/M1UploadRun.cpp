@@ -1,4 +1,4 @@
-#include "monitor/M1UploadRun.h"
+#include "monitor/merlo1/M1UploadRun.h"
 
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"

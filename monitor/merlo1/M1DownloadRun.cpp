@@ -1,4 +1,4 @@
-#include "monitor/M1DownloadRun.h"
+#include "monitor/merlo1/M1DownloadRun.h"
 
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"

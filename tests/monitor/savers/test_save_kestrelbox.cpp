@@ -1,9 +1,9 @@
 // SaveKestrelboxDownload over a link that downloaded the simulated older monitor in virtual time.
 
-#include "KbLinkFixture.h"
-#include "SaverTestSupport.h"
 #include "core/stats/BPFormulas.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "monitor/KbLinkFixture.h"
+#include "monitor/SaverTestSupport.h"
 #include "monitor/savers/SaveKestrelboxDownload.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "monitor/M2ListItems.h"
+#include "monitor/merlo2/M2ListItems.h"
 
 #include <array>
 #include <string>

@@ -4,8 +4,8 @@
 #include "tests/monitor/M2LinkFixture.h"
 #include "tests/monitor/support/TransferBench.h"
 
-#include "monitor/M2DownloadRun.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/M2DownloadRun.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include "support/SimReadings.h"
 

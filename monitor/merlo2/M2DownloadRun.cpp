@@ -1,10 +1,10 @@
-#include "monitor/M2DownloadRun.h"
+#include "monitor/merlo2/M2DownloadRun.h"
 
 #include "core/commandfile/ActionFile.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include <cstring>
 #include <string_view>

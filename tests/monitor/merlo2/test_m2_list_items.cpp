@@ -1,5 +1,5 @@
 // The item conventions of the program-study dialog's time, interval and pressure lists.
-#include "monitor/M2ListItems.h"
+#include "monitor/merlo2/M2ListItems.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "core/studyfile/RecordHex.h"
 
-#include "support/SaverBench.h"
+#include "monitor/support/SaverBench.h"
 
 #include <algorithm>
 #include <cctype>

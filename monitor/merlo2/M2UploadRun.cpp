@@ -1,10 +1,10 @@
-#include "monitor/M2UploadRun.h"
+#include "monitor/merlo2/M2UploadRun.h"
 
 #include "core/commandfile/ActionFile.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
-#include "monitor/Merlo2Object.h"
+#include "monitor/merlo2/Merlo2Object.h"
 
 #include <exception>
 #include <string>

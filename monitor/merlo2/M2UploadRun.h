@@ -7,11 +7,11 @@
 
 #include "core/settings/ConfigRecords.h"
 #include "monitor/DialGeometry.h"
-#include "monitor/M2ListItems.h"
-#include "monitor/M2NotificationRouter.h"
 #include "monitor/TransferDisplay.h"
 #include "monitor/TransferNotices.h"
 #include "monitor/TransferServices.h"
+#include "monitor/merlo2/M2ListItems.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 #include "monitor_link/include/m2dllprj.h"
 
 #include <cstdint>

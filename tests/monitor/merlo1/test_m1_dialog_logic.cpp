@@ -8,9 +8,9 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
-#include "monitor/M1DownloadRun.h"
-#include "monitor/M1UploadRun.h"
+#include "monitor/merlo1/M1DownloadRun.h"
 #include "monitor/merlo1/M1MemoryImage.h"
+#include "monitor/merlo1/M1UploadRun.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // result code and a warning box or, in a command-file run, the result file. The record, the readings and the
 // serial number stay until the next run, for the main window and the saver.
 
-#include "monitor/M2NotificationRouter.h"
 #include "monitor/TransferDisplay.h"
 #include "monitor/TransferNotices.h"
 #include "monitor/TransferServices.h"
+#include "monitor/merlo2/M2NotificationRouter.h"
 #include "monitor_link/include/m2dllprj.h"
 
 #include <cstdint>
