@@ -10,11 +10,11 @@
 //   GOAL text_per_reading_N1560_vs_N300: <value> (goal <= 1.5) met|missed
 //   GOAL gdt_per_reading_N1560_vs_N300: <value> (goal <= 1.5) met|missed
 //   GOAL text_test50_vs_one_test_N300: <value> (goal <= 1.5) met|missed
+#include "clinic/export/ExportRun.h"
 #include "core/ini/IniDocument.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "ui/export/ExportRun.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"

@@ -4,10 +4,10 @@
 // N's to the smallest N's, which stays near 1 when the scan grows linearly. Ends with its goal (the smoke
 // run: N = 5 and 10):
 //   GOAL folder_scan_per_file_N1000_vs_N100: <value> (goal <= 1.5) met|missed
+#include "clinic/browser/FolderScanner.h"
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "ui/browser/FolderScanner.h"
-#include "ui/study/StudyAccess.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"

@@ -11,6 +11,7 @@
 //   GOAL show_per_reading_ratio_1560_vs_200: <value> (goal <= 1.5) met|missed
 //   GOAL commits_clean_file: <value> (goal <= 0) met|missed
 //   GOAL commits_status_rewrite: <value> (goal <= 1) met|missed
+#include "clinic/study/StudyAccess.h"
 #include "core/ini/IniDocument.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -19,7 +20,6 @@
 #include "platform/ResourceLoader.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
-#include "ui/study/StudyAccess.h"
 
 #include "BenchSupport.h"
 #include "support/StudyBuilder.h"

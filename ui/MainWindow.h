@@ -4,11 +4,11 @@
 // keep their component names and are connected explicitly from the command table. Start-up and shutdown
 // live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
 
+#include "clinic/users/PasswordFile.h"
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
 #include "graphs/model/TimeGraph.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/users/PasswordFile.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -12,7 +12,7 @@
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/dialogs/ThreshCalculator.h"
 #include "ui/email/DlgSendEmail.h"
-#include "ui/export/dialog/DlgExport.h"
+#include "ui/export/DlgExport.h"
 #include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"

@@ -1,5 +1,6 @@
 #include "ui/ProgramMain.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/commandfile/ActionFile.h"
 #include "core/fs/ProgramFolder.h"
 #include "core/runtime/DebugOutput.h"
@@ -28,7 +29,6 @@
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
 #include "ui/actions/CommandFileStart.h"
-#include "ui/study/StudyAccess.h"
 
 #include <QFileInfo>
 #include <QScreen>

@@ -3,6 +3,7 @@
 // in a fresh folder, every entry of the main window's table recording its calls, and every message box
 // answered by a recorder. The program's application object catches what handlers throw.
 
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -14,7 +15,6 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
-#include "ui/study/StudyAccess.h"
 #include "ui_frmMain.h"
 
 #include "support/LogMessages.h"

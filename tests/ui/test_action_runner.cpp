@@ -3,12 +3,12 @@
 // download straight into the "Patient File" with the command file's values merged into the patient record.
 #include "MainWindowFixture.h"
 
+#include "clinic/download/DownloadRoad.h"
 #include "core/commandfile/ActionFile.h"
 #include "core/ini/IniFile.h"
 #include "core/studyfile/FileLease.h"
 #include "monitor/savers/SaveMerlo2Download.h"
 #include "ui/actions/ActionRunner.h"
-#include "ui/download/DownloadRoad.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramSaveInputs.h"
 

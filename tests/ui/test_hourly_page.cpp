@@ -4,6 +4,7 @@
 // language library.
 #include "MainWindowFixture.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/text/Format.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/ImageBox.h"
@@ -11,7 +12,6 @@
 #include "graphs/TimeGraphView.h"
 #include "graphs/model/StudyComparison.h"
 #include "graphs/model/StudyGraph.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
 #include "support/ImageColor.h"

@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 
+#include "clinic/users/PasswordFile.h"
 #include "core/fs/FileLock.h"
 #include "core/fs/ProgramFolder.h"
 #include "ui/CommandLine.h"
@@ -12,7 +13,6 @@
 #include "ui/login/LoginLoop.h"
 #include "ui/login/LoginSplash.h"
 #include "ui/login/UserCommands.h"
-#include "ui/users/PasswordFile.h"
 
 #include "support/FormInput.h"
 

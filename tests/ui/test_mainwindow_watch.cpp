@@ -2,8 +2,8 @@
 // copy) ends the run with its log line; the program's own save does not.
 #include "MainWindowFixture.h"
 
+#include "clinic/users/PasswordFile.h"
 #include "platform/FolderWatch.h"
-#include "ui/users/PasswordFile.h"
 
 #include "support/RunEvents.h"
 

@@ -4,13 +4,13 @@
 // library, so the grid's headers and the texts are the program's own.
 #include "MainWindowFixture.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/ini/IniDocument.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/FileLease.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphPainters.h"
 #include "graphs/TimeGraphView.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
 #include "support/StudyBuilder.h"

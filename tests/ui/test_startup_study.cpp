@@ -3,10 +3,10 @@
 // program, so the refusal is driven through the same routine with the window's own steps.
 #include "MainWindowFixture.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/studyfile/FileLease.h"
 #include "ui/CommandLine.h"
 #include "ui/study/CommandLineStudy.h"
-#include "ui/study/StudyAccess.h"
 
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"

@@ -8,10 +8,10 @@
 // and IV and the default user password. --iterations (1 000 to 10 000 000; the program's count by default) is
 // for test fixtures, which log in often: the program rehashes such an entry at its first login.
 
+#include "clinic/users/PasswordFile.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Cp1252.h"
 #include "core/text/SysUtils.h"
-#include "ui/users/PasswordFile.h"
 
 #include <sys/stat.h>
 

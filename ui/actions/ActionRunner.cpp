@@ -1,5 +1,7 @@
 #include "ui/actions/ActionRunner.h"
 
+#include "clinic/download/DownloadRoad.h"
+#include "clinic/study/StudyAccess.h"
 #include "core/commandfile/ActionFile.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
@@ -7,8 +9,6 @@
 #include "core/text/CharSet.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/download/DownloadRoad.h"
-#include "ui/study/StudyAccess.h"
 
 namespace quelvin {
 

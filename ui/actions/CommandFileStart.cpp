@@ -1,5 +1,6 @@
 #include "ui/actions/CommandFileStart.h"
 
+#include "clinic/users/PasswordFile.h"
 #include "core/commandfile/ActionFile.h"
 #include "core/fs/ProgramFolder.h"
 #include "core/ini/IniFile.h"
@@ -8,7 +9,6 @@
 #include "platform/ResourceLoader.h"
 #include "sysio/ports/PortMap.h"
 #include "ui/CommandLine.h"
-#include "ui/users/PasswordFile.h"
 
 #include <filesystem>
 #include <memory>

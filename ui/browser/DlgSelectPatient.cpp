@@ -2,6 +2,7 @@
 
 #include "ui_dlg_select_patient.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/fs/Paths.h"
 #include "core/runtime/FlagScope.h"
 #include "core/runtime/HelpSystem.h"
@@ -18,7 +19,6 @@
 #include "ui/FileCommands.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/browser/ModelessDlg.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
 #include <QDir>

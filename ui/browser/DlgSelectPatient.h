@@ -5,7 +5,7 @@
 // (OpenPatientFile), one file for a download without opening it (PickPatientFile), or ticks several files
 // (SelectPatientFiles). One instance serves the whole run.
 
-#include "ui/browser/FolderScanner.h"
+#include "clinic/browser/FolderScanner.h"
 
 #include <QDialog>
 

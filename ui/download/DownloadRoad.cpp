@@ -1,5 +1,6 @@
-#include "ui/download/DownloadRoad.h"
+#include "clinic/download/DownloadRoad.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -12,7 +13,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/download/TransferWatch.h"
-#include "ui/study/StudyAccess.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The download road's host in the program: the main window's activity watch and enabled state, and the
 // dialogs of its entry table.
 
-#include "ui/download/DownloadRoad.h"
+#include "clinic/download/DownloadRoad.h"
 
 namespace quelvin {
 

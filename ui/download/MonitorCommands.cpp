@@ -1,8 +1,8 @@
 // The main window's monitor commands over the download road, and the steps after a download.
+#include "clinic/download/DownloadRoad.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
-#include "ui/download/DownloadRoad.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramMonitors.h"
 #include "ui_frmMain.h"

@@ -3,8 +3,8 @@
 // start-up installed them, and the savers with the program's settings, clock and study-date dialog
 // (ProgramSaveInputs.h).
 
+#include "clinic/download/DownloadRoad.h"
 #include "monitor/savers/SaveMerlo2Download.h"
-#include "ui/download/DownloadRoad.h"
 
 namespace quelvin {
 

@@ -2,6 +2,8 @@
 
 #include "ui_DlgSendEmail.h"
 
+#include "clinic/mail/MailAddress.h"
+#include "clinic/mail/SmtpAuth.h"
 #include "core/fs/Paths.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
@@ -16,8 +18,6 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/email/SendEmailTexts.h"
-#include "ui/email/smtp/MailAddress.h"
-#include "ui/email/smtp/SmtpAuth.h"
 #include "ui/settings/ProtectedValueTexts.h"
 #include "ui/settings/Recipients.h"
 #include "ui/widgets/BitBtnWithColor.h"

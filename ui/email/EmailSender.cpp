@@ -1,5 +1,8 @@
 #include "ui/email/EmailSender.h"
 
+#include "clinic/mail/MimeMessage.h"
+#include "clinic/mail/PrivateFolder.h"
+#include "clinic/mail/SmtpAuth.h"
 #include "core/crypto/QuelEncoder.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"
@@ -7,10 +10,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/email/DialUp.h"
-#include "ui/email/PrivateFolder.h"
 #include "ui/email/SmtpClient.h"
-#include "ui/email/smtp/MimeMessage.h"
-#include "ui/email/smtp/SmtpAuth.h"
 
 #include <QHostInfo>
 

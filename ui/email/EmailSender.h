@@ -3,7 +3,7 @@
 // the copies attached to one mail, the mail sent over SMTP, the folder removed. The warnings of the way
 // (texts 194-201) are shown here; the caller shows the end result.
 
-#include "ui/email/smtp/MailAddress.h"
+#include "clinic/mail/MailAddress.h"
 
 #include <QList>
 #include <QSslCertificate>

@@ -4,8 +4,8 @@
 // STARTTLS the server's certificate is checked against the system's CA store (and any extra certificates)
 // and its host name; the result is logged and the dialogue goes on either way (opportunistic TLS).
 
-#include "ui/email/smtp/MailAddress.h"
-#include "ui/email/smtp/SmtpDialogue.h"
+#include "clinic/mail/MailAddress.h"
+#include "clinic/mail/SmtpDialogue.h"
 
 #include <QList>
 #include <QObject>

@@ -6,7 +6,7 @@
 // KeyboardWatch, MouseWatch, StartPictureBeforeLock) and its AutoLogoffTimer; TfrmMain's RestartAutoLogoff,
 // WatchActivity, AutoLogoffTimerTimer and TheApplicationActivate forward here.
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <QObject>
 #include <QPointer>

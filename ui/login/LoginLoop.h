@@ -3,7 +3,7 @@
 // password that is too short, and the boxes in between. The dialogs and the boxes come in as functions, so
 // the main window passes the real ones and tests pass tables.
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <functional>
 #include <string>

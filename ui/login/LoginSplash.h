@@ -3,7 +3,7 @@
 // picture, imgSplash, sized to that picture and centred on the desktop. ShowLoginSplash shows it and runs
 // the login with the prompt 35 pixels below its usual place, over the splash.
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <QWidget>
 

@@ -1,8 +1,8 @@
 // The main window's watch of the users file: anyone else creating, deleting or renaming it ends the run.
+#include "clinic/users/PasswordFile.h"
 #include "platform/FolderWatch.h"
 #include "platform/ModalDialogs.h"
 #include "ui/MainWindow.h"
-#include "ui/users/PasswordFile.h"
 
 #include <QCoreApplication>
 #include <QPointer>

@@ -2,6 +2,7 @@
 // or excluded without a systolic or diastolic value becomes "no blood pressure" in the file.
 #include "ui/MainWindow.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
@@ -9,7 +10,6 @@
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 #include "ui/review/ReadingsViewRules.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
 #include <QScopeGuard>

@@ -1,10 +1,10 @@
 // Opening, showing and closing a study in the main window.
 #include "ui/MainWindow.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 #include "ui_frmMain.h"
 

@@ -1,9 +1,9 @@
 #include "ui/study/CommandLineStudy.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"
 #include "platform/MessageBoxes.h"
-#include "ui/study/StudyAccess.h"
 
 #include <filesystem>
 #include <system_error>

@@ -4,7 +4,7 @@
 // TPasswordFile in memory and writes the file only on Done. Rows hold name and level text, the level code as
 // item data; no password field ever reaches a widget.
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <QDialog>
 #include <QPointer>

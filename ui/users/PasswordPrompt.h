@@ -3,7 +3,7 @@
 // ShowLoginPrompt and ShowChangePassword. Both load the users file afresh each time; no password is kept in
 // a widget once it has been read.
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <QDialog>
 

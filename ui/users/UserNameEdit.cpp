@@ -1,6 +1,6 @@
 #include "ui/users/UserNameEdit.h"
 
-#include "ui/users/PasswordFile.h"
+#include "clinic/users/PasswordFile.h"
 
 #include <algorithm>
 

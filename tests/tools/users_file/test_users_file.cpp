@@ -1,7 +1,7 @@
 // qvp-users-file as a program: create writes a users file that loads with one administrator and refuses to
 // replace one; show prints names and levels but no password field.
+#include "clinic/users/PasswordFile.h"
 #include "core/crypto/BuiltInKeys.h"
-#include "ui/users/PasswordFile.h"
 
 #include "support/TempDir.h"
 

@@ -2,6 +2,7 @@
 // folder), a users file there without protection, the shipped language library named by "/R:", the link
 // library linked in. What the black-box tests cannot see: the settings' night becomes every study's fallback
 // period starts; an exception that reaches the event loop is shown and the program goes on.
+#include "clinic/users/PasswordFile.h"
 #include "core/fs/ProgramFolder.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
@@ -11,7 +12,6 @@
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
-#include "ui/users/PasswordFile.h"
 
 #include "support/TempDir.h"
 

@@ -3,6 +3,7 @@
 // and the key prompt recorded.
 #include "ui/browser/DlgSelectPatient.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/crypto/QuelEncoder.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -12,17 +13,16 @@
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/study/StudyAccess.h"
 #include "ui/widgets/StringGrid.h"
 
-#include "BrowserStudies.h"
+#include "clinic/browser/BrowserStudies.h"
+#include "clinic/study/StudyAccessReset.h"
 #include "support/FormInput.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/QtApp.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
-#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 

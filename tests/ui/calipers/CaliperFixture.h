@@ -4,10 +4,10 @@
 
 #include "MainWindowFixture.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/ini/IniDocument.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
-#include "ui/study/StudyAccess.h"
 
 #include "support/StudyBuilder.h"
 

@@ -1,8 +1,9 @@
 // The download road's flows as tables: real study files, leases and index in a temporary folder, every box
 // answered from a script, the monitors and the window's dialogs recorded. A forked child plays another
 // program holding a file; a small script in a temporary program folder plays the splitter.
-#include "ui/download/DownloadRoad.h"
+#include "clinic/download/DownloadRoad.h"
 
+#include "clinic/study/StudyAccess.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/FileLease.h"
@@ -11,14 +12,13 @@
 #include "core/text/Exceptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
-#include "ui/study/StudyAccess.h"
 
+#include "clinic/study/StudyAccessReset.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/QtApp.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
-#include "ui/StudyAccessReset.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // with its calipers, on the real window with the shipped language library.
 #include "MainWindowFixture.h"
 
+#include "clinic/download/DownloadRoad.h"
 #include "core/text/Format.h"
-#include "ui/download/DownloadRoad.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/widgets/StringGrid.h"
 

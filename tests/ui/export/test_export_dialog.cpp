@@ -1,13 +1,13 @@
 // The export dialog on the offscreen platform with the shipped language library, over the real main
 // window; the patient-file browser, the folder dialog and the settings dialog are recorders of the entry
 // table, every box is answered by a recorder.
-#include "ui/export/dialog/DlgExport.h"
+#include "ui/export/DlgExport.h"
 #include "ui_DlgExport.h"
 
 #include "core/commandfile/ActionFile.h"
 #include "core/text/Exceptions.h"
 
-#include "ExportFixture.h"
+#include "clinic/export/ExportFixture.h"
 #include "ui/MainWindowFixture.h"
 
 #include <QListWidget>

@@ -2,6 +2,7 @@
 // answered through the message-box seam, the name filter, and that no password field reaches a widget.
 #include "ui/users/PasswordMaint.h"
 
+#include "clinic/users/PasswordFile.h"
 #include "core/fs/WholeFile.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
@@ -9,7 +10,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
-#include "ui/users/PasswordFile.h"
 
 #include "support/QtApp.h"
 #include "support/TempDir.h"

@@ -1,0 +1,25 @@
+#include "clinic/users/PasswordFile.h"
+
+#include <utility>
+
+namespace quelvin {
+
+namespace {
+
+UsersFileSaveHook& Hook() {
+    static UsersFileSaveHook hook;
+    return hook;
+}
+
+}  // namespace
+
+UsersFileSaveHook SetUsersFileSaveHook(UsersFileSaveHook hook) {
+    return std::exchange(Hook(), std::move(hook));
+}
+
+void SaveUsersFile(TPasswordFile& file) {
+    file.Save();
+    if (Hook()) Hook()(file.FileName());
+}
+
+}  // namespace quelvin
