@@ -14,32 +14,14 @@ function(quelvin_qt_precompiled_headers target)
     "$<$<COMPILE_LANGUAGE:CXX>:<QBoxLayout$<ANGLE-R>>")
 endfunction()
 
-# quelvin_forms(<target>): the target's sources get their forms from resources/forms through uic ("ui_<form>.h").
-# AUTOUIC regenerates a changed form's header, but Ninja has looked at the header before that and would compile
-# the source with the old one: each source's object therefore depends on the forms it includes, and the forms
-# are sources of the target. Call it in the folder that adds the target.
-function(quelvin_forms target)
-  get_target_property(sources ${target} SOURCES)
-  set(all_forms)
-  foreach(source IN LISTS sources)
-    if(NOT source MATCHES "\\.(cpp|h)$")
-      continue()
-    endif()
-    file(STRINGS "${source}" form_includes REGEX "^#include \"ui_[A-Za-z0-9_]+\\.h\"")
-    set(source_forms)
-    foreach(line IN LISTS form_includes)
-      string(REGEX REPLACE "^#include \"ui_([A-Za-z0-9_]+)\\.h\".*" "\\1" form "${line}")
-      list(APPEND source_forms "${PROJECT_SOURCE_DIR}/resources/forms/${form}.ui")
-    endforeach()
-    if(source_forms)
-      set_property(SOURCE "${source}" APPEND PROPERTY OBJECT_DEPENDS ${source_forms})
-      list(APPEND all_forms ${source_forms})
-    endif()
-  endforeach()
-  list(REMOVE_DUPLICATES all_forms)
-  if(all_forms)
-    target_sources(${target} PRIVATE ${all_forms})
-  endif()
-  set_target_properties(${target} PROPERTIES
-    AUTOUIC ON AUTOUIC_SEARCH_PATHS "${PROJECT_SOURCE_DIR}/resources/forms")
+# quelvin_forms(<name> <form>.ui ...): the forms of library <name>, each beside the source that shows it
+# (Widget.ui beside Widget.cpp), compiled by uic into "ui_<form>.h" in the folder's build directory. Each
+# header is the output of its own build step, so Ninja knows which sources to compile again after a form
+# changed. Every library form (and the test programs that link one) finds the headers.
+function(quelvin_forms name)
+  quelvin_objects_of(objects ${name})
+  quelvin_listed_sources(PATTERNS *.ui FILES ${ARGN})
+  qt6_wrap_ui(headers ${ARGN})
+  target_sources(${objects} PRIVATE ${ARGN} ${headers})
+  quelvin_library_include_directories(${name} "${CMAKE_CURRENT_BINARY_DIR}")
 endfunction()

@@ -5,7 +5,7 @@
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
-#include "ui_frame_report_format.h"
+#include "ui_FrameReportFormat.h"
 
 #include <QLineEdit>
 #include <QListWidgetItem>

@@ -1,6 +1,6 @@
 #pragma once
-// TFrameReportFormat: the report-format page of the settings dialog, from resources/forms/
-// frame_report_format.ui. Every rule lives in the model (graphs/model/ReportFormatEditor.h); the handlers
+// TFrameReportFormat: the report-format page of the settings dialog, from FrameReportFormat.ui beside it.
+// Every rule lives in the model (graphs/model/ReportFormatEditor.h); the handlers
 // pass the controls' changes to it and show what it holds. Changes stay in memory until SaveToConfig.
 
 #include "core/settings/ConfigFile.h"

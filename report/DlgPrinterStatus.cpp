@@ -1,6 +1,6 @@
 #include "report/DlgPrinterStatus.h"
 
-#include "ui_dlgPrinterStatus.h"
+#include "ui_DlgPrinterStatus.h"
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"

@@ -15,7 +15,7 @@
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 // The main window frmMain: toolbar, menus, start picture, the page control with the pages of the current
-// test, and the commands. The form (resources/forms/frmMain.ui) holds the whole component tree; handlers
+// test, and the commands. The form (ui/MainWindow.ui) holds the whole component tree; handlers
 // keep their component names and are connected explicitly from the command table. Start-up and shutdown
 // live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
 

@@ -4,7 +4,7 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/SlotGuard.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

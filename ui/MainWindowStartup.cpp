@@ -33,7 +33,7 @@
 #include "ui/study/CommandLineStudy.h"
 #include "ui/widgets/StringGrid.h"
 
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "report/preview/DlgPrintPreview.h"
 
-#include "ui_dlgPrintPreview.h"
+#include "ui_DlgPrintPreview.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

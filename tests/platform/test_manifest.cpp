@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QXmlStreamReader>
@@ -226,7 +227,14 @@ TEST(Manifest, ProgramStudyListsHoldTheItemsTheDialogsRead) {
 // Every component of a form whose rule replaces its text or items has its list in the library.
 TEST(Manifest, FormsFindTheirResources) {
     auto dll = LoadResourceDLL(LibraryPath());
-    const QDir forms(QString::fromStdString(std::string(SOURCE_DIR) + "/resources/forms"));
+    // The forms sit beside their code in the folders of the program's windows.
+    QStringList formFiles;
+    for (const char* folder : {"/ui", "/monitor", "/graphs", "/report"}) {
+        QDirIterator it(QString::fromStdString(std::string(SOURCE_DIR) + folder), {"*.ui"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) formFiles << it.next();
+    }
+    ASSERT_EQ(formFiles.size(), 37);
     // A tab widget's pages have lists; the localiser has no rule for the tab widget itself.
     static const std::set<QString> kNoList = {
         "QLabel",         "TLabel",   "QLineEdit",     "TEdit",     "TImage",    "TFrame",    "QToolBar",
@@ -234,8 +242,8 @@ TEST(Manifest, FormsFindTheirResources) {
         "QStackedWidget", "QSpinBox", "QDateTimeEdit", "QDateEdit", "QTimeEdit", "QTabWidget"};
     // A frame class that the localiser knows: its own caption is left alone, its components have lists.
     static const std::set<QString> kFrames = {"quelvin::TfrmMedications"};
-    for (const QString& file : forms.entryList({"*.ui"})) {
-        QFile f(forms.filePath(file));
+    for (const QString& file : formFiles) {
+        QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         QXmlStreamReader xml(&f);
         struct Item {

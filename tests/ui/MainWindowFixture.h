@@ -15,7 +15,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include "support/LogMessages.h"
 #include "support/TempDir.h"

@@ -1,6 +1,6 @@
 #include "ui/browser/DlgGetFileName.h"
 
-#include "ui_dlg_get_file_name.h"
+#include "ui_DlgGetFileName.h"
 
 #include "core/fs/Paths.h"
 #include "core/runtime/ResourceDLL.h"

@@ -1,6 +1,6 @@
 #include "ui/browser/DlgSelectPatient.h"
 
-#include "ui_dlg_select_patient.h"
+#include "ui_DlgSelectPatient.h"
 
 #include "clinic/study/StudyAccess.h"
 #include "core/fs/Paths.h"

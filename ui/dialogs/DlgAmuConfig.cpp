@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgAmuConfig.h"
 
-#include "ui_dlg_amu_config.h"
+#include "ui_DlgAmuConfig.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"

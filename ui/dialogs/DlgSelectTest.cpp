@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgSelectTest.h"
 
-#include "ui_dlg_select_test.h"
+#include "ui_DlgSelectTest.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

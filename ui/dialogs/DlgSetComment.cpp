@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgSetComment.h"
 
-#include "ui_dlg_set_comment.h"
+#include "ui_DlgSetComment.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

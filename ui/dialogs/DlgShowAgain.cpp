@@ -1,6 +1,6 @@
 #include "ui/dialogs/DlgShowAgain.h"
 
-#include "ui_dlg_show_again.h"
+#include "ui_DlgShowAgain.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"

@@ -1,6 +1,6 @@
 #include "ui/dialogs/ThreshCalculator.h"
 
-#include "ui_thresh_calculator.h"
+#include "ui_ThreshCalculator.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"

@@ -5,7 +5,7 @@
 #include "ui/MainWindow.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramMonitors.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 namespace quelvin {
 

@@ -1,6 +1,6 @@
 #pragma once
 // TDlgSendEmail: sends study files as encrypted exchange copies attached to one e-mail (form
-// resources/forms/DlgSendEmail.ui). Recipients, subject and message come from the e-mail settings and may be
+// ui/email/DlgSendEmail.ui). Recipients, subject and message come from the e-mail settings and may be
 // edited; the files are the open study or files picked in the patient-file browser. Sending checks the
 // settings, encrypts, sends (TEmailSender) and closes with 1, sent or not.
 

@@ -1,6 +1,6 @@
 #include "ui/login/LoginSplash.h"
 
-#include "ui_frmLoginSplashScreen.h"
+#include "ui_LoginSplash.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"

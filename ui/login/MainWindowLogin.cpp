@@ -6,7 +6,7 @@
 #include "ui/login/LoginLoop.h"
 #include "ui/login/UserCommands.h"
 
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QScopeGuard>
 

@@ -13,7 +13,7 @@
 #include "platform/MouseFencer.h"
 #include "platform/TextCodec.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QScopeGuard>
 

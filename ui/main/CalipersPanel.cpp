@@ -8,7 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <array>
 #include <utility>

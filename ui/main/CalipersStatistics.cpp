@@ -8,7 +8,7 @@
 #include "platform/Localizer.h"
 #include "ui/main/StatisticsTables.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QGroupBox>
 #include <QLayout>

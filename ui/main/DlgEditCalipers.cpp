@@ -1,6 +1,6 @@
 #include "ui/main/DlgEditCalipers.h"
 
-#include "ui_dlg_edit_calipers.h"
+#include "ui_DlgEditCalipers.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "platform/Localizer.h"

@@ -11,7 +11,7 @@
 #include "platform/TextCodec.h"
 #include "ui/main/HourlyCellDelegate.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 namespace quelvin {
 

@@ -13,7 +13,7 @@
 #include "platform/canvas/Color.h"
 #include "ui/main/LegendItem.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
 #include "platform/TextCodec.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QFontMetrics>
 #include <QLabel>

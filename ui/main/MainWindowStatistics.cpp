@@ -7,7 +7,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameStatistics.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QCheckBox>
 

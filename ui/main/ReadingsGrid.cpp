@@ -12,7 +12,7 @@
 #include "platform/canvas/Color.h"
 #include "ui/review/ReadingsViewRules.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 namespace quelvin {
 

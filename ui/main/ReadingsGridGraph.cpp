@@ -17,7 +17,7 @@
 #include "ui/main/ReadingsGridDelegate.h"
 #include "ui/review/ReadingsViewRules.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QEvent>
 #include <QScopeGuard>

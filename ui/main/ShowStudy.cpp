@@ -6,7 +6,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/StringGrid.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <QApplication>
 

@@ -13,7 +13,7 @@
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
 #include "ui/review/SummaryRules.h"
-#include "ui_frmMain.h"
+#include "ui_MainWindow.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "ui/patient/BPAndTimeArray.h"
 
-#include "ui_frame_bp_and_time_array.h"
+#include "ui_BPAndTimeArray.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/SysUtils.h"

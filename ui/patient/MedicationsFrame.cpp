@@ -3,7 +3,7 @@
 #include "core/runtime/Log.h"
 #include "core/text/CharSet.h"
 #include "platform/TextCodec.h"
-#include "ui_frame_medications_tool.h"
+#include "ui_MedicationsFrame.h"
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
 #include "ui/patient/PatientInfoDialog.h"
 
-#include "ui_dlgPatientInfo.h"
+#include "ui_PatientInfoDialog.h"
 
 #include "core/fs/ProgramFolder.h"
 #include "core/runtime/HelpSystem.h"

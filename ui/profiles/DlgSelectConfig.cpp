@@ -1,6 +1,6 @@
 #include "ui/profiles/DlgSelectConfig.h"
 
-#include "ui_dlg_select_config.h"
+#include "ui_DlgSelectConfig.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

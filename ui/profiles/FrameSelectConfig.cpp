@@ -1,6 +1,6 @@
 #include "ui/profiles/FrameSelectConfig.h"
 
-#include "ui_frame_select_config.h"
+#include "ui_FrameSelectConfig.h"
 
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"

@@ -1,6 +1,6 @@
 #include "ui/settings/DlgAppSettings.h"
 
-#include "ui_dlgAppSettings.h"
+#include "ui_DlgAppSettings.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

@@ -1,6 +1,6 @@
 #include "ui/settings/DlgSetupConfig.h"
 
-#include "ui_dlgSetupConfig.h"
+#include "ui_DlgSetupConfig.h"
 
 #include "core/fs/ProgramFolder.h"
 #include "core/ini/IniFile.h"

@@ -1,6 +1,6 @@
 #pragma once
-// TdlgSetupConfig: the settings dialog of the current profile, seven pages from resources/forms/
-// dlgSetupConfig.ui: monitor port and model, data folder and file-name options, colours, comments, e-mail
+// TdlgSetupConfig: the settings dialog of the current profile, seven pages from DlgSetupConfig.ui:
+// monitor port and model, data folder and file-name options, colours, comments, e-mail
 // and encryption, report formats, export. Nothing is written while it is open (except the factory report
 // formats of the report page's Default button); OK writes every page in one commit, Cancel nothing.
 

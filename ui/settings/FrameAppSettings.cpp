@@ -1,6 +1,6 @@
 #include "ui/settings/FrameAppSettings.h"
 
-#include "ui_frame_app_settings.h"
+#include "ui_FrameAppSettings.h"
 
 #include "core/ini/IniFile.h"
 

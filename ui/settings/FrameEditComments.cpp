@@ -4,7 +4,7 @@
 #include "core/text/EntryName.h"
 #include "core/text/Exceptions.h"
 #include "platform/TextCodec.h"
-#include "ui_frame_edit_comments.h"
+#include "ui_FrameEditComments.h"
 
 #include <QAbstractItemDelegate>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "core/settings/ConfigFile.h"
 #include "ui/settings/ExportDelimiter.h"
-#include "ui_frame_export.h"
+#include "ui_FrameExport.h"
 
 #include <QButtonGroup>
 

@@ -6,7 +6,7 @@
 #include "platform/TextCodec.h"
 #include "ui/settings/ProtectedValueTexts.h"
 #include "ui/settings/Recipients.h"
-#include "ui_frame_internet_options.h"
+#include "ui_FrameInternetOptions.h"
 
 #include <algorithm>
 #include <optional>

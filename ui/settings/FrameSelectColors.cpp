@@ -4,7 +4,7 @@
 #include "graphs/TimeGraphView.h"
 #include "graphs/model/SampleGraph.h"
 #include "platform/canvas/Color.h"
-#include "ui_frame_select_colors.h"
+#include "ui_FrameSelectColors.h"
 
 #include <QColorDialog>
 #include <QPainter>

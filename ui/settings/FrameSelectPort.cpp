@@ -5,7 +5,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 
-#include "ui_frame_select_port.h"
+#include "ui_FrameSelectPort.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-// TFrameSelectPort: the monitor page of the settings dialog, from resources/forms/frame_select_port.ui. The
+// TFrameSelectPort: the monitor page of the settings dialog, from ui/settings/FrameSelectPort.ui. The
 // serial port and the monitor model, and the Test button that asks the monitor on the chosen port. The model
 // codes come from the language library's invisible list lbABPDevice, parallel to comboABPDevice, and are kept
 // as the combo's item data.

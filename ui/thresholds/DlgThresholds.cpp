@@ -1,6 +1,6 @@
 #include "ui/thresholds/DlgThresholds.h"
 
-#include "ui_dlg_thresholds.h"
+#include "ui_DlgThresholds.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"

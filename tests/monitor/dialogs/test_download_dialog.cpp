@@ -6,8 +6,8 @@
 
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
+#include "monitor/dialogs/DlgDownloadM2.h"
 #include "monitor/dialogs/TransferBoxes.h"
-#include "monitor/dialogs/dlgDownloadM2.h"
 #include "monitor/merlo2/Merlo2Object.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"

@@ -7,8 +7,8 @@
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/runtime/ResourceDLL.h"
+#include "monitor/dialogs/DlgDownloadKestrelbox.h"
 #include "monitor/dialogs/TransferBoxes.h"
-#include "monitor/dialogs/dlgDownloadKestrelbox.h"
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"

@@ -8,7 +8,7 @@
 #include "report/ReportDialogs.h"
 #include "report/preview/DlgPrintPreview.h"
 #include "report/preview/PrintPreview.h"
-#include "ui_dlgPrintPreview.h"
+#include "ui_DlgPrintPreview.h"
 
 #include "report/ForwardingContext.h"
 #include "support/QtApp.h"

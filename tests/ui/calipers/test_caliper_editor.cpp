@@ -7,7 +7,7 @@
 #include "core/text/Format.h"
 #include "platform/ResourceLoader.h"
 #include "ui/main/DlgEditCalipers.h"
-#include "ui_dlg_edit_calipers.h"
+#include "ui_DlgEditCalipers.h"
 
 #include <QClipboard>
 #include <QMouseEvent>

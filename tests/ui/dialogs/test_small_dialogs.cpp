@@ -10,9 +10,9 @@
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
-#include "ui_dlg_select_test.h"
-#include "ui_dlg_set_comment.h"
-#include "ui_dlg_show_again.h"
+#include "ui_DlgSelectTest.h"
+#include "ui_DlgSetComment.h"
+#include "ui_DlgShowAgain.h"
 
 #include "support/KeyInput.h"
 #include "support/StudyBuilder.h"

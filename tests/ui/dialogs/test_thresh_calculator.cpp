@@ -9,7 +9,7 @@
 #include "platform/UserRegistry.h"
 #include "ui/dialogs/ThreshCalcStorage.h"
 #include "ui/dialogs/ThreshCalculator.h"
-#include "ui_thresh_calculator.h"
+#include "ui_ThreshCalculator.h"
 
 #include "support/KeyInput.h"
 #include "support/TempDir.h"

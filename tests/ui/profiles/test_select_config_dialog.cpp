@@ -3,7 +3,7 @@
 #include "ui/profiles/DlgSelectConfig.h"
 #include "ui/profiles/FrameSelectConfig.h"
 
-#include "ui_dlg_select_config.h"
+#include "ui_DlgSelectConfig.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"

@@ -3,7 +3,7 @@
 #include "ui/thresholds/DlgThresholds.h"
 #include "ui/thresholds/ThresholdClock.h"
 
-#include "ui_dlg_thresholds.h"
+#include "ui_DlgThresholds.h"
 
 #include "core/ini/IniFile.h"
 #include "core/runtime/ResourceDLL.h"

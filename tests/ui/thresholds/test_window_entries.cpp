@@ -9,8 +9,8 @@
 #include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/profiles/DlgSelectConfig.h"
 #include "ui/thresholds/DlgThresholds.h"
-#include "ui_dlg_amu_config.h"
-#include "ui_dlg_thresholds.h"
+#include "ui_DlgAmuConfig.h"
+#include "ui_DlgThresholds.h"
 
 #include <QApplication>
 #include <QPushButton>

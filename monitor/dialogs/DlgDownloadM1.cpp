@@ -1,6 +1,6 @@
-#include "monitor/dialogs/dlgDownloadM1.h"
+#include "monitor/dialogs/DlgDownloadM1.h"
 
-#include "ui_dlgDownloadM1.h"
+#include "ui_DlgDownloadM1.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "monitor/merlo1/Merlo1Object.h"

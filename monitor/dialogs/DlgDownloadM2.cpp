@@ -1,6 +1,6 @@
-#include "monitor/dialogs/dlgDownloadM2.h"
+#include "monitor/dialogs/DlgDownloadM2.h"
 
-#include "ui_dlgDownloadM2.h"
+#include "ui_DlgDownloadM2.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"

@@ -1,6 +1,6 @@
-#include "monitor/dialogs/dlgUpload_M2.h"
+#include "monitor/dialogs/DlgUploadM1.h"
 
-#include "ui_dlgUpload_M2.h"
+#include "ui_DlgUploadM1.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
@@ -8,7 +8,7 @@
 #include "monitor/dialogs/ClockGraph.h"
 #include "monitor/dialogs/TransferBoxes.h"
 #include "monitor/dialogs/UploadClockParts.h"
-#include "monitor/merlo2/Merlo2Object.h"
+#include "monitor/merlo1/Merlo1Object.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
@@ -31,104 +31,108 @@ QStringList ItemsOf(const QListWidget* list) {
     return items;
 }
 
-void FillCombo(QComboBox* combo, const QStringList& items) {
+// The combo's items from `items`, without the first when `dropFirst`.
+void FillCombo(QComboBox* combo, const QStringList& items, bool dropFirst = false) {
     combo->clear();
     combo->addItems(items);
+    if (dropFirst && combo->count() > 0) combo->removeItem(0);
+}
+
+std::vector<std::string> TextsOf(const QComboBox* combo) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < combo->count(); ++i) texts.push_back(ToCp1252(combo->itemText(i)));
+    return texts;
 }
 
 }  // namespace
 
-TdlgUpload_M2::TdlgUpload_M2(TransferServices services, TMerlo2Object& merlo2, QWidget* parent)
-    : TTransferDialog(parent), ui_(std::make_unique<Ui::dlgUpload_M2>()), run_(std::move(services), merlo2) {
+TdlgUpload_M1::TdlgUpload_M1(TransferServices services, TMerlo1Object& link, QWidget* parent)
+    : TTransferDialog(parent), ui_(std::make_unique<Ui::dlgUpload_M1>()), run_(std::move(services), link) {
     ui_->setupUi(this);
     designHeight_ = height();
     secTimer_ = new QTimer(this);
     secTimer_->setObjectName("SecTimer");
     secTimer_->setInterval(1000);
-    actionTimer_ = new QTimer(this);
-    actionTimer_->setObjectName("ActionTimer");
-    actionTimer_->setInterval(1);
-    actionTimer_->setSingleShot(true);
     FormCreate();
     ConnectControls();
     run_.Display().SetListener([this](TransferDisplay::Change change) { ShowChange(change); });
 }
 
-TdlgUpload_M2::~TdlgUpload_M2() = default;
+TdlgUpload_M1::~TdlgUpload_M1() {
+    run_.Display().SetListener({});
+}
 
-void TdlgUpload_M2::FormCreate() {
+void TdlgUpload_M1::FormCreate() {
     if (ResourceObject != nullptr) LocalizeForm(*ResourceObject, this);
-    run_.FormCaption = ToCp1252(windowTitle());
 
+    // The awake and asleep lists start at 00:00 and 5 minutes: they have no "none".
     const QStringList hours = ItemsOf(ui_->lbScheduleHour);
-    for (QComboBox* combo :
-         {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialStartTime, ui_->comboSpecialEndTime})
-        FillCombo(combo, hours);
+    FillCombo(ui_->comboAwakeTime, hours, true);
+    FillCombo(ui_->comboAsleepTime, hours, true);
+    FillCombo(ui_->comboSpecialStartTime, hours);
+    FillCombo(ui_->comboSpecialEndTime, hours);
     const QStringList intervals = ItemsOf(ui_->lbScheduleInterval);
-    for (QComboBox* combo : {ui_->comboAwakeInterval, ui_->comboAsleepInterval, ui_->comboSpecialInterval})
-        FillCombo(combo, intervals);
-    const QStringList switches = ItemsOf(ui_->lbDisabledEnabled);
-    FillCombo(ui_->comboKeypadEnabled, switches);
-    FillCombo(ui_->comboDisplayEnabled, switches);
+    FillCombo(ui_->comboAwakeInterval, intervals, true);
+    FillCombo(ui_->comboAsleepInterval, intervals, true);
+    FillCombo(ui_->comboSpecialInterval, intervals);
+    FillCombo(ui_->comboDisplayEnabled, ItemsOf(ui_->lbDisabledEnabled));
     run_.TimeItems = ui_->comboAwakeTime->count();
-    run_.PressureItems.clear();
-    for (int i = 0; i < ui_->comboMaxPressure->count(); ++i)
-        run_.PressureItems.push_back(ToCp1252(ui_->comboMaxPressure->itemText(i)));
+    run_.SpecialTimeItems = ui_->comboSpecialStartTime->count();
+    run_.PressureItems = TextsOf(ui_->comboM1MaxPressure);
+    run_.DurationItems = TextsOf(ui_->comboDuration);
 
     clockGraph_ = MakeDayDial(ui_->pnlClockGraph);
 
-    ui_->ProgressBar->setMaximum(M2UploadSteps);
+    ui_->ProgressBar->setMaximum(kM1LastBlock);
     ui_->ProgressBar->hide();
     ui_->btAbort->hide();
     ui_->memoLog->hide();
+    ui_->edHourAdjust->hide();
 }
 
-void TdlgUpload_M2::ConnectControls() {
+void TdlgUpload_M1::ConnectControls() {
     const auto changed = [this] { ControlsChanged(); };
-    for (QComboBox* combo :
-         {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime, ui_->comboAwakeInterval,
-          ui_->comboAsleepInterval, ui_->comboSpecialInterval, ui_->comboKeypadEnabled,
-          ui_->comboDisplayEnabled, ui_->comboTimeDither, ui_->comboMaxPressure})
+    for (QComboBox* combo : {ui_->comboAwakeTime, ui_->comboAsleepTime, ui_->comboSpecialEndTime,
+                             ui_->comboAwakeInterval, ui_->comboAsleepInterval, ui_->comboSpecialInterval,
+                             ui_->comboDisplayEnabled, ui_->comboM1MaxPressure, ui_->comboDuration})
         connect(combo, &QComboBox::currentIndexChanged, this, changed);
-    connect(ui_->comboSpecialStartTime, &QComboBox::currentIndexChanged, this, [this](int item) {
+    connect(ui_->comboSpecialStartTime, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (showingControls_) return;
         ViewToControls();
-        run_.SpecialStartChanged(item);
+        run_.SpecialStartChanged(index);
         ControlsToView();
         UpdateDial();
     });
     connect(ui_->edConfigPatientName, &QLineEdit::textChanged, this, changed);
     connect(ui_->edConfigPatientID, &QLineEdit::textChanged, this, changed);
-    connect(ui_->cbSchedulerEnabled, &QCheckBox::clicked, this, changed);
     connect(ui_->edHourAdjust, &QSpinBox::valueChanged, this, changed);
     new TClockPanelMouse(
-        ui_->pnlPCTime, ui_->edHourAdjust, [this] { UpdateClockPanels(); }, this);
+        ui_->pnlPCTime, ui_->edHourAdjust, [this] { UpdateClock(); }, this);
 
     connect(ui_->btOkay, &QPushButton::clicked, this, [this] { btOkayClick(); });
     connect(ui_->btCancel, &QPushButton::clicked, this, [this] { CancelPressed(); });
-    connect(ui_->btAbort, &QPushButton::clicked, this, [this] { run_.RequestAbort(); });
+    connect(ui_->btAbort, &QPushButton::clicked, this, [this] { run_.AbortPressed(); });
     connect(ui_->btHelp, &QPushButton::clicked, this, [] {
         if (HelpSystem != nullptr) HelpSystem->ShowHelp();
     });
-    connect(secTimer_, &QTimer::timeout, this, [this] { UpdateClockPanels(); });
-    connect(actionTimer_, &QTimer::timeout, this, [this] { ActionTimerTimer(); });
+    connect(secTimer_, &QTimer::timeout, this, [this] { UpdateClock(); });
 }
 
-void TdlgUpload_M2::ControlsChanged() {
+void TdlgUpload_M1::ControlsChanged() {
     if (showingControls_) return;
     ViewToControls();
     UpdateDial();
-    UpdateClockPanels();
+    UpdateClock();
 }
 
-void TdlgUpload_M2::LoadSettings() {
+void TdlgUpload_M1::LoadSettings() {
     run_.LoadSettings();
     ControlsToView();
     UpdateDial();
-    UpdateClockPanels();
+    UpdateClock();
 }
 
-int TdlgUpload_M2::Execute() {
+int TdlgUpload_M1::Execute() {
     LoadSettings();
     secTimer_->start();
     const int result = exec();
@@ -136,7 +140,7 @@ int TdlgUpload_M2::Execute() {
     return result;
 }
 
-void TdlgUpload_M2::showEvent(QShowEvent* event) {
+void TdlgUpload_M1::showEvent(QShowEvent* event) {
     TTransferDialog::showEvent(event);
     if (event->spontaneous()) return;  // restored from the task bar: nothing starts again
     ui_->btOkay->setEnabled(true);
@@ -144,15 +148,9 @@ void TdlgUpload_M2::showEvent(QShowEvent* event) {
     const bool extraInfo = run_.Display().Services().Settings().GetExtraInfoEnabled();
     ui_->memoLog->setVisible(extraInfo);
     setFixedHeight(designHeight_ + (extraInfo ? kMemoHeight : 0));
-    actionTimer_->start();
 }
 
-void TdlgUpload_M2::ActionTimerTimer() {
-    actionTimer_->stop();
-    if (run_.StartsByItself()) btOkayClick();
-}
-
-void TdlgUpload_M2::btOkayClick() {
+void TdlgUpload_M1::btOkayClick() {
     // OK stays disabled for the whole run; a click that still comes through the pumped event loop is
     // not a second upload.
     if (Running()) return;
@@ -163,12 +161,12 @@ void TdlgUpload_M2::btOkayClick() {
     });
 }
 
-void TdlgUpload_M2::CancelPressed() {
+void TdlgUpload_M1::CancelPressed() {
     run_.LogCancel();
     SetModalResult(2);
 }
 
-void TdlgUpload_M2::ShowChange(TransferDisplay::Change change) {
+void TdlgUpload_M1::ShowChange(TransferDisplay::Change change) {
     if (change != TransferDisplay::Change::Controls) {
         MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
         return;
@@ -179,9 +177,9 @@ void TdlgUpload_M2::ShowChange(TransferDisplay::Change change) {
     ControlsToView();
 }
 
-void TdlgUpload_M2::ControlsToView() {
+void TdlgUpload_M1::ControlsToView() {
     showingControls_ = true;
-    const TM2UploadControls& c = run_.Controls;
+    const TM1UploadControls& c = run_.Controls;
     ui_->comboAwakeTime->setCurrentIndex(c.AwakeTime);
     ui_->comboAsleepTime->setCurrentIndex(c.AsleepTime);
     ui_->comboSpecialStartTime->setCurrentIndex(c.SpecialStart);
@@ -189,21 +187,19 @@ void TdlgUpload_M2::ControlsToView() {
     ui_->comboAwakeInterval->setCurrentIndex(c.AwakeInterval);
     ui_->comboAsleepInterval->setCurrentIndex(c.AsleepInterval);
     ui_->comboSpecialInterval->setCurrentIndex(c.SpecialInterval);
-    ui_->comboKeypadEnabled->setCurrentIndex(c.KeypadEnabled);
     ui_->comboDisplayEnabled->setCurrentIndex(c.DisplayEnabled);
-    ui_->comboTimeDither->setCurrentIndex(c.TimeDither);
-    ui_->comboMaxPressure->setCurrentIndex(c.MaxPressure);
+    ui_->comboM1MaxPressure->setCurrentIndex(c.MaxPressure);
+    ui_->comboDuration->setCurrentIndex(c.Duration);
     if (ToCp1252(ui_->edConfigPatientName->text()) != c.PatientName)
         ui_->edConfigPatientName->setText(FromCp1252(c.PatientName));
     if (ToCp1252(ui_->edConfigPatientID->text()) != c.PatientID)
         ui_->edConfigPatientID->setText(FromCp1252(c.PatientID));
-    ui_->cbSchedulerEnabled->setChecked(c.SchedulerEnabled);
     ui_->edHourAdjust->setValue(c.HourAdjust);
     showingControls_ = false;
 }
 
-void TdlgUpload_M2::ViewToControls() {
-    TM2UploadControls& c = run_.Controls;
+void TdlgUpload_M1::ViewToControls() {
+    TM1UploadControls& c = run_.Controls;
     c.AwakeTime = ui_->comboAwakeTime->currentIndex();
     c.AsleepTime = ui_->comboAsleepTime->currentIndex();
     c.SpecialStart = ui_->comboSpecialStartTime->currentIndex();
@@ -211,28 +207,26 @@ void TdlgUpload_M2::ViewToControls() {
     c.AwakeInterval = ui_->comboAwakeInterval->currentIndex();
     c.AsleepInterval = ui_->comboAsleepInterval->currentIndex();
     c.SpecialInterval = ui_->comboSpecialInterval->currentIndex();
-    c.KeypadEnabled = ui_->comboKeypadEnabled->currentIndex();
     c.DisplayEnabled = ui_->comboDisplayEnabled->currentIndex();
-    c.TimeDither = ui_->comboTimeDither->currentIndex();
-    c.MaxPressure = ui_->comboMaxPressure->currentIndex();
+    c.MaxPressure = ui_->comboM1MaxPressure->currentIndex();
+    c.Duration = ui_->comboDuration->currentIndex();
     c.PatientName = ToCp1252(ui_->edConfigPatientName->text());
     c.PatientID = ToCp1252(ui_->edConfigPatientID->text());
-    c.SchedulerEnabled = ui_->cbSchedulerEnabled->isChecked();
     c.HourAdjust = ui_->edHourAdjust->value();
 }
 
-void TdlgUpload_M2::UpdateDial() {
+void TdlgUpload_M1::UpdateDial() {
     clockGraph_->ShowRanges(run_.DialRanges());
 }
 
-void TdlgUpload_M2::UpdateClockPanels() {
+void TdlgUpload_M1::UpdateClock() {
     ui_->pnlPCTime->setCaption(FromCp1252(run_.PCTimeText()));
-    ui_->pnlM2Time->setCaption(FromCp1252(run_.M2TimeText()));
+    ui_->pnlM1Time->setCaption(FromCp1252(run_.M1TimeText()));
 }
 
-int UploadM2() {
+int UploadM1() {
     if (HelpSystem != nullptr) HelpSystem->SetTopic(kHelpTopic);
-    TdlgUpload_M2 dialog(DialogTransferServices(), Merlo2Object());
+    TdlgUpload_M1 dialog(DialogTransferServices(), Merlo1Object());
     return dialog.Execute();
 }
 

@@ -1,6 +1,6 @@
-#include "monitor/dialogs/dlgDownloadKestrelbox.h"
+#include "monitor/dialogs/DlgDownloadKestrelbox.h"
 
-#include "ui_dlgDownloadKestrelbox.h"
+#include "ui_DlgDownloadKestrelbox.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
