@@ -363,7 +363,7 @@ public:
     // cannot be read (text 433 shown and logged; the caller ends the run).
     bool LoadPasswordSettings();
     void SetPasswordMenus();
-    TUserLevel Login(int verticalOffset, int horizontalOffset);
+    LoginLevel Login(int verticalOffset, int horizontalOffset);
 
     // ---- Users-file watch (login/) ----
     // Watches `usersFile` for being created, deleted or renamed by anyone else (creation step 16 with
@@ -387,7 +387,7 @@ public:
     std::vector<std::string> CommentChoices;
     std::unique_ptr<TCalipersList> CaliperList;  // made at the first showing
     std::string UserName;
-    TUserLevel UserLevel = TUserLevel::None;
+    LoginLevel UserLevel = LoginLevel::None;
     bool PasswordProtection = false;
     int32_t AutoLogoffMinutes = 0;
     bool Locked = false;

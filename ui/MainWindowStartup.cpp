@@ -208,7 +208,7 @@ bool TfrmMain::Create() {
     }
 
     // 18. With protection on, the login behind the splash.
-    if (PasswordProtection && ShowLoginSplash(*this) == TUserLevel::None) {
+    if (PasswordProtection && ShowLoginSplash(*this) == LoginLevel::None) {
         EndProgram();
         return false;
     }

@@ -75,7 +75,7 @@ private:
     TConfigFile& settings_;
     const TActionFile* actionFile_;
     EffectiveExportOptions options_;
-    TGDTExportParams gdtParams_;
+    GdtExportParams gdtParams_;
     FormatSettings format_;
     TQuelvinProFile study_;
     TStatistics statistics_;

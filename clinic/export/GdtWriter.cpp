@@ -105,7 +105,7 @@ GDTName SplitGDTName(std::string_view name) {
 }
 
 std::string WriteGDTExport(TQuelvinProFile& study, TStatistics& statistics, TConfigFile& settings,
-                           const TGDTExportParams& params, bool summary, int32_t test) {
+                           const GdtExportParams& params, bool summary, int32_t test) {
     study.SetTestNumber(test);
     statistics.Calculate(&study, &settings);
     statistics.ComputeSummary();

@@ -13,7 +13,7 @@ namespace quelvin {
 class TConfigFile;
 class TQuelvinProFile;
 class TStatistics;
-struct TGDTExportParams;
+struct GdtExportParams;
 
 // The longest content a line takes: its length is written with three digits and counts nine bytes more.
 inline constexpr std::size_t MaxGDTContent = 990;
@@ -34,6 +34,6 @@ GDTName SplitGDTName(std::string_view name);
 // The record of test `test` of the open study, in memory; field 8100 holds the record's size in bytes.
 // Raises when the test cannot be read, and when the summary is asked of a test without measurements.
 std::string WriteGDTExport(TQuelvinProFile& study, TStatistics& statistics, TConfigFile& settings,
-                           const TGDTExportParams& params, bool summary, int32_t test);
+                           const GdtExportParams& params, bool summary, int32_t test);
 
 }  // namespace quelvin

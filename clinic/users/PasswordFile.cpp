@@ -24,20 +24,20 @@ TStringEncoder FieldEncoder() {
 
 }  // namespace
 
-TPasswordFile::TPasswordFile(std::string fileName, int hashIterations)
+PasswordFile::PasswordFile(std::string fileName, int hashIterations)
     : fileName_(std::move(fileName)), hashIterations_(hashIterations), encoder_(FieldEncoder()) {}
 
-int TPasswordFile::IndexOf(std::string_view name) const {
+int PasswordFile::IndexOf(std::string_view name) const {
     for (std::size_t i = 0; i < names_.size(); ++i)
         if (SameTextCp1252(names_[i], name)) return static_cast<int>(i);
     return -1;
 }
 
-std::string TPasswordFile::HashOf(std::string_view password) const {
+std::string PasswordFile::HashOf(std::string_view password) const {
     return MakePasswordHashEntry(TrimBlanksAndControls(password), hashIterations_);
 }
 
-bool TPasswordFile::Load() {
+bool PasswordFile::Load() {
     names_.clear();
     levels_.clear();
     passwords_.clear();
@@ -65,7 +65,7 @@ bool TPasswordFile::Load() {
     return true;
 }
 
-void TPasswordFile::ParseUserLines(const std::vector<std::string>& lines) {
+void PasswordFile::ParseUserLines(const std::vector<std::string>& lines) {
     names_.clear();
     levels_.clear();
     passwords_.clear();
@@ -82,7 +82,7 @@ void TPasswordFile::ParseUserLines(const std::vector<std::string>& lines) {
     }
 }
 
-void TPasswordFile::Save() {
+void PasswordFile::Save() {
     for (const std::string& name : names_)
         if (name.find_first_of("\t\r\n") != std::string::npos)
             throw EUserNameError("A user name holds a tab or line break; the users file was not written");
@@ -102,7 +102,7 @@ void TPasswordFile::Save() {
     modified_ = false;
 }
 
-bool TPasswordFile::AddUser(const std::string& name, std::string_view password, TUserLevel level) {
+bool PasswordFile::AddUser(const std::string& name, std::string_view password, LoginLevel level) {
     if (!IsAcceptableUserName(name)) throw EUserNameError("The user name is not valid");
     const std::string field = HashOf(password);
     modified_ = true;
@@ -118,7 +118,7 @@ bool TPasswordFile::AddUser(const std::string& name, std::string_view password, 
     return true;
 }
 
-bool TPasswordFile::DeleteUser(std::string_view name) {
+bool PasswordFile::DeleteUser(std::string_view name) {
     const int index = IndexOf(name);
     if (index < 0) return false;
     names_.erase(names_.begin() + index);
@@ -128,7 +128,7 @@ bool TPasswordFile::DeleteUser(std::string_view name) {
     return true;
 }
 
-bool TPasswordFile::GetUser(int index, std::string& name, TUserLevel& level, std::string& password) const {
+bool PasswordFile::GetUser(int index, std::string& name, LoginLevel& level, std::string& password) const {
     if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) return false;
     const auto i = static_cast<std::size_t>(index);
     name = names_[i];
@@ -137,14 +137,14 @@ bool TPasswordFile::GetUser(int index, std::string& name, TUserLevel& level, std
     return true;
 }
 
-bool TPasswordFile::FindUser(std::string_view name, std::string& password, TUserLevel& level) const {
+bool PasswordFile::FindUser(std::string_view name, std::string& password, LoginLevel& level) const {
     const int index = IndexOf(name);
     if (index < 0) return false;
     std::string found;
     return GetUser(index, found, level, password);
 }
 
-bool TPasswordFile::SetPassword(std::string_view name, std::string_view password) {
+bool PasswordFile::SetPassword(std::string_view name, std::string_view password) {
     const int index = IndexOf(name);
     if (index < 0) return false;
     passwords_[static_cast<std::size_t>(index)] = HashOf(password);
@@ -152,7 +152,7 @@ bool TPasswordFile::SetPassword(std::string_view name, std::string_view password
     return true;
 }
 
-bool TPasswordFile::SetLevel(std::string_view name, TUserLevel level) {
+bool PasswordFile::SetLevel(std::string_view name, LoginLevel level) {
     const int index = IndexOf(name);
     if (index < 0) return false;
     levels_[static_cast<std::size_t>(index)] = LevelToCode(level);
@@ -160,28 +160,28 @@ bool TPasswordFile::SetLevel(std::string_view name, TUserLevel level) {
     return true;
 }
 
-int TPasswordFile::CountUsers(TUserLevel level) const {
+int PasswordFile::CountUsers(LoginLevel level) const {
     int count = 0;
     for (const std::string& code : levels_)
-        if (level == TUserLevel::Any || LevelFromCode(code) == level) ++count;
+        if (level == LoginLevel::Any || LevelFromCode(code) == level) ++count;
     return count;
 }
 
-bool TPasswordFile::CheckPassword(std::string_view name, std::string_view password) const {
+bool PasswordFile::CheckPassword(std::string_view name, std::string_view password) const {
     const int index = IndexOf(name);
     if (index < 0) return false;
     return PasswordFieldMatches(passwords_[static_cast<std::size_t>(index)], password);
 }
 
-TUserLevel TPasswordFile::Verify(std::string_view name, std::string_view password) const {
+LoginLevel PasswordFile::Verify(std::string_view name, std::string_view password) const {
     const int index = IndexOf(name);
-    if (index < 0) return TUserLevel::UnknownUser;
+    if (index < 0) return LoginLevel::UnknownUser;
     if (!PasswordFieldMatches(passwords_[static_cast<std::size_t>(index)], password))
-        return TUserLevel::WrongPassword;
+        return LoginLevel::WrongPassword;
     return LevelFromCode(levels_[static_cast<std::size_t>(index)]);
 }
 
-bool TPasswordFile::NeedsRehash(std::string_view name) const {
+bool PasswordFile::NeedsRehash(std::string_view name) const {
     const int index = IndexOf(name);
     if (index < 0) return false;
     const auto entry = ParsePasswordHashEntry(passwords_[static_cast<std::size_t>(index)]);

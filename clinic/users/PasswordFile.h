@@ -1,5 +1,5 @@
 #pragma once
-// TPasswordFile: the users file "_dedov.txt" beside the program: the protection switch, the auto-logoff
+// PasswordFile: the users file "_dedov.txt" beside the program: the protection switch, the auto-logoff
 // minutes and one line per user (level code, name, TAB, password field), enciphered whole with the field key
 // and IV of section "Keys". Every operation makes its own object, loads, works and drops it, so each sees the
 // file as it is on disk. Names are code-page bytes compared without letter case (Windows-1252 letters);
@@ -17,7 +17,7 @@
 namespace quelvin {
 
 // Results of Verify and the levels of users; Any stands for every level when counting.
-enum class TUserLevel : int {
+enum class LoginLevel : int {
     None = 0,
     UnknownUser = 1,
     WrongPassword = 2,
@@ -27,9 +27,9 @@ enum class TUserLevel : int {
 };
 
 // "0" -> User, "1" -> Administrator, anything else -> None.
-TUserLevel LevelFromCode(std::string_view code);
+LoginLevel LevelFromCode(std::string_view code);
 // User -> "0", Administrator -> "1", anything else -> "9".
-std::string LevelToCode(TUserLevel level);
+std::string LevelToCode(LoginLevel level);
 
 // GetExeDir() + "_dedov.txt".
 std::string PasswordFileName();
@@ -58,11 +58,11 @@ bool ParseUsersFileHeader(std::string_view line, bool& passwordsInUse, int& auto
 // The header line as Save writes it: switch, minutes as "%4.4d", the word.
 std::string FormatUsersFileHeader(bool passwordsInUse, int autoLogoffMinutes);
 
-class TPasswordFile {
+class PasswordFile {
 public:
     // Nothing is read yet. `hashIterations` is the count of the hashes this object makes, and the count below
     // which an entry NeedsRehash.
-    explicit TPasswordFile(std::string fileName, int hashIterations = DefaultHashIterations());
+    explicit PasswordFile(std::string fileName, int hashIterations = DefaultHashIterations());
 
     const std::string& FileName() const { return fileName_; }
     int HashIterations() const { return hashIterations_; }
@@ -84,24 +84,24 @@ public:
 
     // Unknown name: appended with a fresh hash of the trimmed password (true). Known name: new level code and
     // hash in place (false). Raises EUserNameError for a name IsAcceptableUserName refuses; nothing changes.
-    bool AddUser(const std::string& name, std::string_view password, TUserLevel level);
+    bool AddUser(const std::string& name, std::string_view password, LoginLevel level);
     bool DeleteUser(std::string_view name);
     // `password` receives the stored field (a hash entry, or an older plain one): never compare it with typed
     // text; use CheckPassword.
-    bool GetUser(int index, std::string& name, TUserLevel& level, std::string& password) const;
-    bool FindUser(std::string_view name, std::string& password, TUserLevel& level) const;
+    bool GetUser(int index, std::string& name, LoginLevel& level, std::string& password) const;
+    bool FindUser(std::string_view name, std::string& password, LoginLevel& level) const;
     // Stores a fresh hash of the trimmed password; false when the name is unknown.
     bool SetPassword(std::string_view name, std::string_view password);
-    bool SetLevel(std::string_view name, TUserLevel level);
-    // Users whose level is `level`; TUserLevel::Any counts all.
-    int CountUsers(TUserLevel level) const;
+    bool SetLevel(std::string_view name, LoginLevel level);
+    // Users whose level is `level`; LoginLevel::Any counts all.
+    int CountUsers(LoginLevel level) const;
 
     // Whether `password` (as given: callers trim typed text first) is the user's. A hash entry is derived
     // again and compared in constant time; a plain entry is compared exactly, in constant time. False for an
     // unknown name.
     bool CheckPassword(std::string_view name, std::string_view password) const;
     // UnknownUser, WrongPassword, or the user's level (User or Administrator).
-    TUserLevel Verify(std::string_view name, std::string_view password) const;
+    LoginLevel Verify(std::string_view name, std::string_view password) const;
     // The user's entry is plain or hashed with fewer iterations than this object's count. False when unknown.
     bool NeedsRehash(std::string_view name) const;
 
@@ -126,7 +126,7 @@ private:
 
 // The one way the program saves the users file: file.Save(), then the after-save hook (when set) with the
 // file's path. Raises what Save raises; the hook then does not run.
-void SaveUsersFile(TPasswordFile& file);
+void SaveUsersFile(PasswordFile& file);
 
 // Called after each successful SaveUsersFile, once, after the rename. Empty by default; the users-file watch
 // sets it to expect the replacement it is about to see. Returns the hook it replaces.

@@ -17,7 +17,7 @@ UsersFileSaveHook SetUsersFileSaveHook(UsersFileSaveHook hook) {
     return std::exchange(Hook(), std::move(hook));
 }
 
-void SaveUsersFile(TPasswordFile& file) {
+void SaveUsersFile(PasswordFile& file) {
     file.Save();
     if (Hook()) Hook()(file.FileName());
 }

@@ -17,17 +17,17 @@ int gDefaultHashIterations = kProgramHashIterations;
 
 }  // namespace
 
-TUserLevel LevelFromCode(std::string_view code) {
-    if (code == "0") return TUserLevel::User;
-    if (code == "1") return TUserLevel::Administrator;
-    return TUserLevel::None;
+LoginLevel LevelFromCode(std::string_view code) {
+    if (code == "0") return LoginLevel::User;
+    if (code == "1") return LoginLevel::Administrator;
+    return LoginLevel::None;
 }
 
-std::string LevelToCode(TUserLevel level) {
+std::string LevelToCode(LoginLevel level) {
     switch (level) {
-        case TUserLevel::User:
+        case LoginLevel::User:
             return "0";
-        case TUserLevel::Administrator:
+        case LoginLevel::Administrator:
             return "1";
         default:
             return "9";

@@ -154,7 +154,7 @@ public:
     void GetExportOptions(TExportOptions& options);
     void SetExportOptions(const TExportOptions& options);
     // From section "GDT" alone; with no file open the record is left unchanged.
-    void GetGDTParams(TGDTExportParams& params);
+    void GetGDTParams(GdtExportParams& params);
 
     QUELVIN_CONFIG_KEYS(QUELVIN_CFG_ACCESSORS)
 

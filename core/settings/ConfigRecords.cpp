@@ -47,16 +47,16 @@ const ExportKey kExportKeys[] = {
 struct GDTKey {
     const char* Key;
     const char* Default;
-    std::string TGDTExportParams::*Field;
+    std::string GdtExportParams::*Field;
 };
 
 const GDTKey kGDTKeys[] = {
-    {"GDT 8000", "6310", &TGDTExportParams::RecordType},
-    {"GDT 8315", "PRAX_PDS", &TGDTExportParams::ReceiverGDTID},
-    {"GDT 8316", "KRV_ABD", &TGDTExportParams::SenderGDTID},
-    {"GDT 9218", "01.00", &TGDTExportParams::GDTVersion},
-    {"GDT 8410", "ABDM", &TGDTExportParams::TestIdentifier},
-    {"GDT 8402", "BDM01", &TGDTExportParams::DeviceField},
+    {"GDT 8000", "6310", &GdtExportParams::RecordType},
+    {"GDT 8315", "PRAX_PDS", &GdtExportParams::ReceiverGDTID},
+    {"GDT 8316", "KRV_ABD", &GdtExportParams::SenderGDTID},
+    {"GDT 9218", "01.00", &GdtExportParams::GDTVersion},
+    {"GDT 8410", "ABDM", &GdtExportParams::TestIdentifier},
+    {"GDT 8402", "BDM01", &GdtExportParams::DeviceField},
 };
 
 }  // namespace
@@ -164,7 +164,7 @@ void TConfigFile::SetExportOptions(const TExportOptions& options) {
 
 // --- GDT header defaults ---------------------------------------------------------------------------------
 
-void TConfigFile::GetGDTParams(TGDTExportParams& params) {
+void TConfigFile::GetGDTParams(GdtExportParams& params) {
     if (!open_) return;
     for (const GDTKey& k : kGDTKeys)
         params.*k.Field = Guarded(std::string(k.Default),

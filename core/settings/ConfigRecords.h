@@ -69,7 +69,7 @@ struct TExportOptions {
 };
 
 // The GDT header defaults, read from section "GDT" alone and never written by the program.
-struct TGDTExportParams {
+struct GdtExportParams {
     std::string RecordType;      // 8000
     std::string ReceiverGDTID;   // 8315
     std::string SenderGDTID;     // 8316

@@ -100,7 +100,7 @@ protected:
     }
 
     int logins = 0;
-    TUserLevel loginResult = TUserLevel::User;
+    LoginLevel loginResult = LoginLevel::User;
     std::function<void()> onLogin;
 };
 
@@ -246,10 +246,10 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
     SetDefaultHashIterations(1000);
     const std::string path = Path("_dedov.txt");
     {
-        TPasswordFile file(path);
+        PasswordFile file(path);
         file.PasswordsInUse = true;
         file.AutoLogoffMinutes = 1;
-        file.AddUser("admin", "admin-pw1", TUserLevel::Administrator);
+        file.AddUser("admin", "admin-pw1", LoginLevel::Administrator);
         file.Save();
     }
     const std::string before = Bytes(path);
@@ -284,7 +284,7 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
     EXPECT_EQ(Bytes(path), before);
     EXPECT_TRUE(window->Locked);
 
-    loginResult = TUserLevel::None;
+    loginResult = LoginLevel::None;
     window->TheApplicationActivate();
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(window->isVisible());
@@ -324,7 +324,7 @@ TEST_F(AutoLogoffTest, FailedLoginAfterTheFirstShowingEndsTheRun) {
     FirstShowing();
     window->WatchActivity(true);
     Fire();
-    loginResult = TUserLevel::None;
+    loginResult = LoginLevel::None;
     window->TheApplicationActivate();
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(TerminationRequested());
@@ -358,7 +358,7 @@ TEST_F(AutoLogoffTest, RestoreBringsThePromptBack) {
     });
     std::string name;
     bool mustChange = false;
-    EXPECT_EQ(ShowLoginPrompt(name, mustChange, 0, 0), TUserLevel::None);
+    EXPECT_EQ(ShowLoginPrompt(name, mustChange, 0, 0), LoginLevel::None);
     EXPECT_TRUE(ran);
 }
 

@@ -107,15 +107,15 @@ protected:
 
     // admin (administrator, "secret1") and anna (user, "annapass").
     static void WriteUsers(bool protection, int minutes) {
-        TPasswordFile file(PasswordFileName());
+        PasswordFile file(PasswordFileName());
         file.PasswordsInUse = protection;
         file.AutoLogoffMinutes = minutes;
-        file.AddUser("admin", "secret1", TUserLevel::Administrator);
-        file.AddUser("anna", "annapass", TUserLevel::User);
+        file.AddUser("admin", "secret1", LoginLevel::Administrator);
+        file.AddUser("anna", "annapass", LoginLevel::User);
         file.Save();
     }
 
-    void LogInAs(const std::string& name, TUserLevel level) {
+    void LogInAs(const std::string& name, LoginLevel level) {
         window->UserName = name;
         window->UserLevel = level;
     }
@@ -139,14 +139,14 @@ protected:
 TEST_F(LoginTest, MenusFollowProtectionAndLevel) {
     struct Case {
         bool Protection;
-        TUserLevel Level;
+        LoginLevel Level;
         Menus Expected;
     };
     const std::vector<Case> cases = {
-        {false, TUserLevel::User, {true, false, false}},
-        {false, TUserLevel::Administrator, {true, false, false}},
-        {true, TUserLevel::User, {false, true, true}},
-        {true, TUserLevel::Administrator, {true, true, true}},
+        {false, LoginLevel::User, {true, false, false}},
+        {false, LoginLevel::Administrator, {true, false, false}},
+        {true, LoginLevel::User, {false, true, true}},
+        {true, LoginLevel::Administrator, {true, true, true}},
     };
     for (const Case& c : cases) {
         window->PasswordProtection = c.Protection;
@@ -189,7 +189,7 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
     Entries().ChangeUser = ChangeUserCommand;
     WriteUsers(true, 5);
     ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", TUserLevel::Administrator);
+    LogInAs("admin", LoginLevel::Administrator);
     window->WatchActivity(true);
     bool promptUp = false;
     bool watching = true;
@@ -207,7 +207,7 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
     EXPECT_FALSE(window->LoginPromptUp);
     EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
     EXPECT_EQ(window->UserName, "admin");
-    EXPECT_EQ(window->UserLevel, TUserLevel::Administrator);
+    EXPECT_EQ(window->UserLevel, LoginLevel::Administrator);
     EXPECT_TRUE(Boxes.empty());
 
     {
@@ -216,7 +216,7 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
     }
     EXPECT_EQ(window->UserName, "anna");
-    EXPECT_EQ(window->UserLevel, TUserLevel::User);
+    EXPECT_EQ(window->UserLevel, LoginLevel::User);
     EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextLoginFailed)}));
     EXPECT_EQ(VisibleMenus(), (Menus{false, true, true}));
 }
@@ -252,13 +252,13 @@ TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
 TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
     WriteUsers(true, 0);
     ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("anna", TUserLevel::User);
+    LogInAs("anna", LoginLevel::User);
     {
         DialogScript script({});
         UsersCommand(*window);
         EXPECT_TRUE(script.Seen.empty());
     }
-    LogInAs("admin", TUserLevel::Administrator);
+    LogInAs("admin", LoginLevel::Administrator);
     {
         DialogScript script({Cancel()});
         UsersCommand(*window);
@@ -273,7 +273,7 @@ TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
 TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
     WriteUsers(true, 0);
     ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", TUserLevel::Administrator);
+    LogInAs("admin", LoginLevel::Administrator);
     window->show();
     NewLogLines();
     {
@@ -296,7 +296,7 @@ TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
 TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
     WriteUsers(true, 0);
     ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", TUserLevel::Administrator);
+    LogInAs("admin", LoginLevel::Administrator);
     window->WatchActivity(true);
     ASSERT_FALSE(window->AutoLogoffTimer->isActive());
     {
@@ -329,7 +329,7 @@ TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
 TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
     WriteUsers(true, 5);
     ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", TUserLevel::Administrator);
+    LogInAs("admin", LoginLevel::Administrator);
     window->WatchActivity(true);
     bool watching = true;
     {
@@ -352,9 +352,9 @@ TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
     EXPECT_FALSE(watching);
     EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
     EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextPasswordRefused), Text(kTextPasswordChanged)}));
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Verify("admin", "newsecret"), TUserLevel::Administrator);
+    EXPECT_EQ(file.Verify("admin", "newsecret"), LoginLevel::Administrator);
 }
 
 // Creation with protection on: the splash is up, sized to its picture and centred; the prompt sits 35 pixels
@@ -388,7 +388,7 @@ TEST_F(LoginTest, StartUpLoginBehindTheSplash) {
     EXPECT_TRUE(created);
     EXPECT_FALSE(TerminationRequested());
     EXPECT_EQ(window->UserName, "admin");
-    EXPECT_EQ(window->UserLevel, TUserLevel::Administrator);
+    EXPECT_EQ(window->UserLevel, LoginLevel::Administrator);
     EXPECT_TRUE(Boxes.empty());
 
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();

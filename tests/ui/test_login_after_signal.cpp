@@ -44,7 +44,7 @@ TEST(LoginAfterSignal, DialogsCountAsCancelledWithoutShowing) {
     const quelvin::LoginDialogs dialogs = quelvin::ProgramLoginDialogs();
     std::string name = "before";
     bool mustChange = false;
-    EXPECT_EQ(dialogs.Prompt(name, mustChange, 35, 0), quelvin::TUserLevel::None);
+    EXPECT_EQ(dialogs.Prompt(name, mustChange, 35, 0), quelvin::LoginLevel::None);
     EXPECT_EQ(name, "before");
     EXPECT_EQ(dialogs.ChangePassword("admin"), quelvin::kPasswordChangeCancelled);
     EXPECT_EQ(shown, 0);

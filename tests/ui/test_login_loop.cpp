@@ -9,11 +9,11 @@
 
 namespace {
 
-using quelvin::TUserLevel;
+using quelvin::LoginLevel;
 
 // One answer of the login prompt.
 struct PromptAnswer {
-    TUserLevel Level;
+    LoginLevel Level;
     bool MustChange = false;
     std::string Name = "anna";
 };
@@ -28,7 +28,7 @@ struct Script {
         quelvin::LoginDialogs dialogs;
         dialogs.Prompt = [this](std::string& name, bool& mustChange, int vertical, int horizontal) {
             Seen.push_back("prompt " + std::to_string(vertical) + "/" + std::to_string(horizontal));
-            if (Prompts.empty()) return TUserLevel::None;
+            if (Prompts.empty()) return LoginLevel::None;
             const PromptAnswer answer = Prompts.front();
             Prompts.pop_front();
             name = answer.Name;
@@ -51,16 +51,16 @@ struct LoginCase {
     const char* Name;
     std::vector<PromptAnswer> Prompts;
     std::vector<int> Changes;
-    TUserLevel Level;
+    LoginLevel Level;
     std::string UserName;
     std::vector<std::string> Seen;
 };
 
-constexpr TUserLevel kWrong = TUserLevel::WrongPassword;
-constexpr TUserLevel kUnknown = TUserLevel::UnknownUser;
-constexpr TUserLevel kUser = TUserLevel::User;
-constexpr TUserLevel kAdmin = TUserLevel::Administrator;
-constexpr TUserLevel kNone = TUserLevel::None;
+constexpr LoginLevel kWrong = LoginLevel::WrongPassword;
+constexpr LoginLevel kUnknown = LoginLevel::UnknownUser;
+constexpr LoginLevel kUser = LoginLevel::User;
+constexpr LoginLevel kAdmin = LoginLevel::Administrator;
+constexpr LoginLevel kNone = LoginLevel::None;
 
 TEST(LoginLoop, EveryBranch) {
     const std::string p = "prompt 35/0";

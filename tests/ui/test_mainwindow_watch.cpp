@@ -23,8 +23,8 @@ using testsupport::RunEventsUntil;
 
 namespace fs = std::filesystem;
 using quelvin::FolderWatch;
-using quelvin::TPasswordFile;
-using quelvin::TUserLevel;
+using quelvin::LoginLevel;
+using quelvin::PasswordFile;
 
 constexpr int kTestIterations = 1000;
 
@@ -37,8 +37,8 @@ protected:
     ~UsersFileWatchTest() override { quelvin::SetUsersFileSaveHook({}); }
 
     void WriteUsersFile() const {
-        TPasswordFile file(usersFile, kTestIterations);
-        file.AddUser("admin", "secret", TUserLevel::Administrator);
+        PasswordFile file(usersFile, kTestIterations);
+        file.AddUser("admin", "secret", LoginLevel::Administrator);
         file.Save();
     }
 
@@ -86,8 +86,8 @@ TEST_F(UsersFileWatchTest, CreatingDeletingOrRenamingTheUsersFileEndsTheRunWithI
         {"deleted", true, [](const std::string& f) { fs::remove(f); }, "Attempt to delete password file."},
         {"created", false,
          [](const std::string& f) {
-             TPasswordFile file(f, kTestIterations);
-             file.AddUser("intruder", "secret", TUserLevel::Administrator);
+             PasswordFile file(f, kTestIterations);
+             file.AddUser("intruder", "secret", LoginLevel::Administrator);
              file.Save();
          },
          "Attempt to create password file."},
@@ -111,7 +111,7 @@ TEST_F(UsersFileWatchTest, TheProgramsOwnSaveThroughSaveUsersFileEndsNothing) {
     WriteUsersFile();
     ShowAndWatch();
     {
-        TPasswordFile file(usersFile, kTestIterations);
+        PasswordFile file(usersFile, kTestIterations);
         ASSERT_TRUE(file.Load());
         ASSERT_TRUE(file.SetPassword("admin", "changed"));
         quelvin::SaveUsersFile(file);
@@ -136,7 +136,7 @@ TEST_F(UsersFileWatchTest, AnotherProcessSavingTheUsersFileEndsTheRun) {
     if (child == 0) {
         int status = 1;
         try {
-            TPasswordFile file(usersFile, kTestIterations);
+            PasswordFile file(usersFile, kTestIterations);
             if (file.Load()) {
                 file.AutoLogoffMinutes = 9;
                 file.Save();  // that copy's own watch is its business; this one's knows nothing of it

@@ -81,17 +81,17 @@ int Create(const Options& options, const std::string& defaultPassword) {
         std::cerr << "qvp-users-file: the name cannot be stored in a users file\n";
         return 1;
     }
-    TPasswordFile file(options.path, options.iterations);
+    PasswordFile file(options.path, options.iterations);
     file.PasswordsInUse = options.protection;
     file.AutoLogoffMinutes = options.minutes;
-    file.AddUser(*name, defaultPassword, TUserLevel::Administrator);
+    file.AddUser(*name, defaultPassword, LoginLevel::Administrator);
     file.Save();
     std::cout << "written " << options.path << "\n";
     return 0;
 }
 
 int Show(const Options& options) {
-    TPasswordFile file(options.path);
+    PasswordFile file(options.path);
     if (!file.Load()) {
         std::cerr << "qvp-users-file: " << options.path << " is not a users file of these keys\n";
         return 1;
@@ -100,10 +100,10 @@ int Show(const Options& options) {
     std::cout << "minutes " << file.AutoLogoffMinutes << "\n";
     std::string name;
     std::string field;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     for (int i = 0; file.GetUser(i, name, level, field); ++i)
         std::cout << "user " << Cp1252ToUtf8(name) << "\t"
-                  << (level == TUserLevel::Administrator ? "administrator" : "user") << "\n";
+                  << (level == LoginLevel::Administrator ? "administrator" : "user") << "\n";
     return 0;
 }
 

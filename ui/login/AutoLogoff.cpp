@@ -150,8 +150,8 @@ void TAutoLogoff::ApplicationActivate() {
     const auto leave = qScopeGuard([this] { activating_ = false; });
 
     if (window_.Locked) {
-        const TUserLevel level = login_ ? login_() : TUserLevel::None;
-        if (level != TUserLevel::User && level != TUserLevel::Administrator) {
+        const LoginLevel level = login_ ? login_() : LoginLevel::None;
+        if (level != LoginLevel::User && level != LoginLevel::Administrator) {
             EndRun();
             return;
         }

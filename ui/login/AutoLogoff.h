@@ -23,7 +23,7 @@ class TfrmMain;
 class TAutoLogoff : public QObject {
 public:
     // The login asked after a lock (0: failed or cancelled) and the end of the run after a failed one.
-    using LoginFunction = std::function<TUserLevel()>;
+    using LoginFunction = std::function<LoginLevel()>;
     using EndRunFunction = std::function<void()>;
 
     static constexpr int kMinuteMs = 60000;

@@ -4,8 +4,8 @@ namespace quelvin {
 
 namespace {
 
-bool LoggedIn(TUserLevel level) {
-    return level == TUserLevel::User || level == TUserLevel::Administrator;
+bool LoggedIn(LoginLevel level) {
+    return level == LoginLevel::User || level == LoginLevel::Administrator;
 }
 
 }  // namespace
@@ -28,14 +28,14 @@ LoginResult LoginLoop(const LoginDialogs& dialogs, int verticalOffset, int horiz
     for (int attempt = 1; attempt <= kLoginAttempts; ++attempt) {
         std::string userName;
         bool mustChange = false;
-        const TUserLevel level = dialogs.Prompt(userName, mustChange, verticalOffset, horizontalOffset);
+        const LoginLevel level = dialogs.Prompt(userName, mustChange, verticalOffset, horizontalOffset);
         if (LoggedIn(level)) {
             if (mustChange &&
                 ChangePasswordLoop(dialogs, userName, kTextPasswordTooShort) != kPasswordChanged)
                 return {};
             return {level, userName};
         }
-        if (level != TUserLevel::UnknownUser && level != TUserLevel::WrongPassword) return {};
+        if (level != LoginLevel::UnknownUser && level != LoginLevel::WrongPassword) return {};
         dialogs.Box(kTextLoginFailed);
     }
     dialogs.Box(kTextTooManyAttempts);

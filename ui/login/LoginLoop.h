@@ -27,7 +27,7 @@ inline constexpr int kPasswordChangeRefused = 7;
 
 struct LoginDialogs {
     // The login prompt (ShowLoginPrompt): the level, the name typed and whether the password must change.
-    std::function<TUserLevel(std::string& userName, bool& mustChange, int verticalOffset,
+    std::function<LoginLevel(std::string& userName, bool& mustChange, int verticalOffset,
                              int horizontalOffset)>
         Prompt;
     // The change-password page for a user (ShowChangePassword): 1 changed, 2 cancelled, 7 refused.
@@ -37,7 +37,7 @@ struct LoginDialogs {
 };
 
 struct LoginResult {
-    TUserLevel Level = TUserLevel::None;  // None: cancelled or failed
+    LoginLevel Level = LoginLevel::None;  // None: cancelled or failed
     std::string UserName;                 // set for User and Administrator only
 };
 

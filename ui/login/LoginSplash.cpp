@@ -45,11 +45,11 @@ void TfrmLoginSplashScreen::showEvent(QShowEvent* event) {
     move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
 }
 
-TUserLevel ShowLoginSplash(TfrmMain& window) {
+LoginLevel ShowLoginSplash(TfrmMain& window) {
     TfrmLoginSplashScreen splash;
     if (ResourceObject != nullptr) splash.Localize(*ResourceObject);
     splash.show();
-    const TUserLevel level = window.Login(kSplashPromptVerticalOffset, kSplashPromptHorizontalOffset);
+    const LoginLevel level = window.Login(kSplashPromptVerticalOffset, kSplashPromptHorizontalOffset);
     splash.hide();
     return level;
 }

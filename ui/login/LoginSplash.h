@@ -43,6 +43,6 @@ private:
 };
 
 // The start-up login behind the splash: TfrmMain::Login's result (None: failed or cancelled).
-TUserLevel ShowLoginSplash(TfrmMain& window);
+LoginLevel ShowLoginSplash(TfrmMain& window);
 
 }  // namespace quelvin

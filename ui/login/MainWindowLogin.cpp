@@ -13,7 +13,7 @@
 namespace quelvin {
 
 bool TfrmMain::LoadPasswordSettings() {
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     if (!file.Load()) {
         const std::string text = GetResourceString(kTextUsersFileUnreadable);
         Log(text);
@@ -29,12 +29,12 @@ bool TfrmMain::LoadPasswordSettings() {
 void TfrmMain::SetPasswordMenus() {
     ui->miChangePassword->setVisible(PasswordProtection);
     ui->miChangeUser->setVisible(PasswordProtection);
-    ui->miPasswordMaint->setVisible(!PasswordProtection || UserLevel == TUserLevel::Administrator);
+    ui->miPasswordMaint->setVisible(!PasswordProtection || UserLevel == LoginLevel::Administrator);
 }
 
 // The user changes only on a successful login. The activity watch is off while the prompt is up, and comes
 // back with the menus on every way out.
-TUserLevel TfrmMain::Login(int verticalOffset, int horizontalOffset) {
+LoginLevel TfrmMain::Login(int verticalOffset, int horizontalOffset) {
     LoginPromptUp = true;
     WatchActivity(false);
     const auto finish = qScopeGuard([this] {
@@ -43,7 +43,7 @@ TUserLevel TfrmMain::Login(int verticalOffset, int horizontalOffset) {
         SetPasswordMenus();
     });
     const LoginResult result = LoginLoop(ProgramLoginDialogs(), verticalOffset, horizontalOffset);
-    if (result.Level != TUserLevel::None) {
+    if (result.Level != LoginLevel::None) {
         UserName = result.UserName;
         UserLevel = result.Level;
     }

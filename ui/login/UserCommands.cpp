@@ -16,7 +16,7 @@ LoginDialogs ProgramLoginDialogs() {
     // Once the run has been asked to end from outside, the dialogs still to come count as cancelled: the
     // handling closed what was open then (a box, or nothing yet while the splash was being shown).
     dialogs.Prompt = [](std::string& userName, bool& mustChange, int vertical, int horizontal) {
-        if (TerminationSignals::Received()) return TUserLevel::None;
+        if (TerminationSignals::Received()) return LoginLevel::None;
         return ShowLoginPrompt(userName, mustChange, vertical, horizontal);
     };
     dialogs.ChangePassword = [](const std::string& userName) {
@@ -34,8 +34,8 @@ LoginDialogs ProgramLoginDialogs() {
 
 void UsersCommand(TfrmMain& window) {
     if (window.PasswordProtection) {
-        if (window.UserLevel != TUserLevel::Administrator) return;
-    } else if (window.Login(0, 0) != TUserLevel::Administrator) {
+        if (window.UserLevel != LoginLevel::Administrator) return;
+    } else if (window.Login(0, 0) != LoginLevel::Administrator) {
         return;
     }
     ShowUserMaintenance(window.UserName);

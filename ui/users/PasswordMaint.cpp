@@ -100,12 +100,12 @@ void TfrmPasswordMaint::FillUserList() {
     struct Row {
         std::string name;
         std::string key;  // the name without letter case
-        TUserLevel level;
+        LoginLevel level;
     };
     std::vector<Row> rows;
     std::string name;
     std::string field;  // the stored password field: read because GetUser gives it, never shown
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     for (int i = 0; file_.GetUser(i, name, level, field); ++i)
         rows.push_back({name, Cp1252Lower(name), level});
     field.clear();
@@ -115,8 +115,8 @@ void TfrmPasswordMaint::FillUserList() {
     for (const Row& row : rows) {
         auto* item = new QTreeWidgetItem(list);
         item->setText(0, FromCp1252(row.name));
-        const int text = row.level == TUserLevel::User            ? 419
-                         : row.level == TUserLevel::Administrator ? 420
+        const int text = row.level == LoginLevel::User            ? 419
+                         : row.level == LoginLevel::Administrator ? 420
                                                                   : 421;
         item->setText(1, FromCp1252(Text(text)));
         item->setData(0, kLevelCodeRole, QString::fromStdString(LevelToCode(row.level)));
@@ -126,9 +126,9 @@ void TfrmPasswordMaint::FillUserList() {
     list->setCurrentItem(list->topLevelItem(selected >= 0 && selected < count ? selected : count - 1));
 }
 
-bool TfrmPasswordMaint::ParseUserRow(const QTreeWidgetItem* row, std::string& name, TUserLevel& level) const {
+bool TfrmPasswordMaint::ParseUserRow(const QTreeWidgetItem* row, std::string& name, LoginLevel& level) const {
     name.clear();
-    level = TUserLevel::None;
+    level = LoginLevel::None;
     if (row == nullptr) return false;
     const QVariant code = row->data(0, kLevelCodeRole);
     if (!code.isValid()) return false;
@@ -175,7 +175,7 @@ void TfrmPasswordMaint::SetEditMode(bool on) {
 void TfrmPasswordMaint::AddNewUser() {
     const std::string name = TrimBlanksAndControls(ToCp1252(ui_->edName->text()));
     std::string field;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     if (name.empty()) {
         Warn(414);
         ui_->edName->setFocus();
@@ -190,7 +190,7 @@ void TfrmPasswordMaint::AddNewUser() {
         Warn(411);
         return;
     }
-    file_.AddUser(name, defaultPassword_, TUserLevel::User);
+    file_.AddUser(name, defaultPassword_, LoginLevel::User);
     FillUserList();
     SetEditMode(false);
     SelectUser(name);
@@ -198,7 +198,7 @@ void TfrmPasswordMaint::AddNewUser() {
 
 void TfrmPasswordMaint::ApplyToFile() {
     std::string name;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     for (int i = 0; i < ui_->lbUsers->topLevelItemCount(); ++i) {
         if (ParseUserRow(ui_->lbUsers->topLevelItem(i), name, level)) file_.SetLevel(name, level);
     }
@@ -217,7 +217,7 @@ void TfrmPasswordMaint::btCancel_EditClick() {
 
 void TfrmPasswordMaint::btDeleteUserClick() {
     std::string name;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     if (!SelectedOtherUser(410, name, level)) return;
     if (!AskAbout(430, name)) return;
     file_.DeleteUser(name);
@@ -226,7 +226,7 @@ void TfrmPasswordMaint::btDeleteUserClick() {
 
 void TfrmPasswordMaint::btResetUserPasswordClick() {
     std::string name;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     if (!SelectedOtherUser(422, name, level)) return;
     if (!AskAbout(431, name)) return;
     file_.SetPassword(name, defaultPassword_);
@@ -235,15 +235,15 @@ void TfrmPasswordMaint::btResetUserPasswordClick() {
 
 void TfrmPasswordMaint::btChangeUserLevelClick() {
     std::string name;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     if (!SelectedOtherUser(411, name, level)) return;
-    file_.SetLevel(name, level == TUserLevel::User ? TUserLevel::Administrator : TUserLevel::User);
+    file_.SetLevel(name, level == LoginLevel::User ? LoginLevel::Administrator : LoginLevel::User);
     FillUserList();
 }
 
 void TfrmPasswordMaint::btDoneClick() {
     ApplyToFile();
-    if (file_.CountUsers(TUserLevel::Administrator) == 0) {
+    if (file_.CountUsers(LoginLevel::Administrator) == 0) {
         Warn(412);
         return;
     }
@@ -276,7 +276,7 @@ void TfrmPasswordMaint::reject() {
     Guarded([this] { btCancelClick(); })();
 }
 
-bool TfrmPasswordMaint::SelectedUser(std::string& name, TUserLevel& level) const {
+bool TfrmPasswordMaint::SelectedUser(std::string& name, LoginLevel& level) const {
     const QList<QTreeWidgetItem*> selected = ui_->lbUsers->selectedItems();
     if (selected.isEmpty() || !ParseUserRow(selected.front(), name, level)) {
         Warn(413);
@@ -289,7 +289,7 @@ bool TfrmPasswordMaint::IsOwnAccount(const std::string& name) const {
     return SameTextCp1252(name, userName_);
 }
 
-bool TfrmPasswordMaint::SelectedOtherUser(int ownAccountWarning, std::string& name, TUserLevel& level) const {
+bool TfrmPasswordMaint::SelectedOtherUser(int ownAccountWarning, std::string& name, LoginLevel& level) const {
     if (!SelectedUser(name, level)) return false;
     if (!IsOwnAccount(name)) return true;
     Warn(ownAccountWarning);
@@ -298,7 +298,7 @@ bool TfrmPasswordMaint::SelectedOtherUser(int ownAccountWarning, std::string& na
 
 void TfrmPasswordMaint::SelectUser(const std::string& name) {
     std::string rowName;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     for (int i = 0; i < ui_->lbUsers->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ui_->lbUsers->topLevelItem(i);
         if (ParseUserRow(item, rowName, level) && SameTextCp1252(rowName, name)) {

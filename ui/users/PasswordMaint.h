@@ -1,7 +1,7 @@
 #pragma once
 // The users dialog (form frmPasswordMaint): the logged-in administrator adds, deletes and resets users,
 // changes their level and sets the protection switch and the auto-logoff minutes. The dialog edits its own
-// TPasswordFile in memory and writes the file only on Done. Rows hold name and level text, the level code as
+// PasswordFile in memory and writes the file only on Done. Rows hold name and level text, the level code as
 // item data; no password field ever reaches a widget.
 
 #include "clinic/users/PasswordFile.h"
@@ -35,14 +35,14 @@ public:
 
     void FillUserList();
     // Name and level of a row; false, with an empty name and None, when the row holds no user.
-    bool ParseUserRow(const QTreeWidgetItem* row, std::string& name, TUserLevel& level) const;
+    bool ParseUserRow(const QTreeWidgetItem* row, std::string& name, LoginLevel& level) const;
     void ShowProtectionSettings();
     void ShowAutoLogoff(bool on);
     void SetEditMode(bool on);
     void AddNewUser();
     void ApplyToFile();
 
-    const TPasswordFile& File() const { return file_; }
+    const PasswordFile& File() const { return file_; }
 
     // The bottom buttons' actions; btCancelClick asks when users were changed.
     void btDoneClick();
@@ -60,16 +60,16 @@ private:
     void cbAutoLogoffEnabledClick();
 
     // The selected row's user; false, after warning 413, when no row is selected.
-    bool SelectedUser(std::string& name, TUserLevel& level) const;
+    bool SelectedUser(std::string& name, LoginLevel& level) const;
     bool IsOwnAccount(const std::string& name) const;
     // The selected row's user when it is not the logged-in one; that one gets the warning given.
-    bool SelectedOtherUser(int ownAccountWarning, std::string& name, TUserLevel& level) const;
+    bool SelectedOtherUser(int ownAccountWarning, std::string& name, LoginLevel& level) const;
     void SelectUser(const std::string& name);
 
     std::unique_ptr<Ui::frmPasswordMaint> ui_;
     std::string userName_;
     std::string defaultPassword_;
-    TPasswordFile file_;
+    PasswordFile file_;
 };
 
 // Shows the users dialog modally on the users file beside the program (or on `fileName`) for the logged-in

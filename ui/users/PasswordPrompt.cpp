@@ -56,7 +56,7 @@ bool IsEnter(const QEvent* event) {
 
 // A login whose entry is plain or hashed with fewer iterations is stored again with a fresh hash. The login
 // stands whatever becomes of the save.
-void RehashAfterLogin(TPasswordFile& file, const std::string& userName, const std::string& password) {
+void RehashAfterLogin(PasswordFile& file, const std::string& userName, const std::string& password) {
     if (!file.NeedsRehash(userName)) return;
     try {
         if (file.SetPassword(userName, password)) SaveUsersFile(file);
@@ -155,7 +155,7 @@ bool TfrmPasswordPrompt::ChangePassword(const std::string& userName) {
     const std::string confirmation = TakeText(ui_->edConfirmPassword);
     if (newPassword != confirmation) return false;
     if (!IsAcceptablePassword(newPassword)) return false;
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     file.Load();
     if (!file.CheckPassword(userName, oldPassword)) return false;
     if (!file.SetPassword(userName, newPassword)) return false;
@@ -163,7 +163,7 @@ bool TfrmPasswordPrompt::ChangePassword(const std::string& userName) {
     return true;
 }
 
-TUserLevel ShowLoginPrompt(std::string& userName, bool& mustChange, int verticalOffset,
+LoginLevel ShowLoginPrompt(std::string& userName, bool& mustChange, int verticalOffset,
                            int horizontalOffset) {
     TfrmPasswordPrompt form(TfrmPasswordPrompt::Page::EnterPassword);
     form.SetOffsets(verticalOffset, horizontalOffset);
@@ -172,14 +172,14 @@ TUserLevel ShowLoginPrompt(std::string& userName, bool& mustChange, int vertical
         const PromptHandleScope handle(form);
         result = form.exec();
     }
-    if (result != 1) return TUserLevel::None;
+    if (result != 1) return LoginLevel::None;
     std::string name;
     std::string password;
     form.TakeLogin(name, password);
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     file.Load();  // a file that does not load makes every name unknown
-    const TUserLevel level = file.Verify(name, password);
-    if (level == TUserLevel::User || level == TUserLevel::Administrator)
+    const LoginLevel level = file.Verify(name, password);
+    if (level == LoginLevel::User || level == LoginLevel::Administrator)
         RehashAfterLogin(file, name, password);
     userName = name;
     mustChange = !IsAcceptablePassword(password);

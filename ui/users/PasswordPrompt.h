@@ -58,10 +58,10 @@ private:
     int horizontalOffset_ = 0;
 };
 
-// 0 cancelled; otherwise TPasswordFile::Verify of the trimmed name and password. On OK `userName` gets the
+// 0 cancelled; otherwise PasswordFile::Verify of the trimmed name and password. On OK `userName` gets the
 // trimmed name and `mustChange` is set when the trimmed password is not acceptable; on Cancel both stay.
 // A user whose entry NeedsRehash is stored with a fresh hash after a successful check.
-TUserLevel ShowLoginPrompt(std::string& userName, bool& mustChange, int verticalOffset, int horizontalOffset);
+LoginLevel ShowLoginPrompt(std::string& userName, bool& mustChange, int verticalOffset, int horizontalOffset);
 // 1 changed (on disk), 2 cancelled, 7 refused.
 int ShowChangePassword(const std::string& userName);
 

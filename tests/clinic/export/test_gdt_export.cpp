@@ -54,7 +54,7 @@ protected:
     int32_t test = 0;
     TQuelvinProFile study;
     TStatistics statistics;
-    TGDTExportParams params;
+    GdtExportParams params;
 };
 
 TEST_F(GdtExportTest, RecordWithoutSummaryFromAnEmptySettingsFile) {

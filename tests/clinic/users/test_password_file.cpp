@@ -1,4 +1,4 @@
-// TPasswordFile on real files in a temporary folder: the header and user lines, the password field's forms,
+// PasswordFile on real files in a temporary folder: the header and user lines, the password field's forms,
 // legacy files, saves and their failures, and the after-save hook.
 #include "clinic/users/PasswordFile.h"
 
@@ -69,9 +69,9 @@ protected:
     }
     // A users file whose plain text is `plain`, enciphered as the program does.
     void WritePlain(std::string_view plain) { dir.write("_dedov.txt", Encipher(plain)); }
-    std::string Field(const TPasswordFile& file, std::string_view name) {
+    std::string Field(const PasswordFile& file, std::string_view name) {
         std::string field;
-        TUserLevel level = TUserLevel::None;
+        LoginLevel level = LoginLevel::None;
         EXPECT_TRUE(file.FindUser(name, field, level)) << name;
         return field;
     }
@@ -96,24 +96,24 @@ TEST_F(PasswordFileTest, StoredHashEntryVerifiesAndBrokenFormsAreLegacyText) {
     for (std::size_t i = 0; i < std::size(notHashes); ++i)
         plain += "0legacy" + std::to_string(i) + "\t" + notHashes[i] + "\r\n";
     WritePlain(plain);
-    TPasswordFile file(path, kTestIterations);
+    PasswordFile file(path, kTestIterations);
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Verify("ZO\xCB", kZoe), TUserLevel::Administrator) << "the name in other case";
-    EXPECT_EQ(file.Verify("zo\xEB", "zo\xEB-2024"), TUserLevel::WrongPassword) << "passwords keep their case";
+    EXPECT_EQ(file.Verify("ZO\xCB", kZoe), LoginLevel::Administrator) << "the name in other case";
+    EXPECT_EQ(file.Verify("zo\xEB", "zo\xEB-2024"), LoginLevel::WrongPassword) << "passwords keep their case";
     EXPECT_FALSE(file.CheckPassword("zo\xEB", "Zo\xEB-2024 "));
     EXPECT_FALSE(file.NeedsRehash("zo\xEB"));
-    EXPECT_TRUE(TPasswordFile(path, 600000).Load());
+    EXPECT_TRUE(PasswordFile(path, 600000).Load());
     for (std::size_t i = 0; i < std::size(notHashes); ++i) {
         const std::string name = "legacy" + std::to_string(i);
         EXPECT_FALSE(ParsePasswordHashEntry(notHashes[i])) << i;
-        EXPECT_EQ(file.Verify(name, kZoe), TUserLevel::WrongPassword) << i;
-        EXPECT_EQ(file.Verify(name, notHashes[i]), TUserLevel::User) << "compared as plain text: " << i;
+        EXPECT_EQ(file.Verify(name, kZoe), LoginLevel::WrongPassword) << i;
+        EXPECT_EQ(file.Verify(name, notHashes[i]), LoginLevel::User) << "compared as plain text: " << i;
         EXPECT_TRUE(file.NeedsRehash(name)) << i;
     }
-    EXPECT_EQ(file.Verify("nobody", kZoe), TUserLevel::UnknownUser);
+    EXPECT_EQ(file.Verify("nobody", kZoe), LoginLevel::UnknownUser);
     EXPECT_FALSE(file.NeedsRehash("nobody"));
 
-    TPasswordFile stronger(path, 2000);
+    PasswordFile stronger(path, 2000);
     ASSERT_TRUE(stronger.Load());
     EXPECT_TRUE(stronger.NeedsRehash("ZO\xCB")) << "fewer iterations than the current count";
 }
@@ -135,20 +135,20 @@ TEST_F(PasswordFileTest, HeaderTable) {
     };
     for (const Case& c : cases) {
         WritePlain(c.plain + "1admin\tsecret\r\n");
-        TPasswordFile file(path, kTestIterations);
+        PasswordFile file(path, kTestIterations);
         EXPECT_EQ(file.Load(), c.loads) << c.plain;
-        EXPECT_EQ(file.CountUsers(TUserLevel::Any), c.loads ? 1 : 0) << c.plain;
+        EXPECT_EQ(file.CountUsers(LoginLevel::Any), c.loads ? 1 : 0) << c.plain;
         if (!c.loads) continue;
         EXPECT_EQ(file.PasswordsInUse, c.inUse) << c.plain;
         EXPECT_EQ(file.AutoLogoffMinutes, c.minutes) << c.plain;
     }
     // Written back as read.
     WritePlain("10030" + word + "\r\n");
-    TPasswordFile on(path, kTestIterations);
+    PasswordFile on(path, kTestIterations);
     ASSERT_TRUE(on.Load());
     on.Save();
     EXPECT_EQ(Decipher(path), "10030" + word + "\r\n");
-    TPasswordFile off(path, kTestIterations);
+    PasswordFile off(path, kTestIterations);
     off.AutoLogoffMinutes = -5;
     off.Save();
     EXPECT_EQ(Decipher(path), "0-0005" + word + "\r\n");
@@ -163,47 +163,47 @@ TEST_F(PasswordFileTest, ContentThatCannotBeReadGivesFalseWithoutRaising) {
     const std::string contents[] = {"", std::string(17, 'x'), std::string(32, 'x'), other, Encipher("")};
     for (const std::string& bytes : contents) {
         dir.write("_dedov.txt", bytes);
-        TPasswordFile file(path, kTestIterations);
+        PasswordFile file(path, kTestIterations);
         bool loaded = true;
         EXPECT_NO_THROW(loaded = file.Load()) << bytes.size();
         EXPECT_FALSE(loaded) << bytes.size();
-        EXPECT_EQ(file.CountUsers(TUserLevel::Any), 0);
+        EXPECT_EQ(file.CountUsers(LoginLevel::Any), 0);
     }
     std::filesystem::remove(path);
-    EXPECT_FALSE(TPasswordFile(path, kTestIterations).Load()) << "missing";
+    EXPECT_FALSE(PasswordFile(path, kTestIterations).Load()) << "missing";
 }
 
 TEST_F(PasswordFileTest, UserLinesAndNamesInOtherLetterCase) {
     WritePlain(std::string("10030") + kWord +
                "\r\n1admin\t secret \r\n2gone\tpw\r\n0\xC4RZTIN\tabcdef\r\nno tab line\r\n0Bob\tbob123\r\n");
-    TPasswordFile file(path, kTestIterations);
+    PasswordFile file(path, kTestIterations);
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.CountUsers(TUserLevel::Any), 3) << "code 2 and the line without a TAB are dropped";
-    EXPECT_EQ(file.CountUsers(TUserLevel::User), 2);
-    EXPECT_EQ(file.CountUsers(TUserLevel::Administrator), 1);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Any), 3) << "code 2 and the line without a TAB are dropped";
+    EXPECT_EQ(file.CountUsers(LoginLevel::User), 2);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Administrator), 1);
     EXPECT_EQ(Field(file, "ADMIN"), "secret") << "read without its blanks";
-    EXPECT_EQ(file.Verify("Admin", "secret"), TUserLevel::Administrator);
+    EXPECT_EQ(file.Verify("Admin", "secret"), LoginLevel::Administrator);
     EXPECT_FALSE(file.Modified());
 
     std::string name;
     std::string field;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     ASSERT_TRUE(file.GetUser(1, name, level, field));
     EXPECT_EQ(name, "\xC4RZTIN");
     EXPECT_FALSE(file.GetUser(3, name, level, field));
     EXPECT_FALSE(file.GetUser(-1, name, level, field));
 
-    EXPECT_TRUE(file.SetLevel("\xE4rztin", TUserLevel::Administrator));
+    EXPECT_TRUE(file.SetLevel("\xE4rztin", LoginLevel::Administrator));
     EXPECT_TRUE(file.Modified());
     EXPECT_TRUE(file.FindUser("\xE4RZTIN", field, level));
-    EXPECT_EQ(level, TUserLevel::Administrator);
+    EXPECT_EQ(level, LoginLevel::Administrator);
     EXPECT_TRUE(file.DeleteUser("BOB"));
     EXPECT_FALSE(file.DeleteUser("bob"));
-    EXPECT_FALSE(file.SetLevel("nobody", TUserLevel::User));
+    EXPECT_FALSE(file.SetLevel("nobody", LoginLevel::User));
     EXPECT_FALSE(file.SetPassword("nobody", "x"));
-    EXPECT_FALSE(file.AddUser("ADMIN", "newpass", TUserLevel::User)) << "a known name is changed in place";
-    EXPECT_EQ(file.Verify("admin", "newpass"), TUserLevel::User);
-    EXPECT_EQ(file.CountUsers(TUserLevel::Any), 2);
+    EXPECT_FALSE(file.AddUser("ADMIN", "newpass", LoginLevel::User)) << "a known name is changed in place";
+    EXPECT_EQ(file.Verify("admin", "newpass"), LoginLevel::User);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Any), 2);
 
     file.Save();
     EXPECT_FALSE(file.Modified());
@@ -211,20 +211,20 @@ TEST_F(PasswordFileTest, UserLinesAndNamesInOtherLetterCase) {
     EXPECT_EQ(plain.find("gone"), std::string::npos);
     EXPECT_EQ(plain.find("Bob"), std::string::npos);
     EXPECT_EQ(plain.substr(0, plain.find("\r\n")), std::string("10030") + kWord);
-    TPasswordFile again(path, kTestIterations);
+    PasswordFile again(path, kTestIterations);
     ASSERT_TRUE(again.Load());
-    EXPECT_EQ(again.Verify("\xE4rztin", "abcdef"), TUserLevel::Administrator);
+    EXPECT_EQ(again.Verify("\xE4rztin", "abcdef"), LoginLevel::Administrator);
 }
 
 TEST_F(PasswordFileTest, NamesThatWouldBreakTheLineFormatAreRefused) {
-    TPasswordFile file(path, kTestIterations);
+    PasswordFile file(path, kTestIterations);
     for (const std::string& bad :
          {std::string("a\tb"), std::string("a\rb"), std::string("a\nb"), std::string("a%b"),
           std::string("a\x81"), std::string("a\x7F"), std::string()}) {
         EXPECT_FALSE(IsAcceptableUserName(bad)) << bad;
-        EXPECT_THROW(file.AddUser(bad, "secret", TUserLevel::User), EUserNameError);
+        EXPECT_THROW(file.AddUser(bad, "secret", LoginLevel::User), EUserNameError);
     }
-    EXPECT_EQ(file.CountUsers(TUserLevel::Any), 0);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Any), 0);
     EXPECT_FALSE(file.Modified());
     EXPECT_TRUE(IsAcceptableUserName("Dr. \xC4rztin \x80"));
     EXPECT_FALSE(IsUserNameCharacter(U'\u0100')) << "outside the code page";
@@ -232,7 +232,7 @@ TEST_F(PasswordFileTest, NamesThatWouldBreakTheLineFormatAreRefused) {
 
     // A lone CR stays inside a line on reading; such a name is not written back.
     WritePlain(std::string("10030") + kWord + "\r\n1ad\rmin\tsecret\r\n");
-    TPasswordFile loaded(path, kTestIterations);
+    PasswordFile loaded(path, kTestIterations);
     ASSERT_TRUE(loaded.Load());
     EXPECT_THROW(loaded.Save(), EUserNameError);
     EXPECT_EQ(Decipher(path), std::string("10030") + kWord + "\r\n1ad\rmin\tsecret\r\n");
@@ -244,35 +244,35 @@ TEST_F(PasswordFileTest, LegacyFileIsHashedWholeAtTheFirstSave) {
     std::string plain = std::string("10030") + kWord + "\r\n";
     for (const auto& [name, password] : users) plain += "1" + name + "\t" + password + "\r\n";
     WritePlain(plain);
-    TPasswordFile file(path, kTestIterations);
+    PasswordFile file(path, kTestIterations);
     ASSERT_TRUE(file.Load());
     for (const auto& [name, password] : users) {
-        EXPECT_EQ(file.Verify(name, password), TUserLevel::Administrator) << name;
+        EXPECT_EQ(file.Verify(name, password), LoginLevel::Administrator) << name;
         EXPECT_TRUE(file.NeedsRehash(name));
     }
     file.Save();
     const std::string saved = Decipher(path);
     for (const auto& [name, password] : users) EXPECT_EQ(saved.find(password), std::string::npos) << name;
-    TPasswordFile again(path, kTestIterations);
+    PasswordFile again(path, kTestIterations);
     ASSERT_TRUE(again.Load());
     for (const auto& [name, password] : users) {
         EXPECT_TRUE(ParsePasswordHashEntry(Field(again, name))) << name;
-        EXPECT_EQ(again.Verify(name, password), TUserLevel::Administrator) << name;
+        EXPECT_EQ(again.Verify(name, password), LoginLevel::Administrator) << name;
         EXPECT_FALSE(again.NeedsRehash(name));
     }
 }
 
 TEST_F(PasswordFileTest, NewPasswordsAreStoredAsTrimmedHashes) {
-    TPasswordFile file(path, kTestIterations);
-    EXPECT_TRUE(file.AddUser("admin", DefaultUserPassword(), TUserLevel::Administrator));
-    EXPECT_TRUE(file.AddUser("user", "  spaced  ", TUserLevel::User));
+    PasswordFile file(path, kTestIterations);
+    EXPECT_TRUE(file.AddUser("admin", DefaultUserPassword(), LoginLevel::Administrator));
+    EXPECT_TRUE(file.AddUser("user", "  spaced  ", LoginLevel::User));
     const auto entry = ParsePasswordHashEntry(Field(file, "admin"));
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->Iterations, kTestIterations);
-    EXPECT_EQ(file.Verify("admin", DefaultUserPassword()), TUserLevel::Administrator);
-    EXPECT_EQ(file.Verify("user", "spaced"), TUserLevel::User);
+    EXPECT_EQ(file.Verify("admin", DefaultUserPassword()), LoginLevel::Administrator);
+    EXPECT_EQ(file.Verify("user", "spaced"), LoginLevel::User);
     EXPECT_TRUE(file.SetPassword("USER", " abcdef"));
-    EXPECT_EQ(file.Verify("user", "abcdef"), TUserLevel::User);
+    EXPECT_EQ(file.Verify("user", "abcdef"), LoginLevel::User);
     EXPECT_NE(Field(file, "user"), Field(file, "admin"));
     // Two hashes of one password differ by their salt.
     file.SetPassword("admin", "abcdef");
@@ -281,8 +281,8 @@ TEST_F(PasswordFileTest, NewPasswordsAreStoredAsTrimmedHashes) {
 
 TEST_F(PasswordFileTest, SavesAreAtomicKeepModesAndRefuseReadOnlyFiles) {
     // A new file is 0600.
-    TPasswordFile file(path, kTestIterations);
-    file.AddUser("admin", "secret", TUserLevel::Administrator);
+    PasswordFile file(path, kTestIterations);
+    file.AddUser("admin", "secret", LoginLevel::Administrator);
     file.Save();
     EXPECT_EQ(ModeOf(path), 0600u);
 
@@ -309,7 +309,7 @@ TEST_F(PasswordFileTest, SavesAreAtomicKeepModesAndRefuseReadOnlyFiles) {
 
     // Below a regular file nothing can be made.
     const std::string blocker = dir.write("plain", "x");
-    TPasswordFile below(blocker + "/_dedov.txt", kTestIterations);
+    PasswordFile below(blocker + "/_dedov.txt", kTestIterations);
     try {
         below.Save();
         ADD_FAILURE() << "saved below a file";
@@ -324,15 +324,15 @@ TEST_F(PasswordFileTest, SavesAreAtomicKeepModesAndRefuseReadOnlyFiles) {
 }
 
 TEST_F(PasswordFileTest, SaveUsersFileRunsTheHookOnceAfterTheRename) {
-    TPasswordFile file(path, kTestIterations);
-    file.AddUser("admin", "secret", TUserLevel::Administrator);
+    PasswordFile file(path, kTestIterations);
+    file.AddUser("admin", "secret", LoginLevel::Administrator);
     std::vector<std::string> calls;
     SetUsersFileSaveHook([&](const std::string& saved) {
         calls.push_back(saved);
         // The replacement is in place when the hook runs.
-        TPasswordFile seen(saved, kTestIterations);
+        PasswordFile seen(saved, kTestIterations);
         EXPECT_TRUE(seen.Load());
-        EXPECT_EQ(seen.Verify("admin", "secret"), TUserLevel::Administrator);
+        EXPECT_EQ(seen.Verify("admin", "secret"), LoginLevel::Administrator);
     });
     SaveUsersFile(file);
     EXPECT_EQ(calls, std::vector<std::string>{path});

@@ -411,7 +411,7 @@ TEST_F(ConfigTest, AnUnreadableFileGivesTheDefaults) {
     std::vector<std::string> list{"x"};
     config.get_list("Comments", list);
     EXPECT_TRUE(list.empty());
-    TGDTExportParams gdt;
+    GdtExportParams gdt;
     config.GetGDTParams(gdt);
     EXPECT_EQ(gdt.RecordType, "6310");
     EXPECT_EQ(lines.size(), 1u) << "one line for the failure, not one per read";

@@ -214,7 +214,7 @@ TEST_F(ConfigTest, ExportOptions) {
 }
 
 TEST_F(ConfigTest, GDTDefaultsComeFromSectionGDTAlone) {
-    TGDTExportParams params;
+    GdtExportParams params;
     params.RecordType = "untouched";
     config.GetGDTParams(params);
     EXPECT_EQ(params.RecordType, "untouched") << "no file";

@@ -36,12 +36,12 @@ TEST(UsersFileTool, CreatesOnceAndShowsNoPasswordField) {
     const std::string path = dir.file("_dedov.txt");
     ASSERT_EQ(Tool("create '" + path + "' --admin 'Dr \xC3\x84rztin' --protection 1 --minutes 30").status, 0);
 
-    TPasswordFile file(path, 1000);
+    PasswordFile file(path, 1000);
     ASSERT_TRUE(file.Load());
     EXPECT_TRUE(file.PasswordsInUse);
     EXPECT_EQ(file.AutoLogoffMinutes, 30);
-    EXPECT_EQ(file.CountUsers(TUserLevel::Any), 1);
-    EXPECT_EQ(file.Verify("DR \xC4RZTIN", DefaultUserPassword()), TUserLevel::Administrator);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Any), 1);
+    EXPECT_EQ(file.Verify("DR \xC4RZTIN", DefaultUserPassword()), LoginLevel::Administrator);
     EXPECT_FALSE(file.NeedsRehash("dr \xE4rztin")) << "hashed at the program's count";
 
     const std::string bytes = testsupport::readBytes(path);
@@ -56,7 +56,7 @@ TEST(UsersFileTool, CreatesOnceAndShowsNoPasswordField) {
     // The defaults: protection off, auto-logoff off at 5 minutes.
     const std::string second = dir.file("second.txt");
     ASSERT_EQ(Tool("create '" + second + "' --admin admin").status, 0);
-    TPasswordFile off(second, 1000);
+    PasswordFile off(second, 1000);
     ASSERT_TRUE(off.Load());
     EXPECT_FALSE(off.PasswordsInUse);
     EXPECT_EQ(off.AutoLogoffMinutes, -5);

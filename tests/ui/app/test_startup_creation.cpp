@@ -57,7 +57,7 @@ TEST(StartupCreation, SettingsNightBecomesTheFallbackPeriodStarts) {
     }
     // Creation reads the users file beside the program: one without protection, so no login is asked.
     {
-        quelvin::TPasswordFile users(quelvin::PasswordFileName());
+        quelvin::PasswordFile users(quelvin::PasswordFileName());
         users.Save();
     }
     quelvin::TLog log(dir.file("quellog.txt"));

@@ -34,9 +34,9 @@
 
 namespace {
 
+using quelvin::LoginLevel;
+using quelvin::PasswordFile;
 using quelvin::TfrmPasswordMaint;
-using quelvin::TPasswordFile;
-using quelvin::TUserLevel;
 
 constexpr const char* kDefaultPassword = "abcd";
 
@@ -73,15 +73,15 @@ protected:
     }
 
     // A users file in file order; the passwords are each name followed by "-pw1".
-    void MakeFile(const std::vector<std::pair<std::string, TUserLevel>>& users, bool protection = true,
+    void MakeFile(const std::vector<std::pair<std::string, LoginLevel>>& users, bool protection = true,
                   int minutes = 30) {
-        TPasswordFile file(path);
+        PasswordFile file(path);
         file.PasswordsInUse = protection;
         file.AutoLogoffMinutes = minutes;
         for (const auto& [name, level] : users) file.AddUser(name, name + "-pw1", level);
         file.Save();
     }
-    void MakeStandardFile() { MakeFile({{"admin", TUserLevel::Administrator}, {"bob", TUserLevel::User}}); }
+    void MakeStandardFile() { MakeFile({{"admin", LoginLevel::Administrator}, {"bob", LoginLevel::User}}); }
 
     TfrmPasswordMaint& Open(const std::string& userName = "admin") {
         dialog = std::make_unique<TfrmPasswordMaint>(userName, path, kDefaultPassword);
@@ -131,26 +131,26 @@ protected:
 };
 
 TEST_F(PasswordMaintTest, RowsAreSortedWithoutCaseAndHoldLevelCodes) {
-    MakeFile({{"zed", TUserLevel::User},
-              {"Admin", TUserLevel::Administrator},
-              {"bob", TUserLevel::User},
-              {"\xC4rztin", TUserLevel::User}});
+    MakeFile({{"zed", LoginLevel::User},
+              {"Admin", LoginLevel::Administrator},
+              {"bob", LoginLevel::User},
+              {"\xC4rztin", LoginLevel::User}});
     Open("Admin");
     EXPECT_EQ(Names(), (QStringList{"Admin", "bob", "zed", QString::fromUtf8("Ärztin")}));
     EXPECT_EQ(List()->headerItem()->text(0), quelvin::GetLinesQ(*library, "lbUsers").value(0));
     EXPECT_EQ(List()->headerItem()->text(1), quelvin::GetLinesQ(*library, "lbUsers").value(1));
     std::string name;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     ASSERT_TRUE(dialog->ParseUserRow(List()->topLevelItem(0), name, level));
     EXPECT_EQ(name, "Admin");
-    EXPECT_EQ(level, TUserLevel::Administrator);
+    EXPECT_EQ(level, LoginLevel::Administrator);
     EXPECT_EQ(List()->topLevelItem(0)->text(1), Text(420));
     EXPECT_EQ(List()->topLevelItem(1)->text(1), Text(419));
     ASSERT_TRUE(dialog->ParseUserRow(List()->topLevelItem(3), name, level));
     EXPECT_EQ(name, "\xC4rztin");
     EXPECT_FALSE(dialog->ParseUserRow(nullptr, name, level));
     EXPECT_EQ(name, "");
-    EXPECT_EQ(level, TUserLevel::None);
+    EXPECT_EQ(level, LoginLevel::None);
 }
 
 // The own account, named in another letter case, is never deleted, reset or changed.
@@ -170,10 +170,10 @@ TEST_F(PasswordMaintTest, OwnAccountIsRefused) {
         Click("btDone");
         EXPECT_EQ(dialog->result(), 1);
     }
-    TPasswordFile file(path);
+    PasswordFile file(path);
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Verify("admin", "admin-pw1"), TUserLevel::Administrator);
-    EXPECT_EQ(file.CountUsers(TUserLevel::Any), 2);
+    EXPECT_EQ(file.Verify("admin", "admin-pw1"), LoginLevel::Administrator);
+    EXPECT_EQ(file.CountUsers(LoginLevel::Any), 2);
 }
 
 TEST_F(PasswordMaintTest, AddingUsersFollowsTheRules) {
@@ -207,9 +207,9 @@ TEST_F(PasswordMaintTest, AddingUsersFollowsTheRules) {
         Click("btDone");
         EXPECT_EQ(dialog->result(), 1);
     }
-    TPasswordFile file(path);
+    PasswordFile file(path);
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Verify("zoe", kDefaultPassword), TUserLevel::User);
+    EXPECT_EQ(file.Verify("zoe", kDefaultPassword), LoginLevel::User);
 }
 
 // Control characters, "%" and characters the code page lacks never arrive, typed or pasted.
@@ -234,7 +234,7 @@ TEST_F(PasswordMaintTest, NameEditDropsWhatANameCannotHold) {
 }
 
 TEST_F(PasswordMaintTest, DeleteAndResetAskFirst) {
-    MakeFile({{"admin", TUserLevel::Administrator}, {"bob", TUserLevel::User}, {"cy", TUserLevel::User}});
+    MakeFile({{"admin", LoginLevel::Administrator}, {"bob", LoginLevel::User}, {"cy", LoginLevel::User}});
     Open();
     Select("bob");
     answers = {7};
@@ -262,14 +262,14 @@ TEST_F(PasswordMaintTest, DeleteAndResetAskFirst) {
     Click("btDone");
     EXPECT_EQ(dialog->result(), 1);
 
-    TPasswordFile file(path);
+    PasswordFile file(path);
     ASSERT_TRUE(file.Load());
-    EXPECT_EQ(file.Verify("bob", "bob-pw1"), TUserLevel::UnknownUser);
-    EXPECT_EQ(file.Verify("cy", kDefaultPassword), TUserLevel::Administrator);
+    EXPECT_EQ(file.Verify("bob", "bob-pw1"), LoginLevel::UnknownUser);
+    EXPECT_EQ(file.Verify("cy", kDefaultPassword), LoginLevel::Administrator);
 }
 
 TEST_F(PasswordMaintTest, DoneNeedsAnAdministrator) {
-    MakeFile({{"bob", TUserLevel::User}, {"cy", TUserLevel::User}});
+    MakeFile({{"bob", LoginLevel::User}, {"cy", LoginLevel::User}});
     const std::string before = Bytes(path);
     Open("bob");
     Click("btDone");
@@ -309,7 +309,7 @@ TEST_F(PasswordMaintTest, CancelAsksOnlyAfterUserChanges) {
 }
 
 TEST_F(PasswordMaintTest, AutoLogoffControls) {
-    MakeFile({{"admin", TUserLevel::Administrator}}, true, 0);
+    MakeFile({{"admin", LoginLevel::Administrator}}, true, 0);
     Open();
     auto* minutes = Find<QSpinBox>("edAutoLogoffTime");
     auto* enabled = Find<QCheckBox>("cbAutoLogoffEnabled");
@@ -331,12 +331,12 @@ TEST_F(PasswordMaintTest, AutoLogoffControls) {
     EXPECT_TRUE(enabled->isEnabled());
     EXPECT_FALSE(enabled->isChecked());
     Click("btDone");
-    TPasswordFile file(path);
+    PasswordFile file(path);
     ASSERT_TRUE(file.Load());
     EXPECT_TRUE(file.PasswordsInUse);
     EXPECT_EQ(file.AutoLogoffMinutes, -45);
 
-    MakeFile({{"admin", TUserLevel::Administrator}}, false, -5);
+    MakeFile({{"admin", LoginLevel::Administrator}}, false, -5);
     Open();
     EXPECT_FALSE(Find<QCheckBox>("cbPasswordsInUse")->isChecked());
     EXPECT_FALSE(Find<QCheckBox>("cbAutoLogoffEnabled")->isChecked());

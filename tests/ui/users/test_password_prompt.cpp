@@ -96,10 +96,10 @@ protected:
 
     // admin (administrator, "secret") and anna (user, the 4-letter "abcd"), saved as the program saves.
     void WriteUsers() {
-        TPasswordFile file(PasswordFileName());
+        PasswordFile file(PasswordFileName());
         file.PasswordsInUse = true;
-        file.AddUser("admin", "secret", TUserLevel::Administrator);
-        file.AddUser("anna", "abcd", TUserLevel::User);
+        file.AddUser("admin", "secret", LoginLevel::Administrator);
+        file.AddUser("anna", "abcd", LoginLevel::User);
         file.Save();
     }
 
@@ -116,7 +116,7 @@ protected:
     }
 
     struct Login {
-        TUserLevel Level = TUserLevel::None;
+        LoginLevel Level = LoginLevel::None;
         std::string Name = "before";
         bool MustChange = false;
     };
@@ -162,17 +162,17 @@ TEST_F(PasswordPrompt, LoginTable) {
     WriteUsers();
     struct Case {
         QString Name, Password;
-        TUserLevel Level;
+        LoginLevel Level;
         std::string Returned;
         bool MustChange;
     };
     const std::vector<Case> cases = {
-        {" admin ", " secret ", TUserLevel::Administrator, "admin", false},
-        {"ADMIN", "secret", TUserLevel::Administrator, "ADMIN", false},
-        {"nobody", "secret", TUserLevel::UnknownUser, "nobody", false},
-        {"admin", "Secret", TUserLevel::WrongPassword, "admin", false},
-        {"admin", "wrong", TUserLevel::WrongPassword, "admin", true},  // the typed length decides
-        {"anna", "abcd", TUserLevel::User, "anna", true},
+        {" admin ", " secret ", LoginLevel::Administrator, "admin", false},
+        {"ADMIN", "secret", LoginLevel::Administrator, "ADMIN", false},
+        {"nobody", "secret", LoginLevel::UnknownUser, "nobody", false},
+        {"admin", "Secret", LoginLevel::WrongPassword, "admin", false},
+        {"admin", "wrong", LoginLevel::WrongPassword, "admin", true},  // the typed length decides
+        {"anna", "abcd", LoginLevel::User, "anna", true},
     };
     for (const Case& c : cases) {
         const Login login = LogIn(c.Name, c.Password);
@@ -196,26 +196,26 @@ TEST_F(PasswordPrompt, CancelLeavesTheOutValues) {
             else
                 static_cast<QDialog&>(form).reject();  // Escape, the close button
         });
-        EXPECT_EQ(ShowLoginPrompt(name, mustChange, 0, 0), TUserLevel::None);
+        EXPECT_EQ(ShowLoginPrompt(name, mustChange, 0, 0), LoginLevel::None);
         EXPECT_EQ(name, "before");
         EXPECT_TRUE(mustChange);
     }
 }
 
 TEST_F(PasswordPrompt, MissingFileMakesEveryNameUnknown) {
-    EXPECT_EQ(LogIn("admin", "secret").Level, TUserLevel::UnknownUser);
+    EXPECT_EQ(LogIn("admin", "secret").Level, LoginLevel::UnknownUser);
     EXPECT_FALSE(std::filesystem::exists(PasswordFileName()));
 }
 
 TEST_F(PasswordPrompt, LegacyEntryIsHashedAtLogin) {
     WriteLegacyUsers();
     const Login login = LogIn("admin", " secret ");
-    EXPECT_EQ(login.Level, TUserLevel::Administrator);
+    EXPECT_EQ(login.Level, LoginLevel::Administrator);
     EXPECT_EQ(saves_, 1);
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     ASSERT_TRUE(file.Load());
     std::string field;
-    TUserLevel level = TUserLevel::None;
+    LoginLevel level = LoginLevel::None;
     ASSERT_TRUE(file.FindUser("admin", field, level));
     EXPECT_EQ(field.rfind("$pbkdf2-sha256$1000$", 0), 0u) << "the stored field is a hash entry";
     EXPECT_FALSE(file.NeedsRehash("admin"));
@@ -226,7 +226,7 @@ TEST_F(PasswordPrompt, LegacyEntryIsHashedAtLogin) {
     // A wrong password stores nothing.
     WriteLegacyUsers();
     const std::string before = readBytes(PasswordFileName());
-    EXPECT_EQ(LogIn("admin", "secreT").Level, TUserLevel::WrongPassword);
+    EXPECT_EQ(LogIn("admin", "secreT").Level, LoginLevel::WrongPassword);
     EXPECT_EQ(readBytes(PasswordFileName()), before);
     EXPECT_EQ(saves_, 1);
 }
@@ -240,7 +240,7 @@ TEST_F(PasswordPrompt, FailedRehashSaveIsLoggedAndTheLoginStands) {
     LogFile = &log;
     const Login login = LogIn("admin", "secret");
     LogFile = nullptr;
-    EXPECT_EQ(login.Level, TUserLevel::Administrator);
+    EXPECT_EQ(login.Level, LoginLevel::Administrator);
     EXPECT_EQ(login.Name, "admin");
     EXPECT_EQ(readBytes(PasswordFileName()), before);
     EXPECT_EQ(saves_, 0);
@@ -271,7 +271,7 @@ TEST_F(PasswordPrompt, ChangeTable) {
 
     EXPECT_EQ(Change(" secret ", " abcdef", " abcdef"), 1);
     EXPECT_EQ(saves_, 1);
-    TPasswordFile file(PasswordFileName());
+    PasswordFile file(PasswordFileName());
     ASSERT_TRUE(file.Load());
     EXPECT_TRUE(file.CheckPassword("admin", "abcdef"));
     EXPECT_FALSE(file.CheckPassword("admin", "secret"));
@@ -329,7 +329,7 @@ TEST_F(PasswordPrompt, PlacementSizeAndHandle) {
     });
     std::string name;
     bool mustChange = false;
-    EXPECT_EQ(ShowLoginPrompt(name, mustChange, 35, 0), TUserLevel::Administrator);
+    EXPECT_EQ(ShowLoginPrompt(name, mustChange, 35, 0), LoginLevel::Administrator);
     EXPECT_TRUE(checked);
     EXPECT_EQ(LoginPromptHandle(), nullptr);
 
