@@ -73,8 +73,8 @@ public:
     std::unique_ptr<Ui::frmMain> ui;
     QMenu* BPGraphPopupMenu = nullptr;
     std::vector<QLabel*> StatusPanels;  // the status bar's four panels
-    // Components without a window that later work drives: the auto-logoff timer (stopped) and the watch of
-    // the program folder (watching the users file from creation step 16).
+    // Components without a window that other parts of the window drive: the auto-logoff timer (stopped) and
+    // the watch of the program folder (watching the users file from creation step 16).
     QTimer* AutoLogoffTimer = nullptr;
     FolderWatch* ShellNotify = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The routines of later work that the main window's commands call, one std::function each. They are set in
-// one place, ui/MainWindowEntries.cpp, by the work that builds them; a command whose entry is still empty
-// writes its log line and does nothing else. Tests install recorders here (and put the table back).
+// The routines that the main window's commands call, one std::function each. They are set in one place,
+// ui/MainWindowEntries.cpp; a command whose entry is empty writes its log line and does nothing else. Tests
+// install recorders here (and put the table back).
 
 #include "core/settings/ConfigRecords.h"
 #include "core/text/DateTime.h"

@@ -56,7 +56,7 @@ QImage Bitmap(const TResourceDLL& library, const std::string& name, int part = 0
 
 }  // namespace
 
-// The component names the language library and the later work rely on, with their classes.
+// The component names the language library and the window's code rely on, with their classes.
 TEST_F(MainWindowTest, NamesContract) {
     const std::vector<std::pair<const char*, const char*>> components = {
         {"SpeedBar1", "QToolBar"},
