@@ -6,6 +6,7 @@
 // the user through the message boxes and the dialogs its host hands in, to the monitors through
 // RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers.
 
+#include "clinic/download/DownloadSteps.h"
 #include "core/fs/ProgramFolder.h"
 #include "monitor/savers/SaverSteps.h"
 
@@ -53,9 +54,6 @@ struct RoadHost {
     std::function<void(bool enabled)> EnableWindow;
 };
 
-// `text` with blanks appended up to `width` bytes; longer texts stay as they are.
-std::string PadRight(std::string_view text, size_t width);
-
 class DownloadRoad {
 public:
     static constexpr const char* kSplitterName = "qvp_splitter2_proj";
@@ -79,7 +77,7 @@ public:
 
     // Matching: true with the chosen file's full name; false when none was chosen (or the splitter ran).
     bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
-    // The first file of the index when it holds two tests or more and a later file has its name and ID.
+    // FindSplitCandidate (DownloadSteps.h) over PatientFileList().
     bool FindSplitCandidate(std::string& fileName);
     // True when the splitter was started (and has ended); nothing while one runs.
     bool RunStudySplitter(const std::string& fileName);
@@ -88,14 +86,9 @@ public:
     bool ConfirmAbandonDownload();
 
 private:
-    struct Remembered {
-        std::string FileName;
-        int32_t Test = 1;
-    };
+    using Remembered = RememberedStudy;
 
-    Remembered Remember() const;
-    void Reopen(const Remembered& study);
-    // Runs `flow`; whatever it raises first puts the remembered study back.
+    // Runs `flow`; whatever it raises first puts the remembered study back (ReopenShownStudy).
     bool Guarded(const Remembered& study, const std::function<bool()>& flow);
     // The first and older generations' question until `file` names a file: Yes a new name in the patient
     // folder, No the browser; false when the readings are given up (the remembered study then back).

@@ -60,12 +60,6 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-std::string PadRight(std::string_view text, size_t width) {
-    std::string padded(text);
-    if (padded.size() < width) padded.append(width - padded.size(), ' ');
-    return padded;
-}
-
 DownloadRoad::DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder)
     : monitors_(monitors), host_(std::move(host)), programFolder_(std::move(programFolder)) {}
 
@@ -106,7 +100,7 @@ bool DownloadRoad::DownloadStudy() {
 // ----------------------------------------------------------------------------------------------
 
 bool DownloadRoad::DownloadMerlo2() {
-    const Remembered before = Remember();
+    const Remembered before = RememberShownStudy();
     if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo2); }) != kDone)
         return false;
     TConfigFile& settings = ConfigFile();
@@ -134,7 +128,7 @@ bool DownloadRoad::DownloadMerlo2() {
                     name = id = "*";
                     newFile = false;
                 } else if (ConfirmAbandonDownload()) {
-                    Reopen(before);
+                    ReopenShownStudy(before);
                     return false;
                 }
                 if (newFile) {
@@ -156,7 +150,7 @@ bool DownloadRoad::DownloadMerlo2() {
             }
             if (ConfirmAbandonDownload()) {
                 lease = PendingLease();
-                Reopen(before);
+                ReopenShownStudy(before);
                 return false;
             }
         }
@@ -164,7 +158,7 @@ bool DownloadRoad::DownloadMerlo2() {
 }
 
 bool DownloadRoad::DownloadMerlo1() {
-    const Remembered before = Remember();
+    const Remembered before = RememberShownStudy();
     if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo1); }) != kDone)
         return false;
     const std::string name = TrimBlanks(monitors_.GetPatientName(MonitorModel::Merlo1));
@@ -186,7 +180,7 @@ bool DownloadRoad::DownloadMerlo1() {
             }
             if (ConfirmAbandonDownload()) {
                 lease = PendingLease();
-                Reopen(before);
+                ReopenShownStudy(before);
                 return false;
             }
         }
@@ -194,7 +188,7 @@ bool DownloadRoad::DownloadMerlo1() {
 }
 
 bool DownloadRoad::DownloadKestrelbox() {
-    const Remembered before = Remember();
+    const Remembered before = RememberShownStudy();
     const int result = RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Kestrelbox); });
     if (result == kFailed) ShowWarning("", GetResourceString(kTextNoAnswer));
     if (result != kDone) return false;
@@ -215,7 +209,7 @@ bool DownloadRoad::DownloadKestrelbox() {
                 }
                 if (ConfirmAbandonDownload()) {
                     lease = PendingLease();
-                    Reopen(before);
+                    ReopenShownStudy(before);
                     return false;
                 }
             }
@@ -241,7 +235,7 @@ bool DownloadRoad::AskForFile(const std::string& caption, const std::string& que
         } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
             // an empty pick asks again
         } else if (ConfirmAbandonDownload()) {
-            Reopen(before);
+            ReopenShownStudy(before);
             return false;
         } else {
             file.clear();
@@ -280,18 +274,7 @@ bool DownloadRoad::FindPatientFile(const std::string& name, const std::string& i
 }
 
 bool DownloadRoad::FindSplitCandidate(std::string& fileName) {
-    const TPatientFileList& list = PatientFileList();
-    if (list.FileNames.empty()) return false;
-    // A count that is no number is taken for two or more.
-    int32_t tests = 0;
-    if (TryStrToInt(list.TestCounts[0], tests) && tests < 2) return false;
-    for (size_t i = 1; i < list.FileNames.size(); ++i) {
-        if (list.Names[i] == list.Names[0] && list.IDs[i] == list.IDs[0]) {
-            fileName = list.Folder + list.FileNames[0];
-            return true;
-        }
-    }
-    return false;
+    return quelvin::FindSplitCandidate(PatientFileList(), fileName);
 }
 
 bool DownloadRoad::RunStudySplitter(const std::string& fileName) {
@@ -328,34 +311,12 @@ bool DownloadRoad::RunStudySplitter(const std::string& fileName) {
     return started;
 }
 
-DownloadRoad::Remembered DownloadRoad::Remember() const {
-    Remembered study;
-    if (StudyFile().IsOpen()) {
-        study.FileName = StudyFile().FileName();
-        study.Test = StudyFile().TestNumber();
-    }
-    return study;
-}
-
-void DownloadRoad::Reopen(const Remembered& study) {
-    if (study.FileName.empty()) {
-        StudyFile().Open("");
-        return;
-    }
-    // The road never gave the current lease away: the study shown before opens under it again.
-    const TFileLease* current = TFileLease::Current();
-    if (current != nullptr && current->Valid() && current->Names(study.FileName))
-        TheStudyAccess().OpenForEdit(study.FileName, study.Test);
-    else
-        TheStudyAccess().OpenReadOnly(study.FileName, study.Test);
-}
-
 bool DownloadRoad::Guarded(const Remembered& study, const std::function<bool()>& flow) {
     try {
         return flow();
     } catch (...) {
         try {
-            Reopen(study);
+            ReopenShownStudy(study);
         } catch (const std::exception& error) {
             LogInfo(std::string("Study not reopened: ") + error.what());
         }

@@ -336,44 +336,6 @@ TEST_F(DownloadRoadTest, MatchesAreOfferedInOrderUntilOneIsTaken) {
     }
 }
 
-TEST_F(DownloadRoadTest, FindSplitCandidateLooksAtTheFirstFileOnly) {
-    struct Row {
-        const char* name;
-        std::vector<std::vector<std::string>> files;  // name, patient, ID, tests
-        bool candidate;
-    };
-    const std::vector<Row> rows = {
-        {"two tests, same patient later", {{"a.qvp", "P", "1", "2"}, {"c.qvp", "P", "1", "1"}}, true},
-        {"one test", {{"a.qvp", "P", "1", "1"}, {"c.qvp", "P", "1", "1"}}, false},
-        {"other letter case", {{"a.qvp", "P", "1", "2"}, {"c.qvp", "p", "1", "1"}}, false},
-        {"a later pair does not count",
-         {{"a.qvp", "Q", "1", "1"}, {"b.qvp", "P", "1", "2"}, {"c.qvp", "P", "1", "1"}},
-         false},
-        {"empty folder", {}, false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        for (const auto& f : row.files) MakeStudy(f[0], f[1], f[2], std::stoi(f[3]));
-        PatientFileList().SetFolder(folder);
-        DownloadRoad road = MakeRoad();
-        std::string file;
-        EXPECT_EQ(road.FindSplitCandidate(file), row.candidate);
-        if (row.candidate) {
-            EXPECT_EQ(file, folder + "/a.qvp");
-        }
-    }
-    // A test count that is no number counts as two or more.
-    PatientFileList().FileNames = {"a.qvp", "c.qvp"};
-    PatientFileList().Names = {"P", "P"};
-    PatientFileList().IDs = {"1", "1"};
-    PatientFileList().TestCounts = {"x", "1"};
-    DownloadRoad road = MakeRoad();
-    std::string file;
-    EXPECT_TRUE(road.FindSplitCandidate(file));
-}
-
 // ---- no match: new names, the browser, the abandon question ----------------------------------------------
 
 TEST_F(DownloadRoadTest, YesMakesANewNameInThePatientFolderWithThePrefix) {
