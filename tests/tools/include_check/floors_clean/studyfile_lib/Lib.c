@@ -1,3 +1,3 @@
+#include <lib.h>
 #include <stdio.h>
 #include "core/text/Low.h"
-#include <lib.h>

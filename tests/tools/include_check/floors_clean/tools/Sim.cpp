@@ -1,2 +1,2 @@
-#include "ui/Main.h"
 #include "../ui/Main.h"
+#include "ui/Main.h"

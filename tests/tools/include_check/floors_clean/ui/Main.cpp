@@ -1,6 +1,6 @@
-#include "ui_Main.h"
-#include "moc_Main.cpp"
 #include <QtCore/QString>
+#include "Local.h"
+#include "moc_Main.cpp"
 #include "monitor_link/Link.h"
 #include "studyfile_lib/Lib.h"
-#include "Local.h"
+#include "ui_Main.h"

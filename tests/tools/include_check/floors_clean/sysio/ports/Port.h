@@ -1,3 +1,3 @@
 #pragma once
-#include "core/text/Low.h"
 #include <sys/ioctl.h>
+#include "core/text/Low.h"
