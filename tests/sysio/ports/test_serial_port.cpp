@@ -1,0 +1,126 @@
+// The termios serial port over a real pseudo-terminal, with a simulated monitor's pseudo-terminal behind it
+// (PtyLink) in raw mode: every byte both ways, the rates, the exclusive hold and a hang-up.
+#include "sysio/ports/SerialPort.h"
+
+#include "tools/m2sim/M2Device.h"
+#include "tools/simcore/PtyLink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <termios.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using quelvin::SerialPort;
+using Bytes = std::vector<uint8_t>;
+
+// The bytes come at once on an idle machine; the deadline only ends a wait for bytes that never come, so it
+// leaves room for a loaded one.
+constexpr auto kBytesDeadline = 30s;
+
+// Reads from the port until `n` bytes came or the deadline passed.
+Bytes ReadBytes(SerialPort& port, size_t n) {
+    Bytes all;
+    const auto deadline = std::chrono::steady_clock::now() + kBytesDeadline;
+    while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
+        port.WaitReadable(10ms);
+        const Bytes chunk = port.ReadAvailable();
+        all.insert(all.end(), chunk.begin(), chunk.end());
+    }
+    return all;
+}
+
+Bytes TakeFromHost(simcore::PtyLink& link, size_t n) {
+    Bytes all;
+    const auto deadline = std::chrono::steady_clock::now() + kBytesDeadline;
+    while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
+        const Bytes chunk = link.TakeRawReceived();
+        all.insert(all.end(), chunk.begin(), chunk.end());
+        if (all.size() < n) std::this_thread::sleep_for(5ms);
+    }
+    return all;
+}
+
+TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+    link.SetRaw(true);
+    link.Start();
+    std::string error;
+    auto port = SerialPort::Open(link.Entry(), 9600, error);
+    ASSERT_NE(port, nullptr) << error;
+
+    // Every value, twice: CR and LF are not mapped, XON and XOFF not obeyed, nothing echoed.
+    Bytes all(512);
+    std::iota(all.begin(), all.begin() + 256, 0);
+    std::iota(all.begin() + 256, all.end(), 0);
+    ASSERT_TRUE(port->Write(all));
+    EXPECT_EQ(TakeFromHost(link, all.size()), all);
+
+    link.SendRaw(all);
+    EXPECT_EQ(ReadBytes(*port, all.size()), all);
+    port->WaitReadable(50ms);
+    EXPECT_TRUE(port->ReadAvailable().empty()) << "no echo of what the port sent";
+    EXPECT_FALSE(port->IsGone());
+}
+
+// The older monitor model talks at 4800 baud: the port opens at that rate as it does at 9600.
+TEST(SerialPortOverPty, OpensAt4800And9600) {
+    for (const auto& [baud, speed] : {std::pair<uint32_t, speed_t>{4800, B4800}, {9600, B9600}}) {
+        simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+        link.Start();
+        std::string error;
+        auto port = SerialPort::Open(link.Entry(), baud, error);
+        ASSERT_NE(port, nullptr) << baud << ": " << error;
+        termios t{};
+        ASSERT_EQ(::tcgetattr(port->Fd(), &t), 0);
+        EXPECT_EQ(::cfgetospeed(&t), speed) << baud;
+        EXPECT_EQ(::cfgetispeed(&t), speed) << baud;
+    }
+}
+
+TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+    link.SetRaw(true);
+    link.Start();
+    std::string error;
+    auto first = SerialPort::Open(link.Entry(), 9600, error);
+    ASSERT_NE(first, nullptr) << error;
+    auto second = SerialPort::Open(link.Entry(), 9600, error);
+    EXPECT_EQ(second, nullptr);
+    EXPECT_NE(error.find("in use"), std::string::npos) << error;
+    first.reset();
+    // Released with its exclusive mark, although the harness still holds the slave open.
+    auto again = SerialPort::Open(link.Entry(), 4800, error);
+    EXPECT_NE(again, nullptr) << error;
+    EXPECT_EQ(SerialPort::Open(link.Entry(), 12345, error), nullptr);
+    EXPECT_NE(error.find("12345"), std::string::npos);
+}
+
+TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
+    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+    link.SetRaw(true);
+    link.Start();
+    std::string error;
+    auto port = SerialPort::Open(link.Entry(), 9600, error);
+    ASSERT_NE(port, nullptr) << error;
+    link.SendRaw(Bytes{1, 2, 3});
+    EXPECT_EQ(ReadBytes(*port, 3), (Bytes{1, 2, 3}));
+    link.CloseMaster();
+    for (int i = 0; i < 100 && !port->IsGone(); ++i) {
+        port->WaitReadable(10ms);
+        port->ReadAvailable();
+    }
+    EXPECT_TRUE(port->IsGone());
+    EXPECT_FALSE(port->Write(Bytes{1}));
+}
+
+}  // namespace
