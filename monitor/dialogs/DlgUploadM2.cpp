@@ -181,7 +181,7 @@ void TdlgUpload_M2::ShowChange(TransferDisplay::Change change) {
 
 void TdlgUpload_M2::ControlsToView() {
     showingControls_ = true;
-    const TM2UploadControls& c = run_.Controls;
+    const M2UploadControls& c = run_.Controls;
     ui_->comboAwakeTime->setCurrentIndex(c.AwakeTime);
     ui_->comboAsleepTime->setCurrentIndex(c.AsleepTime);
     ui_->comboSpecialStartTime->setCurrentIndex(c.SpecialStart);
@@ -203,7 +203,7 @@ void TdlgUpload_M2::ControlsToView() {
 }
 
 void TdlgUpload_M2::ViewToControls() {
-    TM2UploadControls& c = run_.Controls;
+    M2UploadControls& c = run_.Controls;
     c.AwakeTime = ui_->comboAwakeTime->currentIndex();
     c.AsleepTime = ui_->comboAsleepTime->currentIndex();
     c.SpecialStart = ui_->comboSpecialStartTime->currentIndex();

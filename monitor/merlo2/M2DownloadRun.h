@@ -73,7 +73,7 @@ private:
     TMerlo2Object& facade_;
     TransferDisplay display_;
     TransferNotices notices_;
-    TM2Registration registration_;
+    M2Registration registration_;
     TActionFile* commandFile_ = nullptr;
 
     TM2UploadRecord record_{};

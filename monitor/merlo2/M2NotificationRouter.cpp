@@ -98,16 +98,16 @@ TM2NotificationRouter& M2NotificationRouter() {
     return router;
 }
 
-TM2Registration::TM2Registration(TM2NotificationRouter::Handler handler)
+M2Registration::M2Registration(TM2NotificationRouter::Handler handler)
     : token_(M2NotificationRouter().Register(std::move(handler))) {}
 
-TM2Registration::~TM2Registration() {
+M2Registration::~M2Registration() {
     Reset();
 }
 
-TM2Registration::TM2Registration(TM2Registration&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
+M2Registration::M2Registration(M2Registration&& other) noexcept : token_(std::exchange(other.token_, 0)) {}
 
-TM2Registration& TM2Registration::operator=(TM2Registration&& other) noexcept {
+M2Registration& M2Registration::operator=(M2Registration&& other) noexcept {
     if (this != &other) {
         Reset();
         token_ = std::exchange(other.token_, 0);
@@ -115,7 +115,7 @@ TM2Registration& TM2Registration::operator=(TM2Registration&& other) noexcept {
     return *this;
 }
 
-void TM2Registration::Reset() {
+void M2Registration::Reset() {
     if (token_ != 0) M2NotificationRouter().Unregister(token_);
     token_ = 0;
 }

@@ -44,15 +44,15 @@ private:
 TM2NotificationRouter& M2NotificationRouter();
 
 // A handler registered for as long as the object lives.
-class TM2Registration {
+class M2Registration {
 public:
-    TM2Registration() = default;
-    explicit TM2Registration(TM2NotificationRouter::Handler handler);
-    ~TM2Registration();
-    TM2Registration(TM2Registration&& other) noexcept;
-    TM2Registration& operator=(TM2Registration&& other) noexcept;
-    TM2Registration(const TM2Registration&) = delete;
-    TM2Registration& operator=(const TM2Registration&) = delete;
+    M2Registration() = default;
+    explicit M2Registration(TM2NotificationRouter::Handler handler);
+    ~M2Registration();
+    M2Registration(M2Registration&& other) noexcept;
+    M2Registration& operator=(M2Registration&& other) noexcept;
+    M2Registration(const M2Registration&) = delete;
+    M2Registration& operator=(const M2Registration&) = delete;
 
     // The window token for Init; 0 when nothing is registered.
     uintptr_t Token() const { return token_; }

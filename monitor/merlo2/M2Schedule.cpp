@@ -27,8 +27,8 @@ uint8_t IntervalCode(int minutes) {
     return kNoInterval;
 }
 
-TM2Schedule BuildSchedule(const TM2ScheduleValues& v) {
-    TM2Schedule entries{};
+M2Schedule BuildSchedule(const M2ScheduleValues& v) {
+    M2Schedule entries{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
         entries[i] = TM2ScheduleEntry{static_cast<uint8_t>(i), kFreeHour, 0, kFreeInterval, kAwake, 0};
     }

@@ -9,11 +9,11 @@
 
 namespace quelvin {
 
-using TM2Schedule = std::array<TM2ScheduleEntry, 8>;
+using M2Schedule = std::array<TM2ScheduleEntry, 8>;
 
 // The seven schedule values of a study, as the settings "M2UPL Awake Time" ... "M2UPL Special Interval"
 // hold them: times of day and intervals in minutes.
-struct TM2ScheduleValues {
+struct M2ScheduleValues {
     TDateTime AwakeTime = 0;
     TDateTime AsleepTime = 0;
     TDateTime SpecialStart = 0;
@@ -32,6 +32,6 @@ uint8_t IntervalCode(int minutes);
 // entry is free. A special period whose start equals its end is not programmed, and no entry carries kind 2
 // (special): it takes the kind of the entry before it. The index bytes count 0-7; the monitor link sorts the
 // entries and rewrites them when it programs them.
-TM2Schedule BuildSchedule(const TM2ScheduleValues& values);
+M2Schedule BuildSchedule(const M2ScheduleValues& values);
 
 }  // namespace quelvin

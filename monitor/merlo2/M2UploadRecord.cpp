@@ -27,7 +27,7 @@ void PutTime(TM2UploadRecord& record, std::size_t at, TDateTime time) {
 
 }  // namespace
 
-TM2UploadRecord BuildUploadRecord(const TM2UploadValues& v) {
+TM2UploadRecord BuildUploadRecord(const M2UploadValues& v) {
     TM2UploadRecord record;
     std::memset(&record, 0, sizeof record);
     std::memset(record.HostData, ' ', sizeof record.HostData);
@@ -45,7 +45,7 @@ TM2UploadRecord BuildUploadRecord(const TM2UploadValues& v) {
     record.ConfigByte = static_cast<uint8_t>(v.ConfigByte);
     record.MaxPressure = pressure;
 
-    const TM2Schedule schedule = BuildSchedule(v.Schedule);
+    const M2Schedule schedule = BuildSchedule(v.Schedule);
     std::copy(schedule.begin(), schedule.end(), record.Schedule);
 
     DateTimeParts clock;

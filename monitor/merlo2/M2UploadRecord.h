@@ -10,11 +10,11 @@
 
 namespace quelvin {
 
-struct TM2UploadValues {
+struct M2UploadValues {
     // Windows-1252 bytes, as the settings hold them; cut to 32 and 12 bytes.
     std::string PatientName;
     std::string PatientID;
-    TM2ScheduleValues Schedule;
+    M2ScheduleValues Schedule;
     int MaxPressure = 0;  // mmHg
     bool StartKeyEnabled = false;
     bool DisplayEnabled = false;
@@ -30,6 +30,6 @@ inline constexpr std::size_t M2PatientIDBytes = 12;
 // Bytes 0-63 are spaces with the name at 0, the ID at 32, asleep and awake hour and minute at 48-51 and the
 // pressure at 52-53; 71-74 the switches and configuration byte, 75-76 the pressure, then the schedule and
 // the clock (index 0, valid 0). Everything else is 0.
-TM2UploadRecord BuildUploadRecord(const TM2UploadValues& values);
+TM2UploadRecord BuildUploadRecord(const M2UploadValues& values);
 
 }  // namespace quelvin

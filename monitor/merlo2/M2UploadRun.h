@@ -24,7 +24,7 @@ class TActionFile;
 class TMerlo2Object;
 
 // The form's controls as the logic sees them: list items, switches and texts (Windows-1252 bytes).
-struct TM2UploadControls {
+struct M2UploadControls {
     int AwakeTime = 0;  // items of the time lists (0 "none", 1 = 00:00 ... 48 = 23:30)
     int AsleepTime = 0;
     int SpecialStart = 0;
@@ -58,7 +58,7 @@ public:
     const TransferDisplay& Display() const { return display_; }
 
     // The operator's values. The view sets the list lengths and the pressure texts from its lists.
-    TM2UploadControls Controls;
+    M2UploadControls Controls;
     int TimeItems = TimeItemCount;
     std::vector<std::string> PressureItems;
     // The form's own caption from the language library, shown again after a run.
@@ -122,7 +122,7 @@ private:
     TMerlo2Object& merlo2_;
     TransferDisplay display_;
     TransferNotices notices_;
-    TM2Registration registration_;
+    M2Registration registration_;
     bool okayEnabled_ = true;
     bool abortVisible_ = false;
     bool progressVisible_ = false;

@@ -101,7 +101,7 @@ void M2UploadRun::SaveSettings() {
 
 TM2UploadRecord M2UploadRun::BuildUploadRecord() const {
     TConfigFile& s = Settings();
-    TM2UploadValues v;
+    M2UploadValues v;
     v.PatientName = s.GetM2UplPatientName();
     v.PatientID = s.GetM2UplPatientID();
     v.Schedule.AwakeTime = s.GetM2UplAwakeTime();

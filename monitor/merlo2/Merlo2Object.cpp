@@ -19,11 +19,11 @@ uint16_t PortArg(int n) {
 
 TMerlo2Object::TMerlo2Object(TConfigFile& settings) : settings_(settings) {}
 
-void TMerlo2Object::SetUploadLauncher(TM2UploadLauncher launcher) {
+void TMerlo2Object::SetUploadLauncher(M2UploadLauncher launcher) {
     upload_ = std::move(launcher);
 }
 
-void TMerlo2Object::SetDownloadLauncher(TM2DownloadLauncher launcher) {
+void TMerlo2Object::SetDownloadLauncher(M2DownloadLauncher launcher) {
     download_ = std::move(launcher);
 }
 

@@ -15,7 +15,7 @@ namespace quelvin {
 class TConfigFile;
 
 // What the dialog layer installs at start-up so that this Qt-free object can open the transfer dialogs.
-struct TM2DownloadLauncher {
+struct M2DownloadLauncher {
     std::function<int()> Show;                 // runs the download dialog; its modal result
     std::function<std::string()> PatientName;  // of the last download, from the dialog that ran it
     std::function<std::string()> PatientID;
@@ -23,15 +23,15 @@ struct TM2DownloadLauncher {
     std::function<TM2UploadRecord()> Record;
     std::function<std::vector<TM2DllBPRec>()> Readings;
 };
-using TM2UploadLauncher = std::function<int()>;  // runs the program-study dialog; its result
+using M2UploadLauncher = std::function<int()>;  // runs the program-study dialog; its result
 
 class TMerlo2Object {
 public:
     // "Log Enabled" is read from `settings` at each SetDebug.
     explicit TMerlo2Object(TConfigFile& settings);
 
-    void SetUploadLauncher(TM2UploadLauncher launcher);
-    void SetDownloadLauncher(TM2DownloadLauncher launcher);
+    void SetUploadLauncher(M2UploadLauncher launcher);
+    void SetDownloadLauncher(M2DownloadLauncher launcher);
 
     // The installed launcher's result; 0 when none is installed.
     int ShowUploadDialog();
@@ -66,8 +66,8 @@ public:
 private:
     TConfigFile& settings_;
     uint16_t debugFlags_ = 0;
-    TM2UploadLauncher upload_;
-    TM2DownloadLauncher download_;
+    M2UploadLauncher upload_;
+    M2DownloadLauncher download_;
 };
 
 // The program-wide object, made on first use over the program's settings.

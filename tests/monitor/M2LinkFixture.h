@@ -58,8 +58,8 @@ protected:
     static m2link::LinkLibrary& Library() { return m2link::LinkLibrary::Instance(); }
 
     // A handler that records what reaches it and answers with `answer`; its token for Init.
-    quelvin::TM2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
-        return quelvin::TM2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
+    quelvin::M2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
+        return quelvin::M2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
             notes.push_back({message, code, value});
             return answer;
         });

@@ -36,7 +36,7 @@ std::string Shown(const TM2ScheduleEntry& e) {
     return text;
 }
 
-std::vector<std::string> Shown(const TM2Schedule& entries) {
+std::vector<std::string> Shown(const M2Schedule& entries) {
     std::vector<std::string> out;
     for (const auto& e : entries) out.push_back(Shown(e));
     return out;
@@ -47,7 +47,7 @@ std::vector<std::string> Shown(const TM2Schedule& entries) {
 TEST(BuildSchedule, TurnsThePeriodsIntoEightEntries) {
     struct Case {
         const char* name;
-        TM2ScheduleValues values;
+        M2ScheduleValues values;
         std::vector<std::string> entries;
     };
     const std::vector<Case> cases = {
@@ -77,7 +77,7 @@ TEST(BuildSchedule, TurnsThePeriodsIntoEightEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const TM2Schedule entries = BuildSchedule(c.values);
+        const M2Schedule entries = BuildSchedule(c.values);
         EXPECT_EQ(Shown(entries), c.entries);
         for (const auto& e : entries) {
             EXPECT_NE(e.Kind, 2) << "no special kind reaches the monitor";
@@ -88,7 +88,7 @@ TEST(BuildSchedule, TurnsThePeriodsIntoEightEntries) {
 
 TEST(BuildSchedule, OnePeriodAllDay) {
     // Awake equal to asleep: the whole day is the awake period.
-    const TM2Schedule entries = BuildSchedule({At(8, 0), At(8, 0), 0, 0, 15, 45, 0});
+    const M2Schedule entries = BuildSchedule({At(8, 0), At(8, 0), 0, 0, 15, 45, 0});
     EXPECT_EQ(Shown(entries), (std::vector<std::string>{"00:00 255 0", "24 2 0", "24 128 0", "24 128 0",
                                                         "24 128 0", "24 128 0", "24 128 0", "24 128 0"}));
 }

@@ -49,7 +49,7 @@ TPortListRefresher::~TPortListRefresher() {
 void TPortListRefresher::RefreshPortList() {
     if (closed_) return;
     if (registration_.Token() == 0) {
-        registration_ = TM2Registration([this](uint32_t message, uint32_t code, int32_t value) {
+        registration_ = M2Registration([this](uint32_t message, uint32_t code, int32_t value) {
             return WMMonitorNotify(message, code, value);
         });
     }

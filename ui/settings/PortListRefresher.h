@@ -55,7 +55,7 @@ private:
     TFrameSelectPort& frame_;
     TConfigFile& config_;
     Services services_;
-    TM2Registration registration_;
+    M2Registration registration_;
     bool rebuildQueued_ = false;
     bool closed_ = false;
 };

@@ -61,8 +61,8 @@ protected:
         return *Sim;
     }
     // A handler that records what reaches it through the router and answers `answer`.
-    static quelvin::TM2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
-        return quelvin::TM2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
+    static quelvin::M2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
+        return quelvin::M2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
             notes.push_back({message, code, value});
             return answer;
         });

@@ -22,8 +22,8 @@ std::string Bytes(const TM2UploadRecord& record) {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-TM2UploadValues LongNameValues() {
-    TM2UploadValues v;
+M2UploadValues LongNameValues() {
+    M2UploadValues v;
     v.PatientName =
         "M\xFC"
         "ller-Oberhauser, Wilhelmina Johanna K.";  // 40 bytes of Windows-1252
@@ -42,7 +42,7 @@ TM2UploadValues LongNameValues() {
 }  // namespace
 
 TEST(BuildUploadRecord, WritesEveryByteOfTheRecord) {
-    const TM2UploadValues v = LongNameValues();
+    const M2UploadValues v = LongNameValues();
     ASSERT_EQ(v.PatientName.size(), 40u);
     const std::string expected =
         // 0-31: the name's first 32 bytes; 32-43: the ID's first 12.
@@ -74,7 +74,7 @@ TEST(BuildUploadRecord, WritesEveryByteOfTheRecord) {
 }
 
 TEST(BuildUploadRecord, ShortTextsArePaddedWithSpaces) {
-    TM2UploadValues v = LongNameValues();
+    M2UploadValues v = LongNameValues();
     v.PatientName = "Ann Lee";
     v.PatientID = "42";
     const std::string bytes = Bytes(BuildUploadRecord(v));
@@ -99,7 +99,7 @@ TEST(BuildUploadRecord, ClockCarriesTheHourOffsetAcrossDays) {
                          Case{1, "00 0000 1E00 3B00 0100 0100 EB07 00"},       // 1 January 2027 00:30:59
                          Case{23, "00 1600 1E00 3B00 0100 0100 EB07 00"},      // 1 January 2027 22:30:59
                          Case{-23, "00 0000 1E00 3B00 0C00 1F00 EA07 00"}}) {  // 00:30:59, same day
-        TM2UploadValues v = LongNameValues();
+        M2UploadValues v = LongNameValues();
         v.Now = now;
         v.HourOffset = c.offset;
         EXPECT_EQ(ToHex(Bytes(BuildUploadRecord(v)).substr(195, 14)), ToHex(FromHex(c.clock))) << c.offset;
@@ -107,7 +107,7 @@ TEST(BuildUploadRecord, ClockCarriesTheHourOffsetAcrossDays) {
 }
 
 TEST(BuildUploadRecord, SwitchesAndPressure) {
-    TM2UploadValues v = LongNameValues();
+    M2UploadValues v = LongNameValues();
     v.StartKeyEnabled = false;
     v.DisplayEnabled = true;
     v.SchedulerEnabled = false;

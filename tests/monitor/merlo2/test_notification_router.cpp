@@ -12,7 +12,7 @@ namespace {
 using monitortest::M2LinkFixture;
 using monitortest::RoutedNote;
 using quelvin::M2NotificationRouter;
-using quelvin::TM2Registration;
+using quelvin::M2Registration;
 
 class Router : public M2LinkFixture {
 protected:
@@ -81,7 +81,7 @@ TEST_F(Router, AnUnknownOrUnregisteredTokenAnswersZero) {
 
 TEST_F(Router, AThrowingHandlerAnswersZeroAndLeavesOneLogLine) {
     int calls = 0;
-    const TM2Registration throwing([&](uint32_t, uint32_t code, int32_t) -> int32_t {
+    const M2Registration throwing([&](uint32_t, uint32_t code, int32_t) -> int32_t {
         ++calls;
         if (code == mnWakeAttempt) throw std::runtime_error("handler broke");
         return 0;
@@ -98,9 +98,9 @@ TEST_F(Router, AThrowingHandlerAnswersZeroAndLeavesOneLogLine) {
 }
 
 TEST_F(Router, AHandlerMayUnregisterItselfWhileItRuns) {
-    TM2Registration self;
+    M2Registration self;
     int calls = 0;
-    self = TM2Registration([&](uint32_t, uint32_t, int32_t) -> int32_t {
+    self = M2Registration([&](uint32_t, uint32_t, int32_t) -> int32_t {
         ++calls;
         self.Reset();
         return 0;
