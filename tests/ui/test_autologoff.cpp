@@ -6,8 +6,8 @@
 #include "core/fs/WholeFile.h"
 #include "ui/MainWindowStartup.h"
 #include "ui/login/AutoLogoff.h"
-#include "ui/users/PasswordMaint.h"
-#include "ui/users/PasswordPrompt.h"
+#include "ui/users/DlgPasswordMaint.h"
+#include "ui/users/DlgPasswordPrompt.h"
 
 #include "support/Scoped.h"
 

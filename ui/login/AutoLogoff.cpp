@@ -3,8 +3,8 @@
 #include "platform/SlotGuard.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/users/PasswordMaint.h"
-#include "ui/users/PasswordPrompt.h"
+#include "ui/users/DlgPasswordMaint.h"
+#include "ui/users/DlgPasswordPrompt.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -4,8 +4,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
-#include "ui/users/PasswordMaint.h"
-#include "ui/users/PasswordPrompt.h"
+#include "ui/users/DlgPasswordMaint.h"
+#include "ui/users/DlgPasswordPrompt.h"
 
 #include <QScopeGuard>
 

@@ -7,9 +7,9 @@
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 #include "platform/UserRegistry.h"
+#include "ui/dialogs/DlgThreshCalculator.h"
 #include "ui/dialogs/ThreshCalcStorage.h"
-#include "ui/dialogs/ThreshCalculator.h"
-#include "ui_ThreshCalculator.h"
+#include "ui_DlgThreshCalculator.h"
 
 #include "support/KeyInput.h"
 #include "support/TempDir.h"

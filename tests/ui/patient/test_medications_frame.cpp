@@ -1,4 +1,4 @@
-#include "ui/patient/MedicationsFrame.h"
+#include "ui/patient/FrameMedications.h"
 
 #include "core/runtime/Log.h"
 #include "tests/support/KeyInput.h"

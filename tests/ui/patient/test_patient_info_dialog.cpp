@@ -1,6 +1,6 @@
 // The patient-information dialog on the offscreen platform, on a study file made by each test, with the
 // shipped language library and the message boxes answered through their seam.
-#include "ui/patient/PatientInfoDialog.h"
+#include "ui/patient/DlgPatientInfo.h"
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/ini/IniDocument.h"
@@ -16,8 +16,8 @@
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/patient/BPAndTimeArray.h"
-#include "ui/patient/MedicationsFrame.h"
+#include "ui/patient/FrameBPAndTimeArray.h"
+#include "ui/patient/FrameMedications.h"
 
 #include "support/KeyInput.h"
 #include "support/QtApp.h"

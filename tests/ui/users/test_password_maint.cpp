@@ -1,6 +1,6 @@
 // The users dialog on the offscreen platform: the actions' rules on a users file made by the test, the boxes
 // answered through the message-box seam, the name filter, and that no password field reaches a widget.
-#include "ui/users/PasswordMaint.h"
+#include "ui/users/DlgPasswordMaint.h"
 
 #include "clinic/users/PasswordFile.h"
 #include "core/fs/WholeFile.h"

@@ -1,7 +1,7 @@
 // The login and change-password dialog on the offscreen platform, against a real users file beside this
 // program (its own output folder). A driver acts on the modal prompt by its components' object names.
 
-#include "ui/users/PasswordPrompt.h"
+#include "ui/users/DlgPasswordPrompt.h"
 
 #include "core/crypto/BuiltInKeys.h"
 #include "core/crypto/StringEncoder.h"

@@ -1,6 +1,6 @@
-#include "ui/dialogs/ThreshCalculator.h"
+#include "ui/dialogs/DlgThreshCalculator.h"
 
-#include "ui_ThreshCalculator.h"
+#include "ui_DlgThreshCalculator.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Format.h"

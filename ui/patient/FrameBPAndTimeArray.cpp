@@ -1,6 +1,6 @@
-#include "ui/patient/BPAndTimeArray.h"
+#include "ui/patient/FrameBPAndTimeArray.h"
 
-#include "ui_BPAndTimeArray.h"
+#include "ui_FrameBPAndTimeArray.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/SysUtils.h"

@@ -1,6 +1,6 @@
-#include "ui/patient/PatientInfoDialog.h"
+#include "ui/patient/DlgPatientInfo.h"
 
-#include "ui_PatientInfoDialog.h"
+#include "ui_DlgPatientInfo.h"
 
 #include "core/fs/ProgramFolder.h"
 #include "core/runtime/HelpSystem.h"
@@ -11,8 +11,8 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/patient/BPAndTimeArray.h"
-#include "ui/patient/MedicationsFrame.h"
+#include "ui/patient/FrameBPAndTimeArray.h"
+#include "ui/patient/FrameMedications.h"
 #include "ui/widgets/BitBtnWithColor.h"
 #include "ui/widgets/LengthFilter.h"
 

@@ -1,6 +1,6 @@
-#include "ui/users/PasswordPrompt.h"
+#include "ui/users/DlgPasswordPrompt.h"
 
-#include "ui_PasswordPrompt.h"
+#include "ui_DlgPasswordPrompt.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"

@@ -1,6 +1,6 @@
-#include "ui/users/PasswordMaint.h"
+#include "ui/users/DlgPasswordMaint.h"
 
-#include "ui_PasswordMaint.h"
+#include "ui_DlgPasswordMaint.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"

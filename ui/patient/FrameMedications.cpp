@@ -1,9 +1,9 @@
-#include "ui/patient/MedicationsFrame.h"
+#include "ui/patient/FrameMedications.h"
 
 #include "core/runtime/Log.h"
 #include "core/text/CharSet.h"
 #include "platform/TextCodec.h"
-#include "ui_MedicationsFrame.h"
+#include "ui_FrameMedications.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
