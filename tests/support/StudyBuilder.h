@@ -107,4 +107,19 @@ inline void SaveDownload(quelvin::TQuelvinProFile& file, const std::string& path
     file.WriteFileCRC(0);
 }
 
+// A study file of `tests` tests of three June readings each, for `patient` with `id`, written by an object of
+// its own and closed again (no write guard: the file's lease is not the test's subject).
+inline void WritePatientStudy(const std::string& path, const std::string& patient, const std::string& id,
+                              int tests) {
+    quelvin::TQuelvinProFile maker;
+    maker.SetWriteGuard({});
+    maker.Open(path);
+    quelvin::TQuelvinProPatientData data;
+    data.Name = patient;
+    data.ID = id;
+    maker.SetPatientData(data);
+    for (int t = 0; t < tests; ++t) SaveDownload(maker, path, 3, [](int i) { return JuneReading(14, 8, i); });
+    maker.Open("");
+}
+
 }  // namespace testsupport

@@ -7,6 +7,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "clinic/study/StudyAccessFixture.h"
+#include "support/StudyBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,7 @@ using testsupport::StudyAccessTest;
 
 namespace {
 
-class DownloadStepsTest : public StudyAccessTest {
-protected:
-    std::string MakePatientStudy(const std::string& name, const std::string& patient, const std::string& id,
-                                 int tests) {
-        const std::string path = dir.file(name);
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = id;
-        maker.SetPatientData(data);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        maker.Open("");
-        return path;
-    }
-};
+using DownloadStepsTest = StudyAccessTest;
 
 TEST_F(DownloadStepsTest, FindSplitCandidateLooksAtTheFirstFileOnly) {
     struct Row {
@@ -58,7 +41,8 @@ TEST_F(DownloadStepsTest, FindSplitCandidateLooksAtTheFirstFileOnly) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove(entry);
-        for (const auto& f : row.files) MakePatientStudy(f[0], f[1], f[2], std::stoi(f[3]));
+        for (const auto& f : row.files)
+            testsupport::WritePatientStudy(dir.file(f[0]), f[1], f[2], std::stoi(f[3]));
         TPatientFileList list;
         list.SetFolder(folder);
         std::string file;

@@ -161,17 +161,7 @@ protected:
     std::string MakeStudy(const std::string& name, const std::string& patient, const std::string& id,
                           int tests = 1) {
         const std::string path = folder + "/" + name;
-        TQuelvinProFile maker;
-        maker.SetWriteGuard({});
-        maker.Open(path);
-        TQuelvinProPatientData data;
-        data.Name = patient;
-        data.ID = id;
-        maker.SetPatientData(data);
-        for (int t = 0; t < tests; ++t)
-            testsupport::SaveDownload(maker, path, 3,
-                                      [](int i) { return testsupport::JuneReading(14, 8, i); });
-        maker.Open("");
+        testsupport::WritePatientStudy(path, patient, id, tests);
         return path;
     }
     // The study shown before the download, under the current lease, on test 2.
