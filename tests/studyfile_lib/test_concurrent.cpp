@@ -2,6 +2,7 @@
 // replaces the file under the file's own lock, so neither loses the other's records and the file's CRC holds.
 #include "QvpFixture.h"
 
+#include "support/Scoped.h"
 #include "support/StartTogether.h"
 
 #include <cstdio>
@@ -28,6 +29,8 @@ M2Record RecordFor(int writer, uint16_t test) {
 TEST_F(ConcurrentTest, TwoProcessesKeepEachOthersRecords) {
     const testsupport::TempDir memory(testsupport::MemoryTempBase());
     const std::string path = memory.write("shared.qvp", StudyText().Test(1, {Reading()}).str());
+    // A writer whose export fails says why in the library's failure log.
+    const testsupport::EnvVar failureLog("QVP_DLL_LOG", memory.file("failures.log"));
     const auto statuses = testsupport::RunStartedTogether(2, [&](int writer) {
         if (lib.OpenQVPFile(0, path.c_str()) == QVP_OPEN_FAILED) return 2;
         // Writer 0 takes the odd tests, writer 1 the even ones.
@@ -37,7 +40,10 @@ TEST_F(ConcurrentTest, TwoProcessesKeepEachOthersRecords) {
         }
         return 0;
     });
-    for (const int status : statuses) ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const int status : statuses)
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << status << "\n"
+            << testsupport::readBytes(memory.file("failures.log"));
 
     ASSERT_EQ(1, lib.OpenQVPFile(1, path.c_str())) << "the last commit's CRC covers everything both wrote";
     int lost = 0;
