@@ -227,7 +227,7 @@ TEST(ResourceTableCheck, EveryPointerAndLengthMustStayInsideTheRanges) {
 
 TEST(ResourceTableCheck, EveryFlippedBitIsRefusedOrChangesNothing) {
     // Each bit of the block in turn: the check must never read outside it, and a table it lets through must
-    // hold exactly the original contents.
+    // hold exactly the contents of the unflipped sample.
     Image original = Sample();
     const std::string expected = Contents(original.Table());
     // The only bytes that may change unnoticed: the addresses of the two empty entries (text 7 and "LBLX"),
