@@ -7,6 +7,7 @@
 #include "core/text/DateParse.h"
 #include "core/text/EntryName.h"
 #include "core/text/Format.h"
+#include "core/text/SameText.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +35,16 @@ TDateTime ReadTime(TNewINIFile& ini, const std::string& section, const std::stri
 
 bool IsValidProfileName(std::string_view name) {
     return IsValidSectionPart(name);
+}
+
+bool IsProtectedConfigKey(std::string_view key) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!key.empty() && blank(key.front())) key.remove_prefix(1);
+    while (!key.empty() && blank(key.back())) key.remove_suffix(1);
+    return std::any_of(ConfigKeyCatalogue.begin(), ConfigKeyCatalogue.end(),
+                       [key](const ConfigKeyInfo& info) {
+                           return info.Access == ConfigAccess::PROT && SameTextNoCase(info.Key, key);
+                       });
 }
 
 bool IsValidReportFormatName(std::string_view name) {
@@ -133,31 +144,38 @@ TDateTime TConfigFile::get_dt(const std::string& key, TDateTime defaultValue, co
     });
 }
 
+const std::string& TConfigFile::WriteTarget(const std::string& section, const char* operation,
+                                            const std::string& key,
+                                            const std::optional<std::string>& valueText) {
+    const std::string& target = Target(section);
+    if (!target.empty()) return target;
+    // The message reaches logs and boxes: a protected value, or its cipher text, never goes with it.
+    std::string message = std::string(operation) + ": " + key;
+    if (valueText && !IsProtectedConfigKey(key)) message += " = " + *valueText;
+    throw Exception(message);
+}
+
 void TConfigFile::set_int(const std::string& key, int32_t value, const std::string& section) {
     if (!open_) return;
-    const std::string& target = Target(section);
-    if (target.empty()) throw Exception(Format("set_int: %s = %d", {key, value}));
+    const std::string& target = WriteTarget(section, "set_int", key, std::to_string(value));
     the_file().WriteInteger(target, key, value);
 }
 
 void TConfigFile::set_bool(const std::string& key, bool value, const std::string& section) {
     if (!open_) return;
-    const std::string& target = Target(section);
-    if (target.empty()) throw Exception(Format("set_bool: %s = %d", {key, value ? 1 : 0}));
+    const std::string& target = WriteTarget(section, "set_bool", key, value ? "1" : "0");
     the_file().WriteBool(target, key, value);
 }
 
 void TConfigFile::set_str(const std::string& key, const std::string& value, const std::string& section) {
     if (!open_) return;
-    const std::string& target = Target(section);
-    if (target.empty()) throw Exception(Format("set_str: %s = %s", {key, value}));
+    const std::string& target = WriteTarget(section, "set_str", key, value);
     the_file().WriteString(target, key, value);
 }
 
 void TConfigFile::set_dt(const std::string& key, TDateTime value, const std::string& section) {
     if (!open_) return;
-    const std::string& target = Target(section);
-    if (target.empty()) throw Exception(Format("set_dt: %s", {key}));
+    const std::string& target = WriteTarget(section, "set_dt", key, std::nullopt);
     the_file().WriteDateTime(target, key, value);
 }
 
@@ -179,8 +197,7 @@ void TConfigFile::get_list(const std::string& key, std::vector<std::string>& lis
 void TConfigFile::set_list(const std::string& key, const std::vector<std::string>& list,
                            const std::string& section) {
     if (!open_) return;
-    const std::string& target = Target(section);
-    if (target.empty()) throw Exception(Format("set_list: %s", {key}));
+    const std::string& target = WriteTarget(section, "set_list", key, std::nullopt);
     IniBatch batch(the_file());
     the_file().WriteList(target, key, list);
     the_file().UpdateFile();

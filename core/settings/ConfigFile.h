@@ -27,6 +27,11 @@ using ConfigDiagnosticSink = std::function<void(std::string_view)>;
 // The empty name is valid: its section is "Config ".
 bool IsValidProfileName(std::string_view name);
 
+// Whether `key` names a protected setting (a PROT key of the catalogue: "SMTP Password", "Encryption Key") as
+// the file matches keys: blanks around it and letter case do not count. Messages about such a key name the
+// key and never its value, plain or enciphered.
+bool IsProtectedConfigKey(std::string_view key);
+
 inline constexpr const char* ConfigFileName = "quelcfg32.ini";
 inline constexpr const char* DefaultsSection = "Defaults";
 inline constexpr const char* ShowAgainSection = "Show again";
@@ -87,7 +92,7 @@ public:
                         const std::string& section = {});
     TDateTime get_dt(const std::string& key, TDateTime defaultValue, const std::string& section = {});
     // Writes: no file open does nothing; an empty section means the current profile, and with none selected
-    // an Exception names the key and writes nothing.
+    // an Exception names the key (and the value, unless the key IsProtectedConfigKey) and writes nothing.
     void set_int(const std::string& key, int32_t value, const std::string& section = {});
     void set_bool(const std::string& key, bool value, const std::string& section = {});
     void set_str(const std::string& key, const std::string& value, const std::string& section = {});
@@ -163,6 +168,10 @@ private:
     const std::string& Target(const std::string& section) const {
         return section.empty() ? section_ : section;
     }
+    // The section a write goes to; with none selected raises "<operation>: <key> = <value>", or
+    // "<operation>: <key>" for a protected key or a write without a value text.
+    const std::string& WriteTarget(const std::string& section, const char* operation, const std::string& key,
+                                   const std::optional<std::string>& valueText);
     std::string ReadKeysValue(std::string_view key, std::string_view defaultValue);
     void InstallBuiltInKeys();
     void Diagnostic(const std::string& line);
