@@ -360,8 +360,10 @@ public:
 
     // ---- Users and login (login/) ----
     // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
-    // cannot be read (text 433 shown and logged; the caller ends the run).
-    bool LoadPasswordSettings();
+    // cannot be read (text 433 shown and logged; the caller ends the run). At start-up it also says which
+    // users have a damaged entry and whether no administrator can log in (logged; shown unless a command file
+    // or automation runs unattended).
+    bool LoadPasswordSettings(bool atStartUp = false);
     void SetPasswordMenus();
     LoginLevel Login(int verticalOffset, int horizontalOffset);
 

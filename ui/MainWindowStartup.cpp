@@ -201,8 +201,8 @@ bool TfrmMain::Create() {
     // 16. The users file beside the program is watched for the whole run.
     WatchUsersFile(PasswordFileName());
 
-    // 17. The users file (an unreadable one has been shown and logged).
-    if (!LoadPasswordSettings()) {
+    // 17. The users file (an unreadable one has been shown and logged; damaged entries are said).
+    if (!LoadPasswordSettings(true)) {
         EndProgram();
         return false;
     }

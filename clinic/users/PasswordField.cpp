@@ -11,6 +11,8 @@ namespace quelvin {
 namespace {
 
 constexpr std::string_view kPrefix = "$pbkdf2-sha256$";
+// The start every hash entry shares, also one whose digest name was damaged.
+constexpr std::string_view kFamilyPrefix = "$pbkdf2-";
 constexpr std::size_t kSaltBytes = 16;
 constexpr std::size_t kHashBytes = 32;
 constexpr std::size_t kSaltChars = 22;
@@ -72,10 +74,29 @@ std::string MakePasswordHashEntry(std::string_view password, int iterations) {
     return FormatPasswordHashEntry(entry);
 }
 
-bool PasswordFieldMatches(std::string_view field, std::string_view password) {
-    if (const auto entry = ParsePasswordHashEntry(field))
-        return ConstantTimeEqual(PasswordHasher(entry->Iterations).Hash(password, entry->Salt), entry->Hash);
-    return ConstantTimeEqual(field, password);
+bool LooksLikeHashEntry(std::string_view field) {
+    return field.starts_with(kFamilyPrefix);
+}
+
+PasswordFieldKind ClassifyPasswordField(std::string_view field, bool hashedFile) {
+    if (field.empty()) return PasswordFieldKind::Damaged;
+    if (!hashedFile) return PasswordFieldKind::Plain;
+    return ParsePasswordHashEntry(field) ? PasswordFieldKind::Hash : PasswordFieldKind::Damaged;
+}
+
+bool PasswordFieldMatches(std::string_view field, PasswordFieldKind kind, std::string_view password) {
+    switch (kind) {
+        case PasswordFieldKind::Hash:
+            if (const auto entry = ParsePasswordHashEntry(field))
+                return ConstantTimeEqual(PasswordHasher(entry->Iterations).Hash(password, entry->Salt),
+                                         entry->Hash);
+            return false;
+        case PasswordFieldKind::Plain:
+            return !field.empty() && ConstantTimeEqual(field, password);
+        case PasswordFieldKind::Damaged:
+            break;
+    }
+    return false;
 }
 
 }  // namespace quelvin

@@ -8,6 +8,7 @@
 #include "core/text/Cp1252.h"
 #include "core/text/Lines.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace quelvin {
@@ -28,9 +29,14 @@ PasswordFile::PasswordFile(std::string fileName, int hashIterations)
     : fileName_(std::move(fileName)), hashIterations_(hashIterations), encoder_(FieldEncoder()) {}
 
 int PasswordFile::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        if (SameTextCp1252(names_[i], name)) return static_cast<int>(i);
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (SameTextCp1252(entries_[i].Name, name)) return static_cast<int>(i);
     return -1;
+}
+
+const PasswordFile::Entry* PasswordFile::Find(std::string_view name) const {
+    const int index = IndexOf(name);
+    return index < 0 ? nullptr : &entries_[static_cast<std::size_t>(index)];
 }
 
 std::string PasswordFile::HashOf(std::string_view password) const {
@@ -38,9 +44,8 @@ std::string PasswordFile::HashOf(std::string_view password) const {
 }
 
 bool PasswordFile::Load() {
-    names_.clear();
-    levels_.clear();
-    passwords_.clear();
+    entries_.clear();
+    plainFormat_ = true;
     modified_ = false;
     std::string cipher;
     std::string plain;
@@ -66,9 +71,7 @@ bool PasswordFile::Load() {
 }
 
 void PasswordFile::ParseUserLines(const std::vector<std::string>& lines) {
-    names_.clear();
-    levels_.clear();
-    passwords_.clear();
+    entries_.clear();
     modified_ = false;
     for (const std::string& line : lines) {
         // The program never writes a line without a TAB; one found is dropped like an unknown level code.
@@ -76,22 +79,35 @@ void PasswordFile::ParseUserLines(const std::vector<std::string>& lines) {
         if (tab == std::string::npos || tab == 0) continue;
         const std::string code = line.substr(0, 1);
         if (code != "0" && code != "1") continue;
-        names_.push_back(line.substr(1, tab - 1));
-        levels_.push_back(code);
-        passwords_.push_back(TrimBlanksAndControls(std::string_view(line).substr(tab + 1)));
+        entries_.push_back(
+            {line.substr(1, tab - 1), code, TrimBlanksAndControls(std::string_view(line).substr(tab + 1))});
     }
+    // The format is the whole file's: one field that begins like a hash makes every other field that is not
+    // a whole hash entry damaged rather than a plain password equal to its own text.
+    plainFormat_ = std::none_of(entries_.begin(), entries_.end(),
+                                [](const Entry& entry) { return LooksLikeHashEntry(entry.Field); });
+    for (Entry& entry : entries_) entry.Kind = ClassifyPasswordField(entry.Field, !plainFormat_);
 }
 
 void PasswordFile::Save() {
-    for (const std::string& name : names_)
-        if (name.find_first_of("\t\r\n") != std::string::npos)
+    for (const Entry& entry : entries_)
+        if (entry.Name.find_first_of("\t\r\n") != std::string::npos)
             throw EUserNameError("A user name holds a tab or line break; the users file was not written");
-    // Plain entries are known text: store them hashed, so no save leaves a readable password behind.
-    for (std::string& field : passwords_)
-        if (!ParsePasswordHashEntry(field)) field = MakePasswordHashEntry(field, hashIterations_);
+    // Plain entries are known text: store them hashed, so no save leaves a readable password behind. A
+    // damaged entry is no password at all: hashing its text would make that text the password. A damaged
+    // hash is written back as read (it stays damaged until an administrator sets a new password, and can
+    // still be mended by hand); plain text in a hashed file (an older program's new user) goes, so that it is
+    // not left readable, and the entry stays damaged as an empty field.
+    for (Entry& entry : entries_) {
+        if (entry.Kind == PasswordFieldKind::Plain) {
+            entry.Field = MakePasswordHashEntry(entry.Field, hashIterations_);
+            entry.Kind = PasswordFieldKind::Hash;
+        } else if (entry.Kind == PasswordFieldKind::Damaged && !LooksLikeHashEntry(entry.Field)) {
+            entry.Field.clear();
+        }
+    }
     std::string plain = FormatUsersFileHeader(PasswordsInUse, AutoLogoffMinutes) + "\r\n";
-    for (std::size_t i = 0; i < names_.size(); ++i)
-        plain += levels_[i] + names_[i] + "\t" + passwords_[i] + "\r\n";
+    for (const Entry& entry : entries_) plain += entry.Level + entry.Name + "\t" + entry.Field + "\r\n";
     std::string cipher;
     encoder_.EncryptStream(plain, cipher);
     try {
@@ -108,32 +124,30 @@ bool PasswordFile::AddUser(const std::string& name, std::string_view password, L
     modified_ = true;
     const int index = IndexOf(name);
     if (index >= 0) {
-        levels_[static_cast<std::size_t>(index)] = LevelToCode(level);
-        passwords_[static_cast<std::size_t>(index)] = field;
+        Entry& entry = entries_[static_cast<std::size_t>(index)];
+        entry.Level = LevelToCode(level);
+        entry.Field = field;
+        entry.Kind = PasswordFieldKind::Hash;
         return false;
     }
-    names_.push_back(name);
-    levels_.push_back(LevelToCode(level));
-    passwords_.push_back(field);
+    entries_.push_back({name, LevelToCode(level), field, PasswordFieldKind::Hash});
     return true;
 }
 
 bool PasswordFile::DeleteUser(std::string_view name) {
     const int index = IndexOf(name);
     if (index < 0) return false;
-    names_.erase(names_.begin() + index);
-    levels_.erase(levels_.begin() + index);
-    passwords_.erase(passwords_.begin() + index);
+    entries_.erase(entries_.begin() + index);
     modified_ = true;
     return true;
 }
 
 bool PasswordFile::GetUser(int index, std::string& name, LoginLevel& level, std::string& password) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= names_.size()) return false;
-    const auto i = static_cast<std::size_t>(index);
-    name = names_[i];
-    level = LevelFromCode(levels_[i]);
-    password = passwords_[i];
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return false;
+    const Entry& entry = entries_[static_cast<std::size_t>(index)];
+    name = entry.Name;
+    level = LevelFromCode(entry.Level);
+    password = entry.Field;
     return true;
 }
 
@@ -147,7 +161,9 @@ bool PasswordFile::FindUser(std::string_view name, std::string& password, LoginL
 bool PasswordFile::SetPassword(std::string_view name, std::string_view password) {
     const int index = IndexOf(name);
     if (index < 0) return false;
-    passwords_[static_cast<std::size_t>(index)] = HashOf(password);
+    Entry& entry = entries_[static_cast<std::size_t>(index)];
+    entry.Field = HashOf(password);
+    entry.Kind = PasswordFieldKind::Hash;
     modified_ = true;
     return true;
 }
@@ -155,37 +171,57 @@ bool PasswordFile::SetPassword(std::string_view name, std::string_view password)
 bool PasswordFile::SetLevel(std::string_view name, LoginLevel level) {
     const int index = IndexOf(name);
     if (index < 0) return false;
-    levels_[static_cast<std::size_t>(index)] = LevelToCode(level);
+    entries_[static_cast<std::size_t>(index)].Level = LevelToCode(level);
     modified_ = true;
     return true;
 }
 
 int PasswordFile::CountUsers(LoginLevel level) const {
-    int count = 0;
-    for (const std::string& code : levels_)
-        if (level == LoginLevel::Any || LevelFromCode(code) == level) ++count;
-    return count;
+    return static_cast<int>(std::count_if(entries_.begin(), entries_.end(), [level](const Entry& entry) {
+        return level == LoginLevel::Any || LevelFromCode(entry.Level) == level;
+    }));
 }
 
 bool PasswordFile::CheckPassword(std::string_view name, std::string_view password) const {
-    const int index = IndexOf(name);
-    if (index < 0) return false;
-    return PasswordFieldMatches(passwords_[static_cast<std::size_t>(index)], password);
+    const Entry* entry = Find(name);
+    return entry != nullptr && PasswordFieldMatches(entry->Field, entry->Kind, password);
 }
 
 LoginLevel PasswordFile::Verify(std::string_view name, std::string_view password) const {
-    const int index = IndexOf(name);
-    if (index < 0) return LoginLevel::UnknownUser;
-    if (!PasswordFieldMatches(passwords_[static_cast<std::size_t>(index)], password))
-        return LoginLevel::WrongPassword;
-    return LevelFromCode(levels_[static_cast<std::size_t>(index)]);
+    const Entry* entry = Find(name);
+    if (entry == nullptr) return LoginLevel::UnknownUser;
+    if (!PasswordFieldMatches(entry->Field, entry->Kind, password)) return LoginLevel::WrongPassword;
+    return LevelFromCode(entry->Level);
 }
 
 bool PasswordFile::NeedsRehash(std::string_view name) const {
-    const int index = IndexOf(name);
-    if (index < 0) return false;
-    const auto entry = ParsePasswordHashEntry(passwords_[static_cast<std::size_t>(index)]);
-    return !entry || entry->Iterations < hashIterations_;
+    const Entry* entry = Find(name);
+    if (entry == nullptr) return false;
+    switch (entry->Kind) {
+        case PasswordFieldKind::Plain:
+            return true;
+        case PasswordFieldKind::Hash: {
+            const auto parsed = ParsePasswordHashEntry(entry->Field);
+            return !parsed || parsed->Iterations < hashIterations_;
+        }
+        case PasswordFieldKind::Damaged:
+            break;
+    }
+    return false;
+}
+
+std::vector<std::string> PasswordFile::DamagedUsers() const {
+    std::vector<std::string> names;
+    for (const Entry& entry : entries_)
+        if (entry.Kind == PasswordFieldKind::Damaged) names.push_back(entry.Name);
+    return names;
+}
+
+bool PasswordFile::HasUsableAdministrator() const {
+    return std::any_of(entries_.begin(), entries_.end(), [](const Entry& entry) {
+        return LevelFromCode(entry.Level) == LoginLevel::Administrator &&
+               entry.Kind != PasswordFieldKind::Damaged;
+    });
 }
 
 }  // namespace quelvin

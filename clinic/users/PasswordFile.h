@@ -3,9 +3,12 @@
 // minutes and one line per user (level code, name, TAB, password field), enciphered whole with the field key
 // and IV of section "Keys". Every operation makes its own object, loads, works and drops it, so each sees the
 // file as it is on disk. Names are code-page bytes compared without letter case (Windows-1252 letters);
-// passwords compare with case. Password fields hold salted PBKDF2 hashes ("$pbkdf2-sha256$..."); a field that
-// is not one whole is an older plain entry, accepted when read and hashed at the next save.
+// passwords compare with case. Password fields hold salted PBKDF2 hashes ("$pbkdf2-sha256$..."). A file none
+// of whose fields begins like one is of the older plain format: its fields are plain passwords, accepted when
+// read and hashed at the next save. In a file with hash entries, a field that is not one whole is damaged;
+// an empty field is damaged in both. A damaged entry matches no password and stays damaged when saved.
 
+#include "clinic/users/PasswordField.h"
 #include "core/crypto/StringEncoder.h"
 #include "core/text/Exceptions.h"
 
@@ -71,15 +74,16 @@ public:
     // deciphered (bad length, bad padding: another key), has no line, or its header is not the program's;
     // never raises for the file's content.
     bool Load();
-    // Hashes every remaining plain entry, then writes the whole file through WriteFileAtomically (a new file
-    // gets mode 0600, an existing one keeps its bits) and clears Modified. Raises EFileWriteError with the
+    // Hashes every remaining plain entry (a damaged hash is written back as read, a damaged entry of other
+    // text as an empty field), then writes the whole file through WriteFileAtomically (a new file gets mode
+    // 0600, an existing one keeps its bits) and clears Modified. Raises EFileWriteError with the
     // file untouched ("Unable to write to <path>" for a read-only one), EUserNameError for a name holding
     // TAB, CR or LF (nothing written). The program saves through SaveUsersFile, never Save directly.
     void Save();
 
     // Lines 2 onward of a deciphered file: clears the lists and Modified, takes the lines whose level code is
     // "0" or "1" (others, and lines without a TAB, are dropped). Field with blanks trimmed; name as it
-    // stands.
+    // stands. The file's format, and so each field's kind, is decided here over all the lines taken.
     void ParseUserLines(const std::vector<std::string>& lines);
 
     // Unknown name: appended with a fresh hash of the trimmed password (true). Known name: new level code and
@@ -98,12 +102,22 @@ public:
 
     // Whether `password` (as given: callers trim typed text first) is the user's. A hash entry is derived
     // again and compared in constant time; a plain entry is compared exactly, in constant time. False for an
-    // unknown name.
+    // unknown name and for a damaged entry.
     bool CheckPassword(std::string_view name, std::string_view password) const;
-    // UnknownUser, WrongPassword, or the user's level (User or Administrator).
+    // UnknownUser, WrongPassword (also for every password of a damaged entry), or the user's level (User or
+    // Administrator).
     LoginLevel Verify(std::string_view name, std::string_view password) const;
-    // The user's entry is plain or hashed with fewer iterations than this object's count. False when unknown.
+    // The user's entry is plain or hashed with fewer iterations than this object's count. False when unknown
+    // or damaged (nothing is known to hash again).
     bool NeedsRehash(std::string_view name) const;
+
+    // Whether the file read was of the older plain format (no field begins like a hash entry).
+    bool PlainFormat() const { return plainFormat_; }
+    // Names of the users whose entry is damaged, in file order: they cannot log in until an administrator
+    // gives them a new password.
+    std::vector<std::string> DamagedUsers() const;
+    // Whether some administrator's entry is not damaged, so that someone can maintain the users.
+    bool HasUsableAdministrator() const;
 
     bool Modified() const { return modified_; }
 
@@ -112,17 +126,35 @@ public:
     int AutoLogoffMinutes = 0;
 
 private:
+    struct Entry {
+        std::string Name;
+        std::string Level;  // code, "0" or "1"
+        std::string Field;
+        PasswordFieldKind Kind = PasswordFieldKind::Damaged;
+    };
+
     int IndexOf(std::string_view name) const;
+    const Entry* Find(std::string_view name) const;
     std::string HashOf(std::string_view password) const;
 
     std::string fileName_;
     int hashIterations_;
-    std::vector<std::string> names_;
-    std::vector<std::string> levels_;
-    std::vector<std::string> passwords_;
+    std::vector<Entry> entries_;
+    bool plainFormat_ = true;
     bool modified_ = false;
     TStringEncoder encoder_;
 };
+
+// What start-up says about a loaded users file, one text per finding, each naming the file: the users whose
+// entry is damaged (UsersFileDamagedEntriesText: the file, the names joined by ", "), and a file without an
+// administrator who can log in (UsersFileNoAdministratorText: the file). Empty when all is well. Fixed
+// English texts, like the start-up's other failures: the language library may not say them yet.
+inline constexpr const char* UsersFileDamagedEntriesText =
+    "Users file %s: the password entries of these users are damaged, and they cannot log in until an "
+    "administrator gives them a new password: %s";
+inline constexpr const char* UsersFileNoAdministratorText =
+    "Users file %s: no administrator can log in, so no one can maintain the users.";
+std::vector<std::string> UsersFileWarnings(const PasswordFile& file);
 
 // The one way the program saves the users file: file.Save(), then the after-save hook (when set) with the
 // file's path. Raises what Save raises; the hook then does not run.

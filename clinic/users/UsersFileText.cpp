@@ -1,4 +1,5 @@
-// The parts of the users file's plain text that need no file: levels, the header line and the name rule.
+// The parts of the users file's plain text that need no file: levels, the header line, the name rule, and
+// what start-up says about a file it loaded.
 #include "clinic/users/PasswordFile.h"
 
 #include "core/fs/ProgramFolder.h"
@@ -68,6 +69,19 @@ bool ParseUsersFileHeader(std::string_view line, bool& passwordsInUse, int& auto
     passwordsInUse = line.substr(0, 1) == "1";
     autoLogoffMinutes = StrToIntDef(line.substr(1, minutesLength), 0);
     return true;
+}
+
+std::vector<std::string> UsersFileWarnings(const PasswordFile& file) {
+    std::vector<std::string> warnings;
+    const std::vector<std::string> damaged = file.DamagedUsers();
+    if (!damaged.empty()) {
+        std::string names;
+        for (const std::string& name : damaged) names += (names.empty() ? "" : ", ") + name;
+        warnings.push_back(Format(UsersFileDamagedEntriesText, {file.FileName(), names}));
+    }
+    if (!file.HasUsableAdministrator())
+        warnings.push_back(Format(UsersFileNoAdministratorText, {file.FileName()}));
+    return warnings;
 }
 
 std::string FormatUsersFileHeader(bool passwordsInUse, int autoLogoffMinutes) {

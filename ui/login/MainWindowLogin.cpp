@@ -3,6 +3,8 @@
 #include "core/runtime/ResourceDLL.h"
 #include "platform/MessageBoxes.h"
 #include "ui/MainWindow.h"
+#include "ui/StartupTexts.h"
+#include "ui/actions/CommandFileStart.h"
 #include "ui/login/LoginLoop.h"
 #include "ui/login/UserCommands.h"
 
@@ -12,13 +14,23 @@
 
 namespace quelvin {
 
-bool TfrmMain::LoadPasswordSettings() {
+bool TfrmMain::LoadPasswordSettings(bool atStartUp) {
     PasswordFile file(PasswordFileName());
     if (!file.Load()) {
         const std::string text = GetResourceString(kTextUsersFileUnreadable);
         Log(text);
         ShowWarning("", text);
         return false;
+    }
+    if (atStartUp) {
+        // A damaged entry locks its user out, silently otherwise. The box would stop a run nobody attends.
+        const std::vector<std::string> warnings = UsersFileWarnings(file);
+        for (const std::string& warning : warnings) Log(warning);
+        if (!warnings.empty() && !AutomationMode() && CommandFileName().empty()) {
+            std::string text;
+            for (const std::string& warning : warnings) text += (text.empty() ? "" : "\n\n") + warning;
+            ShowWarning(startup::FailureCaption, text);
+        }
     }
     AutoLogoffMinutes = file.AutoLogoffMinutes;
     PasswordProtection = file.PasswordsInUse;

@@ -82,7 +82,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PasswordFileTest, StoredHashEntryVerifiesAndBrokenFormsAreLegacyText) {
+TEST_F(PasswordFileTest, StoredHashEntryVerifiesAndBrokenFormsAreDamaged) {
     EXPECT_TRUE(ParsePasswordHashEntry(kZoeEntry));
     const std::string entry = kZoeEntry;
     const std::string notHashes[] = {
@@ -98,6 +98,7 @@ TEST_F(PasswordFileTest, StoredHashEntryVerifiesAndBrokenFormsAreLegacyText) {
     WritePlain(plain);
     PasswordFile file(path, kTestIterations);
     ASSERT_TRUE(file.Load());
+    EXPECT_FALSE(file.PlainFormat());
     EXPECT_EQ(file.Verify("ZO\xCB", kZoe), LoginLevel::Administrator) << "the name in other case";
     EXPECT_EQ(file.Verify("zo\xEB", "zo\xEB-2024"), LoginLevel::WrongPassword) << "passwords keep their case";
     EXPECT_FALSE(file.CheckPassword("zo\xEB", "Zo\xEB-2024 "));
@@ -107,15 +108,149 @@ TEST_F(PasswordFileTest, StoredHashEntryVerifiesAndBrokenFormsAreLegacyText) {
         const std::string name = "legacy" + std::to_string(i);
         EXPECT_FALSE(ParsePasswordHashEntry(notHashes[i])) << i;
         EXPECT_EQ(file.Verify(name, kZoe), LoginLevel::WrongPassword) << i;
-        EXPECT_EQ(file.Verify(name, notHashes[i]), LoginLevel::User) << "compared as plain text: " << i;
-        EXPECT_TRUE(file.NeedsRehash(name)) << i;
+        EXPECT_EQ(file.Verify(name, notHashes[i]), LoginLevel::WrongPassword) << "never its own text: " << i;
+        EXPECT_FALSE(file.CheckPassword(name, notHashes[i])) << i;
+        EXPECT_FALSE(file.NeedsRehash(name)) << "nothing known to hash again: " << i;
     }
+    EXPECT_EQ(file.DamagedUsers().size(), std::size(notHashes));
     EXPECT_EQ(file.Verify("nobody", kZoe), LoginLevel::UnknownUser);
     EXPECT_FALSE(file.NeedsRehash("nobody"));
 
     PasswordFile stronger(path, 2000);
     ASSERT_TRUE(stronger.Load());
     EXPECT_TRUE(stronger.NeedsRehash("ZO\xCB")) << "fewer iterations than the current count";
+}
+
+// The cases of a strict reading, one users file each: which entries are damaged, who logs in with what, what
+// start-up says, and what the next save writes (then read again, the same logins hold).
+TEST_F(PasswordFileTest, StrictReadingTable) {
+    // kZoeEntry with its iteration count damaged ("1000" became "1O00").
+    const std::string damagedHash =
+        "$pbkdf2-sha256$1O00$AAECAwQFBgcICQoLDA0ODw$CqXkqT0beU3G4EPs51aqgFYT1MkKMdFQUx9ll1Vdkyc";
+    const std::string zoe = kZoeEntry;
+    struct Login {
+        std::string name, password;
+        LoginLevel level;
+    };
+    constexpr char kHash[] = "<hash>";  // saved as a fresh hash entry
+    struct Case {
+        const char* what;
+        std::string lines;
+        bool plainFormat;
+        std::vector<std::string> damaged;
+        bool usableAdministrator;
+        std::vector<Login> logins;
+        std::vector<std::pair<std::string, std::string>> saved;  // name, field after the next save
+    };
+    const Case cases[] = {
+        {"empty field in a plain file",
+         "1admin\tSecret1\r\n0nurse\t \r\n",
+         true,
+         {"nurse"},
+         true,
+         {{"admin", "Secret1", LoginLevel::Administrator},
+          {"nurse", "", LoginLevel::WrongPassword},
+          {"nurse", " ", LoginLevel::WrongPassword}},
+         {{"admin", kHash}, {"nurse", ""}}},
+        {"empty field in a hashed file",
+         "1zoe\t" + zoe + "\r\n0nurse\t\r\n",
+         false,
+         {"nurse"},
+         true,
+         {{"zoe", kZoe, LoginLevel::Administrator}, {"nurse", "", LoginLevel::WrongPassword}},
+         {{"zoe", zoe}, {"nurse", ""}}},
+        {"damaged hash and plain text in a hashed file",
+         "1zoe\t" + zoe + "\r\n0doc\t" + damagedHash + "\r\n0ann\tann-pass\r\n",
+         false,
+         {"doc", "ann"},
+         true,
+         {{"zoe", kZoe, LoginLevel::Administrator},
+          {"doc", damagedHash, LoginLevel::WrongPassword},
+          {"doc", kZoe, LoginLevel::WrongPassword},
+          {"ann", "ann-pass", LoginLevel::WrongPassword}},
+         {{"zoe", zoe}, {"doc", damagedHash}, {"ann", ""}}},
+        {"damaged administrator line",
+         "1admin\t" + damagedHash + "\r\n0zoe\t" + zoe + "\r\n",
+         false,
+         {"admin"},
+         false,
+         {{"admin", damagedHash, LoginLevel::WrongPassword}, {"zoe", kZoe, LoginLevel::User}},
+         {{"admin", damagedHash}, {"zoe", zoe}}},
+        {"a damaged hash as the file's only entry",
+         "1admin\t" + damagedHash + "\r\n",
+         false,
+         {"admin"},
+         false,
+         {{"admin", damagedHash, LoginLevel::WrongPassword}},
+         {{"admin", damagedHash}}},
+        {"plain file migrated",
+         "1admin\tSecret1\r\n0nurse\tn\xFCrse99\r\n",
+         true,
+         {},
+         true,
+         {{"admin", "Secret1", LoginLevel::Administrator},
+          {"nurse", "n\xFCrse99", LoginLevel::User},
+          {"nurse", "N\xFCrse99", LoginLevel::WrongPassword}},
+         {{"admin", kHash}, {"nurse", kHash}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePlain(std::string("10030") + kWord + "\r\n" + c.lines);
+        PasswordFile file(path, kTestIterations);
+        ASSERT_TRUE(file.Load());
+        EXPECT_EQ(file.PlainFormat(), c.plainFormat);
+        EXPECT_EQ(file.DamagedUsers(), c.damaged);
+        EXPECT_EQ(file.HasUsableAdministrator(), c.usableAdministrator);
+        std::vector<std::string> warnings;
+        if (!c.damaged.empty()) {
+            std::string names;
+            for (const std::string& name : c.damaged) names += (names.empty() ? "" : ", ") + name;
+            warnings.push_back(
+                "Users file " + path +
+                ": the password entries of these users are damaged, and they cannot log in until "
+                "an administrator gives them a new password: " +
+                names);
+        }
+        if (!c.usableAdministrator)
+            warnings.push_back("Users file " + path +
+                               ": no administrator can log in, so no one can maintain the users.");
+        EXPECT_EQ(UsersFileWarnings(file), warnings);
+        for (const Login& login : c.logins) {
+            EXPECT_EQ(file.Verify(login.name, login.password), login.level)
+                << login.name << " " << login.password;
+        }
+
+        file.Save();
+        PasswordFile again(path, kTestIterations);
+        ASSERT_TRUE(again.Load());
+        for (const auto& [name, field] : c.saved) {
+            if (field == kHash) {
+                EXPECT_TRUE(ParsePasswordHashEntry(Field(again, name))) << name;
+            } else {
+                EXPECT_EQ(Field(again, name), field) << name;
+            }
+        }
+        EXPECT_EQ(again.DamagedUsers(), c.damaged) << "a save mends nothing by itself";
+        if (!c.saved.empty() && std::string(c.saved.front().second) == kHash) {
+            EXPECT_FALSE(again.PlainFormat());
+        }
+        for (const Login& login : c.logins) {
+            EXPECT_EQ(again.Verify(login.name, login.password), login.level)
+                << "after the save: " << login.name << " " << login.password;
+        }
+        const std::string saved = Decipher(path);
+        for (const Login& login : c.logins) {
+            if (login.level != LoginLevel::WrongPassword) {
+                EXPECT_EQ(saved.find("\t" + login.password + "\r\n"), std::string::npos) << login.password;
+            }
+        }
+        // An administrator's new password mends a damaged entry.
+        for (const std::string& name : c.damaged) {
+            ASSERT_TRUE(again.SetPassword(name, "fresh-1"));
+            EXPECT_NE(again.Verify(name, "fresh-1"), LoginLevel::WrongPassword) << name;
+        }
+        EXPECT_TRUE(again.DamagedUsers().empty());
+    }
 }
 
 TEST_F(PasswordFileTest, HeaderTable) {
