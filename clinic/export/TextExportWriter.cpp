@@ -70,6 +70,14 @@ void WriteSection(ExportCells& cells, TQuelvinProFile& study, const Section& sec
 
 }  // namespace
 
+std::vector<std::string> TextExportOpeningHeadings() {
+    std::vector<std::string> headings;
+    for (const Section& section : kSections) headings.push_back(GetResourceString(section.Title));
+    // The configuration block's, the statistics block's and the demographics block's first cells.
+    for (const int text : {341, 95, 138}) headings.push_back(GetResourceString(text));
+    return headings;
+}
+
 void WriteReadingHeader(ExportCells& cells) {
     for (int text = 75; text <= 90; ++text) cells.Text(GetResourceString(text), text == 90);
 }

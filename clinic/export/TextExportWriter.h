@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quelvin {
 
@@ -21,6 +22,11 @@ struct TBPRec;
 std::string WriteTextExport(TQuelvinProFile& study, TStatistics& statistics, TConfigFile& settings,
                             const EffectiveExportOptions& options, const FormatSettings& format,
                             int32_t test);
+
+// The headings an export can begin with, as it writes them (code-page bytes from the language library): the
+// titles of the six reading sections and the first heading of the configuration, statistics and
+// demographics blocks. A command file's existing "Output File" is replaced only when it begins with one.
+std::vector<std::string> TextExportOpeningHeadings();
 
 // Texts 75 to 90.
 void WriteReadingHeader(ExportCells& cells);

@@ -1,12 +1,17 @@
 #include "core/commandfile/ActionFile.h"
 
+#include "core/commandfile/ReplaceableFiles.h"
+#include "core/ini/AtomicFile.h"
 #include "core/ini/IniFile.h"
 #include "core/runtime/Log.h"
+#include "core/text/Format.h"
+#include "core/text/Lines.h"
 #include "core/text/SameText.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace quelvin {
@@ -71,6 +76,40 @@ std::string ResultValue(const std::string& text) {
     return value;
 }
 
+std::string_view TrimIniBlanks(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The first "Result File" of section "Action" in `text`, by the ini engine's line rules: a header is "["
+// after blanks, its name running to the first "]"; a key line holds "=" and is no ";" comment; names compare
+// without letter case; blanks around a value and one pair of quotes around it go.
+std::optional<std::string> ResultFileOf(std::string_view text) {
+    bool inAction = false;
+    for (const std::string_view line : Lines(text)) {
+        const std::string_view t = TrimIniBlanks(line);
+        if (t.starts_with('[')) {
+            std::string_view name = t.substr(1);
+            name = name.substr(0, name.find(']'));
+            inAction = SameTextNoCase(TrimIniBlanks(name), kAction);
+            continue;
+        }
+        if (!inAction || t.empty() || t.front() == ';') continue;
+        const std::size_t equals = t.find('=');
+        if (equals == std::string_view::npos ||
+            !SameTextNoCase(TrimIniBlanks(t.substr(0, equals)), "Result File"))
+            continue;
+        std::string_view value = TrimIniBlanks(t.substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        return std::string(value);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool IsDataFileName(const std::string& path) {
@@ -106,7 +145,11 @@ std::optional<TDateTime> ParseCommandFileTime(std::string_view text) {
 }
 
 TActionFile::TActionFile(const std::string& commandFileName) : fileName_(commandFileName) {
-    {
+    std::error_code sizeError;
+    const auto size = std::filesystem::file_size(commandFileName, sizeError);
+    if (!sizeError && size > static_cast<std::uintmax_t>(kMaxCommandFileBytes)) {
+        ReadRefusedFile(commandFileName, static_cast<int64_t>(size));
+    } else {
         // Read once, whole; the engine's document is let go at once, so later changes of the file go unseen.
         TIniFile ini(commandFileName);
         std::vector<std::string> names;
@@ -136,6 +179,23 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
     resultIni_ = std::make_unique<TIniFile>(resultFile);
 }
 
+// A file far larger than any command file (a log, a study, a disk image) would cost its whole size in
+// memory and a long parse before anything could be said. Only its head is looked at, and only for the result
+// file, which is where the caller learns of the refusal.
+void TActionFile::ReadRefusedFile(const std::string& commandFileName, int64_t size) {
+    refusal_ = Format(CommandFileTooLargeText, {size, kMaxCommandFileBytes});
+    LogInfo("Command file - " + FullPath(commandFileName) + " is refused: " + refusal_);
+    std::ifstream in(commandFileName, std::ios::binary);
+    std::string head(static_cast<std::size_t>(kMaxCommandFileBytes), '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    // The last line may be cut short: it counts for nothing.
+    const std::size_t lastBreak = head.rfind('\n');
+    head.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    if (const std::optional<std::string> resultFile = ResultFileOf(head))
+        sections_[AsciiLower(kAction)][AsciiLower("Result File")] = *resultFile;
+}
+
 void TActionFile::ProtectFile(const std::string& path) {
     if (path.empty()) return;
     protected_.push_back(path);
@@ -148,15 +208,59 @@ void TActionFile::ProtectFile(const std::string& path) {
 }
 
 void TActionFile::ClearResult() {
-    if (!resultIni_) return;
+    if (!ResultFileWritable()) return;
     result_.clear();
-    // The engine keeps a section whose last key goes: one key in and out leaves "[Result]" alone.
-    IniBatch batch(*resultIni_);
-    std::vector<std::string> sections;
-    resultIni_->ReadSections(sections);
-    for (const std::string& section : sections) resultIni_->EraseSection(section);
-    resultIni_->WriteString(kResult, "Result Code", "");
-    resultIni_->DeleteKey(kResult, "Result Code");
+    {
+        // The engine keeps a section whose last key goes: one key in and out leaves "[Result]" alone.
+        IniBatch batch(*resultIni_);
+        std::vector<std::string> sections;
+        resultIni_->ReadSections(sections);
+        for (const std::string& section : sections) resultIni_->EraseSection(section);
+        resultIni_->WriteString(kResult, "Result Code", "");
+        resultIni_->DeleteKey(kResult, "Result Code");
+    }
+    ResultWritten();
+}
+
+// The name comes from another program: what stands there now may be anything. Asked before every write, since
+// the run itself may have put something else there (an output file of the same name).
+bool TActionFile::ResultFileWritable() {
+    if (!resultIni_) return false;
+    namespace fs = std::filesystem;
+    const std::string path = GetResultFile();
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    const bool exists = status.type() != fs::file_type::not_found;
+    std::string problem;
+    if (exists && (error || status.type() != fs::file_type::regular)) {
+        problem = "not a regular file";
+    } else if (exists) {
+        const auto size = fs::file_size(path, error);
+        std::string bytes;
+        if (error || size > static_cast<std::uintmax_t>(kMaxCommandFileBytes))
+            problem = Format("larger than %d bytes", {kMaxCommandFileBytes});
+        else
+            try {
+                problem = ReadWholeFile(path, bytes) ? ResultFileProblem(bytes) : "gone while it was read";
+            } catch (const EFileReadError&) {
+                problem = "it cannot be read";
+            }
+    }
+    if (problem.empty()) {
+        if (!resultWrittenBefore_) resultFileExisted_ = exists;
+        return true;
+    }
+    LogInfo("Command file - result file " + FullPath(path) + " is not a result file (" + problem +
+            "); it is left as it is and no result is written");
+    resultIni_.reset();
+    result_.clear();
+    return false;
+}
+
+void TActionFile::ResultWritten() {
+    if (!resultWrittenBefore_ && resultFileExisted_)
+        LogInfo("Command file - result file replaced: " + FullPath(GetResultFile()));
+    resultWrittenBefore_ = true;
 }
 
 bool TActionFile::IsRefusedOutputFile(const std::string& path) const {
@@ -392,12 +496,16 @@ void TActionFile::SetResultValue(const std::string& key, const std::string& text
 }
 
 void TActionFile::WriteResult() {
-    // One batch, so the old content and the new section are exchanged in a single atomic commit.
-    IniBatch batch(*resultIni_);
-    std::vector<std::string> sections;
-    resultIni_->ReadSections(sections);
-    for (const std::string& section : sections) resultIni_->EraseSection(section);
-    for (const auto& [key, value] : result_) resultIni_->WriteString(kResult, key, value);
+    if (!ResultFileWritable()) return;
+    {
+        // One batch, so the old content and the new section are exchanged in a single atomic commit.
+        IniBatch batch(*resultIni_);
+        std::vector<std::string> sections;
+        resultIni_->ReadSections(sections);
+        for (const std::string& section : sections) resultIni_->EraseSection(section);
+        for (const auto& [key, value] : result_) resultIni_->WriteString(kResult, key, value);
+    }
+    ResultWritten();
 }
 
 }  // namespace quelvin

@@ -39,13 +39,17 @@ public:
     // Reads the command file whole (EIniFileException when it exists but cannot be read). When it names a
     // "Result File", an empty result document is prepared in memory; the disk is not touched. A result file
     // that is the "Patient File" or the command file itself is not used (logged): writing the result would
-    // replace it whole.
+    // replace it whole. A command file larger than kMaxCommandFileBytes is not read whole: it is refused
+    // (Refusal(), one log line with its full path), and of its first kMaxCommandFileBytes only the "Result
+    // File" is taken, so that the refusal reaches the caller; every other value reads as absent.
     explicit TActionFile(const std::string& commandFileName);
     ~TActionFile();
     TActionFile(const TActionFile&) = delete;
     TActionFile& operator=(const TActionFile&) = delete;
 
     const std::string& FileName() const { return fileName_; }
+    // Why the command file is not to be run ("" when it is): CommandFileTooLargeText filled in.
+    const std::string& Refusal() const { return refusal_; }
 
     // --- section "Action" ---
     std::string GetAction() const;      // as written
@@ -118,6 +122,10 @@ public:
     // Writes the empty section "Result" to the result file (one commit), so a run that ends without a result
     // of its own leaves no earlier run's result behind. Nothing without a "Result File"; a failed write
     // raises EIniFileException.
+    // Before every write (this one and each SetResult...), an existing result file must be one
+    // (ResultFileProblem, at most kMaxCommandFileBytes): any other file under that name is left as it is,
+    // with one log line naming its full path, and the run writes no result from then on. The first write
+    // that replaces a file which was there before the run logs its full path.
     void ClearResult();
     // Whether an output file of the run must be refused: one of the program's data files by its extension
     // (study, encrypted copy, older product's file), the "Patient File", the command file or a protected
@@ -141,12 +149,19 @@ private:
     int32_t TriState(std::string_view key, bool nonIntegerValue = false) const;
     std::optional<TDateTime> Time(std::string_view key) const;
     void WriteResult();
+    // Whether the result file may be written now (see ClearResult); drops the result file when not.
+    bool ResultFileWritable();
+    void ResultWritten();
+    void ReadRefusedFile(const std::string& commandFileName, int64_t size);
 
     std::string fileName_;
+    std::string refusal_;
     std::map<std::string, Section> sections_;
     std::unique_ptr<TIniFile> resultIni_;
     std::vector<std::string> protected_;  // the command file, the "Patient File" and ProtectFile's
     std::vector<std::pair<std::string, std::string>> result_;  // keys in the order first written
+    bool resultWrittenBefore_ = false;                         // a write of this run reached the result file
+    bool resultFileExisted_ = false;  // the result file was there before the run's first write
 };
 
 // The program's command file: made by start-up only when "/A:" names an existing file; none otherwise.

@@ -65,6 +65,13 @@ inline constexpr const char* PrinterNotFoundText = "Printer not found: %s";
 inline constexpr const char* PdfNotWrittenText = "PDF file not written: %s: %s";
 // A printer that failed; what the printing system said goes to the log only.
 inline constexpr const char* PrintingFailedText = "Printing failed.";
+// A command file larger than kMaxCommandFileBytes (written with code 6 after ActionFailedText): its size, the
+// limit.
+inline constexpr const char* CommandFileTooLargeText = "Command file too large: %d bytes (at most %d).";
+// An existing "Output File" whose content is not an earlier output of the same action (code 6 after
+// ActionFailedText): its full path.
+inline constexpr const char* OutputFileNotEarlierOutputText =
+    "Output file exists and is not an earlier output of this action: %s";
 // A page range chosen before the report existed that holds none of its pages: first, last, page count.
 inline constexpr const char* PagesNotInReportText =
     "Pages %d to %d are not in the report, which has %d pages.";

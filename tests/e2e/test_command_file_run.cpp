@@ -1,6 +1,8 @@
 // A command file ("/A:") through the whole program: the dispatch's refusals and their result codes, the
 // result file emptied at the start (and never aimed at a file the program holds), a run that raises reported
-// as code 6, a second instance answering code 3, and "Automatic Close" 0 leaving the program running.
+// as code 6, a second instance answering code 3, "Automatic Close" 0 leaving the program running, and the
+// caller's files a run may not read or replace (a command file over 1 MiB, an output or result file that is
+// something else).
 #include "ProgramHarness.h"
 
 #include "core/studyfile/QuelvinProFile.h"
@@ -125,7 +127,7 @@ TEST(CommandFileRun, ARunThatRaisesWritesCodeSixAndEndsTheProgram) {
 }
 
 TEST(CommandFileRun, TheResultFileIsEmptiedAtTheStartOnly) {
-    const std::string old = "[Result]\r\nResult Code=0\r\n[Other]\r\nx=1\r\n";
+    const std::string old = "[Result]\r\nResult Code=0\r\nResult Text=M2 download ok\r\n";
     // An "open" run writes no result of its own: the caller finds an empty section, not the last run's "ok".
     {
         ProgramFolder folder;
@@ -228,6 +230,149 @@ TEST(CommandFileRun, WithoutAutomaticCloseTheProgramStaysUntilClosed) {
     const ProgramResult run = folder.Finish(*program);
     ASSERT_FALSE(run.LogLines.empty());
     EXPECT_NE(run.LogLines.back().find("End of run."), std::string::npos);
+}
+
+// What another program hands over and names: a command file too large to read, and output and result files
+// under which something else already stands. Those are left byte for byte and the refusal is logged with the
+// full path; an earlier output of the same action and a true result file are replaced, and that is logged.
+TEST(CommandFileRun, FilesOfTheCallerAreReadOrReplacedOnlyWhenTheyAreWhatTheRunExpects) {
+    struct Row {
+        const char* what;
+        std::string action;
+        const char* output;       // "Output File" in the folder, "" for none
+        std::string outputBytes;  // an existing output file's bytes; absent when empty
+        std::string resultBytes;  // an existing result file's bytes; absent when empty
+        std::size_t commandSize;  // the command file padded to this size; 0: as it is
+        int runs;                 // 2: run again, so that the second run finds the first one's output
+        std::string result;       // the whole result file expected; "" : the result file as it was
+        std::vector<std::string> logLines;  // "<out>", "<res>", "<cmd>" stand for the files' full paths
+    };
+    const std::string unrelatedIni = "[Database]\r\nServer=db1\r\n[Result]\r\nResult Code=0\r\n";
+    const std::string letter = "Dear colleague,\r\nthe readings follow.\r\n";
+    const std::vector<Row> rows = {
+        {"1 MB + 1 byte",
+         "export_ascii",
+         "out.txt",
+         "",
+         "",
+         1048577,
+         1,
+         Result(6, "Action failed: Command file too large: 1048577 bytes (at most 1048576)."),
+         {"Command file - <cmd> is refused: Command file too large: 1048577 bytes (at most 1048576).",
+          "Action failed: Command file too large: 1048577 bytes (at most 1048576)."}},
+        {"an unrelated text file as the export's output",
+         "export_ascii",
+         "out.txt",
+         letter,
+         "",
+         0,
+         1,
+         Result(6, "Action failed: Output file exists and is not an earlier output of this action: <out>"),
+         {"Action failed: Output file exists and is not an earlier output of this action: <out>"}},
+        {"a settings file as the PDF",
+         "pdf",
+         "out.pdf",
+         "[Defaults]\r\nDevice=3\r\n",
+         "",
+         0,
+         1,
+         Result(6, "Action failed: Output file exists and is not an earlier output of this action: <out>"),
+         {"Action failed: Output file exists and is not an earlier output of this action: <out>"}},
+        {"a result file naming an unrelated ini file",
+         "quel_download",
+         "",
+         "",
+         unrelatedIni,
+         0,
+         1,
+         "",
+         {"Command file - result file <res> is not a result file (a section other than \"Result\"); it is "
+          "left "
+          "as it is and no result is written"}},
+        {"an earlier export",
+         "export_ascii",
+         "out.txt",
+         "",
+         "",
+         0,
+         2,
+         "[Result]\r\n",
+         {"Command file - output file replaced: <out>"}},
+        {"a true result file",
+         "quel_download",
+         "",
+         "",
+         "[Result]\r\nResult Code=0\r\nResult Text=M2 upload ok\r\n",
+         0,
+         1,
+         Result(3, "Unknown action: quel_download"),
+         {"Command file - result file replaced: <res>"}},
+    };
+    struct Run {
+        std::unique_ptr<ProgramFolder> folder;
+        std::unique_ptr<e2e::RunningProgram> program;
+        std::string command, commandBytes, output, outputBefore, resultBefore;
+    };
+    std::vector<Run> runs;
+    for (const Row& row : rows) {
+        Run run;
+        run.folder = std::make_unique<ProgramFolder>();
+        ProgramFolder& folder = *run.folder;
+        folder.WriteConfig(Settings(3));
+        run.output = row.output[0] != '\0' ? folder.File(row.output) : "";
+        if (!row.outputBytes.empty()) WriteFile(run.output, row.outputBytes);
+        if (!row.resultBytes.empty()) WriteFile(folder.File("res.ini"), row.resultBytes);
+        std::string command = "[Action]\r\nAction=" + row.action +
+                              "\r\nPatient File=" + StudyWithCRC(folder, "p.qvp", 0) +
+                              "\r\nResult File=" + folder.File("res.ini") + "\r\n";
+        if (!run.output.empty()) command += "Output File=" + run.output + "\r\n";
+        while (command.size() + 102 < row.commandSize) command += ";" + std::string(99, '-') + "\r\n";
+        if (row.commandSize != 0)
+            command += ";" + std::string(row.commandSize - command.size() - 3, '-') + "\r\n";
+        run.command = folder.File("cmd.ini");
+        WriteFile(run.command, command);
+        run.commandBytes = command;
+        run.outputBefore = run.output.empty() ? "" : readBytes(run.output);
+        run.resultBefore = readBytes(folder.File("res.ini"));
+        run.program = folder.Start({"/A:" + run.command});
+        runs.push_back(std::move(run));
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Run& run = runs[i];
+        ProgramResult result = run.folder->Finish(*run.program, std::chrono::seconds(90));
+        if (rows[i].runs == 2) {
+            ASSERT_FALSE(readBytes(run.output).empty()) << rows[i].what << ": the first run wrote its output";
+            run.outputBefore = readBytes(run.output);
+            EXPECT_FALSE(HasLine(result, "replaced: ")) << rows[i].what << ": nothing stood there before";
+            result = run.folder->Run({"/A:" + run.command}, std::chrono::seconds(90));
+        }
+        const Row& row = rows[i];
+        SCOPED_TRACE(row.what);
+        const auto fill = [&](std::string text) {
+            for (const auto& [token, path] : {std::pair<std::string, std::string>{"<out>", run.output},
+                                              {"<res>", run.folder->File("res.ini")},
+                                              {"<cmd>", run.command}})
+                for (std::size_t at; (at = text.find(token)) != std::string::npos;)
+                    text.replace(at, token.size(), path);
+            return text;
+        };
+        EXPECT_TRUE(result.Exited);
+        EXPECT_TRUE(HasLine(result, "End of run."));
+        EXPECT_EQ(readBytes(run.folder->File("res.ini")),
+                  row.result.empty() ? run.resultBefore : fill(row.result));
+        for (const std::string& line : row.logLines) EXPECT_TRUE(HasLine(result, fill(line))) << fill(line);
+        EXPECT_EQ(readBytes(run.command), run.commandBytes) << "a command file is never written";
+        if (!row.outputBytes.empty()) {
+            EXPECT_EQ(readBytes(run.output), run.outputBefore) << "left byte for byte";
+        }
+        if (row.commandSize != 0) {
+            EXPECT_EQ(run.commandBytes.size(), row.commandSize);
+            EXPECT_FALSE(std::filesystem::exists(run.output)) << "nothing of the command file was run";
+        }
+        if (row.runs == 2) {
+            EXPECT_EQ(readBytes(run.output), run.outputBefore) << "the same export again";
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "ui/actions/ActionRunner.h"
 
 #include "clinic/download/DownloadRoad.h"
+#include "clinic/export/TextExportWriter.h"
 #include "clinic/study/StudyAccess.h"
 #include "core/commandfile/ActionFile.h"
+#include "core/commandfile/ReplaceableFiles.h"
+#include "core/ini/AtomicFile.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/CharSet.h"
+#include "core/text/Exceptions.h"
+#include "core/text/Format.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 
@@ -37,6 +42,28 @@ void Keep(std::string& field, const std::string& value) {
     if (!value.empty()) field = value;
 }
 
+// Logs the full path of a file that stood under `path` before and is another file (or other bytes) when the
+// step ends, however it ends: the caller sees every file a run replaced.
+class ReplacementLog {
+public:
+    ReplacementLog(std::string what, std::string path) : what_(std::move(what)), path_(std::move(path)) {
+        if (!path_.empty()) StatFileIdentity(path_, before_);
+    }
+    ~ReplacementLog() {
+        if (!before_.Exists) return;
+        FileIdentity after;
+        if (StatFileIdentity(path_, after) && after.Exists && !(after == before_))
+            LogInfo("Command file - " + what_ + " replaced: " + FullPath(path_));
+    }
+    ReplacementLog(const ReplacementLog&) = delete;
+    ReplacementLog& operator=(const ReplacementLog&) = delete;
+
+private:
+    std::string what_;
+    std::string path_;
+    FileIdentity before_;
+};
+
 }  // namespace
 
 ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile)
@@ -47,11 +74,29 @@ void ActionRunner::Refuse(int code, const char* text) {
     action_.SetResultText(text);
 }
 
+void ActionRunner::CheckOutputFile(OutputKind kind) {
+    const std::string output = action_.GetOutputFile();
+    // A data file or a file the program holds is refused by the writer itself, in its own words.
+    if (action_.IsRefusedOutputFile(output)) return;
+    const std::vector<std::string> headings =
+        kind == OutputKind::TextExport ? TextExportOpeningHeadings() : std::vector<std::string>();
+    if (CheckExistingOutput(output, kind, headings) == ExistingOutput::Foreign)
+        throw Exception(Format(OutputFileNotEarlierOutputText, {FullPath(output)}));
+}
+
 void ActionRunner::RunActionFile() {
     window_.StatisticsStale = true;
     const TActionKind kind = MapActionForDevice(action_.GetActionCode(), ConfigFile().GetDevice());
     const bool noPatientFile = action_.GetPatientFile().empty();
     const bool noOutputFile = action_.GetOutputFile().empty();
+    // The output file is the caller's name: what stands there is replaced only when it is an earlier output
+    // of the same action. The report takes "Output File" only when it runs by itself.
+    const bool reportToFile = action_.GetAutomaticDialog() && !noOutputFile;
+    const ReplacementLog outputLog(
+        "output file", kind == TActionKind::ExportAscii ||
+                               ((kind == TActionKind::Pdf || kind == TActionKind::Print) && reportToFile)
+                           ? action_.GetOutputFile()
+                           : std::string());
     switch (kind) {
         case TActionKind::M2Upload:
             window_.Log("action file: upload m2");
@@ -72,6 +117,7 @@ void ActionRunner::RunActionFile() {
             window_.Log("action file: export file");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            CheckOutputFile(OutputKind::TextExport);
             OpenWithTestNumber();
             if (Entries().ShowExportDialog) Entries().ShowExportDialog(window_, true);
             return;
@@ -79,6 +125,7 @@ void ActionRunner::RunActionFile() {
             window_.Log("action file: print pdf");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
             window_.ShowStudy(StudyFile());
             LoadCalipers();
@@ -87,6 +134,7 @@ void ActionRunner::RunActionFile() {
         case TActionKind::Print:
             window_.Log("action file: print file");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
             window_.ShowStudy(StudyFile());
             LoadCalipers();
@@ -165,7 +213,10 @@ bool ActionRunner::DownloadByActionFile() {
         if (a.GetPatientHistory(lines) > 0) study.SetComments(lines);
         if (a.GetInterpretation(lines) > 0) study.SetClinicalInterp(lines);
     };
-    monitors.SaveDownload(MonitorModel::Merlo2, StudyFile(), path, patientAndNotes);
+    {
+        const ReplacementLog studyLog("patient file", path);
+        monitors.SaveDownload(MonitorModel::Merlo2, StudyFile(), path, patientAndNotes);
+    }
     action_.SetResultValue("Output File", path);
     return false;
 }

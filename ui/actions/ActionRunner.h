@@ -4,7 +4,10 @@
 // print (under its lease when the file is free, read-only otherwise), and runs the second-generation download
 // straight into the "Patient File" under a claimed lease. It shows no window of its own: the transfer
 // dialogs are the main window's download road's (its monitors and activity watch), the export dialog and the
-// report the entry table's.
+// report the entry table's. An existing "Output File" is replaced only when it is an earlier output of the
+// same action, and every file the run replaced is logged with its full path.
+
+#include "core/commandfile/ReplaceableFiles.h"
 
 namespace quelvin {
 
@@ -31,6 +34,9 @@ private:
     void OpenWithTestNumber();
     // Code and text of a refusal.
     void Refuse(int code, const char* text);
+    // Raises (the run ends with code 6) when "Output File" names an existing file that is not an earlier
+    // output of `kind`; the file stays as it is.
+    void CheckOutputFile(OutputKind kind);
     void LoadCalipers();
 
     TfrmMain& window_;

@@ -39,6 +39,8 @@ void TfrmMain::RunStartupActionFile() {
     bool closeAfter = true;
     if (!CommandFileFailure().empty()) {
         failed(CommandFileFailure());
+    } else if (ActionFile && !ActionFile->Refusal().empty()) {
+        failed(ActionFile->Refusal());
     } else {
         try {
             RunActionFile();

@@ -1,7 +1,9 @@
 #include "core/commandfile/ActionFile.h"
 
+#include "core/commandfile/ReplaceableFiles.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
+#include "core/runtime/Log.h"
 
 #include "support/TempDir.h"
 
@@ -19,6 +21,28 @@ namespace {
 std::unique_ptr<TActionFile> Make(const TempDir& dir, const std::string& content) {
     return std::make_unique<TActionFile>(dir.write("cmd.ini", content));
 }
+
+// The program's log in the test's folder, for as long as it lives.
+class CapturedLog {
+public:
+    explicit CapturedLog(const TempDir& dir) : path_(dir.file("log.txt")), log_(path_) {
+        InstallProgramLog(&log_);
+    }
+    ~CapturedLog() { InstallProgramLog(nullptr); }
+    CapturedLog(const CapturedLog&) = delete;
+    CapturedLog& operator=(const CapturedLog&) = delete;
+    std::string Text() const { return readBytes(path_); }
+    std::size_t Count(const std::string& part) const {
+        const std::string text = Text();
+        std::size_t count = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+        return count;
+    }
+
+private:
+    std::string path_;
+    TLog log_;
+};
 
 int MinutesOf(TDateTime t) {
     return static_cast<int>(std::lround(t * 1440.0));
@@ -229,8 +253,7 @@ TEST(ActionFileResult, AnUnusedResultFileStaysByteForByte) {
 
 TEST(ActionFileResult, EachWriteReplacesTheWholeFileInOneCommit) {
     TempDir dir;
-    const std::string result =
-        dir.write("res.ini", "[Other]\r\nx=1\r\n[Result]\r\nResult Code=9\r\nStale=1\r\n");
+    const std::string result = dir.write("res.ini", "[Result]\r\nResult Code=9\r\nStale=1\r\n");
     TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
     EXPECT_TRUE(file.HasResultFile());
     EXPECT_EQ(file.GetResultFile(), result);
@@ -297,7 +320,8 @@ TEST(ActionFileResult, NeverReplacesThePatientFileOrTheCommandFile) {
 
 TEST(ActionFileResult, ClearResultLeavesExactlyAnEmptyResultSectionInOneCommit) {
     TempDir dir;
-    const std::string result = dir.write("res.ini", "[Result]\r\nResult Code=0\r\n[Other]\r\nx=1\r\n");
+    const std::string result =
+        dir.write("res.ini", "[Result]\r\nResult Code=0\r\nResult Text=M2 download ok\r\n");
     TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
     const auto commits = IniDocument::ProcessCounters().Commits;
     file.ClearResult();
@@ -341,6 +365,173 @@ TEST(ActionFileResult, RefusedOutputFiles) {
         EXPECT_TRUE(file.IsRefusedOutputFile(refused)) << refused;
     for (const std::string& allowed : {dir.file("out.txt"), dir.file("report.pdf"), dir.file("qvp")})
         EXPECT_FALSE(file.IsRefusedOutputFile(allowed)) << allowed;
+}
+
+// What another program may find under the result file's name. Only a file of section "Result" alone is
+// replaced; anything else is left byte for byte, with one log line naming it, and the run writes no result.
+TEST(ActionFileResult, OnlyAResultFileIsReplaced) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem;  // "" : a result file
+    };
+    const Case cases[] = {
+        {"missing", "", ""},
+        {"empty", "", ""},
+        {"blank lines and comments", "\r\n  \r\n; note\r\n", ""},
+        {"another run's result", "[Result]\r\nResult Code=0\r\nResult Text=M2 download ok\r\n", ""},
+        {"case and blanks", "  [ result ]\t\n  Result Code = 1 \n", ""},
+        {"a byte-order mark, which the ini engine reads as text", "\xEF\xBB\xBF[Result]\r\n",
+         "a line that is not ini"},
+        {"an unrelated ini file", "[Database]\r\nServer=db1\r\nPassword=x\r\n",
+         "a section other than \"Result\""},
+        {"a result and another section", "[Result]\r\nResult Code=0\r\n[Other]\r\nx=1\r\n",
+         "a section other than \"Result\""},
+        {"a key before any section", "Server=db1\r\n[Result]\r\n", "a key outside section \"Result\""},
+        {"a line that is no key", "[Result]\r\nResult Code=0\r\nfree text\r\n", "a line that is not ini"},
+        {"a header without its bracket", "[Result\r\n", "a line that is not ini"},
+        {"a key without a name", "[Result]\r\n=1\r\n", "a line that is not ini"},
+        {"a NUL byte", std::string("[Result]\r\nResult Code=0\0\r\n", 25), "a line that is not ini"},
+        {"a PDF", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n", "a line that is not ini"},
+        {"larger than a command file may be",
+         "[Result]\r\n" + std::string(static_cast<std::size_t>(kMaxCommandFileBytes), ';'),
+         "larger than 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const CapturedLog log(dir);
+        const std::string result = dir.file("res.ini");
+        const bool existed = std::string(c.what) != "missing";
+        if (existed) dir.write("res.ini", c.bytes);
+        if (c.bytes.size() < static_cast<std::size_t>(kMaxCommandFileBytes)) {
+            EXPECT_EQ(ResultFileProblem(c.bytes), c.problem);
+        }
+        TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
+        file.ClearResult();
+        file.SetResultCode(3);
+        file.SetResultText("Unknown action: x");
+        if (c.problem.empty()) {
+            EXPECT_TRUE(file.HasResultFile());
+            // Blank and comment lines before the first section are the ini engine's to keep.
+            EXPECT_TRUE(
+                readBytes(result).ends_with("[Result]\r\nResult Code=3\r\nResult Text=Unknown action: x\r\n"))
+                << readBytes(result);
+            // Replacing what stood there before the run is logged once, with the full path.
+            EXPECT_EQ(log.Count("Command file - result file replaced: " + result + "\r\n"), existed ? 1u : 0u)
+                << log.Text();
+            EXPECT_EQ(log.Count("is not a result file"), 0u) << log.Text();
+        } else {
+            EXPECT_FALSE(file.HasResultFile());
+            EXPECT_EQ(readBytes(result), c.bytes);
+            EXPECT_EQ(log.Count("Command file - result file " + result + " is not a result file (" +
+                                c.problem + "); it is left as it is and no result is written\r\n"),
+                      1u)
+                << log.Text();
+            EXPECT_EQ(log.Count("replaced"), 0u) << log.Text();
+        }
+    }
+}
+
+// The run itself may put another file where its result goes (an output file of the same name): that is
+// looked at before every write too.
+TEST(ActionFileResult, WhatTheRunPutThereIsLookedAtBeforeEveryWrite) {
+    TempDir dir;
+    const CapturedLog log(dir);
+    const std::string result = dir.file("res.ini");
+    TActionFile file(dir.write("cmd.ini", "[Action]\nResult File=" + result + "\n"));
+    file.ClearResult();
+    EXPECT_EQ(readBytes(result), "[Result]\r\n");
+    dir.write("res.ini", "%PDF-1.4\n");
+    file.SetResultCode(6);
+    EXPECT_EQ(readBytes(result), "%PDF-1.4\n");
+    EXPECT_FALSE(file.HasResultFile());
+    EXPECT_EQ(log.Count("replaced"), 0u) << "the run's own file is not logged as replaced";
+}
+
+TEST(ActionFile, ACommandFileOverOneMebibyteIsRefusedUnreadSaveItsResultFile) {
+    TempDir dir;
+    const CapturedLog log(dir);
+    const std::string result = dir.file("res.ini");
+    const std::string head =
+        "[Action]\r\nAction=open\r\nPatient File=p.qvp\r\nResult File=\"" + result + "\"\r\n";
+    // Padding by comment lines to `size` bytes in all.
+    const auto padded = [&head](std::size_t size) {
+        std::string bytes = head;
+        while (bytes.size() + 102 < size) bytes += ";" + std::string(99, 'x') + "\r\n";
+        bytes += ";" + std::string(size - bytes.size() - 3, 'y') + "\r\n";
+        return bytes;
+    };
+    const auto limit = static_cast<std::size_t>(kMaxCommandFileBytes);
+    {
+        const std::string command = dir.write("cmd.ini", padded(limit));
+        TActionFile file(command);
+        EXPECT_EQ(file.Refusal(), "");
+        EXPECT_EQ(file.GetActionCode(), TActionKind::Open) << "exactly the limit is read";
+    }
+    const std::string bytes = padded(limit + 1);
+    ASSERT_EQ(bytes.size(), limit + 1);
+    const std::string command = dir.write("cmd.ini", bytes);
+    TActionFile file(command);
+    EXPECT_EQ(file.Refusal(), "Command file too large: 1048577 bytes (at most 1048576).");
+    EXPECT_EQ(log.Count("Command file - " + command + " is refused: " + file.Refusal()), 1u) << log.Text();
+    EXPECT_EQ(file.GetAction(), "") << "nothing but the result file is taken";
+    EXPECT_EQ(file.GetPatientFile(), "");
+    EXPECT_TRUE(file.GetAutomaticClose());
+    EXPECT_EQ(file.GetResultFile(), result);
+    file.SetResultCode(arActionFailed);
+    EXPECT_EQ(readBytes(result), "[Result]\r\nResult Code=6\r\n");
+    EXPECT_EQ(readBytes(command), bytes);
+
+    // A "Result File" only after the first mebibyte, or on the line the limit cuts, is not looked for.
+    for (const std::size_t keyAt : {limit + 10, limit - 20}) {
+        std::string late(keyAt, ';');
+        late.replace(0, 10, "[Action]\r\n");
+        late[keyAt - 2] = '\r';
+        late[keyAt - 1] = '\n';
+        late += "Result File=" + result + "\r\n";
+        TActionFile cut(dir.write("late.ini", late));
+        EXPECT_NE(cut.Refusal(), "");
+        EXPECT_FALSE(cut.HasResultFile()) << keyAt;
+    }
+}
+
+TEST(ReplaceableFiles, AnExistingOutputIsAnEarlierOneByItsFirstBytes) {
+    const std::vector<std::string> headings = {"All readings", "", "Statistics"};
+    struct Case {
+        std::string head;
+        OutputKind kind;
+        bool earlier;
+    };
+    const Case cases[] = {
+        {"%PDF-1.7\n%\xE2\xE3", OutputKind::Pdf, true},
+        {"", OutputKind::Pdf, false},
+        {"%PDF", OutputKind::Pdf, false},
+        {" %PDF-1.7", OutputKind::Pdf, false},
+        {"[Defaults]\r\nDevice=3\r\n", OutputKind::Pdf, false},
+        {"", OutputKind::TextExport, true},
+        {"All readings\r\n12\r\n", OutputKind::TextExport, true},
+        {"\"All readings\"\r\n", OutputKind::TextExport, true},
+        {"Statistics\tSys awake\r\n", OutputKind::TextExport, true},
+        {"Dear colleague,\r\n", OutputKind::TextExport, false},
+        {"%PDF-1.7\n", OutputKind::TextExport, false},
+        {"\r\nAll readings\r\n", OutputKind::TextExport, false},
+        {"[Defaults]\r\n", OutputKind::TextExport, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsEarlierOutput(c.head, c.kind, headings), c.earlier) << c.head;
+    EXPECT_FALSE(IsEarlierOutput("x", OutputKind::TextExport, {""})) << "an empty heading matches nothing";
+
+    TempDir dir;
+    EXPECT_EQ(CheckExistingOutput(dir.file("none.txt"), OutputKind::TextExport, headings),
+              ExistingOutput::Missing);
+    EXPECT_EQ(CheckExistingOutput(dir.path().string(), OutputKind::TextExport, headings),
+              ExistingOutput::Foreign);
+    EXPECT_EQ(CheckExistingOutput(dir.write("e.txt", ""), OutputKind::TextExport, headings),
+              ExistingOutput::Earlier);
+    const std::string big = dir.write("big.txt", "Statistics" + std::string(3 * kOutputHeadBytes, 'z'));
+    EXPECT_EQ(CheckExistingOutput(big, OutputKind::TextExport, headings), ExistingOutput::Earlier);
+    EXPECT_EQ(CheckExistingOutput(big, OutputKind::Pdf, headings), ExistingOutput::Foreign);
+    EXPECT_EQ(FullPath(dir.path().string() + "/./sub/../res.ini"), dir.file("res.ini"));
 }
 
 }  // namespace
