@@ -237,14 +237,15 @@ bool TActionFile::ResultFileWritable() {
     } else if (exists) {
         const auto size = fs::file_size(path, error);
         std::string bytes;
-        if (error || size > static_cast<std::uintmax_t>(kMaxCommandFileBytes))
+        if (error || size > static_cast<std::uintmax_t>(kMaxCommandFileBytes)) {
             problem = Format("larger than %d bytes", {kMaxCommandFileBytes});
-        else
+        } else {
             try {
                 problem = ReadWholeFile(path, bytes) ? ResultFileProblem(bytes) : "gone while it was read";
             } catch (const EFileReadError&) {
                 problem = "it cannot be read";
             }
+        }
     }
     if (problem.empty()) {
         if (!resultWrittenBefore_) resultFileExisted_ = exists;
