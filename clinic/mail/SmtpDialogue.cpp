@@ -105,6 +105,11 @@ SmtpStep SmtpDialogue::StepOf(State state) const {
     return SmtpStep::Quit;
 }
 
+// From STARTTLS until the server's first reply inside TLS: a connection that ends here ends in STARTTLS.
+bool SmtpDialogue::InTlsSetUp() const {
+    return state_ == State::StartTls || state_ == State::Handshake || (tls_ && !tlsAnswered_);
+}
+
 void SmtpDialogue::Restart() {
     deadline_ = clock_() + StepTimeout;
 }
@@ -189,6 +194,7 @@ SmtpDialogue::Actions SmtpDialogue::Received(std::string_view line) {
     }
     Log(actions, "< " + std::string(line));
     Restart();
+    if (tls_) tlsAnswered_ = true;
     if (authType_ == SmtpAuthType::None) {
         authType_ = AuthTypeOffered(line, state_ == State::Ehlo);
         if (authType_ != SmtpAuthType::None)
@@ -236,7 +242,7 @@ void SmtpDialogue::Reply(Actions& actions, int code, std::string_view line) {
             return;
         case State::StartTls:
             if (code != 220) {
-                Fail(actions, SmtpStep::Ehlo, "STARTTLS failed: " + std::string(line));
+                FailTls(actions, line);
                 return;
             }
             actions.push_back({SmtpAction::Kind::StartTls, {}, false});
@@ -314,7 +320,17 @@ void SmtpDialogue::Reply(Actions& actions, int code, std::string_view line) {
 }
 
 void SmtpDialogue::AfterHello(Actions& actions) {
+    // Authorization on: nothing goes past this point in clear (neither the login nor the copies, whose key
+    // may travel with them) unless the settings allow it.
+    if (settings_.Authorize && !tls_ && !settings_.AuthorizeWithoutTls) {
+        RefuseWithoutTls(actions);
+        return;
+    }
     if (ehloOk_ && settings_.Authorize && authType_ != SmtpAuthType::None) {
+        if (!tls_) {
+            Log(actions, "Logging in without TLS, as the settings allow: the password goes unencrypted.");
+            loggedInWithoutTls_ = true;
+        }
         StartAuth(actions);
         return;
     }
@@ -351,9 +367,14 @@ void SmtpDialogue::StartRecipient(Actions& actions) {
     }
 }
 
-SmtpDialogue::Actions SmtpDialogue::TlsUp() {
+SmtpDialogue::Actions SmtpDialogue::TlsUp(std::string_view unverified) {
     Actions actions;
     if (state_ != State::Handshake) return actions;
+    if (!unverified.empty()) {
+        // A client that completed the handshake anyway still gets no credentials through.
+        if (settings_.Authorize) return CertificateRefused(unverified);
+        unverified_ = unverified;
+    }
     // What the server said in clear no longer counts (RFC 3207).
     tls_ = true;
     authType_ = SmtpAuthType::None;
@@ -363,11 +384,32 @@ SmtpDialogue::Actions SmtpDialogue::TlsUp() {
     return actions;
 }
 
+SmtpDialogue::Actions SmtpDialogue::CertificateRefused(std::string_view reasons) {
+    Actions actions;
+    if (state_ != State::Handshake) return actions;
+    Fail(actions, SmtpStep::Auth,
+         "Login refused, the server's certificate is not verified: " + std::string(reasons),
+         SmtpTlsStop::Untrusted, reasons);
+    return actions;
+}
+
 SmtpDialogue::Actions SmtpDialogue::TlsFailed(std::string_view reason) {
     Actions actions;
     if (state_ != State::Handshake) return actions;
-    Fail(actions, SmtpStep::Ehlo, "STARTTLS failed: " + std::string(reason));
+    FailTls(actions, reason);
     return actions;
+}
+
+void SmtpDialogue::FailTls(Actions& actions, std::string_view detail) {
+    Fail(actions, SmtpStep::Ehlo, "STARTTLS failed: " + std::string(detail), SmtpTlsStop::Broken, detail);
+}
+
+void SmtpDialogue::RefuseWithoutTls(Actions& actions) {
+    const char* why = !ehloOk_ ? "the server did not accept EHLO, so STARTTLS could not be asked for"
+                      : startTlsOffered_ ? "TLS is not available on this computer"
+                                         : "the server does not offer STARTTLS";
+    Fail(actions, SmtpStep::Auth, std::string("Login refused, the connection is not encrypted: ") + why + ".",
+         SmtpTlsStop::NotEncrypted, why);
 }
 
 SmtpDialogue::Actions SmtpDialogue::Progress() {
@@ -381,6 +423,10 @@ SmtpDialogue::Actions SmtpDialogue::Disconnected(int error) {
     if (state_ == State::Connecting) return ConnectFailed(error);
     Log(actions, "Session closed.  Error = " + std::to_string(error));
     sessionOpen_ = false;
+    if (InTlsSetUp()) {
+        FailTls(actions, "the server closed the connection");
+        return actions;
+    }
     const SmtpStep step = StepOf(state_);
     if (step == SmtpStep::Quit) {
         FinishSent(actions, true);
@@ -400,6 +446,10 @@ SmtpDialogue::Actions SmtpDialogue::TimedOut() {
         actions.push_back({SmtpAction::Kind::Close, {}, false});
         Actions failed = ConnectFailed(ETIMEDOUT);
         actions.insert(actions.end(), failed.begin(), failed.end());
+        return actions;
+    }
+    if (InTlsSetUp()) {
+        FailTls(actions, "no answer within 15 seconds");
         return actions;
     }
     const SmtpStep step = StepOf(state_);
@@ -426,8 +476,10 @@ void SmtpDialogue::Close(Actions& actions) {
     sessionOpen_ = false;
 }
 
-// A failed step ends the dialogue without QUIT. An empty log line takes the step's own.
-void SmtpDialogue::Fail(Actions& actions, SmtpStep step, std::string logLine) {
+// A failed step ends the dialogue without QUIT. An empty log line takes the step's own. A stop for the
+// connection's protection has no text of the language library: the client words it.
+void SmtpDialogue::Fail(Actions& actions, SmtpStep step, std::string logLine, SmtpTlsStop stop,
+                        std::string_view detail) {
     static constexpr struct {
         SmtpStep Step;
         const char* Line;
@@ -448,6 +500,13 @@ void SmtpDialogue::Fail(Actions& actions, SmtpStep step, std::string logLine) {
         outcome_.LogLine = logLine.empty() ? failure.Line : std::move(logLine);
         outcome_.WarningText = failure.Text;
     }
+    if (stop != SmtpTlsStop::None) {
+        outcome_.WarningText = 0;
+        outcome_.TlsStop = stop;
+        outcome_.TlsStopDetail = detail;
+    }
+    outcome_.LoggedInWithoutTls = loggedInWithoutTls_;
+    outcome_.UnverifiedCertificate = unverified_;
     Log(actions, outcome_.LogLine);
     if (step != SmtpStep::Connect) Close(actions);
     state_ = State::Done;
@@ -463,6 +522,8 @@ void SmtpDialogue::FinishSent(Actions& actions, bool quitFailed) {
     Close(actions);
     outcome_ = SmtpOutcome{};
     outcome_.Sent = true;
+    outcome_.LoggedInWithoutTls = loggedInWithoutTls_;
+    outcome_.UnverifiedCertificate = unverified_;
     state_ = State::Done;
     actions.push_back({SmtpAction::Kind::Finished, {}, false});
 }

@@ -8,6 +8,11 @@
 // replies offered), MAIL FROM, one RCPT TO per recipient, DATA, QUIT. A failed step closes the connection
 // without QUIT; a failed QUIT still counts as sent. Every step has 15 seconds from the dialogue's clock.
 // Inside an AUTH exchange the log shows "****" for what the client sends, never the user name or password.
+//
+// With authorization on, the dialogue goes past EHLO only inside TLS whose certificate the client verified;
+// otherwise it stops there, before AUTH and before anything of the mail, unless AuthorizeWithoutTls lets
+// it go on without TLS. Without authorization TLS is opportunistic: an unverified certificate is accepted
+// and noted in the outcome.
 
 #include "clinic/mail/SmtpAuth.h"
 
@@ -24,6 +29,7 @@ struct SmtpSettings {
     std::string From;      // the envelope sender
     std::vector<std::string> Recipients;
     bool Authorize = false;
+    bool AuthorizeWithoutTls = false;  // with Authorize: no TLS is no stop (an unverified certificate is)
     std::string UserName;
     std::string Password;        // wiped once sent, and when the dialogue ends
     std::string Message;         // the whole mail with CR LF line ends
@@ -41,11 +47,24 @@ struct SmtpAction {
 
 enum class SmtpStep { Connect, Ehlo, Auth, MailFrom, RcptTo, Data, Quit };
 
+// Why the dialogue stopped for the connection's protection; the client words it for the user.
+enum class SmtpTlsStop {
+    None,
+    Untrusted,     // authorization on, the certificate not verified (Detail: the reasons)
+    NotEncrypted,  // authorization on, no TLS, and no leave to go on without it (Detail: why no TLS)
+    Broken,        // STARTTLS refused, the handshake failed, or the connection ended during it (Detail)
+};
+
 struct SmtpOutcome {
     bool Sent = false;
     SmtpStep FailedStep = SmtpStep::Connect;  // when not sent
     std::string LogLine;                      // the failed step's log line
-    int WarningText = 0;                      // the language library's text for the user (194-199)
+    int WarningText = 0;                      // the language library's text for the user (194-199), or 0
+    SmtpTlsStop TlsStop = SmtpTlsStop::None;  // when not sent: a stop for the connection's protection
+    std::string TlsStopDetail;
+    // Sent or not, what the user is to be told besides:
+    bool LoggedInWithoutTls = false;    // AUTH went without TLS (AuthorizeWithoutTls)
+    std::string UnverifiedCertificate;  // TLS went on with a certificate not verified: the reasons
 };
 
 // The DATA block: each line that begins with "." gets another, the text ends with CR LF, then ".".
@@ -71,7 +90,13 @@ public:
     Actions DialUpDone(bool connected);
     // One reply line, without its line end.
     Actions Received(std::string_view line);
-    Actions TlsUp();
+    // Whether the client may complete a handshake whose certificate failed verification: only without
+    // authorization, when no credentials follow.
+    bool AcceptsUnverifiedTls() const { return !settings_.Authorize; }
+    // TLS is up; `unverified` holds the reasons when the certificate was not verified (empty: verified).
+    Actions TlsUp(std::string_view unverified = {});
+    // The handshake was stopped because the certificate was not verified (authorization on).
+    Actions CertificateRefused(std::string_view reasons);
     Actions TlsFailed(std::string_view reason);
     // Bytes went out: the step's 15 seconds start again, so a large mail on a slow line is not cut off.
     Actions Progress();
@@ -111,6 +136,7 @@ private:
     };
 
     SmtpStep StepOf(State state) const;
+    bool InTlsSetUp() const;
     void Restart();
     void Log(Actions& actions, std::string line) const;
     void SendCommand(Actions& actions, const std::string& command, State next);
@@ -119,7 +145,10 @@ private:
     void AfterHello(Actions& actions);
     void StartAuth(Actions& actions);
     void StartRecipient(Actions& actions);
-    void Fail(Actions& actions, SmtpStep step, std::string logLine);
+    void Fail(Actions& actions, SmtpStep step, std::string logLine, SmtpTlsStop stop = SmtpTlsStop::None,
+              std::string_view detail = {});
+    void FailTls(Actions& actions, std::string_view detail);
+    void RefuseWithoutTls(Actions& actions);
     void FailConnect(Actions& actions);
     void Close(Actions& actions);
     void FinishSent(Actions& actions, bool quitFailed);
@@ -131,9 +160,12 @@ private:
     SmtpAuthType authType_ = SmtpAuthType::None;
     bool ehloOk_ = false;
     bool tls_ = false;
+    bool tlsAnswered_ = false;  // a reply came inside TLS
     bool startTlsOffered_ = false;
     bool dialedUp_ = false;
     bool sessionOpen_ = false;
+    bool loggedInWithoutTls_ = false;
+    std::string unverified_;
     std::size_t recipient_ = 0;
     SmtpOutcome outcome_;
 };

@@ -116,6 +116,8 @@ constexpr TDateTime TimeOfDay(int hour, int minute) {
     X(RW, SMTPSubject, "SMTP Subject", Profile, str, "")                                  \
     X(RW, SMTPMessage, "SMTP Message", Profile, str, "")                                  \
     X(RW, SMTPAuthorize, "SMTP Authorize", Profile, bool, false)                          \
+    /* the log-in on a connection without TLS: off unless the clinic turns it on */       \
+    X(RW, SMTPAuthorizeWithoutTLS, "SMTP Authorize Without TLS", Profile, bool, false)    \
     X(RW, InternetConnection, "Internet Connection", Profile, int, 0)                     \
     /* default: DefaultExchangeKey(), overridable in section "Keys" */                    \
     X(PROT, EncryptionKey, "Encryption Key", Profile, str, "")                            \

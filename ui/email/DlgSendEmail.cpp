@@ -198,6 +198,7 @@ bool TDlgSendEmail::CheckSettings(EmailSettings& settings) {
     settings.From = TrimBlanksAndControls(config_.GetSMTPFrom());
     if (!IsAcceptableAddress(settings.From)) return refuse(kTextNoFrom);
     settings.Authorize = config_.GetSMTPAuthorize();
+    settings.AuthorizeWithoutTls = config_.GetSMTPAuthorizeWithoutTLS();
     settings.DialUpAllowed = config_.GetInternetConnection() == 1;
     settings.IncludeKey = config_.GetIncludeKey();
 
@@ -257,10 +258,14 @@ void TDlgSendEmail::btSendClick() {
     WipeSecret(settings.EncryptionKey);
     sending_ = false;
     EnableButtons(true);
-    if (sent) {
-        ShowInformation("", Format(GetResourceString(kTextSent), {static_cast<int>(EmailFiles.size())}));
+    std::string result = sent ? Format(GetResourceString(kTextSent), {static_cast<int>(EmailFiles.size())})
+                              : GetResourceString(kTextNotSent);
+    // A log-in without encryption or an unverified certificate is said here, not only in the log.
+    for (const std::string& notice : Sender.Notices()) result += "\n\n" + notice;
+    if (sent && Sender.Notices().empty()) {
+        ShowInformation("", result);
     } else {
-        ShowWarning("", GetResourceString(kTextNotSent));
+        ShowWarning("", result);
     }
     done(kModalOk);
 }

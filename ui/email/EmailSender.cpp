@@ -10,6 +10,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/email/DialUp.h"
+#include "ui/email/SendEmailTexts.h"
 #include "ui/email/SmtpClient.h"
 
 #include <QHostInfo>
@@ -37,6 +38,21 @@ struct SecretsWipe {
         WipeSecret(Settings.EncryptionKey);
     }
 };
+
+// The warning of a failed sending: the step's text, or the words for a stop for the connection's protection.
+std::string FailureText(const SmtpOutcome& outcome) {
+    switch (outcome.TlsStop) {
+        case SmtpTlsStop::Untrusted:
+            return CertificateRefusedText(outcome.TlsStopDetail);
+        case SmtpTlsStop::NotEncrypted:
+            return NotEncryptedRefusedText(outcome.TlsStopDetail);
+        case SmtpTlsStop::Broken:
+            return TlsBrokenText(outcome.TlsStopDetail);
+        case SmtpTlsStop::None:
+            break;
+    }
+    return GetResourceString(outcome.WarningText);
+}
 
 }  // namespace
 
@@ -68,6 +84,7 @@ bool TEmailSender::EncryptAttachments(const std::vector<std::string>& files, con
 
 bool TEmailSender::Send(const EmailContent& content, EmailSettings settings) {
     SecretsWipe wipe{settings};
+    notices_.clear();
     const PrivateFolder folder("quelvin-mail-");
     if (!EncryptAttachments(content.Files, folder.Path(), settings)) return false;
 
@@ -84,6 +101,7 @@ bool TEmailSender::Send(const EmailContent& content, EmailSettings settings) {
     smtp.From = settings.From;
     smtp.Recipients = content.Recipients;
     smtp.Authorize = settings.Authorize;
+    smtp.AuthorizeWithoutTls = settings.AuthorizeWithoutTls;
     smtp.UserName = settings.UserName;
     smtp.Message = message.Build();
     smtp.DialUpAllowed = settings.DialUpAllowed;
@@ -94,7 +112,10 @@ bool TEmailSender::Send(const EmailContent& content, EmailSettings settings) {
     client.SetDialUp([] { return DialUp(DialUpService()); });
     const SmtpOutcome outcome = client.Send(settings.Server, std::move(smtp));
     WipeSecret(smtp.Password);
-    if (!outcome.Sent) ShowWarning("", GetResourceString(outcome.WarningText));
+    if (outcome.LoggedInWithoutTls) notices_.emplace_back(LoggedInWithoutTlsNotice);
+    if (!outcome.UnverifiedCertificate.empty())
+        notices_.push_back(UnverifiedCertificateNotice(outcome.UnverifiedCertificate));
+    if (!outcome.Sent) ShowWarning("", FailureText(outcome));
     return outcome.Sent;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TEmailSender: one sending of study files: each file encrypted as an exchange copy into a private folder,
 // the copies attached to one mail, the mail sent over SMTP, the folder removed. The warnings of the way
-// (texts 194-201) are shown here; the caller shows the end result.
+// (texts 194-201, and a stop for the connection's protection) are shown here; the caller shows the end
+// result, with Notices() added to it.
 
 #include "clinic/mail/MailAddress.h"
 
@@ -20,8 +21,9 @@ struct EmailSettings {
     std::string UserName;
     std::string Password;  // read only when Authorize is on; wiped when the sending ends
     bool Authorize = false;
-    bool DialUpAllowed = false;  // "Internet Connection" 1
-    std::string EncryptionKey;   // wiped when the sending ends
+    bool AuthorizeWithoutTls = false;  // "SMTP Authorize Without TLS"
+    bool DialUpAllowed = false;        // "Internet Connection" 1
+    std::string EncryptionKey;         // wiped when the sending ends
     bool IncludeKey = true;
 };
 
@@ -34,7 +36,7 @@ struct EmailContent {
 
 class TEmailSender {
 public:
-    // Certificates trusted besides the system's (tests).
+    // Certificates trusted besides the system's: a seam for the tests, not a setting.
     QList<QSslCertificate> ExtraCaCertificates;
 
     // True when the mail was sent. Raises what reading a copy raises.
@@ -42,12 +44,16 @@ public:
 
     // The copies the last sending made (their folder is gone afterwards).
     const std::vector<std::string>& EncryptedCopies() const { return encryptedCopies_; }
+    // What the last sending's result must add, sent or not: a log-in without encryption, a certificate
+    // that was not verified.
+    const std::vector<std::string>& Notices() const { return notices_; }
 
 private:
     bool EncryptAttachments(const std::vector<std::string>& files, const std::string& folder,
                             const EmailSettings& settings);
 
     std::vector<std::string> encryptedCopies_;
+    std::vector<std::string> notices_;
 };
 
 }  // namespace quelvin

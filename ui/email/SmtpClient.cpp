@@ -78,9 +78,9 @@ SmtpOutcome SmtpClient::Send(const ServerAddress& server, SmtpSettings settings)
         if (connected_) Apply(dialogue_->Disconnected(0));
     });
     connect(&socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-        // Opportunistic TLS: an unverified certificate is logged, not refused.
+        // Not ignored, the errors end the handshake (SocketError); ignored only when no credentials follow.
         tlsErrors_ += errors;
-        socket_->ignoreSslErrors();
+        if (dialogue_->AcceptsUnverifiedTls()) socket_->ignoreSslErrors();
     });
     connect(&socket, &QSslSocket::encrypted, this, [this] { Encrypted(); });
     connect(&socket, &QSslSocket::bytesWritten, this, [this] { Apply(dialogue_->Progress()); });
@@ -154,16 +154,22 @@ void SmtpClient::StartTls() {
     socket_->startClientEncryption();
 }
 
+QString SmtpClient::TlsReasons() const {
+    QStringList reasons;
+    for (const QSslError& error : std::as_const(tlsErrors_)) reasons << error.errorString();
+    reasons.removeDuplicates();
+    return reasons.join(QStringLiteral("; "));
+}
+
 void SmtpClient::Encrypted() {
     if (tlsErrors_.isEmpty()) {
         LogInfo("TLS started, certificate verified.");
-    } else {
-        QStringList reasons;
-        for (const QSslError& error : std::as_const(tlsErrors_)) reasons << error.errorString();
-        reasons.removeDuplicates();
-        LogInfo("TLS started, certificate not verified: " + ToCp1252(reasons.join(QStringLiteral("; "))));
+        Apply(dialogue_->TlsUp());
+        return;
     }
-    Apply(dialogue_->TlsUp());
+    const std::string reasons = ToCp1252(TlsReasons());
+    LogInfo("TLS started, certificate not verified: " + reasons);
+    Apply(dialogue_->TlsUp(reasons));
 }
 
 void SmtpClient::ReadLines() {
@@ -177,7 +183,11 @@ void SmtpClient::ReadLines() {
 void SmtpClient::SocketError() {
     const QAbstractSocket::SocketError error = socket_->error();
     if (error == QAbstractSocket::SslHandshakeFailedError) {
-        Apply(dialogue_->TlsFailed(ToCp1252(socket_->errorString())));
+        if (!tlsErrors_.isEmpty() && !dialogue_->AcceptsUnverifiedTls()) {
+            Apply(dialogue_->CertificateRefused(ToCp1252(TlsReasons())));
+        } else {
+            Apply(dialogue_->TlsFailed(ToCp1252(socket_->errorString())));
+        }
     } else if (!connected_) {
         Apply(dialogue_->ConnectFailed(ErrorNumber(error)));
     } else {

@@ -2,7 +2,9 @@
 // SmtpClient: the mail dialogue over a QSslSocket. It connects to the server, feeds the dialogue what the
 // socket reports and carries out its actions, keeping the event loop running until the dialogue ends. For
 // STARTTLS the server's certificate is checked against the system's CA store (and any extra certificates)
-// and its host name; the result is logged and the dialogue goes on either way (opportunistic TLS).
+// and its host name, and the result is logged. A certificate that fails the check ends the handshake when
+// credentials are to follow; without authorization the handshake goes on (opportunistic TLS) and the
+// dialogue notes the reasons for the user.
 
 #include "clinic/mail/MailAddress.h"
 #include "clinic/mail/SmtpDialogue.h"
@@ -31,7 +33,8 @@ public:
     explicit SmtpClient(QObject* parent = nullptr);
     ~SmtpClient() override;
 
-    // Certificates trusted besides the system's (tests give their own CA).
+    // Certificates trusted besides the system's: a seam for the tests, which give their own CA; the program
+    // trusts only the system's store, into which a clinic installs its own CA.
     void SetExtraCaCertificates(const QList<QSslCertificate>& certificates) { extraCas_ = certificates; }
     // Asked once when the connect fails and the settings allow dial-up; true when a connection was made.
     void SetDialUp(std::function<bool()> dialUp) { dialUp_ = std::move(dialUp); }
@@ -45,6 +48,7 @@ private:
     void ReadLines();
     void SocketError();
     void Encrypted();
+    QString TlsReasons() const;
 
     ServerAddress server_;
     QList<QSslCertificate> extraCas_;

@@ -32,6 +32,16 @@ TFrameInternetOptions::TFrameInternetOptions(QWidget* parent)
     // The language library replaces these; a frame shown without it still offers both kinds.
     ui_->rgInternetConnection->setItems(
         {QStringLiteral("Network connection"), QStringLiteral("Dial-up connection")});
+    connect(ui_->cbSMTPAuthorize, &QCheckBox::toggled, this, [this] { ShowDependents(); });
+    connect(ui_->cbIncludeKey, &QCheckBox::toggled, this, [this] { ShowDependents(); });
+    ShowDependents();
+}
+
+// The log-in without encryption means something only with a log-in; the note says what "Include Key" does
+// to the copies while it is on.
+void TFrameInternetOptions::ShowDependents() {
+    ui_->cbSMTPAuthorizeWithoutTLS->setEnabled(ui_->cbSMTPAuthorize->isChecked());
+    ui_->lblIncludeKeyNote->setVisible(ui_->cbIncludeKey->isChecked());
 }
 
 TFrameInternetOptions::~TFrameInternetOptions() = default;
@@ -62,6 +72,7 @@ void TFrameInternetOptions::LoadSettings(TConfigFile& config) {
     }
     ui_->cbIncludeKey->setChecked(config.GetIncludeKey());
     ui_->cbSMTPAuthorize->setChecked(config.GetSMTPAuthorize());
+    ui_->cbSMTPAuthorizeWithoutTLS->setChecked(config.GetSMTPAuthorizeWithoutTLS());
     ui_->rgInternetConnection->setItemIndex(config.GetInternetConnection());
 
     if (!unreadable.empty()) ShowWarning(ProtectedValuesCaption, UnreadableProtectedValuesText(unreadable));
@@ -91,6 +102,7 @@ void TFrameInternetOptions::SaveSettings(TConfigFile& config) {
     if (!ui_->edEncryptionKey->text().isEmpty()) config.SetEncryptionKey(Stored(ui_->edEncryptionKey));
     config.SetIncludeKey(ui_->cbIncludeKey->isChecked());
     config.SetSMTPAuthorize(ui_->cbSMTPAuthorize->isChecked());
+    config.SetSMTPAuthorizeWithoutTLS(ui_->cbSMTPAuthorizeWithoutTLS->isChecked());
     config.SetInternetConnection(std::max(0, ui_->rgInternetConnection->itemIndex()));
 }
 

@@ -1,6 +1,6 @@
 // The mail dialogue against a server scripted in the test, on a clock the test moves: every step's success
-// and failure, the choice of the authentication, STARTTLS, the time-out, and that no form of the password
-// reaches a log line.
+// and failure, the choice of the authentication, STARTTLS, the log-in only inside verified TLS, the
+// time-out, and that no form of the password reaches a log line.
 #include "clinic/mail/SmtpDialogue.h"
 
 #include "core/crypto/Base64.h"
@@ -43,6 +43,7 @@ struct ScriptedServer {
     std::string Body = "250 OK queued";
     std::string Quit = "221 Bye";
     bool SilentAfterMail = false;
+    bool SilentInTls = false;
     bool Tls = false;
     int loginStep = 0;
     std::size_t rcptCount = 0;
@@ -58,6 +59,7 @@ struct ScriptedServer {
             loginStep = 0;
             return {Auth};
         }
+        if (Tls && SilentInTls) return {};
         if (starts("EHLO")) return Tls ? EhloAfterTls : Ehlo;
         if (starts("HELO")) return Helo;
         if (starts("STARTTLS")) return {"220 Ready to start TLS"};
@@ -91,13 +93,23 @@ struct Run {
     bool Finished = false;
 };
 
+// What happens when the client starts TLS.
+enum class TlsMode {
+    Verified,
+    Unverified,  // the certificate fails the check; the handshake completes only if the dialogue accepts
+    UnverifiedAnyway,      // a client that completes the handshake whatever the dialogue says
+    Fails,                 // the handshake fails
+    ClosedAfterReply,      // the server closes the connection right after its 220
+    ClosedAfterHandshake,  // the server closes the connection once TLS is up, before it answers
+};
+
 class Driver {
 public:
     Driver(ScriptedServer& server, SmtpSettings settings)
         : server_(server), dialogue_(std::move(settings), [this] { return now_; }) {}
 
     bool RefuseConnect = false;
-    bool FailTls = false;
+    TlsMode Tls = TlsMode::Verified;
     Run Result;
 
     void Start() { Apply(dialogue_.Start()); }
@@ -159,12 +171,7 @@ private:
                 }
                 case SmtpAction::Kind::StartTls:
                     ++Result.TlsStarts;
-                    if (FailTls) {
-                        Apply(dialogue_.TlsFailed("handshake failed"));
-                    } else {
-                        server_.Tls = true;
-                        Apply(dialogue_.TlsUp());
-                    }
+                    StartTls();
                     break;
                 case SmtpAction::Kind::Close:
                     Result.Closed = true;
@@ -176,13 +183,47 @@ private:
         }
     }
 
+    void StartTls() {
+        switch (Tls) {
+            case TlsMode::Verified:
+                server_.Tls = true;
+                Apply(dialogue_.TlsUp());
+                return;
+            case TlsMode::Unverified:
+                if (!dialogue_.AcceptsUnverifiedTls()) {
+                    Apply(dialogue_.CertificateRefused("self-signed"));
+                    return;
+                }
+                [[fallthrough]];
+            case TlsMode::UnverifiedAnyway:
+                server_.Tls = true;
+                Apply(dialogue_.TlsUp("self-signed"));
+                return;
+            case TlsMode::Fails:
+                Apply(dialogue_.TlsFailed("handshake failed"));
+                return;
+            case TlsMode::ClosedAfterReply:
+                Apply(dialogue_.Disconnected(104));
+                return;
+            case TlsMode::ClosedAfterHandshake:
+                server_.Tls = true;
+                server_.SilentInTls = true;
+                Apply(dialogue_.TlsUp());
+                Apply(dialogue_.Disconnected(104));
+                return;
+        }
+    }
+
     ScriptedServer& server_;
     SmtpDialogue::TimePoint now_{};
     SmtpDialogue dialogue_;
 };
 
+// The protocol's steps are tested on a connection without TLS with the log-in in clear allowed; the rule
+// that keeps the log-in inside verified TLS has its own test (TheLogInGoesOnlyInsideVerifiedTls).
 SmtpSettings Settings(bool authorize = true, std::string password = "secret") {
     SmtpSettings settings;
+    settings.AuthorizeWithoutTls = true;
     settings.HeloName = "clinic-pc";
     settings.From = "clinic@example.org";
     settings.Recipients = {"a@x.example", "b@y.example"};
@@ -374,12 +415,116 @@ TEST(SmtpDialogue, StartsTlsWhenOfferedAndForgetsWhatCameBefore) {
     ScriptedServer tls;
     tls.Ehlo = {"250-mail.test", "250 STARTTLS"};
     Driver failed(tls, Settings());
-    failed.FailTls = true;
+    failed.Tls = TlsMode::Fails;
     failed.Start();
     EXPECT_FALSE(failed.Dialogue().Outcome().Sent);
     EXPECT_EQ("STARTTLS failed: handshake failed", failed.Dialogue().Outcome().LogLine);
-    EXPECT_EQ(195, failed.Dialogue().Outcome().WarningText);
+    EXPECT_EQ(quelvin::SmtpTlsStop::Broken, failed.Dialogue().Outcome().TlsStop);
+    EXPECT_EQ("handshake failed", failed.Dialogue().Outcome().TlsStopDetail);
     EXPECT_FALSE(failed.SentStartingWith("QUIT"));
+}
+
+// With authorization on, nothing goes past EHLO but inside TLS whose certificate was verified, unless the
+// log-in without TLS is allowed, which never covers an unverified certificate. Without authorization an
+// unverified certificate is accepted and noted. A connection that ends during STARTTLS ends the sending.
+TEST(SmtpDialogue, TheLogInGoesOnlyInsideVerifiedTls) {
+    using quelvin::SmtpTlsStop;
+    const std::vector<std::string> withTls = {"250-mail.test", "250-AUTH PLAIN", "250 STARTTLS"};
+    const std::vector<std::string> withoutTls = {"250-mail.test", "250 AUTH PLAIN"};
+    const std::vector<std::string> bare = {"250 mail.test"};
+    const struct {
+        const char* Name;
+        std::vector<std::string> Ehlo;  // {} : EHLO refused, HELO accepted
+        TlsMode Tls;
+        bool Authorize;
+        bool WithoutTls;
+        bool TlsAvailable;
+        bool Sent;
+        SmtpTlsStop Stop;
+        std::string Detail;
+        bool Auth;  // an AUTH command was sent
+        bool LoggedInWithoutTls;
+        std::string Unverified;
+        std::string LogLine;  // a line the log holds
+    } cases[] = {
+        {"verified", withTls, TlsMode::Verified, true, false, true, true, SmtpTlsStop::None, "", true, false,
+         "", "> AUTH PLAIN ****"},
+        {"unverified", withTls, TlsMode::Unverified, true, false, true, false, SmtpTlsStop::Untrusted,
+         "self-signed", false, false, "",
+         "Login refused, the server's certificate is not verified: self-signed"},
+        {"unverified, without TLS allowed", withTls, TlsMode::Unverified, true, true, true, false,
+         SmtpTlsStop::Untrusted, "self-signed", false, false, "",
+         "Login refused, the server's certificate is not verified: self-signed"},
+        {"unverified, handshake completed anyway", withTls, TlsMode::UnverifiedAnyway, true, false, true,
+         false, SmtpTlsStop::Untrusted, "self-signed", false, false, "",
+         "Login refused, the server's certificate is not verified: self-signed"},
+        {"unverified, no log-in", withTls, TlsMode::Unverified, false, false, true, true, SmtpTlsStop::None,
+         "", false, false, "self-signed", "> MAIL FROM:<clinic@example.org>"},
+        {"no STARTTLS", withoutTls, TlsMode::Verified, true, false, true, false, SmtpTlsStop::NotEncrypted,
+         "the server does not offer STARTTLS", false, false, "",
+         "Login refused, the connection is not encrypted: the server does not offer STARTTLS."},
+        {"no STARTTLS, no AUTH offered", bare, TlsMode::Verified, true, false, true, false,
+         SmtpTlsStop::NotEncrypted, "the server does not offer STARTTLS", false, false, "",
+         "Login refused, the connection is not encrypted: the server does not offer STARTTLS."},
+        {"no STARTTLS, without TLS allowed", withoutTls, TlsMode::Verified, true, true, true, true,
+         SmtpTlsStop::None, "", true, true, "",
+         "Logging in without TLS, as the settings allow: the password goes unencrypted."},
+        {"no TLS here", withTls, TlsMode::Verified, true, false, false, false, SmtpTlsStop::NotEncrypted,
+         "TLS is not available on this computer", false, false, "",
+         "STARTTLS offered, but TLS is not available here."},
+        {"HELO",
+         {},
+         TlsMode::Verified,
+         true,
+         false,
+         true,
+         false,
+         SmtpTlsStop::NotEncrypted,
+         "the server did not accept EHLO, so STARTTLS could not be asked for",
+         false,
+         false,
+         "",
+         "> HELO clinic-pc"},
+        {"no STARTTLS, no log-in", withoutTls, TlsMode::Verified, false, false, true, true, SmtpTlsStop::None,
+         "", false, false, "", "> MAIL FROM:<clinic@example.org>"},
+        {"closed after the 220", withTls, TlsMode::ClosedAfterReply, true, false, true, false,
+         SmtpTlsStop::Broken, "the server closed the connection", false, false, "",
+         "STARTTLS failed: the server closed the connection"},
+        {"closed after the handshake", withTls, TlsMode::ClosedAfterHandshake, true, false, true, false,
+         SmtpTlsStop::Broken, "the server closed the connection", false, false, "",
+         "STARTTLS failed: the server closed the connection"},
+    };
+    for (const auto& c : cases) {
+        ScriptedServer server;
+        if (c.Ehlo.empty()) {
+            server.Ehlo = {"502 No"};
+            server.Helo = {"250 mail.test"};
+        } else {
+            server.Ehlo = c.Ehlo;
+        }
+        SmtpSettings settings = Settings(c.Authorize);
+        settings.AuthorizeWithoutTls = c.WithoutTls;
+        settings.TlsAvailable = c.TlsAvailable;
+        Driver run(server, settings);
+        run.Tls = c.Tls;
+        run.Start();
+        ASSERT_TRUE(run.Result.Finished) << c.Name;
+        const auto& outcome = run.Dialogue().Outcome();
+        EXPECT_EQ(c.Sent, outcome.Sent) << c.Name;
+        EXPECT_EQ(c.Stop, outcome.TlsStop) << c.Name;
+        EXPECT_EQ(c.Detail, outcome.TlsStopDetail) << c.Name;
+        EXPECT_EQ(c.Auth, run.SentStartingWith("AUTH")) << c.Name;
+        EXPECT_EQ(c.LoggedInWithoutTls, outcome.LoggedInWithoutTls) << c.Name;
+        EXPECT_EQ(c.Unverified, outcome.UnverifiedCertificate) << c.Name;
+        EXPECT_TRUE(run.Logged(c.LogLine)) << c.Name;
+        if (!c.Sent) {
+            // Stopped: nothing of the mail went, the connection closed, and the user gets the client's words.
+            EXPECT_FALSE(run.SentStartingWith("MAIL")) << c.Name;
+            EXPECT_TRUE(run.Result.Closed) << c.Name;
+            EXPECT_EQ(0, outcome.WarningText) << c.Name;
+            EXPECT_TRUE(run.Logged(outcome.LogLine)) << c.Name;
+        }
+    }
 }
 
 TEST(SmtpDialogue, SilenceEndsTheStepAfterFifteenSeconds) {

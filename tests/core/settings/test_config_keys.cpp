@@ -59,7 +59,7 @@ TEST(ConfigCatalogue, NamesFollowTheKeysAndAreUnique) {
         EXPECT_TRUE(keys.insert(lower).second) << "duplicate key " << k.Key;
         EXPECT_TRUE(accessors.insert(std::string(k.Accessor)).second) << "duplicate accessor " << k.Accessor;
     }
-    EXPECT_EQ(ConfigKeyCatalogue.size(), 47u + 26u + 11u);
+    EXPECT_EQ(ConfigKeyCatalogue.size(), 47u + 26u + 12u);
     for (const char* noSetter : {"Web Address", "FontEncoding", "Adobe Writer Key", "Dosage Dictionary",
                                  "Freq Dictionary", "Meds Dictionary", "Sleep From Hour", "Sleep From Minute",
                                  "Sleep To Hour", "Sleep To Minute", "Previous Config"}) {
@@ -93,6 +93,7 @@ TEST_F(ConfigTest, AnEmptyFileGivesTheBuiltInDefaults) {
     EXPECT_FALSE(config.GetEnableWhiteCoatAnalysis());
     EXPECT_EQ(config.GetSightLineCount(), 5);
     EXPECT_TRUE(config.GetIncludeKey());
+    EXPECT_FALSE(config.GetSMTPAuthorizeWithoutTLS());
 
     // Monitor programming.
     EXPECT_EQ(config.GetM2UplAwakeTime(), EncodeTime(7, 0, 0, 0));

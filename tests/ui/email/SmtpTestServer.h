@@ -1,7 +1,8 @@
 #pragma once
 // The e-mail tests' mail server: smtp_server.py (Debian's python3-aiosmtpd) started as a child process on
-// 127.0.0.1 at a port the system chooses, with a certificate made here with openssl, killed when the object
-// ends. Each mail it stored comes back as its JSON summary.
+// 127.0.0.1 at a port the system chooses, with a certificate made here with openssl (self-signed, or signed
+// by a CA made for the test), killed when the object ends. Each mail it stored comes back as its JSON
+// summary, each command it received as its verb and whether it came inside TLS.
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,41 @@ inline bool MakeCertificate(const std::string& folder) {
                                   "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"}) == 0;
 }
 
+// A CA of the test's own ("ca.pem", its key "ca-key.pem") and a certificate it signed for the names in
+// `subjectAltName` ("cert.pem", its key "key.pem"), in `folder`. The subject's common name is no host name:
+// Qt also matches the peer's name against it.
+inline bool MakeCaSignedCertificate(const std::string& folder,
+                                    const std::string& subjectAltName = "IP:127.0.0.1,DNS:localhost") {
+    const auto path = [&](const char* name) { return QString::fromStdString(folder + "/" + name); };
+    const QStringList ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    if (RunProgram("openssl", QStringList{"req", "-x509"} + ec +
+                                  QStringList{"-keyout", path("ca-key.pem"), "-out", path("ca.pem"), "-days",
+                                              "2", "-subj", "/CN=Clinic Test CA", "-addext",
+                                              "keyUsage=critical,keyCertSign,cRLSign"}) != 0)
+        return false;
+    if (RunProgram("openssl", QStringList{"req", "-new"} + ec +
+                                  QStringList{"-keyout", path("key.pem"), "-out", path("server.csr"), "-subj",
+                                              "/CN=Clinic Mail Server"}) != 0)
+        return false;
+    std::ofstream(folder + "/server.ext")
+        << "subjectAltName=" << subjectAltName
+        << "\nbasicConstraints=critical,CA:FALSE\n"
+           "keyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n";
+    return RunProgram("openssl", {"x509", "-req", "-in", path("server.csr"), "-CA", path("ca.pem"), "-CAkey",
+                                  path("ca-key.pem"), "-set_serial", "7", "-days", "2", "-out",
+                                  path("cert.pem"), "-extfile", path("server.ext")}) == 0;
+}
+
 struct ServerOptions {
     bool Tls = true;
     std::string Mechanisms = "LOGIN,PLAIN,CRAM-MD5";
     bool AuthInClear = false;
+    std::string DropStartTls;  // "reply" or "handshake": the server closes the connection then
+};
+
+struct ReceivedCommand {
+    std::string Verb;  // "EHLO", "STARTTLS", "AUTH PLAIN", "MAIL", ...
+    bool InTls = false;
 };
 
 class SmtpTestServer {
@@ -77,6 +109,8 @@ public:
             arguments << "--cert" << QString::fromStdString(folder + "/cert.pem") << "--key"
                       << QString::fromStdString(folder + "/key.pem");
         if (options.AuthInClear) arguments << "--auth-in-clear";
+        if (!options.DropStartTls.empty())
+            arguments << "--drop-starttls" << QString::fromStdString(options.DropStartTls);
         process_.start(kPython, arguments);
         if (!process_.waitForStarted(60000)) {
             failure_ = "the server did not start";
@@ -118,6 +152,22 @@ public:
             mails.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(text.str())).object());
         }
         return mails;
+    }
+
+    // The commands received so far, in order.
+    std::vector<ReceivedCommand> Commands() const {
+        std::vector<ReceivedCommand> commands;
+        std::ifstream in(folder_ + "/commands.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            const QJsonObject command = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            commands.push_back({command["command"].toString().toStdString(), command["tls"].toBool()});
+        }
+        return commands;
+    }
+    bool Received(const std::string& verbPrefix) const {
+        for (const ReceivedCommand& command : Commands())
+            if (command.Verb.rfind(verbPrefix, 0) == 0) return true;
+        return false;
     }
 
 private:

@@ -5,6 +5,9 @@ STARTTLS with the given certificate (none: no STARTTLS), AUTH only after TLS unl
 LOGIN and PLAIN built in and CRAM-MD5 added here, user "user" with password "secret". Every message is
 stored as mail-<n>.eml with mail-<n>.json beside it: envelope, TLS, the login and whether it came after TLS,
 and the mail as Python's email package reads it (subject, To, text in its declared charset, attachments).
+Every command the server received is a line of commands.jsonl: its verb (AUTH with its mechanism, never
+what follows) and whether it came inside TLS. --drop-starttls closes the connection right after the reply
+to STARTTLS ("reply") or right after the TLS handshake ("handshake").
 Prints "PORT <n>" once it listens and runs until it is killed.
 """
 import argparse
@@ -32,6 +35,32 @@ def authenticate(server, session, envelope, mechanism, auth_data):
 
 
 class Server(SMTP):
+    def __init__(self, handler, *, folder, drop_starttls=None, **kwargs):
+        super().__init__(handler, **kwargs)
+        self._commands = os.path.join(folder, "commands.jsonl")
+        self._drop_starttls = drop_starttls
+        for verb, method in list(self._smtp_methods.items()):
+            self._smtp_methods[verb] = self._recorded(verb, method)
+
+    def _recorded(self, verb, method):
+        async def run(arg):
+            word = verb
+            if verb == "AUTH" and arg:
+                word += " " + arg.split()[0].upper()
+            with open(self._commands, "a", encoding="utf-8") as f:
+                f.write(json.dumps({"command": word, "tls": self.session.ssl is not None}) + "\n")
+            await method(arg)
+        return run
+
+    async def smtp_STARTTLS(self, arg):
+        if self._drop_starttls == "reply":
+            await self.push("220 Ready to start TLS")
+            self.transport.close()
+            return
+        await super().smtp_STARTTLS(arg)
+        if self._drop_starttls == "handshake":
+            self.transport.close()
+
     async def auth_CRAM__MD5(self, _, args):
         challenge = f"<{os.getpid()}.{time.time_ns()}@127.0.0.1>".encode()
         response = await self.challenge_auth(challenge)
@@ -92,6 +121,7 @@ async def main():
     parser.add_argument("--key")
     parser.add_argument("--mechanisms", default=",".join(MECHANISMS))
     parser.add_argument("--auth-in-clear", action="store_true")
+    parser.add_argument("--drop-starttls", choices=["reply", "handshake"])
     args = parser.parse_args()
 
     context = None
@@ -103,7 +133,8 @@ async def main():
     handler = Handler(args.dir)
 
     def factory():
-        return Server(handler, hostname="mail.test", tls_context=context, auth_require_tls=not args.auth_in_clear,
+        return Server(handler, folder=args.dir, drop_starttls=args.drop_starttls, hostname="mail.test",
+                      tls_context=context, auth_require_tls=not args.auth_in_clear,
                       authenticator=authenticate, loop=loop,
                       auth_exclude_mechanism=[m for m in MECHANISMS if m not in offered])
 

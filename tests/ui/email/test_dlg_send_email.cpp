@@ -1,7 +1,8 @@
 // The e-mail dialog on the offscreen platform with the shipped language library, in front of the real main
 // window whose entries record: the first showing, the files picked, the checks before sending in their order
 // (each with its text, the settings dialog after the last three), protected settings that cannot be read,
-// a refused connection with dial-up, and Escape and the close button ignored while sending.
+// a refused connection with dial-up, Escape and the close button ignored while sending, and what the result
+// says of the connection's protection.
 #include "ui/email/DlgSendEmail.h"
 
 #include "ui/MainWindowFixture.h"
@@ -72,6 +73,16 @@ protected:
     void SetRecipients(const QString& text) {
         Child<QPlainTextEdit>("memoRecipientList")->setPlainText(text);
     }
+    // From here on the boxes' kinds are kept too.
+    void KeepKinds() {
+        quelvin::SetMessageResponder([this](const quelvin::MessageRequest& box) {
+            Boxes.push_back(quelvin::ToCp1252(box.Text));
+            Kinds.push_back(box.Kind);
+            return 1;
+        });
+    }
+
+    std::vector<quelvin::MessageKind> Kinds;
 
     std::string tmp;
     testsupport::EnvVar temp;
@@ -258,26 +269,102 @@ TEST_F(SendEmailTest, ConfigureRefillsOnlyTheEmptyFields) {
     EXPECT_EQ("Studies of today", Child<QLineEdit>("edSubject")->text().toStdString());
 }
 
-// The whole way through the dialog to a mail server: the stored password, text 202 with the number of files.
+// The whole way through the dialog to a mail server over verified TLS: the stored password, text 202 with
+// the number of files as information.
 TEST_F(SendEmailTest, SentThroughTheDialogWithTheStoredPassword) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
-    emailtest::ServerOptions options;
-    options.Tls = false;
-    options.AuthInClear = true;
-    emailtest::SmtpTestServer server(MakeFolder("server"), options);
+    const std::string folder = MakeFolder("server");
+    ASSERT_TRUE(emailtest::MakeCaSignedCertificate(folder));
+    emailtest::SmtpTestServer server(folder, emailtest::ServerOptions{});
     ASSERT_NE(0, server.Port()) << server.Failure();
     ConfigFile().SetSMTPServer("127.0.0.1:" + std::to_string(server.Port()));
     ConfigFile().SetSMTPAuthorize(true);
     ConfigFile().SetSMTPPassword("secret");
     Open({study});
+    dialog->Sender.ExtraCaCertificates =
+        QSslCertificate::fromPath(QString::fromStdString(folder + "/ca.pem"));
+    KeepKinds();
     Child<QPushButton>("btSend")->click();
     EXPECT_EQ(std::vector<std::string>{quelvin::Format(GetResourceString(202), {1})}, Boxes);
+    EXPECT_EQ(std::vector<quelvin::MessageKind>{quelvin::MessageKind::Information}, Kinds);
     EXPECT_EQ(1, dialog->result());
     const auto mails = server.Mails();
     ASSERT_EQ(1u, mails.size());
     EXPECT_EQ("user", mails[0]["login"].toString());
+    EXPECT_TRUE(mails[0]["auth_tls"].toBool());
     EXPECT_EQ(QJsonArray({"a@x.example", "b@y.example"}), mails[0]["rcpt_tos"].toArray());
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+// What the result says of the connection: the log-in without encryption (allowed by the setting) and a
+// certificate not verified without a log-in are warned of in the result, not only in the log; a refusal
+// before the log-in shows its reason, then text 221.
+TEST_F(SendEmailTest, TheResultSaysHowTheConnectionWasProtected) {
+    ASSERT_TRUE(emailtest::MailServerCanRun());
+    const struct {
+        const char* Name;
+        bool Tls;  // a self-signed certificate; else no STARTTLS
+        bool Authorize;
+        bool WithoutTls;
+        std::vector<std::string> Starts;  // the starts of the boxes shown, in order
+    } cases[] = {
+        {"log-in without encryption",
+         false,
+         true,
+         true,
+         {quelvin::Format(GetResourceString(202), {1}) + "\n\n" +
+          std::string(quelvin::LoggedInWithoutTlsNotice)}},
+        {"unverified, no log-in",
+         true,
+         false,
+         false,
+         {quelvin::Format(GetResourceString(202), {1}) +
+          "\n\nWarning: the connection to the mail server was encrypted, but its certificate could not be "
+          "verified: "}},
+        {"unverified, log-in",
+         true,
+         true,
+         false,
+         {"The mail server's certificate could not be verified: ", GetResourceString(221)}},
+        {"no STARTTLS, log-in",
+         false,
+         true,
+         false,
+         {"The connection to the mail server is not encrypted: ", GetResourceString(221)}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string folder = MakeFolder("server-" + std::to_string(++n));
+        emailtest::ServerOptions options;
+        options.Tls = c.Tls;
+        options.AuthInClear = !c.Tls;
+        if (c.Tls) {
+            ASSERT_TRUE(emailtest::MakeCertificate(folder));
+        }
+        emailtest::SmtpTestServer server(folder, options);
+        ASSERT_NE(0, server.Port()) << server.Failure();
+        ConfigFile().SetSMTPServer("127.0.0.1:" + std::to_string(server.Port()));
+        ConfigFile().SetSMTPAuthorize(c.Authorize);
+        ConfigFile().SetSMTPAuthorizeWithoutTLS(c.WithoutTls);
+        ConfigFile().SetSMTPPassword("secret");
+        Open({study});
+        KeepKinds();
+        Boxes.clear();
+        Kinds.clear();
+        Child<QPushButton>("btSend")->click();
+        ASSERT_EQ(c.Starts.size(), Boxes.size());
+        for (std::size_t i = 0; i < Boxes.size(); ++i) {
+            EXPECT_EQ(0u, Boxes[i].rfind(c.Starts[i], 0)) << Boxes[i];
+            EXPECT_EQ(quelvin::MessageKind::Warning, Kinds[i]) << Boxes[i];
+        }
+        EXPECT_EQ(1, dialog->result());
+        EXPECT_EQ(c.Starts.size() == 1 ? 1u : 0u, server.Mails().size());
+    }
+    const std::vector<std::string> lines = NewLogLines();
+    EXPECT_NE(lines.end(),
+              std::find(lines.begin(), lines.end(),
+                        "Logging in without TLS, as the settings allow: the password goes unencrypted."));
 }
 
 }  // namespace

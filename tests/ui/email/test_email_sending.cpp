@@ -1,7 +1,8 @@
 // Study files sent as encrypted copies to a real mail server on 127.0.0.1 (smtp_server.py, aiosmtpd) through
-// the real QSslSocket: STARTTLS with a certificate that is or is not trusted, each mechanism, a wrong
-// password, a server without TLS, a refused connection with dial-up, a file that cannot be encrypted; and no
-// private folder left behind.
+// the real QSslSocket: STARTTLS with a certificate of the test's own CA, the log-in refused after a
+// certificate that is not verified or without TLS unless allowed, a server that drops STARTTLS, each
+// mechanism, a wrong password, a server without TLS, a refused connection with dial-up, a file that cannot
+// be encrypted; and no private folder left behind.
 #include "ui/email/EmailSender.h"
 
 #include "SmtpTestServer.h"
@@ -16,6 +17,7 @@
 #include "platform/TextCodec.h"
 #include "platform/UserRegistry.h"
 #include "ui/email/DialUp.h"
+#include "ui/email/SendEmailTexts.h"
 
 #include "support/LogMessages.h"
 #include "support/QtApp.h"
@@ -105,6 +107,19 @@ protected:
     }
     bool NoPrivateFolderLeft() const { return std::filesystem::is_empty(tmp); }
 
+    // A folder for a server whose certificate the test's own CA signed.
+    std::string CaSignedServerFolder(const std::string& name,
+                                     const std::string& names = "IP:127.0.0.1,DNS:localhost") const {
+        const std::string folder = MakeFolder(name);
+        EXPECT_TRUE(emailtest::MakeCaSignedCertificate(folder, names));
+        return folder;
+    }
+    // A sender that trusts the CA of `folder` besides the system's.
+    static void Trust(quelvin::TEmailSender& sender, const std::string& folder) {
+        sender.ExtraCaCertificates = QSslCertificate::fromPath(QString::fromStdString(folder + "/ca.pem"));
+        ASSERT_EQ(1, sender.ExtraCaCertificates.size());
+    }
+
     // The copy the program makes of a study file, made again here to compare with what the server got.
     std::string ExpectedCopy(const std::string& study) const {
         quelvin::TQuelEncoder encoder;
@@ -133,20 +148,20 @@ protected:
     std::vector<std::string> Boxes;
 };
 
-// Two study files in one mail, over STARTTLS; the certificate unverified, then verified with the test's CA.
+// Two study files in one mail, over STARTTLS with a certificate that the test's own CA signed: the log-in
+// inside TLS, the copies decrypt byte for byte. (A certificate that is not verified:
+// CredentialsOnlyOverVerifiedTls.)
 TEST_F(EmailSendingTest, TwoStudiesTravelEncryptedOverStartTls) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
-    for (const bool trusted : {false, true}) {
-        const std::string folder = MakeFolder(trusted ? "server-trusted" : "server");
-        ASSERT_TRUE(emailtest::MakeCertificate(folder));
+    {
+        const std::string folder = CaSignedServerFolder("server");
         SmtpTestServer server(folder, ServerOptions{});
         ASSERT_NE(0, server.Port()) << server.Failure();
         quelvin::TEmailSender sender;
-        if (trusted)
-            sender.ExtraCaCertificates =
-                QSslCertificate::fromPath(QString::fromStdString(folder + "/cert.pem"));
+        Trust(sender, folder);
         ASSERT_TRUE(sender.Send(Content({studyA, studyB}), Settings(server.Port())));
         EXPECT_TRUE(Boxes.empty());
+        EXPECT_TRUE(sender.Notices().empty());
 
         const auto mails = server.Mails();
         ASSERT_EQ(1u, mails.size());
@@ -173,11 +188,8 @@ TEST_F(EmailSendingTest, TwoStudiesTravelEncryptedOverStartTls) {
             EXPECT_EQ(ExpectedCopy(study), bytes);
             EXPECT_EQ(testsupport::readBytes(study), Decrypted(bytes));
         }
-        if (trusted) {
-            EXPECT_TRUE(Logged("TLS started, certificate verified."));
-        } else {
-            EXPECT_TRUE(Logged("TLS started, certificate not verified: "));
-        }
+        EXPECT_TRUE(Logged("TLS started, certificate verified."));
+        EXPECT_FALSE(Logged("TLS started, certificate not verified"));
         EXPECT_TRUE(
             LoggedInOrder({"Looking for existing connection...", "LAN connection found.", "> STARTTLS"}));
         EXPECT_TRUE(NoPrivateFolderLeft());
@@ -189,10 +201,216 @@ TEST_F(EmailSendingTest, TwoStudiesTravelEncryptedOverStartTls) {
     }
 }
 
+// The credentials go only inside TLS whose certificate the system's store (here with the test's CA) and
+// the server's name verify. A refusal sends neither AUTH nor anything of the mail and tells the user why
+// (with Qt's reason); the log-in without TLS, when allowed, is logged and warned of in the result; without
+// a log-in an unverified certificate is accepted and said in the result.
+TEST_F(EmailSendingTest, CredentialsOnlyOverVerifiedTls) {
+    ASSERT_TRUE(emailtest::MailServerCanRun());
+    enum class Cert { SelfSigned, CaSigned, CaSignedForAnotherName, None };
+    const struct {
+        const char* Name;
+        Cert Certificate;
+        std::string DropStartTls;
+        bool Authorize;
+        bool WithoutTls;  // "SMTP Authorize Without TLS"
+        bool Sent;
+        std::vector<std::string> Box;  // parts of the one warning shown; none: no warning
+        std::string Notice;            // the start of the one notice for the result; "": none
+        bool AuthInClear;              // an AUTH reached the server outside TLS (else: none outside TLS)
+        bool AuthInTls;                // an AUTH reached the server inside TLS
+        std::string LogLine;           // the start of a line the log holds
+    } cases[] = {
+        {"self-signed",
+         Cert::SelfSigned,
+         "",
+         true,
+         false,
+         false,
+         {"The mail server's certificate could not be verified: ", "self-signed",
+          "The user name and password were not sent, and no e-mail was sent.",
+          "install its certificate into this computer's certificate store"},
+         "",
+         false,
+         false,
+         "Login refused, the server's certificate is not verified: "},
+        {"self-signed, log-in without encryption allowed",
+         Cert::SelfSigned,
+         "",
+         true,
+         true,
+         false,
+         {"The mail server's certificate could not be verified: "},
+         "",
+         false,
+         false,
+         "Login refused, the server's certificate is not verified: "},
+        {"another name",
+         Cert::CaSignedForAnotherName,
+         "",
+         true,
+         false,
+         false,
+         {"The mail server's certificate could not be verified: ", "host name"},
+         "",
+         false,
+         false,
+         "Login refused, the server's certificate is not verified: "},
+        {"trusted CA",
+         Cert::CaSigned,
+         "",
+         true,
+         false,
+         true,
+         {},
+         "",
+         false,
+         true,
+         "TLS started, certificate verified."},
+        {"no STARTTLS offered",
+         Cert::None,
+         "",
+         true,
+         false,
+         false,
+         {"The connection to the mail server is not encrypted: the server does not offer STARTTLS.",
+          "The user name and password were not sent, and no e-mail was sent."},
+         "",
+         false,
+         false,
+         "Login refused, the connection is not encrypted: the server does not offer STARTTLS."},
+        {"no STARTTLS, log-in without encryption allowed",
+         Cert::None,
+         "",
+         true,
+         true,
+         true,
+         {},
+         std::string(quelvin::LoggedInWithoutTlsNotice),
+         true,
+         false,
+         "Logging in without TLS, as the settings allow: the password goes unencrypted."},
+        {"STARTTLS dropped after its reply",
+         Cert::CaSigned,
+         "reply",
+         true,
+         false,
+         false,
+         {"The encrypted connection to the mail server could not be set up (STARTTLS): ",
+          "No e-mail was sent."},
+         "",
+         false,
+         false,
+         "STARTTLS failed: "},
+        {"STARTTLS dropped after the handshake",
+         Cert::CaSigned,
+         "handshake",
+         true,
+         false,
+         false,
+         {"The encrypted connection to the mail server could not be set up (STARTTLS): ",
+          "No e-mail was sent."},
+         "",
+         false,
+         false,
+         "STARTTLS failed: "},
+        {"self-signed, no log-in",
+         Cert::SelfSigned,
+         "",
+         false,
+         false,
+         true,
+         {},
+         "Warning: the connection to the mail server was encrypted, but its certificate could not be "
+         "verified: ",
+         false,
+         false,
+         "TLS started, certificate not verified: "},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.clear();
+        const std::string folder = MakeFolder("server-" + std::to_string(++n));
+        switch (c.Certificate) {
+            case Cert::SelfSigned:
+                ASSERT_TRUE(emailtest::MakeCertificate(folder));
+                break;
+            case Cert::CaSigned:
+                ASSERT_TRUE(emailtest::MakeCaSignedCertificate(folder));
+                break;
+            case Cert::CaSignedForAnotherName:
+                ASSERT_TRUE(emailtest::MakeCaSignedCertificate(folder, "DNS:mail.example.org"));
+                break;
+            case Cert::None:
+                break;
+        }
+        ServerOptions options;
+        options.Tls = c.Certificate != Cert::None;
+        options.AuthInClear = c.Certificate == Cert::None;
+        options.DropStartTls = c.DropStartTls;
+        SmtpTestServer server(folder, options);
+        ASSERT_NE(0, server.Port()) << server.Failure();
+        quelvin::TEmailSender sender;
+        if (c.Certificate == Cert::CaSigned || c.Certificate == Cert::CaSignedForAnotherName)
+            Trust(sender, folder);
+        quelvin::EmailSettings settings = Settings(server.Port());
+        settings.Authorize = c.Authorize;
+        settings.AuthorizeWithoutTls = c.WithoutTls;
+        const std::size_t logLinesBefore = LogLines().size();
+
+        EXPECT_EQ(c.Sent, sender.Send(Content({studyA}), settings));
+
+        if (c.Box.empty()) {
+            EXPECT_TRUE(Boxes.empty());
+        } else {
+            ASSERT_EQ(1u, Boxes.size());
+            for (const std::string& part : c.Box)
+                EXPECT_NE(std::string::npos, Boxes[0].find(part)) << Boxes[0];
+        }
+        if (c.Notice.empty()) {
+            EXPECT_TRUE(sender.Notices().empty());
+        } else {
+            ASSERT_EQ(1u, sender.Notices().size());
+            EXPECT_EQ(0u, sender.Notices()[0].rfind(c.Notice, 0)) << sender.Notices()[0];
+        }
+        bool authInClear = false;
+        bool authInTls = false;
+        for (const emailtest::ReceivedCommand& command : server.Commands()) {
+            if (command.Verb.rfind("AUTH", 0) != 0) continue;
+            (command.InTls ? authInTls : authInClear) = true;
+        }
+        EXPECT_EQ(c.AuthInClear, authInClear);
+        EXPECT_EQ(c.AuthInTls, authInTls);
+        const auto mails = server.Mails();
+        if (c.Sent) {
+            ASSERT_EQ(1u, mails.size());
+            EXPECT_EQ(c.Authorize ? QJsonValue("user") : QJsonValue(), mails[0]["login"]);
+            const QJsonArray attachments = mails[0]["attachments"].toArray();
+            ASSERT_EQ(1, attachments.size());
+            EXPECT_EQ(
+                testsupport::readBytes(studyA),
+                Decrypted(quelvin::DecodeBase64(attachments[0].toObject()["data"].toString().toStdString())));
+        } else {
+            EXPECT_TRUE(mails.empty());
+            EXPECT_FALSE(server.Received("MAIL"));
+            EXPECT_FALSE(server.Received("RCPT"));
+        }
+        const auto lines = LogLines();
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(logLinesBefore), lines.end(),
+                                [&](const std::string& l) { return l.rfind(c.LogLine, 0) == 0; }))
+            << c.LogLine;
+        EXPECT_TRUE(NoPrivateFolderLeft());
+    }
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
+        EXPECT_EQ(std::string::npos, line.find(quelvin::EncodeBase64("secret"))) << line;
+    }
+}
+
 TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
-    const std::string folder = MakeFolder("server");
-    ASSERT_TRUE(emailtest::MakeCertificate(folder));
+    const std::string folder = CaSignedServerFolder("server");
     for (const char* mechanism : {"LOGIN", "PLAIN", "CRAM-MD5"}) {
         const std::string mailFolder = MakeFolder(std::string("server-") + mechanism);
         std::filesystem::copy_file(folder + "/cert.pem", mailFolder + "/cert.pem");
@@ -202,6 +420,7 @@ TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
         SmtpTestServer server(mailFolder, options);
         ASSERT_NE(0, server.Port()) << server.Failure();
         quelvin::TEmailSender sender;
+        Trust(sender, folder);
         EXPECT_TRUE(sender.Send(Content({studyA}), Settings(server.Port()))) << mechanism;
         const auto mails = server.Mails();
         ASSERT_EQ(1u, mails.size()) << mechanism;
@@ -211,6 +430,7 @@ TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
     SmtpTestServer server(folder, ServerOptions{});
     ASSERT_NE(0, server.Port()) << server.Failure();
     quelvin::TEmailSender sender;
+    Trust(sender, folder);
     EXPECT_FALSE(sender.Send(Content({studyA}), Settings(server.Port(), "wrong")));
     EXPECT_EQ(std::vector<std::string>{quelvin::GetResourceString(196)}, Boxes);
     EXPECT_TRUE(Logged("Mail login failed!"));
@@ -218,19 +438,23 @@ TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
 
+// Without a log-in, a server without TLS still gets the mail (the copies are encrypted).
 TEST_F(EmailSendingTest, AServerWithoutTlsStillGetsTheMail) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
     ServerOptions options;
     options.Tls = false;
-    options.AuthInClear = true;
     SmtpTestServer server(MakeFolder("server"), options);
     ASSERT_NE(0, server.Port()) << server.Failure();
+    quelvin::EmailSettings settings = Settings(server.Port());
+    settings.Authorize = false;
     quelvin::TEmailSender sender;
-    EXPECT_TRUE(sender.Send(Content({studyA}), Settings(server.Port())));
+    EXPECT_TRUE(sender.Send(Content({studyA}), settings));
+    EXPECT_TRUE(sender.Notices().empty());
     const auto mails = server.Mails();
     ASSERT_EQ(1u, mails.size());
     EXPECT_FALSE(mails[0]["tls"].toBool());
-    EXPECT_EQ("user", mails[0]["login"].toString());
+    EXPECT_TRUE(mails[0]["login"].isNull());
+    EXPECT_FALSE(server.Received("AUTH"));
     EXPECT_FALSE(Logged("TLS started"));
 }
 
@@ -253,12 +477,12 @@ TEST_F(EmailSendingTest, ARefusedConnectionTriesDialUpAndLeavesNoFolder) {
 
 TEST_F(EmailSendingTest, AFileThatCannotBeEncryptedIsNamedAndTheOtherStillGoes) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
-    const std::string folder = MakeFolder("server");
-    ASSERT_TRUE(emailtest::MakeCertificate(folder));
+    const std::string folder = CaSignedServerFolder("server");
     SmtpTestServer server(folder, ServerOptions{});
     ASSERT_NE(0, server.Port()) << server.Failure();
     const std::string missing = dir.file("missing.qvp");
     quelvin::TEmailSender sender;
+    Trust(sender, folder);
     EXPECT_TRUE(sender.Send(Content({missing, studyB}), Settings(server.Port())));
     EXPECT_EQ(std::vector<std::string>{quelvin::Format(quelvin::GetResourceString(200), {missing})}, Boxes);
     const auto mails = server.Mails();

@@ -385,7 +385,7 @@ protected:
     std::unique_ptr<quelvin::TFrameInternetOptions> frame;
 };
 
-TEST_F(InternetTest, ElevenControlsRoundTrip) {
+TEST_F(InternetTest, TwelveControlsRoundTrip) {
     frame->LoadSettings(config);
     QWidget* f = frame.get();
     Edit(f, "edSMTPServer")->setText("smtp.example.org");
@@ -398,6 +398,7 @@ TEST_F(InternetTest, ElevenControlsRoundTrip) {
     Edit(f, "edEncryptionKey")->setText("own key 1");
     Child<QCheckBox>(f, "cbIncludeKey")->setChecked(false);
     Child<QCheckBox>(f, "cbSMTPAuthorize")->setChecked(true);
+    Child<QCheckBox>(f, "cbSMTPAuthorizeWithoutTLS")->setChecked(true);
     Child<quelvin::TRadioGroup>(f, "rgInternetConnection")->setItemIndex(1);
     QString message;
     ASSERT_TRUE(frame->Validate(message));
@@ -413,6 +414,7 @@ TEST_F(InternetTest, ElevenControlsRoundTrip) {
     EXPECT_EQ(config.GetEncryptionKey(), "own key 1");
     EXPECT_FALSE(config.GetIncludeKey());
     EXPECT_TRUE(config.GetSMTPAuthorize());
+    EXPECT_TRUE(config.GetSMTPAuthorizeWithoutTLS());
     EXPECT_EQ(config.GetInternetConnection(), 1);
     EXPECT_EQ(config.get_str("SMTP Password", "").find("pa55word"), std::string::npos);
 
@@ -429,10 +431,42 @@ TEST_F(InternetTest, ElevenControlsRoundTrip) {
     EXPECT_EQ(Edit(g, "edEncryptionKey")->text(), "own key 1");
     EXPECT_FALSE(Child<QCheckBox>(g, "cbIncludeKey")->isChecked());
     EXPECT_TRUE(Child<QCheckBox>(g, "cbSMTPAuthorize")->isChecked());
+    EXPECT_TRUE(Child<QCheckBox>(g, "cbSMTPAuthorizeWithoutTLS")->isChecked());
     EXPECT_EQ(Child<quelvin::TRadioGroup>(g, "rgInternetConnection")->itemIndex(), 1);
     EXPECT_EQ(Edit(g, "edSMTPPassword")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Edit(g, "edEncryptionKey")->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(messages.empty());
+}
+
+// The log-in without encryption: off in a fresh file, open to change only with a log-in. The note on copies
+// that carry their own key shows exactly while "Include key" is on, in the library's words.
+TEST_F(InternetTest, LogInWithoutEncryptionAndTheIncludeKeyNote) {
+    frame->LoadSettings(config);
+    QCheckBox* authorize = Child<QCheckBox>(frame.get(), "cbSMTPAuthorize");
+    QCheckBox* withoutTls = Child<QCheckBox>(frame.get(), "cbSMTPAuthorizeWithoutTLS");
+    QCheckBox* includeKey = Child<QCheckBox>(frame.get(), "cbIncludeKey");
+    QLabel* note = Child<QLabel>(frame.get(), "lblIncludeKeyNote");
+    EXPECT_FALSE(authorize->isChecked());
+    EXPECT_FALSE(withoutTls->isChecked());
+    EXPECT_FALSE(withoutTls->isEnabled());
+    EXPECT_EQ(withoutTls->text(), quelvin::GetLineQ(*library, "cbSMTPAuthorizeWithoutTLS", 0));
+    EXPECT_FALSE(withoutTls->text().isEmpty());
+    authorize->setChecked(true);
+    EXPECT_TRUE(withoutTls->isEnabled());
+
+    // "Include Key" is on in a fresh file: the note says so.
+    EXPECT_TRUE(includeKey->isChecked());
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), quelvin::GetLineQ(*library, "lblIncludeKeyNote", 0));
+    EXPECT_TRUE(note->text().contains("Include key"));
+    includeKey->setChecked(false);
+    EXPECT_TRUE(note->isHidden());
+    frame->SaveSettings(config);
+    EXPECT_FALSE(config.GetSMTPAuthorizeWithoutTLS());
+    auto again = Make();
+    again->LoadSettings(config);
+    EXPECT_TRUE(Child<QLabel>(again.get(), "lblIncludeKeyNote")->isHidden());
+    EXPECT_TRUE(Child<QCheckBox>(again.get(), "cbSMTPAuthorizeWithoutTLS")->isEnabled());
 }
 
 TEST_F(InternetTest, StoredRecipientsLoadAsLines) {
