@@ -55,7 +55,9 @@ void PaintTitle(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geo
 void PaintTimeAxis(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geometry, bool nightLine) {
     Prepare(canvas, TextAlignH::Centre, TextAlignV::Top);
     // The caption's column is half the whole target: a paint event's clip covers only what it repaints.
-    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, canvas.ClipRect().width(), nightLine);
+    const AxisTickPlan plan = PlanTimeAxis(
+        graph, geometry, canvas.ClipRect().width(), nightLine,
+        [&canvas](std::string_view text) { return static_cast<int32_t>(canvas.TextWidth(text)); });
     Draw(canvas, plan);
     if (plan.HasCaption) {
         canvas.SetTextAlign(TextAlignH::Centre, TextAlignV::Baseline);

@@ -135,7 +135,8 @@ public:
     // A frame around text lines whose baselines run from y1 to y2: from 0.75 line height above y1 to 0.2
     // below y2.
     void DrawBox(ReportWriter& writer, double x1, double y1, double x2, double y2);
-    // The heading font, bold, at the left text position; then the body font and a new line. Returns Y.
+    // The heading font, bold, at the left text position; a new line of the heading's height, then the body
+    // font. Returns Y.
     double PrintHeading(ReportWriter& writer, std::string_view text);
     double PrintHeading(ReportWriter& writer, int text);
     // A word-wrapped memo between the left and right text positions. Returns Y.
@@ -148,7 +149,8 @@ public:
     // around the bulleted lines; it goes on over page breaks as a text block does, under text 443 and 335.
     // Returns Y.
     double PrintBulletText(ReportWriter& writer, std::string_view text, double x1, double x2);
-    // The study reason, and for reason 0 the five pre-study readings, boxed under text 252. Returns Y.
+    // The study reason, and for reason 0 the pre-study readings that were taken (slots left empty are not
+    // printed, nor a group without any), boxed under text 252. Returns Y.
     double PrintPreStudyBlock(ReportWriter& writer);
     // One of the four text blocks of the test.
     double PrintBlock(ReportWriter& writer, TextBlock block);
@@ -158,6 +160,8 @@ public:
 private:
     class StatusScope;
     void BodyFont(ReportWriter& writer);
+    // The lines of pre-study readings first..last that hold a pressure: date, ":   " and the pairs taken.
+    std::vector<std::string> PreStudyLines(int first, int last);
     std::string PageName(int item) const;
     void ShowStatus();
     void HideStatus();

@@ -94,8 +94,10 @@ double TReportBuilder::PrintHeading(ReportWriter& writer, std::string_view text)
     writer.SetFont(Font.Heading);
     writer.SetBold(true);
     writer.PrintLeft(text, Page.LeftTextPos);
-    BodyFont(writer);
+    // The heading's line is as tall as the heading: a body line under a 12-point heading put the box that
+    // starts 0.75 body lines above the next line on the heading's descenders.
     writer.NewLine();
+    BodyFont(writer);
     return writer.YPos();
 }
 

@@ -36,7 +36,6 @@ constexpr double kBlockTopGap = 0.15;   // line heights between a block's headin
 constexpr double kBoxBottomLift = 0.8;  // line heights the position moves up before a box is drawn
 constexpr int kReservedLines = 3;       // lines kept free above the section bottom
 constexpr double kMinPreStudyHeight = 1.3;
-constexpr double kPreStudyReadingLines = 9;  // label and three readings, a gap, label and two readings, a gap
 
 // The lines of a block that fit from baseline `y` down to `bottom`, the reserve kept free.
 int LinesThatFit(double bottom, double y, double lineHeight) {
@@ -156,6 +155,13 @@ double TReportBuilder::PrintPreStudyBlock(ReportWriter& writer) {
     std::string reasonText;
     study.GetStudyReason(reason, reasonText);
 
+    // The reading lines of both groups; a group without any reading is left out, label and all.
+    std::vector<std::string> clinic, home;
+    if (reason == 0) {
+        clinic = PreStudyLines(1, 3);
+        home = PreStudyLines(4, 5);
+    }
+
     // The block is never split: one that would run past the section bottom starts on the next page,
     // unless it already starts on a page's first line.
     BodyFont(writer);
@@ -163,7 +169,8 @@ double TReportBuilder::PrintPreStudyBlock(ReportWriter& writer) {
     double lines = 0;
     if (!reasonText.empty())
         lines = static_cast<double>(writer.WrapText(reasonText, Page.RightTextPos - Page.LeftTextPos).size());
-    if (reason == 0) lines += kPreStudyReadingLines;
+    for (const std::vector<std::string>* group : {&clinic, &home})
+        if (!group->empty()) lines += 2 + static_cast<double>(group->size());  // a gap, the label, the lines
     lines = std::max(lines, kMinPreStudyHeight);
     const double firstLine = Page.BodyTop + writer.Metrics().Ascent(Font.Body) + lineHeight;
     if (writer.YPos() + (1 + lines) * lineHeight > Page.SectionBottom && writer.YPos() > firstLine + 1e-9)
@@ -173,37 +180,51 @@ double TReportBuilder::PrintPreStudyBlock(ReportWriter& writer) {
     const double top = writer.YPos();
     if (!reasonText.empty()) PrintMemo(writer, reasonText);
 
-    if (reason == 0) {
-        const std::string dateFormat = GetResourceString(kTextDateFormat);
-        const std::string unit = GetResourceString(kTextPressureUnit);
-        const double x = Page.LeftTextPos + 5 * Page.CharWidth;
-        // Readings first..last, each on a line of its own under the label; the first three with both pairs.
-        auto readings = [&](int label, int first, int last) {
-            writer.SetBold(true);
-            writer.PrintLeft(GetResourceString(label), Page.LeftTextPos);
-            writer.SetBold(false);
-            for (int k = first; k <= last; ++k) {
-                int32_t sys = 0, dia = 0, sys2 = 0, dia2 = 0;
-                TDateTime date = 0;
-                study.GetPreStudyReadings(k, sys, dia, sys2, dia2, date);
-                std::string line =
-                    FormatDateTime(dateFormat, date) + ":   " + Format("%3d/%3d ", {sys, dia}) + unit;
-                if (k <= 3) line += ", " + Format("%3d/%3d ", {sys2, dia2}) + unit;
-                writer.NewLine();
-                writer.PrintLeft(line, x);
-            }
-        };
+    // Each group: an empty line, the label, then each reading on a line of its own below it.
+    const double x = Page.LeftTextPos + 5 * Page.CharWidth;
+    auto group = [&](int label, const std::vector<std::string>& readings) {
+        if (readings.empty()) return;
         writer.NewLine();
-        readings(kTextInClinic, 1, 3);
+        writer.SetBold(true);
+        writer.PrintLeft(GetResourceString(label), Page.LeftTextPos);
+        writer.SetBold(false);
+        for (const std::string& line : readings) {
+            writer.NewLine();
+            writer.PrintLeft(line, x);
+        }
         writer.NewLine();
-        writer.NewLine();
-        readings(kTextAtHome, 4, 5);
-        writer.NewLine();
-    }
+    };
+    group(kTextInClinic, clinic);
+    group(kTextAtHome, home);
     const double bottom = std::max(writer.YPos(), top + kMinPreStudyHeight * writer.LineHeight());
     writer.SetYPos(bottom);
     DrawBox(writer, writer.SectionLeft(), top, writer.SectionRight(), bottom);
     return writer.YPos();
+}
+
+std::vector<std::string> TReportBuilder::PreStudyLines(int first, int last) {
+    TQuelvinProFile& study = context_.Study();
+    const std::string dateFormat = GetResourceString(kTextDateFormat);
+    const std::string unit = GetResourceString(kTextPressureUnit);
+    const auto pair = [&unit](int32_t sys, int32_t dia) { return Format("%3d/%3d ", {sys, dia}) + unit; };
+    std::vector<std::string> lines;
+    for (int k = first; k <= last; ++k) {
+        int32_t sys = 0, dia = 0, sys2 = 0, dia2 = 0;
+        TDateTime date = 0;
+        study.GetPreStudyReadings(k, sys, dia, sys2, dia2, date);
+        // A slot nobody filled reads as date 0 and pressures 0: no reading was taken, so nothing is
+        // printed for it (a date 0 would print as 12/30/1899, a pair 0/0 as a pressure of zero). The first
+        // three slots hold a second pair; an empty one is left out of the line, as is an empty date.
+        const bool firstPair = sys != 0 || dia != 0;
+        const bool secondPair = k <= 3 && (sys2 != 0 || dia2 != 0);
+        const bool dated = date != 0;
+        if (!firstPair && !secondPair) continue;
+        std::string line = dated ? FormatDateTime(dateFormat, date) + ":   " : std::string();
+        if (firstPair) line += pair(sys, dia);
+        if (secondPair) line += (firstPair ? ", " : "") + pair(sys2, dia2);
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 double TReportBuilder::PrintBlock(ReportWriter& writer, TextBlock block) {

@@ -6,8 +6,10 @@
 #include "core/text/Format.h"
 #include "core/text/Lines.h"
 #include "core/text/SysUtils.h"
+#include "graphs/model/TimeSteps.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quelvin {
 
@@ -15,6 +17,7 @@ namespace {
 
 constexpr TDateTime kQuarterHour = 15.0 / (24.0 * 60.0);
 constexpr int kNightLinePeriods = 51;  // periods 0 to 50
+constexpr int kTextDayLabel = 517;
 
 enum class Side { Left, Right };
 
@@ -56,6 +59,53 @@ AxisTickPlan PlanPressureAxis(const TTimeGraph& graph, const AxisGeometry& g, in
     }
     return plan;
 }
+
+// One quarter hour of the time axis in view: its time, its column and its clock mark.
+struct Quarter {
+    TDateTime Time = 0;
+    int32_t Column = 0;
+    ClockMark Mark;
+};
+
+// The labels of the time axis: the hour below a day's step, the day (text 517, a date-time format) from a
+// day's step on.
+class TimeLabels {
+public:
+    TimeLabels(std::string dayFormat, const LabelWidth& width, int32_t gap)
+        : dayFormat_(std::move(dayFormat)), width_(width), gap_(gap) {}
+
+    std::string Text(const Quarter& q, int32_t step) const {
+        if (step < 24) return Format("%d", {q.Mark.Hour % 24});
+        return FormatDateTime(dayFormat_, q.Time);
+    }
+
+    // The first step of TimeStepHours from `shortest` on whose labels leave the gap between neighbours; the
+    // longest step when none does.
+    int32_t Step(const std::vector<Quarter>& quarters, int32_t shortest) const {
+        for (const int32_t step : TimeStepHours)
+            if (step >= shortest && Clear(quarters, step)) return step;
+        return TimeStepHours.back();
+    }
+
+private:
+    bool Clear(const std::vector<Quarter>& quarters, int32_t step) const {
+        bool any = false;
+        int64_t previousRight = 0;
+        for (const Quarter& q : quarters) {
+            if (q.Mark.Minute != 0 || !IsStepMark(HourNumber(q.Time), step)) continue;
+            // Written centred: half the width on each side, the odd pixel counted on both.
+            const int64_t half = (static_cast<int64_t>(width_ ? width_(Text(q, step)) : 0) + 1) / 2;
+            if (any && q.Column - half - previousRight < gap_) return false;
+            previousRight = q.Column + half;
+            any = true;
+        }
+        return true;
+    }
+
+    std::string dayFormat_;
+    const LabelWidth& width_;
+    int32_t gap_;
+};
 
 // The whole hour at or before t, as the core decodes t.
 TDateTime WholeHourAtOrBefore(TDateTime t) {
@@ -106,8 +156,8 @@ ClockMark ClockMarkOf(TDateTime t) {
     return mark;
 }
 
-AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_t targetWidth,
-                          bool nightLine) {
+AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_t targetWidth, bool nightLine,
+                          const LabelWidth& labelWidth) {
     AxisTickPlan plan;
     if (graph.ReadingCount() == 0) return plan;
     const int32_t left = g.GraphLeft();
@@ -125,22 +175,49 @@ AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_
     const int32_t quarterTick = InchLength(g.Ppi, 1, 16);
     const int32_t labelRow = y + InchLength(g.Ppi, 5, 32);
 
-    // Each quarter is the first hour plus k quarters in one addition, so a long span does not drift.
+    // The quarters in view. Each is the first hour plus k quarters in one addition, so a long span does not
+    // drift.
+    std::vector<Quarter> quarters;
     for (int64_t k = 0;; ++k) {
         const TDateTime t = first + static_cast<TDateTime>(k) * kQuarterHour;
         if (!(t <= end)) break;
         const int64_t x = static_cast<int64_t>(graph.TimeToX(t)) - g.ScrollX + left;
         if (x < left || x > right) continue;
-        const int32_t column = static_cast<int32_t>(x);
-        const ClockMark mark = ClockMarkOf(t);
-        if (mark.Minute == 0) {
-            if (!(scale <= 0.06 && mark.Hour % 2 != 0))
-                plan.Labels.push_back({{column, labelRow}, Format("%d", {mark.Hour % 24})});
-            plan.Ticks.push_back({{column, y}, {column, y + hourTick}});
-        } else if (mark.Minute == 15 || mark.Minute == 45) {
-            if (scale > 0.08) plan.Ticks.push_back({{column, y - 1}, {column, y + quarterTick}});
-        } else if (mark.Minute == 30) {
-            if (scale > 0.07) plan.Ticks.push_back({{column, y - 1}, {column, y + halfTick}});
+        quarters.push_back({t, static_cast<int32_t>(x), ClockMarkOf(t)});
+    }
+
+    // Hours while a label fits in an hour or two, as the scale allows; longer steps (then days) where their
+    // labels would touch.
+    const std::string dayFormat = GetResourceString(kTextDayLabel);
+    const TimeLabels labels{dayFormat, labelWidth, InchLength(g.Ppi, 1, 16)};
+    const int32_t step = labels.Step(quarters, scale <= 0.06 ? 2 : 1);
+
+    if (step <= 2) {
+        for (const Quarter& q : quarters) {
+            const int32_t column = q.Column;
+            if (q.Mark.Minute == 0) {
+                if (IsStepMark(HourNumber(q.Time), step))
+                    plan.Labels.push_back({{column, labelRow}, labels.Text(q, step)});
+                plan.Ticks.push_back({{column, y}, {column, y + hourTick}});
+            } else if (q.Mark.Minute == 15 || q.Mark.Minute == 45) {
+                if (scale > 0.08) plan.Ticks.push_back({{column, y - 1}, {column, y + quarterTick}});
+            } else if (q.Mark.Minute == 30) {
+                if (scale > 0.07) plan.Ticks.push_back({{column, y - 1}, {column, y + halfTick}});
+            }
+        }
+    } else {
+        // A long tick under each label; short ones at the next shorter step when they stand apart.
+        const int32_t minor = MinorStepHours(step);
+        const bool minorTicks = minor > 0 && minor * 4 * scale >= 1.0 / 16;
+        for (const Quarter& q : quarters) {
+            if (q.Mark.Minute != 0) continue;
+            const int64_t number = HourNumber(q.Time);
+            if (IsStepMark(number, step)) {
+                plan.Labels.push_back({{q.Column, labelRow}, labels.Text(q, step)});
+                plan.Ticks.push_back({{q.Column, y}, {q.Column, y + hourTick}});
+            } else if (minorTicks && IsStepMark(number, minor)) {
+                plan.Ticks.push_back({{q.Column, y}, {q.Column, y + quarterTick}});
+            }
         }
     }
 

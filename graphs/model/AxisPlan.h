@@ -7,6 +7,7 @@
 #include "graphs/model/TimeGraph.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,10 +86,17 @@ AxisTickPlan PlanRightAxis(const TTimeGraph& graph, const AxisGeometry& geometry
 AxisTickPlan PlanTitle(const TTimeGraph& graph, const AxisGeometry& geometry, std::string_view title,
                        int32_t lineHeight);
 
+// The width in pixels of a text as the target's font writes it.
+using LabelWidth = std::function<int32_t(std::string_view)>;
+
 // Time axis, labels centre-and-top; the caption at (targetWidth div 2, 0.4 inch below the axis line); the
-// awake and asleep bar when `nightLine` is set.
+// awake and asleep bar when `nightLine` is set. The labels' step comes from the span: every hour, or every
+// second one at 0.06 inch per quarter hour or less, with ticks every hour, half and quarter hour as the
+// scale allows; where those labels would come closer than 1/16 inch (measured with `labelWidth`), the
+// first longer step of TimeStepHours whose labels do not: hours below a day, then days (text 517, a
+// date-time format), with a long tick under each label and short ones at the next shorter step.
 AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& geometry, int32_t targetWidth,
-                          bool nightLine);
+                          bool nightLine, const LabelWidth& labelWidth);
 
 // Hour and minute a tick is labelled with: a second above 50 counts as the next minute (and hour), so
 // 10:59:55 is 11:00 and 23:59:55 is 0:00.

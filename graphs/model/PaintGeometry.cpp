@@ -4,12 +4,12 @@
 
 #include "core/text/DateTime.h"
 #include "core/text/Exceptions.h"
+#include "graphs/model/TimeSteps.h"
 
 namespace quelvin {
 
 namespace {
 
-constexpr int kGridColumns = 81;
 constexpr int kGridRows = 41;
 
 bool HasStepLine(const TTimeGraph& graph) {
@@ -226,10 +226,14 @@ std::vector<TPoint> GridPoints(const TTimeGraph& graph) {
     std::vector<int32_t> columns;
     DateTimeParts parts;
     if (DecodeDateTime(graph.StartTime, parts)) {
-        // The whole hour at or before the start; each column is that hour plus k hours in one addition.
+        // The whole hour at or before the start, then the mark of the span's step at or before it; each
+        // column is that hour plus whole steps in one addition. A span longer than the columns' count of
+        // hours takes a longer step, so the grid reaches the end.
+        const int32_t step = GridStepHours(graph.StartTime, graph.EndTime);
         const TDateTime firstHour = EncodeDate(parts.Year, parts.Month, parts.Day) + parts.Hour / 24.0;
-        for (int k = 0; k < kGridColumns; ++k) {
-            const TDateTime t = firstHour + static_cast<TDateTime>(k) / 24.0;
+        const int64_t back = ((HourNumber(firstHour) % step) + step) % step;
+        for (int k = 0; k < MaxGridColumns; ++k) {
+            const TDateTime t = firstHour + static_cast<TDateTime>(int64_t{k} * step - back) / 24.0;
             if (!(t <= graph.EndTime)) break;
             columns.push_back(graph.TimeToX(t));
         }

@@ -125,7 +125,8 @@ enum THourlyMode : int { hmStudy = 0, hmCompare = 1, hmDifference = 2 };
 std::vector<TLineSegment> AverageCurveSegments(const TTimeGraph& graph, TAvgGraphKind kind, int mode,
                                                int color);
 
-// The dot grid: hour columns within StartTime..EndTime, pressure rows every 10 mmHg.
+// The dot grid: columns within StartTime..EndTime every hour, or every step of the span's grid step
+// (TimeSteps.h) when the span is longer than its columns' count of hours; pressure rows every 10 mmHg.
 std::vector<TPoint> GridPoints(const TTimeGraph& graph);
 
 }  // namespace quelvin

@@ -22,7 +22,7 @@ enum : int {
     kTextDateFormat = 153,
     kTextPressureUnit = 265,
     kTextRateUnit = 267,
-    kTextPrpUnit = 263,
+    kTextPrpUnit = 515,  // the product's own unit: text 263 is the pressure axis's caption
     kTextTwoStudies = 304,
 };
 

@@ -27,6 +27,9 @@ enum : std::size_t { hSysAwake, hDiaAwake, hSysAsleep, hDiaAsleep, hSys, hDia, h
 // Indexes of its extremes.
 enum : std::size_t { eSys, eDia, eMAP, eHR, ePP, eRPP };
 
+// The x captions: pressure, rate and the rate-pressure product's unit (its labels are in thousands).
+enum : int { kTextPressureUnit = 265, kTextRateUnit = 267, kTextPrpUnit = 515 };
+
 constexpr int kBinWidth = 5;
 constexpr double kPlotLeft = 0.3;
 constexpr double kPlotTop = 0.15;
@@ -44,14 +47,14 @@ std::vector<HistogramPageCell> HistogramPageCells(const THistogramData& data, in
         return WidenHistogramRange(data.AxisMin[quantity], data.AxisMax[quantity]);
     };
     return {
-        {1, 1, hSysAwake, awakeSys, data.AwakeCount, 295, 265, pressure, 1},
-        {1, 2, hDiaAwake, awakeDia, data.AwakeCount, 296, 265, pressure, 1},
-        {2, 1, hSysAsleep, asleepSys, data.AsleepCount, 297, 265, pressure, 1},
-        {2, 2, hDiaAsleep, asleepDia, data.AsleepCount, 298, 265, pressure, 1},
-        {3, 1, hHR, 0, data.Total, 299, 267, own(eHR), 1},
-        {3, 2, hMAP, 0, data.Total, 300, 265, own(eMAP), 1},
-        {4, 1, hRPP, 0, data.Total, 301, 263, own(eRPP), 10},
-        {4, 2, hPP, 0, data.Total, 302, 265, own(ePP), 1},
+        {1, 1, hSysAwake, awakeSys, data.AwakeCount, 295, kTextPressureUnit, pressure, 1},
+        {1, 2, hDiaAwake, awakeDia, data.AwakeCount, 296, kTextPressureUnit, pressure, 1},
+        {2, 1, hSysAsleep, asleepSys, data.AsleepCount, 297, kTextPressureUnit, pressure, 1},
+        {2, 2, hDiaAsleep, asleepDia, data.AsleepCount, 298, kTextPressureUnit, pressure, 1},
+        {3, 1, hHR, 0, data.Total, 299, kTextRateUnit, own(eHR), 1},
+        {3, 2, hMAP, 0, data.Total, 300, kTextPressureUnit, own(eMAP), 1},
+        {4, 1, hRPP, 0, data.Total, 301, kTextPrpUnit, own(eRPP), 10},
+        {4, 2, hPP, 0, data.Total, 302, kTextPressureUnit, own(ePP), 1},
     };
 }
 

@@ -32,6 +32,7 @@ enum : int {
     kTextNoDips = 481,
     kTextCalipers = 492,
     kTextCalipersContinued = 493,
+    kTextNoCalipers = 516,
 };
 
 constexpr std::size_t kCaliperNameLength = 20;
@@ -197,6 +198,12 @@ double PrintCaliperPage(TReportBuilder& builder, ReportWriter& writer) {
     const TCalipersList& calipers = builder.Context().Calipers();
     TStatistics& statistics = builder.Context().Statistics();
     const std::string continued = GetResourceString(kTextCalipersContinued);
+    // A page chosen in the format but without calipers says so, rather than standing as a bare heading.
+    if (calipers.Count() == 0) {
+        writer.PrintLeft(GetResourceString(kTextNoCalipers), builder.Page.LeftTextPos);
+        writer.NewLine();
+        return writer.YPos();
+    }
     StatisticsTableText shape;  // a caliper's table: no dipping or AASI line
     for (int i = 0; i < calipers.Count(); ++i) {
         TCalipersRec caliper;

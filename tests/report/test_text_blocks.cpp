@@ -7,6 +7,8 @@
 #include "core/text/Format.h"
 #include "report/TextBlocks.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <set>
 
@@ -296,6 +298,80 @@ TEST_F(TextBlockTest, PreStudyReadingsForReasonZeroOnly) {
         const ReportRect box = Boxes(1).back();
         EXPECT_NEAR(box.Top, after - 0.75 * kLine, kTol);
         EXPECT_GE(box.Height(), (1.3 + 0.95) * kLine - kTol);
+    }
+}
+
+}  // namespace
+}  // namespace frametest
+
+namespace frametest {
+namespace {
+
+// A slot nobody filled (date 0, pressures 0) prints nothing: neither a date of 0 nor a pressure pair of 0;
+// a group without any reading is left out, label and all. A reading without its date or without a second
+// pair prints what it has.
+TEST_F(TextBlockTest, EmptyPreStudySlotsAreLeftOut) {
+    const TDateTime day = EncodeDate(2005, 6, 1);
+    const std::string unit = Tok("T265");
+    const auto date = [](TDateTime d) { return FormatDateTime("yyyy-mm-dd hh:nn", d) + ":   "; };
+    struct Slot {
+        int sys = 0, dia = 0, sys2 = 0, dia2 = 0;
+        TDateTime date = 0;
+    };
+    const struct {
+        const char* name;
+        std::array<Slot, 5> slots;
+        std::vector<std::string> lines;  // in print order
+        bool clinic, home;               // the labels printed
+    } cases[] = {
+        {"clinic only, home empty",
+         {Slot{150, 95, 148, 94, day}, Slot{152, 96, 150, 92, day + 2}, Slot{149, 93, 147, 90, day + 4}},
+         {date(day) + Pair(150, 95) + unit + ", " + Pair(148, 94) + unit,
+          date(day + 2) + Pair(152, 96) + unit + ", " + Pair(150, 92) + unit,
+          date(day + 4) + Pair(149, 93) + unit + ", " + Pair(147, 90) + unit},
+         true,
+         false},
+        {"one clinic reading of one pair, one home reading without date",
+         {Slot{150, 95, 0, 0, day}, Slot{}, Slot{}, Slot{}, Slot{128, 82, 0, 0, 0}},
+         {date(day) + Pair(150, 95) + unit, Pair(128, 82) + unit},
+         true,
+         true},
+        {"only a second pair",
+         {Slot{}, Slot{0, 0, 140, 90, day}},
+         {date(day) + Pair(140, 90) + unit},
+         true,
+         false},
+        {"a date without pressures",
+         {Slot{0, 0, 0, 0, day}, Slot{}, Slot{}, Slot{0, 0, 0, 0, day + 1}},
+         {},
+         false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditTest(1, [&](TQuelvinProFile& file) {
+            file.SetStudyReason(0, "Raised in clinic");
+            for (int k = 1; k <= 5; ++k) {
+                const Slot& s = c.slots[static_cast<std::size_t>(k - 1)];
+                file.SetPreStudyReadings(k, s.sys, s.dia, s.sys2, s.dia2, s.date);
+            }
+        });
+        MakeBuilder(1);
+        ReportWriter& w = Start().writer;
+        builder->PrintPreStudyBlock(w);
+        EXPECT_EQ(Texts(1, Tok("T254")).size(), c.clinic ? 1u : 0u);
+        EXPECT_EQ(Texts(1, Tok("T255")).size(), c.home ? 1u : 0u);
+        EXPECT_TRUE(Texts(1, "1899").empty());
+        EXPECT_TRUE(Texts(1, Pair(0, 0)).empty());
+        std::vector<std::string> printed;
+        for (const TextItem& t : Texts(1, unit)) printed.push_back(t.Text);
+        EXPECT_EQ(printed, c.lines);
+        // The box closes under the last line: the memo's line, then each group's empty line, label, readings
+        // and the line after them; at least 1.3 lines.
+        const double printedLines =
+            1.0 + static_cast<double>(c.lines.size()) + (c.clinic ? 2.0 : 0.0) + (c.home ? 2.0 : 0.0);
+        const ReportRect box = Boxes(1).back();
+        EXPECT_NEAR(box.Bottom - box.Top, (0.75 + std::max(printedLines, 1.3) + 0.2) * kLine, kTol);
     }
 }
 

@@ -1,6 +1,7 @@
 // The axis plans at 96 ppi: which pressure ticks and labels each scale gets, the time axis's ticks, labels
 // and caption, the awake and asleep bar of the sample graph, the hit tests and the drag rule.
 #include "graphs/model/AxisPlan.h"
+#include "graphs/model/PaintGeometry.h"
 
 #include "GraphFixtures.h"
 
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <set>
 #include <string>
 
 using namespace quelvin;
@@ -17,6 +20,12 @@ using graphtest::At;
 namespace {
 
 constexpr int32_t kDigit = 14;  // text height of "1"
+
+// Labels measured as a small font at 96 ppi writes them: 7 pixels a character.
+int32_t LabelWidthOf(std::string_view text) {
+    return static_cast<int32_t>(7 * text.size());
+}
+const LabelWidth kLabelWidth = LabelWidthOf;
 
 struct AxisPlanTest : ::testing::Test {
     TTimeGraph graph;
@@ -162,7 +171,7 @@ TEST_F(AxisPlanTest, TimeTicksAndLabelsFollowTheScale) {
          {Case{5, false, false, false}, Case{7, true, true, false}, Case{8, true, true, true}}) {
         SCOPED_TRACE(c.quarter);
         TimeGraph(c.quarter);
-        const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 1000, false);
+        const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 1000, false, kLabelWidth);
         const int32_t y = geometry.TimeAxisRow(), left = 64;
         int hourTicks = 0;
         for (int k = 0; k <= 96; ++k) {
@@ -206,7 +215,7 @@ TEST_F(AxisPlanTest, NightLineOfTheSampleGraph) {
     Layout(400, 200);
     ASSERT_EQ(geometry.Width, 468);
     ASSERT_EQ(geometry.Height, 274);
-    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 468, true);
+    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 468, true, kLabelWidth);
     ASSERT_FALSE(plan.NightLine.empty());
     int asleep = 0;
     for (const NightLineRect& rect : plan.NightLine) {
@@ -244,7 +253,7 @@ TEST_F(AxisPlanTest, AGraphWithoutReadingsPlansNothing) {
     graph.SetReadingCount(0);
     for (const AxisTickPlan& plan :
          {PlanLeftAxis(graph, geometry, kDigit), PlanRightAxis(graph, geometry, kDigit),
-          PlanTitle(graph, geometry, "Title", 13), PlanTimeAxis(graph, geometry, 600, true)}) {
+          PlanTitle(graph, geometry, "Title", 13), PlanTimeAxis(graph, geometry, 600, true, kLabelWidth)}) {
         EXPECT_TRUE(plan.Ticks.empty());
         EXPECT_TRUE(plan.Labels.empty());
         EXPECT_FALSE(plan.HasCaption);
@@ -298,4 +307,90 @@ TEST(AxisDragTest, TwiceTheDistanceBetweenTheMinimumAndTheCap) {
     EXPECT_EQ(DraggedLength(16000, 0, 500, 16384), 16384);
     EXPECT_EQ(DraggedLength(200, 0, 2000000000, 4096), 4096);
     EXPECT_EQ(DraggedLength(200, 2000000000, -2000000000, 4096), 100);
+}
+
+// Studies of 1 to 30 days from 08:00, drawn as the report draws its readings graph (672 pixels) and as the
+// main window shows it at 1280 and at 640 pixels: the labels' step follows the span, hours and then days,
+// so no two labels come closer than 1/16 inch (6 pixels), and labels and grid reach across the whole span.
+TEST_F(AxisPlanTest, TimeLabelsOfOneToThirtyDaysNeverOverlap) {
+    SetResourceTextSource([](int n) { return n == 517 ? std::string("m/d") : "T" + std::to_string(n); });
+    for (const int32_t width : {672, 1180, 560}) {
+        for (int days = 1; days <= 30; ++days) {
+            SCOPED_TRACE(std::to_string(width) + " pixels, " + std::to_string(days) + " days");
+            graph.StartTime = At(2005, 6, 3, 8);
+            graph.EndTime = graph.StartTime + days;
+            graph.MinPrs = 50;
+            graph.MaxPrs = 160;
+            Layout(width, 300);
+            OneReading();
+            const AxisTickPlan plan = PlanTimeAxis(graph, geometry, geometry.Width, false, kLabelWidth);
+            ASSERT_GE(plan.Labels.size(), 4u);
+
+            std::vector<AxisLabel> labels = plan.Labels;
+            std::sort(labels.begin(), labels.end(),
+                      [](const AxisLabel& a, const AxisLabel& b) { return a.At.x < b.At.x; });
+            int32_t spacing = std::numeric_limits<int32_t>::max();
+            for (std::size_t i = 1; i < labels.size(); ++i) {
+                const int32_t leftEnd = labels[i - 1].At.x + (LabelWidthOf(labels[i - 1].Text) + 1) / 2;
+                const int32_t rightStart = labels[i].At.x - (LabelWidthOf(labels[i].Text) + 1) / 2;
+                EXPECT_GE(rightStart - leftEnd, 6) << labels[i - 1].Text << " | " << labels[i].Text;
+                spacing = std::min(spacing, labels[i].At.x - labels[i - 1].At.x);
+            }
+            // Below a day's step the labels are hours, from a day's step on dates at midnight.
+            const bool dates = labels.front().Text.find('/') != std::string::npos;
+            for (const AxisLabel& label : labels)
+                EXPECT_EQ(label.Text.find('/') != std::string::npos, dates) << label.Text;
+            if (dates) {
+                EXPECT_EQ(labels.front().Text.substr(0, 2), "6/");
+            }
+            // The labels run from the start to the end: none of the ends is further from a label than the
+            // labels are from each other.
+            const int32_t plotLeft = geometry.GraphLeft();
+            const int32_t plotRight = geometry.GraphLeft() + graph.PlotWidth();
+            EXPECT_LE(labels.front().At.x - plotLeft, spacing);
+            EXPECT_LE(plotRight - labels.back().At.x, spacing);
+
+            // The dot grid covers the whole width, its columns evenly apart, at most 81 of them.
+            std::set<int32_t> columns;
+            for (const TPoint& p : GridPoints(graph)) columns.insert(p.x);
+            ASSERT_GE(columns.size(), 2u);
+            EXPECT_LE(columns.size(), 81u);
+            const int32_t step = *std::next(columns.begin()) - *columns.begin();
+            EXPECT_LE(*columns.begin(), step);
+            EXPECT_GE(*columns.rbegin(), graph.PlotWidth() - step);
+        }
+    }
+}
+
+// The longer steps: a tick under each label, short ticks at the next shorter step when they stand 1/16
+// inch apart, and no quarter or half-hour ticks.
+TEST_F(AxisPlanTest, LongStepsTickTheirLabelsAndTheShorterStep) {
+    SetResourceTextSource([](int n) { return n == 517 ? std::string("m/d") : "T" + std::to_string(n); });
+    graph.StartTime = At(2005, 6, 3, 8);
+    graph.EndTime = graph.StartTime + 22;
+    graph.MinPrs = 50;
+    graph.MaxPrs = 160;
+    Layout(672, 300);
+    OneReading();
+    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, geometry.Width, false, kLabelWidth);
+    const int32_t y = geometry.TimeAxisRow();
+    ASSERT_FALSE(plan.Labels.empty());
+    for (const AxisLabel& label : plan.Labels)
+        EXPECT_TRUE(HasTick(plan, {{label.At.x, y}, {label.At.x, y + 12}}));
+    std::size_t longTicks = 0, shortTicks = 0;
+    for (const AxisTick& tick : plan.Ticks) {
+        EXPECT_EQ(tick.From.y, y);
+        if (tick.To.y == y + 12)
+            ++longTicks;
+        else if (tick.To.y == y + 6)
+            ++shortTicks;
+        else
+            ADD_FAILURE() << "tick to row " << tick.To.y;
+    }
+    EXPECT_EQ(longTicks, plan.Labels.size());
+    // 22 days on 652 plot pixels: a day is about 30 pixels, too few for "6/9" beside "6/10", so the labels
+    // come every second day, and the 11 midnights between them get short ticks.
+    EXPECT_EQ(plan.Labels.front().Text, "6/5");  // even day numbers since the date-time origin
+    EXPECT_EQ(plan.Labels[1].Text, "6/7");
+    EXPECT_EQ(shortTicks, 11u);
 }

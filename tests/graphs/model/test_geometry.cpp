@@ -385,8 +385,10 @@ TEST(TimeGraphGeometry, GridLimits) {
     graph.EndTime = graph.StartTime + 5;
     graph.MinPrs = 0;
     graph.MaxPrs = 1000;
+    // Five days are longer than the 81 hour columns: a column every two hours reaches the end.
     std::vector<TPoint> points = GridPoints(graph);
-    EXPECT_EQ(points.size(), 81u * 41u);
+    EXPECT_EQ(points.size(), 61u * 41u);
+    EXPECT_EQ(points.back().x, graph.TimeToX(graph.EndTime));
 
     // Columns only within the start and end columns; a row at Height moves up one.
     graph.StartTime = At(2000, 4, 1, 8, 30);

@@ -396,7 +396,7 @@ TEST_F(GraphsOnPaperTest, LegendListsTheQuantitiesInItsOwnOrderThreeToARowCentre
         const char* unit;
         int column, row, color;
     } entries[] = {{"T256", "T265", 0, 0, 10}, {"T257", "T265", 1, 0, 11}, {"T258", "T267", 2, 0, 12},
-                   {"T259", "T265", 0, 1, 13}, {"T261", "T265", 1, 1, 14}, {"T262", "T263", 2, 1, 15}};
+                   {"T259", "T265", 0, 1, 13}, {"T261", "T265", 1, 1, 14}, {"T262", "T515", 2, 1, 15}};
     const std::vector<RectItem> samples = ItemsOf<RectItem>(page->document, 1);
     for (const auto& e : entries) {
         SCOPED_TRACE(e.text);

@@ -154,7 +154,7 @@ TEST_F(HistogramPageTest, EightPicturesInTwoColumnsAndFourRowsWithTheirTexts) {
     // Titles bold, centred over the picture, filled with their totals; axis captions under it.
     const int totals[] = {data.AwakeCount, data.AwakeCount, data.AsleepCount, data.AsleepCount,
                           data.Total,      data.Total,      data.Total,       data.Total};
-    const int captions[] = {265, 265, 265, 265, 267, 265, 263, 265};
+    const int captions[] = {265, 265, 265, 265, 267, 265, 515, 265};
     EXPECT_EQ(data.Total, 300);
     EXPECT_GT(data.AsleepCount, 0);
     for (std::size_t i = 0; i < 8; ++i) {

@@ -207,5 +207,20 @@ TEST_F(CaliperPageTest, TitleIsTheNameThenTheWholeTestTitlesRest) {
     EXPECT_EQ(TextsOf(document, 1, 446).size(), 1u);
 }
 
+// A format that asks for the caliper page of a test without calipers gets the heading and one line
+// saying so, on one page, rather than a bare heading.
+TEST_F(CaliperPageTest, ATestWithoutCalipersSaysSoInOneLine) {
+    MakePagesBuilder(AddCalipers(0));
+    const ReportDocument& document = GeneratePages({10});
+    ASSERT_EQ(document.PageCount(), 1);
+    const std::vector<TextItem> heading = TextsOf(document, 1, 492);
+    const std::vector<TextItem> none = TextsOf(document, 1, 516);
+    ASSERT_EQ(heading.size(), 1u);
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_GT(none[0].Y, heading[0].Y);
+    EXPECT_FALSE(none[0].Font.Bold);
+    EXPECT_TRUE(TextsOf(document, 1, 444).empty());
+}
+
 }  // namespace
 }  // namespace pagestest
