@@ -1,5 +1,6 @@
 #include "core/ini/AtomicFile.h"
 
+#include "core/fs/EditLock.h"
 #include "core/fs/NewFiles.h"
 #include "core/fs/Paths.h"
 #include "core/fs/WholeFile.h"
@@ -166,9 +167,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         if (::fstat(fd.get(), &st) != 0) discard("Cannot examine the temporary file for");
         newIdentity = IdentityOf(st);
     }
+    // The file we hold open for editing keeps its edit lock: the new one has it before it takes the name.
+    EditLockHandover handover(path, fd.get());
     if (::close(fd.release()) != 0) discard("Cannot close");
     if (const BeforeReplaceHook hook = gBeforeReplace.load()) hook(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+    handover.Complete();
     if (identity != nullptr) *identity = newIdentity;
 
     // Make the rename itself durable.

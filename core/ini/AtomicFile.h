@@ -48,7 +48,8 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 // files never see it; its copy of the target's name is cut short where needed to stay within the file
 // system's name limit. Raises EFileWriteError; the target is then untouched. A target without any write bit,
 // or one the caller may not write, is refused with EACCES (also for root). `identity`, when given, receives
-// the identity of the new file as it stands after the rename.
+// the identity of the new file as it stands after the rename. When this program holds the file's edit lock
+// (core/fs/EditLock.h), the new file has it before the rename.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr,
                          FileKind kind = FileKind::Shared);
 

@@ -1,6 +1,8 @@
 #include "core/studyfile/FileLease.h"
 
+#include "core/fs/EditLock.h"
 #include "core/fs/FileLock.h"
+#include "core/fs/NewFiles.h"
 #include "core/fs/Paths.h"
 #include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"
@@ -94,7 +96,8 @@ void TFileLease::Acquire() {
         return;
     }
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const int fd = ::open(leaseFileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Shared: every program of the clinic's group must open it to lock it.
+        const int fd = OpenOrCreate(leaseFileName_, FileKind::Shared);
         if (fd < 0) {
             failure_ = ErrorText("open", errno);
             return;
@@ -108,6 +111,14 @@ void TFileLease::Acquire() {
         // The holder we waited for deletes its file before it drops the lock: what we locked may be that
         // deleted file, or the name may already belong to a newer one. Only the file at the name counts.
         if (PathLeadsTo(leaseFileName_, fd)) {
+            // The study file itself, whatever its name: a second name (a hard link) has its own lock file.
+            edit_ = EditLock::Take(fileName_);
+            if (!edit_) {
+                ::unlink(leaseFileName_.c_str());  // ours, and locked: nobody else opened it for good
+                ::close(fd);
+                failure_ = "in use";
+                return;
+            }
             fd_ = fd;
             HeldLocks().insert(leaseFileName_);
             failure_.clear();
@@ -125,6 +136,7 @@ TFileLease::~TFileLease() {
         // Delete first, then drop the lock: whoever opens the name afterwards gets a new file, and whoever
         // opened the old one finds it gone after locking it. When someone deleted our file meanwhile, the
         // name may belong to another program's held lock, which must stay.
+        edit_.reset();
         if (PathLeadsTo(leaseFileName_, fd_)) ::unlink(leaseFileName_.c_str());
         ::close(fd_);
         fd_ = -1;
