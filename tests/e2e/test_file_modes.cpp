@@ -59,16 +59,17 @@ TEST(FileModes, WhatTheProgramMakesIsForItsGroupOnly) {
     const std::string study = ThreeReadingStudy(folder);
     ASSERT_FALSE(std::filesystem::exists(folder.ConfigPath())) << "the program makes the settings itself";
 
-    const ProgramResult exported = RunCommandFile(
-        folder, "export.ini",
-        "[Action]\r\nAction=export_ascii\r\nPatient File=" + study + "\r\nOutput File=" +
-            folder.File("export.txt") + "\r\nResult File=" + folder.File("export-result.ini") + "\r\n");
+    const ProgramResult exported =
+        RunCommandFile(folder, "export.ini",
+                       "[Action]\r\nAction=export_ascii\r\nPatient File=" + study +
+                           "\r\nOutput File=" + folder.File("export.txt") +
+                           "\r\nResult File=" + folder.File("export-result.ini") + "\r\n");
     EXPECT_TRUE(exported.Exited);
     const std::string pdf = folder.File("reports/june/patient.pdf");
-    const ProgramResult printed = RunCommandFile(folder, "pdf.ini",
-                                                 "[Action]\r\nAction=pdf\r\nPatient File=" + study +
-                                                     "\r\nOutput File=" + pdf + "\r\nResult File=" +
-                                                     folder.File("pdf-result.ini") + "\r\n");
+    const ProgramResult printed =
+        RunCommandFile(folder, "pdf.ini",
+                       "[Action]\r\nAction=pdf\r\nPatient File=" + study + "\r\nOutput File=" + pdf +
+                           "\r\nResult File=" + folder.File("pdf-result.ini") + "\r\n");
     EXPECT_TRUE(printed.Exited);
 
     struct Made {
@@ -99,14 +100,15 @@ TEST(FileModes, WhatTheProgramMakesIsForItsGroupOnly) {
 TEST(FileModes, AFileMadePrivateByHandStaysPrivateWhenTheProgramRewritesIt) {
     const ProgramUmask mask(022);
     ProgramFolder folder;
-    const std::string settings = "[Defaults]\r\nPrevious Config=Default\r\n[Config Default]\r\nFirst time=0\r\n";
+    const std::string settings =
+        "[Defaults]\r\nPrevious Config=Default\r\n[Config Default]\r\nFirst time=0\r\n";
     folder.WriteConfig(settings);
     const std::string result = folder.File("result.ini");
     std::ofstream(result, std::ios::binary) << "[Result]\r\nResult Code=0\r\n";
     for (const std::string& path : {folder.ConfigPath(), result}) ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
 
-    const ProgramResult run = RunCommandFile(
-        folder, "open.ini", "[Action]\r\nAction=open\r\nResult File=" + result + "\r\n");
+    const ProgramResult run =
+        RunCommandFile(folder, "open.ini", "[Action]\r\nAction=open\r\nResult File=" + result + "\r\n");
     EXPECT_TRUE(run.Exited);
     EXPECT_NE(folder.ReadConfig(), settings) << "the program wrote the settings";
     EXPECT_EQ(folder.ConfigValue("Defaults", "Resource File Name").value_or(""), "uitext.dll");
