@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -24,15 +25,23 @@ struct EditLockEntry {
 
 namespace {
 
+// Never destroyed: the program's current lease lets go of its edit lock during exit, after static objects
+// made later than it are gone. In static storage, not on the heap, so that a library carrying this code
+// leaves nothing behind when it is unloaded (the registry is empty by then).
+template <class T>
+T& Immortal() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T();
+    return *object;
+}
+
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    return Immortal<std::mutex>();
 }
 
 // The edit locks this process holds, which the atomic writer asks at each commit.
 std::vector<std::shared_ptr<EditLockEntry>>& Registry() {
-    static std::vector<std::shared_ptr<EditLockEntry>> entries;
-    return entries;
+    return Immortal<std::vector<std::shared_ptr<EditLockEntry>>>();
 }
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;

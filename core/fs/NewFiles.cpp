@@ -103,8 +103,9 @@ int TakeOverModeAndGroup(int fd, const struct stat& replaced) {
     if (::fstat(fd, &made) != 0) return errno;
     mode_t mode = replaced.st_mode & 07777;
     if (made.st_gid != replaced.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0) {
-        if (errno != EPERM) return errno;
-        // Not a member of the file's group: the group this file now has must not gain what the old one had.
+        if (errno != EPERM && errno != EINVAL) return errno;
+        // Not a member of the file's group (or a group this system cannot give): the group this file now has
+        // must not gain what the old one had.
         mode &= ~static_cast<mode_t>(S_IRWXG | S_ISGID);
     }
     // After the group change, which clears the set-id bits.

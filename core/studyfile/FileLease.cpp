@@ -15,22 +15,32 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 
 namespace quelvin {
 
 namespace {
 
+// Never destroyed: the current lease (below) is let go during exit, after static objects made later than it
+// (the registry is made by the first lease, often after the first question for the current one) are gone.
+// In static storage, not on the heap, so that a library carrying this code leaves nothing behind when it is
+// unloaded.
+template <class T>
+T& Immortal() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T();
+    return *object;
+}
+
 // Lock files this process holds. Open-file-description locks already conflict within one process; the
 // registry also keeps a second lease from opening (and so from ever unlinking) a lock file we hold.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    return Immortal<std::mutex>();
 }
 
 std::set<std::string>& HeldLocks() {
-    static std::set<std::string> held;
-    return held;
+    return Immortal<std::set<std::string>>();
 }
 
 std::unique_ptr<TFileLease>& CurrentSlot() {

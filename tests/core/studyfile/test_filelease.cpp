@@ -327,6 +327,23 @@ TEST_F(FileLeaseTest, ASecondNameOfAnOpenStudyIsRefused) {
     EXPECT_TRUE(TFileLease(link).Valid());
 }
 
+// A program may end with its current lease still held: it is let go then, its lock file deleted, whatever the
+// order in which the static objects go. (The current lease is asked for before the first lease exists, as the
+// program's open command does, so the registries are made after it.)
+TEST_F(FileLeaseTest, ACurrentLeaseLeftAtTheEndIsLetGo) {
+    const std::string study = dir.write("a.qvp", "study");
+    EXPECT_EXIT(
+        {
+            const bool none = TFileLease::Current() == nullptr;
+            auto probe = std::make_unique<TFileLease>(study);
+            const bool taken = TFileLease::TakeOver(probe);
+            std::exit(none && taken ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(exists(lockOf("a.qvp")));
+    EXPECT_TRUE(TFileLease(study).Valid());
+}
+
 TEST_F(FileLeaseTest, ALockFileThatCannotBeCreatedNamesItsCause) {
     const std::string study = dir.file("no-such-folder/a.qvp");
     auto lease = std::make_unique<TFileLease>(study);
