@@ -2,6 +2,7 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/commandfile/ActionKinds.h"
+#include "core/fs/NewFiles.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Exceptions.h"
@@ -60,8 +61,9 @@ void WritePdf(const ReportDocument& document, const std::string& path) {
             made.push_back(folder);
         }
         if (!made.empty()) {
-            fs::create_directories(made.front(), error);
-            if (error) throw EReportOutput(path, error.message());
+            // Folders for shared files: the clinic's group may enter them, others may not.
+            if (const int failed = MakeFolders(made.front().string(), FileKind::SharedFolder); failed != 0)
+                throw EReportOutput(path, std::generic_category().message(failed));
         }
         RenderPDF(document, path);
     } catch (const EReportOutput& error) {

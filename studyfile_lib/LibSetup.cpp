@@ -75,7 +75,7 @@ void LogFailure(std::string_view exportName, std::string_view message) noexcept 
             if (c == '\r' || c == '\n') c = ' ';
         line += "\r\n";
         // Only the owner may read what the library reports about the host's files.
-        (void)AppendLineToFile(path, line, 0600);
+        (void)AppendLineToFile(path, line, FileKind::Private);
     } catch (...) {
         // A log that cannot be written never disturbs the host.
     }

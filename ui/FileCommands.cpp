@@ -1,5 +1,6 @@
 #include "ui/FileCommands.h"
 
+#include "core/fs/NewFiles.h"
 #include "platform/TextCodec.h"
 
 #include <QDir>
@@ -7,22 +8,33 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvin {
 
 namespace {
 
-// Opens a new file under `name` or, when that exists, under the first free numbered name.
-bool OpenNewTarget(const QDir& folder, const QString& name, QFile& target) {
+// Opens a new file under `name` or, when that exists, under the first free numbered name, made by the core
+// with the mode of a shared file that is no wider than the source's (`source`).
+bool OpenNewTarget(const QDir& folder, const QString& name, const struct stat& source, QFile& target,
+                   QString& targetPath) {
     const QFileInfo info(name);
     const QString base = info.completeBaseName();
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     for (int n = 1; n < 10000; ++n) {
         const QString candidate = n == 1 ? name : QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix);
-        target.setFileName(folder.filePath(candidate));
-        if (target.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-        if (!target.exists()) return false;  // not a name clash: the folder refuses
+        targetPath = folder.filePath(candidate);
+        const int fd = CreateNewFile(QFile::encodeName(targetPath).toStdString(), FileKind::Shared, &source);
+        if (fd >= 0) {
+            if (target.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) return true;
+            ::close(fd);
+            QFile::remove(targetPath);
+            return false;
+        }
+        if (errno != EEXIST) return false;  // not a name clash: the folder refuses
     }
     return false;
 }
@@ -30,8 +42,12 @@ bool OpenNewTarget(const QDir& folder, const QString& name, QFile& target) {
 bool CopyOne(const QString& sourcePath, const QDir& folder) {
     QFile source(sourcePath);
     if (!source.open(QIODevice::ReadOnly)) return false;
+    struct stat sourceInfo {};
+    if (::fstat(source.handle(), &sourceInfo) != 0) return false;
     QFile target;
-    if (!OpenNewTarget(folder, QFileInfo(sourcePath).fileName(), target)) return false;
+    QString targetPath;
+    if (!OpenNewTarget(folder, QFileInfo(sourcePath).fileName(), sourceInfo, target, targetPath))
+        return false;
     bool ok = true;
     while (ok && !source.atEnd()) {
         const QByteArray chunk = source.read(1 << 16);
@@ -39,7 +55,7 @@ bool CopyOne(const QString& sourcePath, const QDir& folder) {
     }
     ok = ok && target.flush();
     target.close();
-    if (!ok) target.remove();
+    if (!ok) QFile::remove(targetPath);
     return ok;
 }
 
@@ -62,7 +78,9 @@ bool CopyFilesInto(const std::vector<std::string>& files, const QString& folder)
 
 bool MoveToTrash(const QString& path) {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !(QFileInfo(data).isDir() || QDir().mkpath(data))) return false;
+    // The user's data folder (which holds the trash) is the user's alone.
+    if (data.isEmpty() || MakeFolders(QFile::encodeName(data).toStdString(), FileKind::PrivateFolder) != 0)
+        return false;
     QString inTrash;
     if (!QFile::moveToTrash(path, &inTrash)) return false;
     if (QFileInfo(inTrash).isAbsolute()) return true;

@@ -1,5 +1,6 @@
 #include "ui/TestPrompts.h"
 
+#include "core/fs/WholeFile.h"
 #include "platform/MessageBoxes.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace quelvin {
@@ -48,7 +50,7 @@ QString Escaped(const QString& text) {
 struct Prompts {
     std::vector<int> Answers;
     std::size_t Next = 0;
-    QString SeenFile;
+    std::string SeenFile;
 };
 
 }  // namespace
@@ -56,7 +58,7 @@ struct Prompts {
 void InstallTestPrompts(const std::string& answersFile) {
     auto prompts = std::make_shared<Prompts>();
     const QString name = QString::fromLocal8Bit(answersFile.c_str());
-    prompts->SeenFile = name + QStringLiteral(".seen");
+    prompts->SeenFile = answersFile + ".seen";
     QFile file(name);
     if (file.open(QIODevice::ReadOnly)) {
         for (const QByteArray& line : file.readAll().split('\n')) {
@@ -67,12 +69,12 @@ void InstallTestPrompts(const std::string& answersFile) {
     }
     SetMessageResponder([prompts](const MessageRequest& request) {
         const int answer = prompts->Next < prompts->Answers.size() ? prompts->Answers[prompts->Next++] : 2;
-        QFile seen(prompts->SeenFile);
-        if (seen.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const QStringList fields{KindName(request.Kind), Escaped(request.Caption), Escaped(request.Text),
-                                     QString::number(answer)};
-            seen.write((fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
-        }
+        // The boxes' texts may name patients: the record is the owner's alone.
+        const QStringList fields{KindName(request.Kind), Escaped(request.Caption), Escaped(request.Text),
+                                 QString::number(answer)};
+        (void)AppendLineToFile(prompts->SeenFile,
+                               (fields.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8().toStdString(),
+                               FileKind::Private);
         return answer;
     });
 }

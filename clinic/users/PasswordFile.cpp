@@ -15,9 +15,6 @@ namespace quelvin {
 
 namespace {
 
-// Only its users and their administrators may read it, even though the content is enciphered.
-constexpr unsigned kNewUsersFileMode = 0600;
-
 TStringEncoder FieldEncoder() {
     const BuiltInKeyValues keys = BuiltInKeys();
     return TStringEncoder(keys.FieldIV, keys.FieldKey);
@@ -111,7 +108,8 @@ void PasswordFile::Save() {
     std::string cipher;
     encoder_.EncryptStream(plain, cipher);
     try {
-        WriteFileAtomically(fileName_, cipher, nullptr, kNewUsersFileMode);
+        // A new file is the owner's alone (0600), even though the content is enciphered.
+        WriteFileAtomically(fileName_, cipher, nullptr, FileKind::Private);
     } catch (const EFileWriteError& error) {
         throw EFileWriteError("Unable to write to " + fileName_, error.Errno);
     }

@@ -1,6 +1,7 @@
 #include "core/crypto/QuelEncoder.h"
 
 #include "core/crypto/BuiltInKeys.h"
+#include "core/fs/NewFiles.h"
 #include "core/ini/AtomicFile.h"
 #include "core/text/Lines.h"
 
@@ -113,7 +114,8 @@ void TQuelEncoder::EncryptFile(const std::string& sourcePath, const std::string&
         copy += EncryptString(trailer);
         Wipe(trailer);
     }
-    WriteFileAtomically(copyPath, copy);
+    // The copies go out by e-mail from a folder of the sender's own: nobody else reads them meanwhile.
+    WriteFileAtomically(copyPath, copy, nullptr, FileKind::Private);
 }
 
 bool TQuelEncoder::EncryptFiles(const std::vector<std::string>& sourcePaths,
@@ -127,7 +129,7 @@ bool TQuelEncoder::EncryptFiles(const std::vector<std::string>& sourcePaths,
     if (ec) return false;
     std::string dir = absolute.lexically_normal().string();
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    fs::create_directories(dir, ec);
+    (void)MakeFolders(dir, FileKind::PrivateFolder);
     if (!fs::is_directory(dir, ec)) return false;
 
     for (const std::string& source : sourcePaths) {

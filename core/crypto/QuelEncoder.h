@@ -20,12 +20,14 @@ public:
     bool IncludeKey = true;  // write the key trailer
     std::string Extension = "enc";
 
-    // Reads the source whole and writes the copy through a temporary file and a rename.
+    // Reads the source whole and writes the copy through a temporary file and a rename; a new copy is the
+    // owner's alone (0600): it may carry its key, and it only waits to be sent.
     void EncryptFile(const std::string& sourcePath, const std::string& copyPath);
 
     // Copies each source to folder + "/" + its file name + "." + Extension. The folder is made absolute and
-    // created with its parents; false (both lists empty) when that fails. Otherwise true, with a copy path
-    // and "Ok" or "Failed" for each source, by position; a single file's failure never raises.
+    // created with its parents (each new one the owner's alone, 0700); false (both lists empty) when that
+    // fails. Otherwise true, with a copy path and "Ok" or "Failed" for each source, by position; a single
+    // file's failure never raises.
     bool EncryptFiles(const std::vector<std::string>& sourcePaths, std::vector<std::string>& copyPaths,
                       const std::string& folder, std::vector<std::string>& results);
 

@@ -18,6 +18,22 @@ int LockWholeFile(int fd, bool wait) {
     }
 }
 
+int LockOneByte(int fd, off_t byte, short type) {
+    struct flock one {};
+    one.l_type = type;
+    one.l_whence = SEEK_SET;
+    one.l_start = byte;
+    one.l_len = 1;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &one) == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+bool IsHeldElsewhere(int error) {
+    return error == EAGAIN || error == EACCES;
+}
+
 bool SameDeviceAndInode(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }

@@ -56,9 +56,9 @@ int WriteAllToDescriptor(int fd, std::string_view bytes) {
     return 0;
 }
 
-int AppendLineToFile(const std::string& path, std::string_view line, mode_t mode) {
-    // A log named on a terminal device must not become the process's controlling terminal.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, mode);
+int AppendLineToFile(const std::string& path, std::string_view line, FileKind kind) {
+    // Opened with O_NOCTTY: a log named on a terminal device never becomes the controlling terminal.
+    const int fd = OpenForAppend(path, kind);
     if (fd < 0) return errno;
     int error = WriteAllToDescriptor(fd, line);
     // Linux closes the descriptor even when close reports EINTR.

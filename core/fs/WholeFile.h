@@ -4,6 +4,8 @@
 // own error behaviour. Built as a small static library of its own (quelvin_fileio), so that code outside the
 // core, such as the monitor link library's log, uses them without taking the core.
 
+#include "core/fs/NewFiles.h"
+
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,10 @@ int ReadWholeFileAt(const std::string& path, std::string& bytes, struct stat* in
 // Writes all of `bytes` to `fd`. Returns 0 or the error number of the write that failed.
 int WriteAllToDescriptor(int fd, std::string_view bytes);
 
-// Appends `line` (line end included by the caller) to `path`, created with `mode` less the umask when
-// missing. One write with O_APPEND, so a line lands whole even when another process appends to the file too.
-// Returns 0 or the error number of the open, write or close that failed (EINTR from close counts as closed).
-int AppendLineToFile(const std::string& path, std::string_view line, mode_t mode = 0666);
+// Appends `line` (line end included by the caller) to `path`, created as `kind` when missing (an existing
+// file keeps its mode). One write with O_APPEND, so a line lands whole even when another process appends to
+// the file too. Returns 0 or the error number of the open, write or close that failed (EINTR from close
+// counts as closed).
+int AppendLineToFile(const std::string& path, std::string_view line, FileKind kind = FileKind::Shared);
 
 }  // namespace quelvin

@@ -1,5 +1,7 @@
 #include "core/ini/AtomicFile.h"
 
+#include "core/fs/EditLock.h"
+#include "core/fs/NewFiles.h"
 #include "core/fs/Paths.h"
 #include "core/fs/WholeFile.h"
 
@@ -19,9 +21,9 @@ namespace {
 
 std::atomic<BeforeReplaceHook> gBeforeReplace{nullptr};
 
-// The mkstemp pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's extension, so
-// "*.qvp" scans never match it; it is cut short where the whole would pass the name limit, since the target's
-// own name may already be as long as the file system allows.
+// The temporary-file pattern ".<name with '.' as '_'>-XXXXXX". The name keeps no part of the target's
+// extension, so "*.qvp" scans never match it; it is cut short where the whole would pass the name limit,
+// since the target's own name may already be as long as the file system allows.
 std::string TemporaryNameBeside(const std::string& folder, const std::string& name) {
     constexpr std::string_view kSuffix = "-XXXXXX";
     const std::size_t limit = FileNameLimitOf(folder);
@@ -35,7 +37,7 @@ std::string TemporaryNameBeside(const std::string& folder, const std::string& na
 
 constexpr std::string_view kTemplateSuffix = "XXXXXX";
 
-// The characters mkstemp puts in place of its template's "XXXXXX".
+// The characters CreateTemporaryFile puts in place of its template's "XXXXXX".
 bool IsTemplateFill(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -127,7 +129,7 @@ bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::s
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity,
-                         unsigned newFileMode) {
+                         FileKind kind) {
     const std::string folder = FolderOf(path);
     // One look at the target serves both the refusal and the new file's permission bits.
     struct stat existing {};
@@ -135,7 +137,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     if (exists) RefuseReadOnlyTarget(path, existing);
     std::string temp = TemporaryNameBeside(folder, ExtractFileName(path));
 
-    Fd fd(::mkstemp(temp.data()));
+    // A new file is made with its kind's mode, which the kernel narrows by the umask; a replacement starts as
+    // the owner's alone and then takes the replaced file's mode and group, before any byte is in it.
+    Fd fd(CreateTemporaryFile(temp, exists ? FileKind::Private : kind));
     if (fd.get() < 0) Fail("Cannot create a temporary file beside", path, errno);
 
     auto discard = [&](const char* what) {
@@ -144,15 +148,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         Fail(what, path, err);
     };
 
-    mode_t mode;
     if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = static_cast<mode_t>(newFileMode & 0777) & ~mask;
+        if (const int error = TakeOverModeAndGroup(fd.get(), existing); error != 0) {
+            errno = error;
+            discard("Cannot set the permissions for");
+        }
     }
-    if (::fchmod(fd.get(), mode) != 0) discard("Cannot set the permissions for");
 
     if (const int error = WriteAllToDescriptor(fd.get(), bytes); error != 0) {
         errno = error;
@@ -166,9 +167,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
         if (::fstat(fd.get(), &st) != 0) discard("Cannot examine the temporary file for");
         newIdentity = IdentityOf(st);
     }
+    // The file we hold open for editing keeps its edit lock: the new one has it before it takes the name.
+    EditLockHandover handover(path, fd.get());
     if (::close(fd.release()) != 0) discard("Cannot close");
     if (const BeforeReplaceHook hook = gBeforeReplace.load()) hook(path);
     if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+    handover.Complete();
     if (identity != nullptr) *identity = newIdentity;
 
     // Make the rename itself durable.

@@ -2,6 +2,7 @@
 // Replacing a file's whole content so that a crash leaves either the old bytes or the new ones, never a mix:
 // a hidden temporary file in the same folder is written, flushed to disk and renamed over the file.
 
+#include "core/fs/NewFiles.h"
 #include "core/text/Exceptions.h"
 
 #include <cstdint>
@@ -40,15 +41,17 @@ struct FileIdentity {
 // file); `identity` is then left as it was.
 bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 
-// Writes `bytes` as the new content of `path`. An existing file keeps its permission bits; a new one gets
-// `newFileMode` (0666 unless the caller keeps others out, as the users file does with 0600) less the umask.
-// The temporary file's name starts with "." and carries no extension of the target, so folder scans for study
+// Writes `bytes` as the new content of `path`. A new file is made as `kind` (core/fs/NewFiles.h: the mode
+// of a shared file, or of the owner's alone for the users file), less the umask, in the target's own folder,
+// so a setgid folder gives it its group. An existing file keeps its permission bits and its group. The
+// temporary file's name starts with "." and carries no extension of the target, so folder scans for study
 // files never see it; its copy of the target's name is cut short where needed to stay within the file
 // system's name limit. Raises EFileWriteError; the target is then untouched. A target without any write bit,
 // or one the caller may not write, is refused with EACCES (also for root). `identity`, when given, receives
-// the identity of the new file as it stands after the rename.
+// the identity of the new file as it stands after the rename. When this program holds the file's edit lock
+// (core/fs/EditLock.h), the new file has it before the rename.
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr,
-                         unsigned newFileMode = 0666);
+                         FileKind kind = FileKind::Shared);
 
 // Whether WriteFileAtomically would replace `path` as far as its permission goes: false for a file without
 // any write bit (also for root) and, for other users, for one the access check refuses; true for a missing

@@ -1,9 +1,13 @@
 #include "core/ini/CommitLock.h"
 
 #include "core/fs/FileLock.h"
+#include "core/text/Format.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,27 @@ std::vector<HeldLock>& HeldLocks() {
     return held;
 }
 
+std::atomic<std::chrono::milliseconds::rep> gDeadline{
+    std::chrono::duration_cast<std::chrono::milliseconds>(kCommitLockDeadline).count()};
+
+using Clock = std::chrono::steady_clock;
+
+// Takes the commit lock on `fd`, trying again until `deadline`. The kernel's waiting lock cannot be given a
+// time limit, so the wait is a series of tries, a millisecond apart at first and at most 20 ms apart later:
+// an honest commit is over in a few of them. Returns 0, ETIMEDOUT or the error number of a file system that
+// takes no locks.
+int LockBefore(int fd, Clock::time_point deadline) {
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        const int error = LockOneByte(fd, kCommitLockByte, F_WRLCK);
+        if (!IsHeldElsewhere(error)) return error;
+        const auto now = Clock::now();
+        if (now >= deadline) return ETIMEDOUT;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
 bool HeldByThisThread(const struct stat& file) {
     const std::lock_guard lock(HeldMutex());
     const auto self = std::this_thread::get_id();
@@ -44,7 +69,19 @@ bool HeldByThisThread(const struct stat& file) {
 
 }  // namespace
 
+ECommitLockTimeout::ECommitLockTimeout(const std::string& path, std::chrono::milliseconds waited)
+    : Exception(Format("%s stayed locked by another program for %s; nothing was written",
+                       {path, waited.count() % 1000 == 0 ? std::to_string(waited.count() / 1000) + " s"
+                                                         : std::to_string(waited.count()) + " ms"})),
+      Errno(ETIMEDOUT) {}
+
+void SetCommitLockDeadlineForTests(std::chrono::milliseconds deadline) {
+    gDeadline.store(deadline.count());
+}
+
 CommitLock::CommitLock(const std::string& path) {
+    const std::chrono::milliseconds limit(gDeadline.load());
+    const Clock::time_point deadline = Clock::now() + limit;
     // Each pass that finds the file replaced follows another writer's finished commit, so this ends.
     for (;;) {
         // A write lock needs a descriptor open for writing; nothing is written through it.
@@ -55,8 +92,9 @@ CommitLock::CommitLock(const std::string& path) {
             ::close(fd);
             return;
         }
-        if (LockWholeFile(fd, true) != 0) {
+        if (const int error = LockBefore(fd, deadline); error != 0) {
             ::close(fd);
+            if (error == ETIMEDOUT) throw ECommitLockTimeout(path, limit);
             return;
         }
         struct stat named {};

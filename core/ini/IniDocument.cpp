@@ -264,10 +264,23 @@ void IniDocument::CommitLocked(const std::string& shownName) {
     gBytesWritten += bytes.size();
 }
 
-std::optional<CommitLock> IniDocument::LockForWriteLocked() {
-    std::optional<CommitLock> commitLock;
-    if (batchDepth_ == 0) commitLock.emplace(path_);  // a batch holds its own from its start
-    return commitLock;
+namespace {
+
+// The file's commit lock. A wait that passes its deadline fails like any write that cannot be done, before
+// anything has changed.
+std::unique_ptr<CommitLock> TakeCommitLock(const std::string& path, const std::string& shownName) {
+    try {
+        return std::make_unique<CommitLock>(path);
+    } catch (const ECommitLockTimeout& e) {
+        throw EIniFileException("Unable to write to " + shownName, e.Errno, e.Message());
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CommitLock> IniDocument::LockForWriteLocked(const std::string& shownName) {
+    if (batchDepth_ > 0) return nullptr;  // a batch holds its own from its start
+    return TakeCommitLock(path_, shownName);
 }
 
 void IniDocument::ChangedLocked(const std::string& shownName) {
@@ -364,7 +377,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (HasAny(value, kLineBreaksAndNul))
         RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
 
-    const std::optional<CommitLock> commitLock = LockForWriteLocked();
+    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(sectionName);
     if (s == nullptr) {
@@ -391,7 +404,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
 
 void IniDocument::DeleteKey(const std::string& shownName, std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
-    const std::optional<CommitLock> commitLock = LockForWriteLocked();
+    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
@@ -405,7 +418,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
 
 void IniDocument::EraseSection(const std::string& shownName, std::string_view section) {
     std::lock_guard lock(mutex_);
-    const std::optional<CommitLock> commitLock = LockForWriteLocked();
+    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
     const auto found = sectionIndex_.find(AsciiLower(Trim(section)));
     if (found == sectionIndex_.end()) return;
@@ -417,7 +430,7 @@ void IniDocument::EraseSection(const std::string& shownName, std::string_view se
 void IniDocument::Flush(const std::string& shownName) {
     std::lock_guard lock(mutex_);
     if (batchDepth_ == 0 && pending_) {
-        const CommitLock commitLock(path_);
+        const std::unique_ptr<CommitLock> commitLock = TakeCommitLock(path_, shownName);
         CommitLocked(shownName);
     }
 }
@@ -427,7 +440,7 @@ void IniDocument::Flush(const std::string& shownName) {
 void IniDocument::BeginBatch(const std::string& shownName) {
     std::lock_guard lock(mutex_);
     if (batchDepth_ == 0) {
-        auto commitLock = std::make_unique<CommitLock>(path_);
+        std::unique_ptr<CommitLock> commitLock = TakeCommitLock(path_, shownName);
         RefreshLocked(shownName);
         batchDiscarded_ = false;
         batchLock_ = std::move(commitLock);

@@ -111,7 +111,7 @@ private:
     void EnsureLoadedLocked(const std::string& shownName);
     void RefreshLocked(const std::string& shownName);
     void CheckWritableLocked(const std::string& shownName);
-    std::optional<CommitLock> LockForWriteLocked();
+    std::unique_ptr<CommitLock> LockForWriteLocked(const std::string& shownName);
     void ChangedLocked(const std::string& shownName);
     void CommitLocked(const std::string& shownName);
     void RestoreLocked();

@@ -1,6 +1,8 @@
 #include "core/studyfile/FileLease.h"
 
+#include "core/fs/EditLock.h"
 #include "core/fs/FileLock.h"
+#include "core/fs/NewFiles.h"
 #include "core/fs/Paths.h"
 #include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"
@@ -13,22 +15,32 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <set>
 
 namespace quelvin {
 
 namespace {
 
+// Never destroyed: the current lease (below) is let go during exit, after static objects made later than it
+// (the registry is made by the first lease, often after the first question for the current one) are gone.
+// In static storage, not on the heap, so that a library carrying this code leaves nothing behind when it is
+// unloaded.
+template <class T>
+T& Immortal() {
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = new (storage) T();
+    return *object;
+}
+
 // Lock files this process holds. Open-file-description locks already conflict within one process; the
 // registry also keeps a second lease from opening (and so from ever unlinking) a lock file we hold.
 std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
+    return Immortal<std::mutex>();
 }
 
 std::set<std::string>& HeldLocks() {
-    static std::set<std::string> held;
-    return held;
+    return Immortal<std::set<std::string>>();
 }
 
 std::unique_ptr<TFileLease>& CurrentSlot() {
@@ -94,7 +106,8 @@ void TFileLease::Acquire() {
         return;
     }
     for (int attempt = 0; attempt < MaxAttempts; ++attempt) {
-        const int fd = ::open(leaseFileName_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Shared: every program of the clinic's group must open it to lock it.
+        const int fd = OpenOrCreate(leaseFileName_, FileKind::Shared);
         if (fd < 0) {
             failure_ = ErrorText("open", errno);
             return;
@@ -108,6 +121,14 @@ void TFileLease::Acquire() {
         // The holder we waited for deletes its file before it drops the lock: what we locked may be that
         // deleted file, or the name may already belong to a newer one. Only the file at the name counts.
         if (PathLeadsTo(leaseFileName_, fd)) {
+            // The study file itself, whatever its name: a second name (a hard link) has its own lock file.
+            edit_ = EditLock::Take(fileName_);
+            if (!edit_) {
+                ::unlink(leaseFileName_.c_str());  // ours, and locked: nobody else opened it for good
+                ::close(fd);
+                failure_ = "in use";
+                return;
+            }
             fd_ = fd;
             HeldLocks().insert(leaseFileName_);
             failure_.clear();
@@ -125,6 +146,7 @@ TFileLease::~TFileLease() {
         // Delete first, then drop the lock: whoever opens the name afterwards gets a new file, and whoever
         // opened the old one finds it gone after locking it. When someone deleted our file meanwhile, the
         // name may belong to another program's held lock, which must stay.
+        edit_.reset();
         if (PathLeadsTo(leaseFileName_, fd_)) ::unlink(leaseFileName_.c_str());
         ::close(fd_);
         fd_ = -1;

@@ -1,13 +1,20 @@
 #pragma once
 // `TFileLease`: the lock that keeps a second running program, on this or another computer sharing the folder,
 // away from a study file that is open. The lock is a file beside the study file (its whole name + ".lease",
-// after symbolic links are resolved) held with an open-file-description write lock over the whole file. This
-// and the ini engine's commit lock (core/ini/CommitLock.h) are the only places in the core that lock files. A
-// study name too long for ".lease" to be added within the file system's name limit gets a shorter lock name,
-// derived the same way in every process (the name cut, a hash of the whole name added).
+// after symbolic links are resolved) held with an open-file-description write lock over the whole file; other
+// computers sharing the folder look for it. Besides it the lease holds the study file's own edit lock
+// (core/fs/EditLock.h), which belongs to the file and not to its name: a hard link or a second path to an
+// open study has a lock file of its own, but finds the edit lock taken and is refused as "in use" too. The
+// lease, the edit lock and the ini engine's commit lock (core/ini/CommitLock.h) are the only places in the
+// core that lock files. A study name too long for ".lease" to be added within the file system's name limit
+// gets a shorter lock name, derived the same way in every process (the name cut, a hash of the whole name
+// added).
 //
-// A lease is valid while it holds the lock. Freeing a valid lease deletes its lock file and then drops the
-// lock; freeing an invalid one leaves the file alone. One lease of the program is the current one.
+// A lease is valid while it holds both locks. Freeing a valid lease lets go of the edit lock, deletes its
+// lock file and then drops that lock; freeing an invalid one leaves the file alone. One lease of the program
+// is the current one.
+
+#include "core/fs/EditLock.h"
 
 #include <memory>
 #include <string>
@@ -52,6 +59,7 @@ private:
     std::string leaseFileName_;
     std::string failure_;
     int fd_ = -1;
+    std::unique_ptr<EditLock> edit_;  // on the study file itself, while the lease is valid
 };
 
 // The program's current lease, or none; the same as `TFileLease::Current()`.

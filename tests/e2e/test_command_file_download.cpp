@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include <sys/stat.h>
+
 using e2e::ProgramFolder;
 using e2e::ProgramResult;
 using testsupport::readBytes;
@@ -102,6 +104,26 @@ TEST_F(CommandFileTransfer, ADownloadIsAppendedToThePatientFileWithTheCommandFil
     EXPECT_EQ(data.Address[1], "Millbrook");
     EXPECT_EQ(check.GetReferringPhysician(), "Dr Reed");
     EXPECT_FALSE(std::filesystem::exists(patient + ".lease"));
+}
+
+// Under the usual umask 022, the study a download makes and the result file are the clinic group's, no one
+// else's.
+TEST_F(CommandFileTransfer, ADownloadIntoANewFileMakesItForTheGroupOnly) {
+    const mode_t previous = ::umask(022);  // the program inherits it
+    StartSim({"--readings", "12"});
+    const std::string patient = folder.File("new patient.qvp");
+    RunCommand("[Action]\r\nAction=download\r\nPatient File=" + patient +
+               "\r\nResult File=" + folder.File("res.ini") + "\r\n");
+    ::umask(previous);
+    EXPECT_EQ(ResultValue("Result Code"), "0");
+    quelvin::TQuelvinProFile check;
+    check.Open(patient);  // raises when the CRC does not match
+    EXPECT_EQ(check.GetReadingCount(), 12);
+    for (const std::string& path : {patient, folder.File("res.ini"), folder.LogPath()}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0640u) << path;
+    }
 }
 
 TEST_F(CommandFileTransfer, APatientFileHeldElsewhereGetsNothingAndTheMonitorIsNotWoken) {

@@ -2,6 +2,7 @@
 // already taken is left as it is, so a second run changes nothing and a user's file is never replaced.
 #include "tools/demo_data/DemoStudies.h"
 
+#include "core/fs/NewFiles.h"
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <cstdlib>
@@ -75,7 +76,11 @@ int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0') return Usage(std::cerr, 2);
     try {
         const fs::path folder = argv[1];
-        fs::create_directories(folder);
+        // A folder for shared files: the clinic's group may enter it, others may not.
+        if (const int error = quelvin::MakeFolders(folder.string(), quelvin::FileKind::SharedFolder);
+            error != 0)
+            throw fs::filesystem_error("cannot make the folder", folder,
+                                       std::error_code(error, std::generic_category()));
         std::unique_ptr<ScratchFolder> scratch;
         for (const demodata::DemoStudy& study : demodata::DemoStudies()) {
             const fs::path target = folder / study.FileName;

@@ -2,6 +2,7 @@
 // on a pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready
 // <n> <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
 
+#include "core/fs/WholeFile.h"
 #include "sysio/ports/PortMap.h"
 #include "tools/kbsim/KestrelboxSetup.h"
 #include "tools/m1sim/M1Setup.h"
@@ -10,17 +11,18 @@
 #include "tools/simcore/FaultRuleText.h"
 #include "tools/simcore/PtyLink.h"
 
+#include <cerrno>
 #include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
-#include <fstream>
 #include <string>
 #include <string_view>
 
 #include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -297,9 +299,10 @@ int main(int argc, char** argv) {
     });
     std::fflush(stdout);
     if (!options.TranscriptFile.empty()) {
-        std::ofstream out(options.TranscriptFile, std::ios::binary | std::ios::trunc);
-        out << transcript.Dump();
-        if (!out) {
+        const int fd = quelvin::OpenForRewrite(options.TranscriptFile, quelvin::FileKind::Shared);
+        int failure = fd < 0 ? errno : quelvin::WriteAllToDescriptor(fd, transcript.Dump());
+        if (fd >= 0 && ::close(fd) != 0 && failure == 0) failure = errno;
+        if (failure != 0) {
             std::fprintf(stderr, "monitor-sim: cannot write %s\n", options.TranscriptFile.c_str());
             return 1;
         }

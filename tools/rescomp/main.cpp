@@ -2,6 +2,7 @@
 // Compiles a language library source into C data. The last two options exist only to build damaged
 // libraries for the loader's tests.
 
+#include "core/fs/WholeFile.h"
 #include "core/runtime/ResourceTable.h"
 #include "tools/rescomp/CSourceWriter.h"
 #include "tools/rescomp/ResourceSource.h"
@@ -9,17 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    const int fd = quelvin::OpenForRewrite(path, quelvin::FileKind::Shared);
+    if (fd < 0) return false;
+    const bool written = quelvin::WriteAllToDescriptor(fd, bytes) == 0;
+    return ::close(fd) == 0 && written;
 }
 
 std::string DepEscape(const std::string& path) {

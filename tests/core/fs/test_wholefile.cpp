@@ -80,19 +80,20 @@ TEST(WholeFile, AppendsLinesToANewOrExistingFile) {
     EXPECT_EQ(AppendLineToFile(dir.path().string(), "x\r\n"), EISDIR);
     EXPECT_EQ(AppendLineToFile(dir.file("no/such/folder"), "x\r\n"), ENOENT);
 
-    // The mode given applies to a file the append creates, less the umask; an existing file keeps its own.
+    // The kind given decides the mode of a file the append creates, less the umask: a log is the group's
+    // (the default), others never read it; an existing file keeps its own mode.
     ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
     const mode_t mask = ::umask(022);
     const std::string own = dir.file("own.log");
-    ASSERT_EQ(AppendLineToFile(own, "a\r\n", 0600), 0);
-    ASSERT_EQ(AppendLineToFile(dir.file("all.log"), "a\r\n"), 0);
-    ASSERT_EQ(AppendLineToFile(path, "three\r\n", 0600), 0);
+    ASSERT_EQ(AppendLineToFile(own, "a\r\n", FileKind::Private), 0);
+    ASSERT_EQ(AppendLineToFile(dir.file("group.log"), "a\r\n"), 0);
+    ASSERT_EQ(AppendLineToFile(path, "three\r\n", FileKind::Private), 0);
     ::umask(mask);
     struct stat st {};
     ASSERT_EQ(::stat(own.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(::stat(dir.file("all.log").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(::stat(dir.file("group.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
 }

@@ -105,6 +105,89 @@ TEST(AtomicFile, TheTestHookRunsJustBeforeTheRename) {
     EXPECT_EQ(testsupport::readBytes(path), "new");
 }
 
+mode_t gTemporaryMode = 0;
+
+// The mode of the one hidden temporary file beside the target, just before it takes the target's name.
+void RecordTemporaryMode(const std::string& path) {
+    gTemporaryMode = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        struct stat st {};
+        if (entry.path().filename().string().front() == '.' && ::stat(entry.path().c_str(), &st) == 0)
+            gTemporaryMode = st.st_mode & 07777;
+    }
+}
+
+// With the usual umask a new file is the clinic group's (or, asked for, the owner's alone) and never anyone
+// else's; a file replaced keeps its mode whatever the umask and the kind say (one made 0600 by hand stays
+// 0600), and its group. The new content is never, not even as the temporary file, wider than the result.
+TEST(AtomicFile, NewFilesGetTheirKindsModeAndReplacedOnesKeepModeAndGroup) {
+    TempDir dir;
+    struct Case {
+        const char* label;
+        mode_t existing;  // 0: no file yet
+        FileKind kind;
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"new shared file", 0, FileKind::Shared, 022, 0640},
+        {"new shared file, group-writable umask", 0, FileKind::Shared, 002, 0660},
+        {"new private file", 0, FileKind::Private, 022, 0600},
+        {"shared file made private by hand", 0600, FileKind::Shared, 022, 0600},
+        {"private file opened by hand", 0644, FileKind::Private, 077, 0644},
+        {"group-writable file", 0664, FileKind::Shared, 022, 0664},
+    };
+    int n = 0;
+    SetBeforeReplaceHook(RecordTemporaryMode);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string name = "f" + std::to_string(++n) + ".qvp";
+        const std::string path = dir.file(name);
+        if (c.existing != 0) {
+            dir.write(name, "old");
+            ASSERT_EQ(::chmod(path.c_str(), c.existing), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        WriteFileAtomically(path, "new", nullptr, c.kind);
+        ::umask(previous);
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(gTemporaryMode, c.expected) << "the temporary file before the rename";
+        EXPECT_EQ(testsupport::readBytes(path), "new");
+    }
+    SetBeforeReplaceHook(nullptr);
+}
+
+// A clinic shares its patient folder through a group and a setgid folder. A new file there is the folder's
+// group's; a replaced one keeps whatever group it had.
+TEST(AtomicFile, FilesKeepTheClinicsGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving files another group needs root";
+    constexpr gid_t kClinic = 4242;
+    constexpr gid_t kOther = 4343;
+    TempDir dir;
+    const std::string shared = dir.file("patients");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0770), 0);
+    ASSERT_EQ(::chown(shared.c_str(), static_cast<uid_t>(-1), kClinic), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    const std::string made = shared + "/new.qvp";
+    WriteFileAtomically(made, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kClinic);
+
+    const std::string kept = dir.write("kept.qvp", "old");
+    ASSERT_EQ(::chown(kept.c_str(), static_cast<uid_t>(-1), kOther), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    const ino_t before = st.st_ino;
+    WriteFileAtomically(kept, "new");
+    ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before) << "replaced, not rewritten in place";
+    EXPECT_EQ(st.st_gid, kOther);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 // Renaming needs only a writable folder: the writer itself must refuse files without write permission. The
 // tests run as root, for whom only the missing write bits tell.
 TEST(AtomicFile, ReadOnlyTargetsAreRefusedAndKept) {

@@ -283,6 +283,67 @@ TEST_F(FileLeaseTest, ReleasingNeverDeletesALockFileItDoesNotHold) {
     ::close(other);
 }
 
+// A hard link gives an open study a second name, with a lock file of its own. The study file's own lock still
+// refuses it, in another program as in this one, and the refused lease leaves no lock file behind.
+TEST_F(FileLeaseTest, ASecondNameOfAnOpenStudyIsRefused) {
+    const std::string study = dir.write("a.qvp", "study");
+    const std::string link = dir.file("b.qvp");
+    std::filesystem::create_hard_link(study, link);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        TFileLease held(study);
+        const char answer = held.Valid() ? 'y' : 'n';
+        (void)!::write(ready[1], &answer, 1);
+        for (;;) ::pause();
+    }
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ASSERT_EQ(answer, 'y');
+
+    auto probe = std::make_unique<TFileLease>(link);
+    EXPECT_FALSE(probe->Valid());
+    EXPECT_EQ(probe->FailureText(), "in use");
+    EXPECT_EQ(debug.back(), "Lease created for " + link + ". Valid = 0 (in use)");
+    EXPECT_FALSE(exists(lockOf("b.qvp"))) << "the refused lease's own lock file goes";
+    EXPECT_FALSE(TFileLease::TakeOver(probe));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    {
+        TFileLease free(link);
+        EXPECT_TRUE(free.Valid()) << free.FailureText();
+    }
+
+    // In one program: the second name is refused as well, and the first lease is untouched by it.
+    auto first = std::make_unique<TFileLease>(study);
+    ASSERT_TRUE(TFileLease::TakeOver(first));
+    EXPECT_FALSE(TFileLease(link).Valid());
+    EXPECT_FALSE(lockableByChild(lockOf("a.qvp")));
+    TFileLease::ReleaseCurrent();
+    EXPECT_TRUE(TFileLease(link).Valid());
+}
+
+// A program may end with its current lease still held: it is let go then, its lock file deleted, whatever the
+// order in which the static objects go. (The current lease is asked for before the first lease exists, as the
+// program's open command does, so the registries are made after it.)
+TEST_F(FileLeaseTest, ACurrentLeaseLeftAtTheEndIsLetGo) {
+    const std::string study = dir.write("a.qvp", "study");
+    EXPECT_EXIT(
+        {
+            const bool none = TFileLease::Current() == nullptr;
+            auto probe = std::make_unique<TFileLease>(study);
+            const bool taken = TFileLease::TakeOver(probe);
+            std::exit(none && taken ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(exists(lockOf("a.qvp")));
+    EXPECT_TRUE(TFileLease(study).Valid());
+}
+
 TEST_F(FileLeaseTest, ALockFileThatCannotBeCreatedNamesItsCause) {
     const std::string study = dir.file("no-such-folder/a.qvp");
     auto lease = std::make_unique<TFileLease>(study);
