@@ -48,17 +48,22 @@ TEST(M2Study, TheEntriesEachCloseAStretchOfTheDay) {
     };
     const std::vector<Case> cases = {
         // What the program writes for awake 07:00 (20 min), asleep 22:00 (45 min).
-        {"awake and asleep",
-         Entries({{0, 0, 255, 1}, {7, 0, 5, 1}, {22, 0, 3, 0}, {24, 0, 5, 1}}),
+        {"awake and asleep", Entries({{0, 0, 255, 1}, {7, 0, 5, 1}, {22, 0, 3, 0}, {24, 0, 5, 1}}),
          "07:00/20/0,22:00/45/1"},
         // Awake 00:00 (30 min), asleep 08:00 (60 min).
-        {"awake from midnight", Entries({{0, 0, 255, 1}, {8, 0, 4, 0}, {24, 0, 6, 1}}), "00:00/30/0,08:00/60/1"},
+        {"awake from midnight", Entries({{0, 0, 255, 1}, {8, 0, 4, 0}, {24, 0, 6, 1}}),
+         "00:00/30/0,08:00/60/1"},
         {"an empty entry closes the day: no readings after the last time",
-         Entries({{6, 0, 2, 1}, {18, 0, 4, 0}}),
-         "00:00/15/1,06:00/30/0,18:00/0/0"},
+         Entries({{6, 0, 2, 1}, {18, 0, 4, 0}}), "00:00/15/1,06:00/30/0,18:00/0/0"},
         {"no entry at the day's end: round the clock to the first",
-         Entries({{6, 0, 2, 1}, {18, 0, 4, 0}, {23, 0, 255, 0}, {23, 0, 255, 0}, {23, 0, 255, 0}, {23, 0, 255, 0},
-                  {23, 0, 255, 0}, {23, 0, 255, 0}}),
+         Entries({{6, 0, 2, 1},
+                  {18, 0, 4, 0},
+                  {23, 0, 255, 0},
+                  {23, 0, 255, 0},
+                  {23, 0, 255, 0},
+                  {23, 0, 255, 0},
+                  {23, 0, 255, 0},
+                  {23, 0, 255, 0}}),
          "06:00/30/0,18:00/0/0,23:00/15/1"},
         {"of one time the smaller code", Entries({{12, 0, 6, 1}, {12, 0, 3, 0}, {24, 0, 3, 0}}),
          "00:00/20/0"},
@@ -106,7 +111,8 @@ TEST(M2Study, AProgrammedMonitorHoldsTheScheduledReadingsADayLater) {
     TM2UploadRecord back{};
     ASSERT_TRUE(link.Download(back));
 
-    const auto want = simcore::StudySchedule::Parse("07:00/20/0,22:00/45/1").Between(start, {2025, 6, 16, 21, 50, 0});
+    const auto want =
+        simcore::StudySchedule::Parse("07:00/20/0,22:00/45/1").Between(start, {2025, 6, 16, 21, 50, 0});
     // 22:00-06:15 every 45 minutes (12), 07:00-21:40 every 20 (45).
     ASSERT_EQ(want.size(), 57u);
     EXPECT_EQ(count, 57);
@@ -114,7 +120,8 @@ TEST(M2Study, AProgrammedMonitorHoldsTheScheduledReadingsADayLater) {
     EXPECT_EQ(std::vector<int>({back.Timestamps[0].Day, back.Timestamps[0].Hour, back.Timestamps[0].Minute}),
               std::vector<int>({15, 21, 50}))
         << "the study start";
-    EXPECT_EQ(std::vector<int>({back.Clock.Day, back.Clock.Hour, back.Clock.Minute}), std::vector<int>({16, 21, 50}));
+    EXPECT_EQ(std::vector<int>({back.Clock.Day, back.Clock.Hour, back.Clock.Minute}),
+              std::vector<int>({16, 21, 50}));
     for (size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(i);
         const TM2DllBPRec r = link.StoredReading(i);

@@ -46,19 +46,37 @@ TEST(StudySchedule, PeriodsReadFromTheirStartEveryIntervalUntilTheNextPeriod) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"awake then asleep over midnight", "07:00/20/1,22:00/45/2", evening, morning,
+        {"awake then asleep over midnight",
+         "07:00/20/1,22:00/45/2",
+         evening,
+         morning,
          {"21:20/1", "21:40/1", "22:00/2", "22:45/2", "23:30/2", "+00:15/2", "+01:00/2", "+01:45/2",
           "+02:30/2", "+03:15/2", "+04:00/2", "+04:45/2", "+05:30/2", "+06:15/2", "+07:00/1", "+07:20/1"}},
-        {"the first moment is not taken, the last one is", "00:00/30", {2025, 6, 15, 10, 0, 0},
-         {2025, 6, 15, 11, 0, 0}, {"10:30/0", "11:00/0"}},
-        {"seconds count: a reading a second after the start", "00:00/30", {2025, 6, 15, 9, 59, 59},
-         {2025, 6, 15, 10, 0, 0}, {"10:00/0"}},
-        {"one period runs the whole day from its start", "06:10/240", {2025, 6, 15, 0, 0, 0},
-         {2025, 6, 16, 0, 0, 0}, {"02:10/0", "06:10/0", "10:10/0", "14:10/0", "18:10/0", "22:10/0"}},
-        {"a period without readings", "08:00/0,12:00/60", {2025, 6, 15, 7, 0, 0}, {2025, 6, 15, 14, 0, 0},
+        {"the first moment is not taken, the last one is",
+         "00:00/30",
+         {2025, 6, 15, 10, 0, 0},
+         {2025, 6, 15, 11, 0, 0},
+         {"10:30/0", "11:00/0"}},
+        {"seconds count: a reading a second after the start",
+         "00:00/30",
+         {2025, 6, 15, 9, 59, 59},
+         {2025, 6, 15, 10, 0, 0},
+         {"10:00/0"}},
+        {"one period runs the whole day from its start",
+         "06:10/240",
+         {2025, 6, 15, 0, 0, 0},
+         {2025, 6, 16, 0, 0, 0},
+         {"02:10/0", "06:10/0", "10:10/0", "14:10/0", "18:10/0", "22:10/0"}},
+        {"a period without readings",
+         "08:00/0,12:00/60",
+         {2025, 6, 15, 7, 0, 0},
+         {2025, 6, 15, 14, 0, 0},
          {"12:00/0", "13:00/0", "14:00/0"}},
-        {"a reading that would reach the next period is not taken", "08:00/45,09:00/20",
-         {2025, 6, 15, 7, 59, 0}, {2025, 6, 15, 9, 30, 0}, {"08:00/0", "08:45/0", "09:00/0", "09:20/0"}},
+        {"a reading that would reach the next period is not taken",
+         "08:00/45,09:00/20",
+         {2025, 6, 15, 7, 59, 0},
+         {2025, 6, 15, 9, 30, 0},
+         {"08:00/0", "08:45/0", "09:00/0", "09:20/0"}},
         {"to before from", "00:00/5", {2025, 6, 15, 10, 0, 0}, {2025, 6, 15, 9, 0, 0}, {}},
         {"no periods", "", {2025, 6, 15, 10, 0, 0}, {2025, 6, 16, 10, 0, 0}, {}},
     };
@@ -71,19 +89,21 @@ TEST(StudySchedule, PeriodsReadFromTheirStartEveryIntervalUntilTheNextPeriod) {
 }
 
 TEST(StudySchedule, ReadingsOverMonthAndYearEnds) {
-    const auto readings = simcore::StudySchedule::Parse("00:00/60").Between({2024, 12, 31, 22, 30, 0},
-                                                                             {2025, 1, 1, 1, 0, 0});
+    const auto readings =
+        simcore::StudySchedule::Parse("00:00/60").Between({2024, 12, 31, 22, 30, 0}, {2025, 1, 1, 1, 0, 0});
     ASSERT_EQ(readings.size(), 3u);
     EXPECT_EQ(readings[0].When, (simcore::DeviceDateTime{2024, 12, 31, 23, 0, 0}));
     EXPECT_EQ(readings[1].When, (simcore::DeviceDateTime{2025, 1, 1, 0, 0, 0}));
     EXPECT_EQ(readings[2].When, (simcore::DeviceDateTime{2025, 1, 1, 1, 0, 0}));
-    const auto leap = simcore::StudySchedule::Parse("00:00/1440").Between({2024, 2, 28, 12, 0, 0},
-                                                                          {2024, 3, 1, 12, 0, 0});
+    const auto leap =
+        simcore::StudySchedule::Parse("00:00/1440").Between({2024, 2, 28, 12, 0, 0}, {2024, 3, 1, 12, 0, 0});
     ASSERT_EQ(leap.size(), 2u);
     EXPECT_EQ(leap[0].When, (simcore::DeviceDateTime{2024, 2, 29, 0, 0, 0}));
     EXPECT_EQ(leap[1].When, (simcore::DeviceDateTime{2024, 3, 1, 0, 0, 0}));
     // A week of 30-minute readings.
-    EXPECT_EQ(simcore::StudySchedule::Parse("00:00/30").Between({2025, 6, 1, 0, 0, 0}, {2025, 6, 8, 0, 0, 0}).size(),
+    EXPECT_EQ(simcore::StudySchedule::Parse("00:00/30")
+                  .Between({2025, 6, 1, 0, 0, 0}, {2025, 6, 8, 0, 0, 0})
+                  .size(),
               7u * 48u);
 }
 
@@ -110,8 +130,8 @@ TEST(StudySchedule, PeriodsAreSortedAndLikeNeighboursMerged) {
 }
 
 TEST(StudySchedule, TextsThatAreNoScheduleAreRefused) {
-    for (const char* text : {"7/20", "24:00/20", "07:60/20", "07:00", "07:00/-5", "07:00/20/x", "07:00/20/1/2",
-                             "07:00/20,", ",07:00/20", "a:b/c"}) {
+    for (const char* text : {"7/20", "24:00/20", "07:60/20", "07:00", "07:00/-5", "07:00/20/x",
+                             "07:00/20/1/2", "07:00/20,", ",07:00/20", "a:b/c"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(simcore::StudySchedule::Parse(text), std::invalid_argument);
     }
@@ -126,7 +146,8 @@ TEST(StudySchedule, SecondsOfADateAndTimeGoBothWays) {
     }
     EXPECT_EQ(simcore::SecondsOf({1, 1, 2, 0, 0, 0}), 86400);
     EXPECT_EQ(simcore::SecondsOf({2025, 3, 1, 0, 0, 0}) - simcore::SecondsOf({2025, 2, 28, 0, 0, 0}), 86400);
-    EXPECT_EQ(simcore::SecondsOf({2024, 3, 1, 0, 0, 0}) - simcore::SecondsOf({2024, 2, 28, 0, 0, 0}), 2 * 86400);
+    EXPECT_EQ(simcore::SecondsOf({2024, 3, 1, 0, 0, 0}) - simcore::SecondsOf({2024, 2, 28, 0, 0, 0}),
+              2 * 86400);
 }
 
 TEST(StudyRun, HandsOutWhatCameDueOnceAndNothingBeforeItBeganOrAfterItEnded) {
@@ -182,11 +203,11 @@ TEST(ClockControl, LinesAndAnswers) {
         bool ok;
         simcore::Nanos by;
     };
-    for (const Case& c : {Case{"clock", true, 0s}, Case{"advance 1d", true, 24h}, Case{" advance 36h\r", true, 36h},
-                          Case{"advance 90m", true, 90min}, Case{"advance 45s", true, 45s},
-                          Case{"advance 0s", true, 0s}, Case{"advance 1w", false, 0s},
-                          Case{"advance -1d", false, 0s}, Case{"advance d", false, 0s},
-                          Case{"advance 3651d", false, 0s}, Case{"Clock", false, 0s}, Case{"", false, 0s}}) {
+    for (const Case& c :
+         {Case{"clock", true, 0s}, Case{"advance 1d", true, 24h}, Case{" advance 36h\r", true, 36h},
+          Case{"advance 90m", true, 90min}, Case{"advance 45s", true, 45s}, Case{"advance 0s", true, 0s},
+          Case{"advance 1w", false, 0s}, Case{"advance -1d", false, 0s}, Case{"advance d", false, 0s},
+          Case{"advance 3651d", false, 0s}, Case{"Clock", false, 0s}, Case{"", false, 0s}}) {
         SCOPED_TRACE(c.line);
         const auto command = simcore::ParseClockCommand(c.line, error);
         ASSERT_EQ(command.has_value(), c.ok) << error;
