@@ -144,12 +144,13 @@ void KestrelboxDevice::BeginStudy(simcore::StudySchedule schedule, Nanos at) {
         header_[kPeriodPairsAt + 2 * q] = static_cast<uint8_t>(periods[q].Start / 60);
         header_[kPeriodPairsAt + 2 * q + 1] = static_cast<uint8_t>(std::min(periods[q].Interval, 255));
     }
-    for (const auto& [kind, place] :
+    for (const std::pair<int, size_t>& field :
          {std::pair{kAsleepKind, kAsleepStartAt}, std::pair{kAwakeKind, kAwakeStartAt}}) {
+        const int kind = field.first;
         const auto p = std::find_if(periods.begin(), periods.end(),
                                     [kind](const simcore::SchedulePeriod& q) { return q.Kind == kind; });
-        header_[place] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start / 60);
-        header_[place + 1] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start % 60);
+        header_[field.second] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start / 60);
+        header_[field.second + 1] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start % 60);
     }
     SetReadings({});
     header_[kYearAt] = static_cast<uint8_t>(start.Year % 100);
