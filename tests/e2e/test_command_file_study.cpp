@@ -23,7 +23,6 @@
 // Named, not unnamed: the file shares a unity batch with the command file's other transfer tests.
 namespace studyrun {
 
-
 constexpr int kStudyPort = 9;
 
 class CommandFileStudy : public ::testing::Test {
