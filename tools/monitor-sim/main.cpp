@@ -61,8 +61,7 @@ constexpr const char* kUsage =
     "  --extra-block       one more data block when the count is a multiple of 11\n"
     "  --patient-id TEXT   the header's patient ID, at most 12 characters (default KB-SIM-0001)\n"
     "  --study SCHEDULE    no stored readings: a study from the start, e.g. \"07:00/20/1,22:00/30/2\"\n"
-    "                      (start/minutes/condition; 1 awake, 2 asleep), its readings taken as the clock "
-    "runs\n"
+    "                      (start/minutes/condition; 1 awake, 2 asleep), taking readings as the clock runs\n"
     "  --codes LIST        the readings' monitor codes: \"5=0x31,17=0x33\" or \"none\" (default: 0x30-0x33\n"
     "                      in turn for readings 5, 30, 55, ...; 0 for all others)\n";
 
