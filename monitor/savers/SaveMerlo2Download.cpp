@@ -2,12 +2,15 @@
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Bcd.h"
+#include "core/text/Format.h"
+#include "monitor/savers/ReadingDays.h"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace quelvin {
 
@@ -21,46 +24,70 @@ TDateTime WholeDay(TDateTime value) {
     return std::trunc(value);
 }
 
-// Minutes past midnight as a day fraction; hours past 23 stay what they say instead of failing an encode.
-TDateTime TimeOfDay(const TM2DllBPRec& r) {
-    return (r.Hour * 60 + r.Minute) / 1440.0;
+int MinuteOfDay(TDateTime value) {
+    DateTimeParts parts;
+    DecodeDateTime(value, parts);
+    return parts.Hour * 60 + parts.Minute;
 }
 
-struct StudyDay {
-    TDateTime date = 0;   // the study date of the record (a whole day)
-    TDateTime start = 0;  // the readings' first day; with `shift` the first reading's date and time
-    bool shift = false;   // the readings are placed from `start` in the spacing the monitor recorded
+// How the readings are dated: the record's study date and each reading's day.
+struct DatedReadings {
+    TDateTime studyDate = 0;      // a whole day
+    std::vector<TDateTime> days;  // one whole day per reading
+    bool inferred = false;        // no study start: the days were counted back from `latest`
+    TDateTime latest = 0;
+    bool byMonitorClock = false;
 };
 
-StudyDay ChooseStudyDay(const TM2UploadRecord& record, const Merlo2SaveInputs& inputs) {
+DatedReadings DateReadings(const TM2UploadRecord& record, std::span<const TM2DllBPRec> readings,
+                           const Merlo2SaveInputs& inputs) {
+    std::vector<int> minutes;
+    minutes.reserve(readings.size());
+    for (const TM2DllBPRec& r : readings) minutes.push_back(r.Hour * 60 + r.Minute);
     const TDateTime t0 = merlo2save::TimestampValue(record.Timestamps[0]);
     const TDateTime t4 = merlo2save::TimestampValue(record.Timestamp4);
     const TDateTime later = WholeDay(t0 > t4 ? t0 : t4);
-    // With no usable timestamp the study is taken to have started yesterday; never day 0 (1899).
-    const auto yesterday = [&] { return (inputs.Now ? inputs.Now() : Now()) - 1.0; };
-    StudyDay day;
+    const TDateTime present = inputs.Now ? inputs.Now() : Now();
+    // With no usable timestamp the proposal is yesterday; never day 0 (1899).
+    const TDateTime yesterday = WholeDay(present - 1.0);
+    DatedReadings dated;
     if (inputs.PromptForStudyDate) {
-        TDateTime proposal = later != 0 ? later : WholeDay(yesterday());
+        TDateTime proposal = later != 0 ? later : yesterday;
         if (inputs.PromptDate) inputs.PromptDate(GetResourceString(kStudyDateCaption), proposal);
-        day.date = day.start = WholeDay(proposal);
+        dated.studyDate = WholeDay(proposal);
+        dated.days = DaysForward(minutes, dated.studyDate);
     } else if (t0 == 0) {
-        day.start = yesterday();
-        day.date = WholeDay(day.start);
-        day.shift = true;
+        dated.inferred = true;
+        dated.latest = merlo2save::DownloadMoment(record, present, dated.byMonitorClock);
+        dated.days = DaysBackFrom(minutes, dated.latest);
+        dated.studyDate = dated.days.empty() ? yesterday : dated.days.front();
     } else {
-        day.date = day.start = later;
+        dated.studyDate = later;
+        // The readings came after the study start: one earlier in the day is on a later day.
+        dated.days = DaysForward(minutes, later, t0 >= t4 ? MinuteOfDay(t0) : 0);
     }
-    return day;
+    return dated;
 }
 
-// Month, day and two-digit year of `value`; returns all its fields (the shifted readings take the time too).
-DateTimeParts PutDateFields(TBPRec& rec, TDateTime value) {
+// The log line of inferred dates: the readings' first and last date and time, and what they count back from.
+std::string InferredLine(std::span<const TM2DllBPRec> readings, const DatedReadings& dated) {
+    const auto at = [&](std::size_t i) {
+        return DateTimeToIniText(dated.days[i] + (readings[i].Hour * 60 + readings[i].Minute) / 1440.0);
+    };
+    return Format(
+        "Reading dates inferred: the monitor reported no study start; %d readings dated %s to %s at "
+        "their recorded times, the last one not after %s (%s).",
+        {static_cast<int>(readings.size()), at(0), at(readings.size() - 1), DateTimeToIniText(dated.latest),
+         std::string(dated.byMonitorClock ? "the monitor's clock" : "the present time")});
+}
+
+// Month, day and two-digit year of `day`.
+void PutDateFields(TBPRec& rec, TDateTime day) {
     DateTimeParts parts;
-    DecodeDateTime(value, parts);
+    DecodeDateTime(day, parts);
     rec.Month = static_cast<uint8_t>(parts.Month);
     rec.Day = static_cast<uint8_t>(parts.Day);
     rec.Year = static_cast<uint8_t>(parts.Year % 100);
-    return parts;
 }
 
 TBPRec ToBPRec(const TM2DllBPRec& r) {
@@ -77,23 +104,12 @@ TBPRec ToBPRec(const TM2DllBPRec& r) {
     return rec;
 }
 
-void WriteReadings(TQuelvinProFile& study, std::span<const TM2DllBPRec> readings, const StudyDay& studyDay) {
-    TDateTime day = studyDay.start;
-    const TDateTime first = readings.empty() ? 0 : TimeOfDay(readings[0]);
-    int previous = 0;
+void WriteReadings(TQuelvinProFile& study, std::span<const TM2DllBPRec> readings,
+                   const std::vector<TDateTime>& days) {
     for (std::size_t i = 0; i < readings.size(); ++i) {
         const TM2DllBPRec& r = readings[i];
         TBPRec rec = ToBPRec(r);
-        const int minuteOfDay = r.Hour * 60 + r.Minute;
-        if (minuteOfDay < previous) day += 1.0;
-        previous = minuteOfDay;
-        if (studyDay.shift) {
-            const DateTimeParts parts = PutDateFields(rec, TimeOfDay(r) + day - first);
-            rec.Hour = static_cast<uint8_t>(parts.Hour);
-            rec.Minute = static_cast<uint8_t>(parts.Minute);
-        } else {
-            PutDateFields(rec, day);
-        }
+        PutDateFields(rec, days[i]);
         const auto n = static_cast<int32_t>(i + 1);
         study.WriteReading(n, rec);
         if (r.Valid == 1)
@@ -114,6 +130,12 @@ TDateTime TimestampValue(const TM2DateTime& stamp) {
         !TryEncodeTime(stamp.Hour, stamp.Minute, stamp.Second, 0, time))
         return 0;
     return date + time;
+}
+
+TDateTime DownloadMoment(const TM2UploadRecord& record, TDateTime present, bool& byMonitorClock) {
+    const TDateTime clock = TimestampValue(record.Clock);
+    byMonitorClock = clock != 0 && std::abs(clock - present) <= 1.0;
+    return byMonitorClock ? clock : present;
 }
 
 TMerlo2ConfigRec BuildConfig(const TM2UploadRecord& record, TDateTime studyDate) {
@@ -148,20 +170,22 @@ TMerlo2ConfigRec BuildConfig(const TM2UploadRecord& record, TDateTime studyDate)
 void SaveMerlo2Download(TQuelvinProFile& study, const std::string& fileName, const TM2UploadRecord& record,
                         std::span<const TM2DllBPRec> readings, const Merlo2SaveInputs& inputs) {
     study.Open(fileName);
-    // The prompt comes before the batch: nothing uncommitted waits behind a modal dialog.
-    const StudyDay day = ChooseStudyDay(record, inputs);
     const std::span<const TM2DllBPRec> saved =
         readings.first(std::min<std::size_t>(record.ReadingCount, readings.size()));
+    // The prompt comes before the batch: nothing uncommitted waits behind a modal dialog.
+    const DatedReadings dated = DateReadings(record, saved, inputs);
     AppendTest(study, inputs.BeforeReadings, [&] {
         // The record goes first: the comments take the monitor kind from it.
-        study.SetMerlo2Config(merlo2save::BuildConfig(record, day.date));
+        study.SetMerlo2Config(merlo2save::BuildConfig(record, dated.studyDate));
         if (inputs.Device == kDeviceWithSubtype) study.SetMerlo2Subtype(1);
-        WriteReadings(study, saved, day);
+        WriteReadings(study, saved, dated.days);
         const auto count = static_cast<int32_t>(saved.size());
         study.SetReadingCount(count);
         WriteTestTimes(study, count);
         study.SetFormat2Signature();
     });
+    if (dated.inferred && !saved.empty() && inputs.DatesInferred)
+        inputs.DatesInferred(InferredLine(saved, dated));
 }
 
 }  // namespace quelvin

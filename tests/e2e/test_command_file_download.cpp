@@ -87,7 +87,9 @@ TEST_F(CommandFileTransfer, ADownloadIsAppendedToThePatientFileWithTheCommandFil
         "Road\r\nPatient Address2=Millbrook\r\nReferring Physician=Dr Reed\r\n");
     EXPECT_TRUE(run.Exited);
     EXPECT_EQ(ResultValue("Result Code"), "0");
-    EXPECT_EQ(ResultValue("Result Text"), "M2 download ok");
+    // monitor-sim's stored readings come without a study start: their dates are inferred, and said so.
+    EXPECT_EQ(ResultValue("Result Text"),
+              "M2 download ok (reading dates inferred: the monitor reported no study start)");
     EXPECT_EQ(ResultValue("Output File"), patient);
 
     quelvin::TQuelvinProFile check;

@@ -1,6 +1,7 @@
 #include "tools/kbsim/KestrelboxDevice.h"
 
 #include <algorithm>
+#include <charconv>
 #include <numeric>
 #include <stdexcept>
 
@@ -21,6 +22,30 @@ constexpr uint8_t kDefaultYear = 25;
 // end-of-text mark after it.
 constexpr uint8_t kDataLength = 0x80;
 constexpr uint8_t kDataEnd = 0x03;
+// The header's period fields, at the places the study record names them.
+constexpr size_t kPeriodCountAt = 67;
+constexpr size_t kPeriodPairsAt = 68;
+constexpr size_t kMaxHeaderPeriods = 6;
+constexpr size_t kAsleepStartAt = 87;  // hour, minute
+constexpr size_t kAwakeStartAt = 89;   // hour, minute
+constexpr int kAwakeKind = 1;
+constexpr int kAsleepKind = 2;
+constexpr uint8_t kReadingFlags = 0x01;
+
+uint8_t CodeOf(const KbCodeScript& codes, size_t number) {
+    const auto it = codes.find(number);
+    return it == codes.end() ? 0 : it->second;
+}
+
+bool CodeNumber(std::string_view text, unsigned& value) {
+    int base = 10;
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
+}
 
 int DaysIn(int month, int year) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -34,7 +59,31 @@ uint8_t KbChecksum(ByteView first132) {
     return static_cast<uint8_t>(std::accumulate(first132.begin(), first132.end(), unsigned{kSoh}) & 0xFF);
 }
 
-std::vector<KbReading> GeneratedReadings(size_t count) {
+KbCodeScript DefaultCodeScript() {
+    KbCodeScript codes;
+    for (size_t n = 5, k = 0; n <= kMaxReadings; n += 25, ++k) codes[n] = static_cast<uint8_t>(0x30 + k % 4);
+    return codes;
+}
+
+KbCodeScript ParseCodeScript(std::string_view text) {
+    KbCodeScript codes;
+    if (text == "none") return codes;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        const std::string_view item = text.substr(at, comma - at);
+        const size_t eq = item.find('=');
+        unsigned number = 0, code = 0;
+        if (eq == std::string_view::npos || !CodeNumber(item.substr(0, eq), number) || number < 1 ||
+            number > kMaxReadings || !CodeNumber(item.substr(eq + 1), code) || code > 0xFF)
+            throw std::invalid_argument("a code script item is reading=code (1-255, 0-255): " +
+                                        std::string(item));
+        codes[number] = static_cast<uint8_t>(code);
+        at = comma + 1;
+    }
+    return codes;
+}
+
+std::vector<KbReading> GeneratedReadings(size_t count, const KbCodeScript& codes) {
     std::vector<KbReading> readings;
     int year = 2000 + kDefaultYear, month = 12, day = 31, hour = 20, minute = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -49,8 +98,8 @@ std::vector<KbReading> GeneratedReadings(size_t count) {
         r[6] = static_cast<uint8_t>(minute);
         r[7] = static_cast<uint8_t>(day);
         r[8] = static_cast<uint8_t>(month);
-        r[9] = 0x01;                                 // flag bits
-        r[10] = static_cast<uint8_t>(0x30 + n % 4);  // monitor code
+        r[9] = kReadingFlags;          // flag bits
+        r[10] = CodeOf(codes, i + 1);  // monitor code
         readings.push_back(r);
         if ((minute += 20) < 60) continue;
         minute -= 60;
@@ -66,6 +115,7 @@ std::vector<KbReading> GeneratedReadings(size_t count) {
 }
 
 KestrelboxDevice::KestrelboxDevice(simcore::Transcript* transcript) : transcript_(transcript) {
+    clock_.Set(simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, Nanos::zero());
     for (size_t i = 0; i < header_.size(); ++i) header_[i] = static_cast<uint8_t>((i * 37 + 11) & 0xFF);
     header_[kYearAt] = kDefaultYear;
     SetPatientID("KB-SIM-0001");
@@ -82,6 +132,66 @@ void KestrelboxDevice::SetReadings(std::vector<KbReading> readings) {
         throw std::invalid_argument("the older monitor holds at most 255 readings");
     readings_ = std::move(readings);
     header_[kCountAt] = static_cast<uint8_t>(readings_.size());
+}
+
+void KestrelboxDevice::BeginStudy(simcore::StudySchedule schedule, Nanos at) {
+    const simcore::DeviceDateTime start = clock_.At(at);
+    std::fill(header_.begin() + kPeriodCountAt, header_.begin() + kPeriodPairsAt + 2 * kMaxHeaderPeriods, 0);
+    const auto& periods = schedule.Periods();
+    const size_t shown = std::min(periods.size(), kMaxHeaderPeriods);
+    header_[kPeriodCountAt] = static_cast<uint8_t>(shown);
+    for (size_t q = 0; q < shown; ++q) {
+        header_[kPeriodPairsAt + 2 * q] = static_cast<uint8_t>(periods[q].Start / 60);
+        header_[kPeriodPairsAt + 2 * q + 1] = static_cast<uint8_t>(std::min(periods[q].Interval, 255));
+    }
+    for (const std::pair<int, size_t>& field :
+         {std::pair{kAsleepKind, kAsleepStartAt}, std::pair{kAwakeKind, kAwakeStartAt}}) {
+        const int kind = field.first;
+        const auto p = std::find_if(periods.begin(), periods.end(),
+                                    [kind](const simcore::SchedulePeriod& q) { return q.Kind == kind; });
+        header_[field.second] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start / 60);
+        header_[field.second + 1] = static_cast<uint8_t>(p == periods.end() ? 0 : p->Start % 60);
+    }
+    SetReadings({});
+    header_[kYearAt] = static_cast<uint8_t>(start.Year % 100);
+    study_.Begin(std::move(schedule), start);
+    Note(at, "study from " + std::to_string(start.Year) + "-" + std::to_string(start.Month) + "-" +
+                 std::to_string(start.Day) + ": " + study_.Schedule().ToText());
+}
+
+void KestrelboxDevice::TakeStudyReadings(Nanos at) {
+    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(clock_.At(at));
+    size_t n = study_.Taken() - due.size();
+    for (const simcore::ScheduledReading& reading : due) {
+        if (readings_.size() >= kMaxReadings) {
+            Note(at, "reading store full");
+            study_.End();
+            break;
+        }
+        const simcore::MeasuredValues v = simcore::StudyValues(n++);
+        const simcore::DeviceDateTime& t = reading.When;
+        KbReading r{};
+        r[0] = static_cast<uint8_t>(v.Systolic);
+        r[1] = static_cast<uint8_t>(v.Diastolic);
+        r[2] = static_cast<uint8_t>(v.HeartRate);
+        r[4] = static_cast<uint8_t>(reading.Kind);  // condition
+        r[5] = static_cast<uint8_t>(t.Hour);
+        r[6] = static_cast<uint8_t>(t.Minute);
+        r[7] = static_cast<uint8_t>(t.Day);
+        r[8] = static_cast<uint8_t>(t.Month);
+        r[9] = kReadingFlags;
+        r[10] = CodeOf(codes_, readings_.size() + 1);
+        if (readings_.empty()) header_[kYearAt] = static_cast<uint8_t>(t.Year % 100);
+        readings_.push_back(r);
+    }
+    header_[kCountAt] = static_cast<uint8_t>(readings_.size());
+}
+
+bool KestrelboxDevice::AdvanceClock(Nanos by, Nanos time) {
+    TakeStudyReadings(time);
+    clock_.Advance(by, time);
+    TakeStudyReadings(time);
+    return true;
 }
 
 void KestrelboxDevice::SetBaud(uint32_t baud) {
@@ -146,6 +256,7 @@ void KestrelboxDevice::PortOpenChange(bool open, Nanos time) {
 }
 
 void KestrelboxDevice::StartSession(Nanos at) {
+    TakeStudyReadings(at);  // the readings the study holds by now go out
     ++sessions_;
     awaitingOpen_ = false;
     completed_ = false;

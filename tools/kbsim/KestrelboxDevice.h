@@ -4,14 +4,22 @@
 // answers ("o" 0x90, "3" 0xCC, 0x06). Then it sends the header block and the data blocks, each 0x01 and 133
 // bytes, waiting for 0x06 after each, and ends with 0x04, acknowledged 0x06. Paced at 4800 8N1 unless told
 // otherwise. The readings are given or generated; the header's count follows them.
+//
+// Or it runs a study: started at a moment of its clock with a schedule (the older model is programmed
+// outside the program), it takes the readings the schedule asks for as its clock passes their times, each
+// with the period's kind as its condition byte, and sends those it holds when a session starts. Readings
+// carry monitor code 0 but for those a code script names (by default readings 5, 30, 55, ...: 0x30-0x33 in
+// turn).
 
 #include "tools/kbsim/KestrelboxFaults.h"
 #include "tools/simcore/SimDevice.h"
+#include "tools/simcore/StudyRun.h"
 #include "tools/simcore/Transcript.h"
 #include "tools/simcore/WirePacer.h"
 
 #include <array>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -35,8 +43,16 @@ using KbReading = std::array<uint8_t, kReadingBytes>;
 // The block checksum: the 8-bit sum of the start byte 0x01 and the 132 bytes before the checksum.
 uint8_t KbChecksum(ByteView first132);
 
-// `count` readings every 20 minutes from 31 December 20:00, so that the month goes from 12 to 1.
-std::vector<KbReading> GeneratedReadings(size_t count);
+// The monitor codes of readings by their number (from 1); a reading not named has code 0.
+using KbCodeScript = std::map<size_t, uint8_t>;
+// Readings 5, 30, 55, ... (every 25th from the 5th, up to 255) with 0x30, 0x31, 0x32, 0x33 in turn.
+KbCodeScript DefaultCodeScript();
+// "5=0x31,17=51" (number=code, decimal or 0x hex) or "none"; raises std::invalid_argument.
+KbCodeScript ParseCodeScript(std::string_view text);
+
+// `count` readings every 20 minutes from 31 December 20:00, so that the month goes from 12 to 1; their codes
+// by `codes`.
+std::vector<KbReading> GeneratedReadings(size_t count, const KbCodeScript& codes = DefaultCodeScript());
 
 class KestrelboxDevice final : public simcore::SimDevice {
 public:
@@ -49,6 +65,17 @@ public:
     // At most 255; sets the header's count.
     void SetReadings(std::vector<KbReading> readings);
     const std::vector<KbReading>& Readings() const { return readings_; }
+
+    // 1 January 2025 08:00 at time 0 until set.
+    simcore::DeviceClock& Clock() { return clock_; }
+    const simcore::DeviceClock& Clock() const { return clock_; }
+    // A study from the clock's time at `at`: no readings yet, the header's count 0 and its year the start's,
+    // the schedule in the header's period fields (bytes 67-79: count, then start hour and interval of each,
+    // at most six; bytes 87-90 the first asleep (kind 2) and awake (kind 1) period's start). A study stops
+    // taking readings at 255.
+    void BeginStudy(simcore::StudySchedule schedule, Nanos at);
+    const simcore::StudyRun& Study() const { return study_; }
+    void SetCodeScript(KbCodeScript codes) { codes_ = std::move(codes); }
     KbFaultScript& Faults() { return faults_; }
 
     // When the conversation starts: at RTS on (the default) plus this delay (0 by default).
@@ -80,6 +107,9 @@ public:
     std::vector<simcore::OutputItem> TakeOutput(Nanos upTo) override;
     void SetBaud(uint32_t baud) override;
     uint32_t Baud() const { return outPacer_.Baud(); }
+    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
+    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
+    bool AdvanceClock(Nanos by, Nanos time) override;
     uint64_t BytesFromHost() const override { return bytesIn_; }
     uint64_t BytesToHost() const override { return bytesOut_; }
     uint64_t FramesFromHost() const override { return answersIn_; }
@@ -99,11 +129,16 @@ private:
                         std::vector<const KbFaultRule*>& fired);
     void Queue(const Bytes& bytes, Nanos ready);
     void Note(Nanos time, const std::string& text);
+    // The study's readings due by the clock at `at` into the store.
+    void TakeStudyReadings(Nanos at);
 
     simcore::Transcript* transcript_;
     KbHeader header_{};
     std::vector<KbReading> readings_;
     KbFaultScript faults_;
+    simcore::DeviceClock clock_;
+    simcore::StudyRun study_;
+    KbCodeScript codes_ = DefaultCodeScript();
     simcore::WirePacer inPacer_{kKestrelboxBaud};
     simcore::WirePacer outPacer_{kKestrelboxBaud};
     Nanos startDelay_{};

@@ -10,7 +10,11 @@ namespace kbsim {
 void ApplyKbSetup(const KbSetupData& setup, KestrelboxDevice& device) {
     if (setup.Readings > kMaxReadings)
         throw std::runtime_error("the older monitor holds at most 255 readings");
-    device.SetReadings(GeneratedReadings(setup.Readings));
+    device.SetCodeScript(setup.Codes);
+    if (setup.Study.empty())
+        device.SetReadings(GeneratedReadings(setup.Readings, setup.Codes));
+    else
+        device.BeginStudy(simcore::StudySchedule::Parse(setup.Study), Nanos::zero());
     device.SetPatientID(setup.PatientID);
     device.SetStartDelay(setup.StartDelay);
     device.SetStartOnOpen(setup.StartOnOpen);

@@ -1,6 +1,7 @@
 #include "tools/m1sim/M1Device.h"
 
 #include "core/text/Bcd.h"
+#include "tools/simcore/StudyRun.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -37,6 +38,9 @@ int YearFromMod4(int mod4, int present) {
     return present;
 }
 
+// The flag bits of a reading the monitor takes.
+constexpr uint8_t kReadingFlagBits = 1;
+
 }  // namespace
 
 M1Device::M1Device(simcore::Transcript* transcript) : transcript_(transcript) {
@@ -67,6 +71,49 @@ M1Block M1Device::InfoBlockAt(Nanos time) const {
     block[14] = quelvin::IntToBCD(now.Minute);
     block[15] = quelvin::IntToBCD(now.Second);
     return block;
+}
+
+// ---- The timetable ----
+
+void M1Device::TakeDueSlots(Nanos at) {
+    if (!programmedAt_) return;
+    const int64_t since = simcore::SecondsOf(*programmedAt_);
+    const int64_t now = simcore::SecondsOf(clock_.At(at));
+    if (now <= since) return;
+    const int start = memory_[0][1];  // the stream's start block: the low byte of the header word
+    int year = programmedAt_->Year;
+    int month = programmedAt_->Month;
+    for (int n = 0;; ++n) {
+        const int block = start + n / 3;
+        const int slot = n % 3;
+        if (block >= kM1Blocks) return;
+        M1Block& b = memory_[static_cast<size_t>(block)];
+        uint8_t* record = b.data() + 1 + slot * 5;
+        const int word = record[0] << 8 | record[1];
+        const int day = word >> 11, hour = word >> 6 & 31, minute = word & 63;
+        if (word == 0 && record[2] == 0 && record[3] == 0 && record[4] == 0) return;  // the stream's end
+        if (day == 0 && record[2] == 0) {  // a date marker: year mod 4 in bits 4-5, the month in bits 0-3
+            month = record[3] & 0x0F;
+            year = YearFromMod4(record[3] >> 4 & 3, programmedAt_->Year);
+            continue;
+        }
+        if (record[2] != 0 || record[3] != 0 || record[4] != 0) continue;  // not a time slot
+        const int64_t due = simcore::SecondsOf({year, month, day, hour, minute, 0});
+        if (due > now) return;  // the slots come in time order
+        if (due <= since) continue;
+        const simcore::MeasuredValues v = simcore::StudyValues(static_cast<size_t>(slotsTaken_++));
+        record[2] = static_cast<uint8_t>(v.Diastolic);
+        record[3] = static_cast<uint8_t>(v.Systolic - v.Diastolic);
+        record[4] = static_cast<uint8_t>(v.HeartRate);
+        b[0] = static_cast<uint8_t>((b[0] & ~(3 << slot * 2)) | kReadingFlagBits << slot * 2);
+    }
+}
+
+bool M1Device::AdvanceClock(Nanos by, Nanos time) {
+    TakeDueSlots(time);
+    clock_.Advance(by, time);
+    TakeDueSlots(time);
+    return true;
 }
 
 // ---- Lines ----
@@ -156,6 +203,7 @@ bool M1Device::TakeCommand(Nanos at) {
 
 void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at) {
     ++commandsIn_;
+    TakeDueSlots(at);
     if (transcript_ != nullptr) transcript_->AddHostFrame(at, command);
     bool silent = false, wrong = false, badSum = false, reject = false;
     Bytes extra, stray;
@@ -210,6 +258,10 @@ void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos 
             if (write.Accepted) {
                 if (trigger == M1Trigger::Write) {
                     memory_[static_cast<size_t>(index)] = write.Data;
+                    if (index == 0) {  // a new header: the timetable written after it runs from now
+                        programmedAt_ = clock_.At(at);
+                        slotsTaken_ = 0;
+                    }
                 } else {
                     std::copy(write.Data.begin(), write.Data.begin() + 10, info_.begin());
                     const int year = YearFromMod4(quelvin::BCDToInt(write.Data[10]), clock_.At(at).Year);

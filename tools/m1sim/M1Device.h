@@ -4,6 +4,10 @@
 // pseudo-terminal). It answers the wake-up string ("U" repeated, then "A??") with "OKBP400" and the block
 // commands RD, WR, RY and WY with their checksums, at 9600 8N1 unless told otherwise. Its serial interface
 // is powered by DTR and RTS: while either is down it hears nothing (switchable). Every write is kept.
+//
+// Once programmed (the host has written the header, block 0) it runs its timetable: each time slot of the
+// first stream whose time has come, by its clock, becomes a reading (StudyValues, flag bits 01), the slots in
+// their order, the year of their date markers taken near the clock's year when the header was written.
 
 #include "tools/m1sim/M1Faults.h"
 #include "tools/simcore/DeviceClock.h"
@@ -47,6 +51,10 @@ public:
     M1Block InfoBlockAt(Nanos time) const;
     simcore::DeviceClock& Clock() { return clock_; }
     const simcore::DeviceClock& Clock() const { return clock_; }
+    // The clock's time when the header was last written; none before.
+    const std::optional<simcore::DeviceDateTime>& ProgrammedAt() const { return programmedAt_; }
+    // Time slots made readings since then.
+    int SlotsTaken() const { return slotsTaken_; }
     M1FaultScript& Faults() { return faults_; }
 
     // On by default: with it off the monitor answers whatever the lines do.
@@ -66,6 +74,9 @@ public:
     std::vector<simcore::OutputItem> TakeOutput(Nanos upTo) override;
     void SetBaud(uint32_t baud) override;
     uint32_t Baud() const { return outPacer_.Baud(); }
+    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
+    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
+    bool AdvanceClock(Nanos by, Nanos time) override;
     uint64_t BytesFromHost() const override { return bytesIn_; }
     uint64_t BytesToHost() const override { return bytesOut_; }
     uint64_t FramesFromHost() const override { return commandsIn_; }
@@ -76,6 +87,8 @@ private:
     bool TakeCommand(Nanos at);
     void Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at);
     void Queue(const Bytes& bytes, Nanos ready, bool newChunk);
+    // The first stream's time slots due by the clock at `at` made readings.
+    void TakeDueSlots(Nanos at);
     void Note(Nanos time, const std::string& text);
 
     simcore::Transcript* transcript_;
@@ -97,6 +110,8 @@ private:
     uint64_t bytesOut_ = 0;
     uint64_t commandsIn_ = 0;
     uint64_t wakeUps_ = 0;
+    std::optional<simcore::DeviceDateTime> programmedAt_;
+    int slotsTaken_ = 0;
 };
 
 }  // namespace m1sim

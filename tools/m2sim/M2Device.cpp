@@ -4,6 +4,7 @@
 #include "monitor_link/LinkLog.h"
 #include "monitor_link/WireFrame.h"
 #include "tools/m2sim/CommandLengths.h"
+#include "tools/m2sim/SimStudy.h"
 
 #include <algorithm>
 
@@ -131,9 +132,31 @@ void M2Device::LineChange(ControlLine line, bool on, Nanos time) {
     }
 }
 
+// ---- The study ----
+
+void M2Device::TakeStudyReadings(Nanos at) {
+    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(clock_.At(at));
+    size_t n = study_.Taken() - due.size();
+    for (const simcore::ScheduledReading& reading : due) {
+        if (state_.Readings.size() >= 0xFFFF) {  // the count is 16 bits: a full store takes no more
+            Note(at, "reading store full");
+            break;
+        }
+        state_.Readings.push_back(StudyReading(n++, reading.When));
+    }
+}
+
+bool M2Device::AdvanceClock(Nanos by, Nanos time) {
+    TakeStudyReadings(time);
+    clock_.Advance(by, time);
+    TakeStudyReadings(time);
+    return true;
+}
+
 // ---- Commands ----
 
 void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
+    TakeStudyReadings(at);      // the scheduler runs while the serial side sleeps
     if (state_.Asleep) return;  // a sleeping monitor hears nothing
 
     CommandFaults cf;
@@ -343,6 +366,10 @@ M2Device::SimAnswer M2Device::Execute(const Bytes& p, Nanos at, const CommandFau
                     return ok;
                 case '9':
                     state_.Scheduler = p[2] != 0;
+                    if (!state_.Scheduler)
+                        study_.End();
+                    else if (!study_.Running())
+                        study_.Begin(ScheduleOfSlots(state_.Schedule), clock_.At(at));
                     return ok;
                 case 0x15:
                     state_.AutoSleep = p[2];

@@ -2,13 +2,16 @@
 // A simulated second-generation monitor that speaks the wire protocol byte for byte. It takes the host's
 // bytes and line changes (break, DTR, RTS) with their times and yields its output bytes with the times
 // they have crossed the line, so it runs in virtual time in-process or in real time behind a
-// pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script.
+// pseudo-terminal. It keeps state for everything a host writes or reads, and applies a fault script. With
+// the scheduler switched on it runs a study (SimStudy.h): its store takes the readings its schedule asks
+// for as its clock passes their times.
 
 #include "monitor_link/LinkTypes.h"
 #include "tools/m2sim/FaultScript.h"
 #include "tools/m2sim/SimRecords.h"
 #include "tools/simcore/DeviceClock.h"
 #include "tools/simcore/SimDevice.h"
+#include "tools/simcore/StudyRun.h"
 #include "tools/simcore/Transcript.h"
 #include "tools/simcore/WirePacer.h"
 
@@ -65,6 +68,9 @@ public:
     FaultScript& Faults() { return faults_; }
     simcore::DeviceClock& Clock() { return clock_; }
     const simcore::DeviceClock& Clock() const { return clock_; }
+    // The study the scheduler runs: begun when the scheduler is switched on (by the schedule entries then
+    // held, from the clock's time then), ended when it is switched off.
+    const simcore::StudyRun& Study() const { return study_; }
 
     // 9600 by default; 0: bytes are not paced.
     void SetBaud(uint32_t baud) override;
@@ -74,6 +80,10 @@ public:
 
     void HostBytes(ByteView bytes, Nanos writeTime) override;
     void LineChange(ControlLine line, bool on, Nanos time) override;
+
+    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
+    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
+    bool AdvanceClock(Nanos by, Nanos time) override;
 
     std::optional<Nanos> NextDue() const override;
     // The output items due at or before `upTo`, in order.
@@ -110,6 +120,8 @@ private:
     };
 
     void HostByte(uint8_t byte, Nanos arrival);
+    // The study's readings due by the clock at `at` into the store.
+    void TakeStudyReadings(Nanos at);
     void ProcessCommand(const m2link::Bytes& payload, Nanos at);
     SimAnswer Execute(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
     SimAnswer ExecuteController(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
@@ -125,6 +137,7 @@ private:
     DeviceState state_;
     FaultScript faults_;
     simcore::DeviceClock clock_;
+    simcore::StudyRun study_;
     simcore::WirePacer inPacer_;
     simcore::WirePacer outPacer_;
     Nanos turnaround_{};

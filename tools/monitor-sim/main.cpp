@@ -1,6 +1,8 @@
 // monitor-sim: serves a simulated monitor (the second generation by default, the first, or the older model)
 // on a pseudo-terminal, entered in the port map under a port number, until SIGINT or SIGTERM. Prints "ready
-// <n> <pty path>" once it serves and, at the end, one "stats" line with what crossed the line.
+// <n> <pty path>" once it serves and, at the end, one "stats" line with what crossed the line. Its standard
+// input takes the clock's control lines ("advance 1d", "clock"; tools/simcore/ClockControl.h), each answered
+// on standard output.
 
 #include "core/fs/WholeFile.h"
 #include "sysio/ports/PortMap.h"
@@ -8,8 +10,10 @@
 #include "tools/m1sim/M1Setup.h"
 #include "tools/m2sim/M2Device.h"
 #include "tools/m2sim/SimSetup.h"
+#include "tools/simcore/ClockControl.h"
 #include "tools/simcore/FaultRuleText.h"
 #include "tools/simcore/PtyLink.h"
+#include "tools/simcore/StudySchedule.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,7 +25,9 @@
 #include <string>
 #include <string_view>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +41,8 @@ constexpr const char* kUsage =
     "  --pacing on|off     the model's speed, 8N1, both ways: 9600, the older model 4800 (default on)\n"
     "  --faults FILE       a fault script (the model's rules)\n"
     "  --transcript FILE   the transcript of the session, written at the end\n"
+    "  --clock real|virtual  the monitor's clock runs (default), or stands still but when moved on by an\n"
+    "                      \"advance <n>s|m|h|d\" line on standard input (\"clock\" shows it)\n"
     "second model:\n"
     "  --readings N|FILE   stored readings: a count of generated ones (default 72) or a readings file\n"
     "  --seed N            seed of the generated readings (default 1)\n"
@@ -52,7 +60,11 @@ constexpr const char* kUsage =
     "  --start rts|open    start the handshake when RTS rises (default) or when the port opens\n"
     "  --start-delay TIME  wait this long before the first byte (\"250ms\", \"2s\"; default 0)\n"
     "  --extra-block       one more data block when the count is a multiple of 11\n"
-    "  --patient-id TEXT   the header's patient ID, at most 12 characters (default KB-SIM-0001)\n";
+    "  --patient-id TEXT   the header's patient ID, at most 12 characters (default KB-SIM-0001)\n"
+    "  --study SCHEDULE    no stored readings: a study from the start, e.g. \"07:00/20/1,22:00/30/2\"\n"
+    "                      (start/minutes/condition; 1 awake, 2 asleep), taking readings as the clock runs\n"
+    "  --codes LIST        the readings' monitor codes: \"5=0x31,17=0x33\" or \"none\" (default: 0x30-0x33\n"
+    "                      in turn for readings 5, 30, 55, ...; 0 for all others)\n";
 
 enum class Model { Second, First, Older };
 
@@ -66,6 +78,7 @@ struct SimOptions {
     int Port = 1;
     std::string Map;
     bool Paced = true;
+    bool VirtualClock = false;
     std::string TranscriptFile;
     m2sim::SimSetupData Setup;
     m1sim::M1SetupData FirstSetup;
@@ -129,6 +142,27 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             if (o.OlderSetup.StartDelay < simcore::Nanos::zero())
                 return error = "--start-delay: not below 0", false;
             o.OlderModelOption = true;
+        } else if (arg == "--study") {
+            if (!value(v)) return false;
+            try {
+                simcore::StudySchedule::Parse(v);
+            } catch (const std::invalid_argument& e) {
+                return error = std::string("--study: ") + e.what(), false;
+            }
+            o.OlderSetup.Study = v;
+            o.OlderModelOption = true;
+        } else if (arg == "--codes") {
+            if (!value(v)) return false;
+            try {
+                o.OlderSetup.Codes = kbsim::ParseCodeScript(v);
+            } catch (const std::invalid_argument& e) {
+                return error = std::string("--codes: ") + e.what(), false;
+            }
+            o.OlderModelOption = true;
+        } else if (arg == "--clock") {
+            if (!value(v)) return false;
+            if (v != "real" && v != "virtual") return error = "--clock takes real or virtual", false;
+            o.VirtualClock = v == "virtual";
         } else if (arg == "--extra-block") {
             o.OlderSetup.ExtraBlock = true;
             o.OlderModelOption = true;
@@ -212,6 +246,8 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.SecondModelOption = true;
         }
     }
+    if (o.Kind == Model::Older && !o.OlderSetup.Study.empty() && !o.ReadingsText.empty())
+        return error = "--study or --readings, not both", false;
     if (o.Kind == Model::First && o.PatientIDGiven)
         return error = "--patient-id with the second or the older model only", false;
     if (o.Kind != Model::Second && o.SecondModelOption)
@@ -222,6 +258,55 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         return error = "an option of the older model without --model older", false;
     if (o.Map.empty()) o.Map = quelvin::PortMap::DefaultFile();
     return true;
+}
+
+// One control line's answer: the clock after it, or why not.
+std::string Answer(simcore::PtyLink& link, const std::string& line) {
+    std::string error;
+    const auto command = simcore::ParseClockCommand(line, error);
+    if (!command) return "error " + error;
+    return link.WithDevice<simcore::SimDevice>([&](simcore::SimDevice& device) -> std::string {
+        const simcore::Nanos now = link.DeviceTime();
+        if (command->Advance > simcore::Nanos::zero() && !device.AdvanceClock(command->Advance, now))
+            return "error this monitor has no clock";
+        const auto clock = device.ClockAt(now);
+        return clock ? simcore::ClockAnswer(*clock) : "error this monitor has no clock";
+    });
+}
+
+// Until SIGINT or SIGTERM: each line of standard input answered on standard output. The end of the input
+// (none given, a test that is done) only ends the reading; a simulator started in the background of a
+// terminal reads nothing.
+void ServeControl(simcore::PtyLink& link, const sigset_t& stopSignals) {
+    const int signals = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (signals < 0) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        return;
+    }
+    std::signal(SIGTTIN, SIG_IGN);  // a background read then fails instead of stopping the process
+    bool reading = true;
+    std::string pending;
+    for (;;) {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {reading ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;  // EINTR
+        if ((fds[0].revents & POLLIN) != 0) break;
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        char chunk[256];
+        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) {
+            reading = false;
+            continue;
+        }
+        pending.append(chunk, static_cast<size_t>(n));
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+            const std::string line = pending.substr(0, nl);
+            pending.erase(0, nl + 1);
+            std::printf("%s\n", Answer(link, line).c_str());
+            std::fflush(stdout);
+        }
+    }
+    ::close(signals);
 }
 
 simcore::DeviceDateTime LocalNow() {
@@ -253,6 +338,8 @@ int main(int argc, char** argv) {
     try {
         if (options.Kind == Model::Older) {
             auto older = std::make_unique<kbsim::KestrelboxDevice>(kept);
+            // The clock first: a study begins at its time.
+            older->Clock().Set(LocalNow(), simcore::Nanos::zero());
             kbsim::ApplyKbSetup(options.OlderSetup, *older);
             device = std::move(older);
         } else if (options.Kind == Model::First) {
@@ -266,6 +353,7 @@ int main(int argc, char** argv) {
             second->Clock().Set(LocalNow(), simcore::Nanos::zero());
             device = std::move(second);
         }
+        device->HoldClock(options.VirtualClock, simcore::Nanos::zero());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "monitor-sim: %s\n", e.what());
         return 1;
@@ -281,8 +369,7 @@ int main(int argc, char** argv) {
     std::printf("ready %d %s\n", options.Port, link.SlavePath().c_str());
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    ServeControl(link, stopSignals);
     link.Stop();
 
     std::string pulses;

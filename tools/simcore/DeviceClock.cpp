@@ -42,8 +42,20 @@ void DeviceClock::Set(const DeviceDateTime& value, Nanos at) {
 }
 
 DeviceDateTime DeviceClock::At(Nanos time) const {
+    if (held_) return base_;
     const int64_t elapsed = (time - baseAt_).count() / 1'000'000'000LL;
     return AddSeconds(base_, elapsed, oldLeapRule_);
+}
+
+void DeviceClock::SetHeld(bool held, Nanos at) {
+    base_ = At(at);
+    baseAt_ = at;
+    held_ = held;
+}
+
+void DeviceClock::Advance(Nanos by, Nanos at) {
+    base_ = AddSeconds(At(at), by.count() / 1'000'000'000LL, oldLeapRule_);
+    baseAt_ = at;
 }
 
 }  // namespace simcore

@@ -1,5 +1,7 @@
 #include "tools/simcore/MonitorSimProcess.h"
 
+#include "tools/simcore/ClockControl.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@ namespace {
 // Only a hung simulator reaches these: a loaded machine may take seconds to start or stop one.
 constexpr int kReadyWaitMs = 60'000;
 constexpr int kExitWaitMs = 60'000;
+constexpr int kAnswerWaitMs = 60'000;
 
 void ParseStats(const std::string& line, SimStats& stats) {
     std::istringstream words(line);
@@ -51,9 +55,16 @@ void ParseStats(const std::string& line, SimStats& stats) {
 MonitorSimProcess::MonitorSimProcess(const std::string& program, const std::vector<std::string>& args) {
     int pipeFds[2];
     if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    int inFds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inFds) != 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        throw std::runtime_error("socketpair failed");
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, inFds[1], STDIN_FILENO);
     std::vector<std::string> all = {program};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -62,9 +73,14 @@ MonitorSimProcess::MonitorSimProcess(const std::string& program, const std::vect
     const int rc = ::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
+    ::close(inFds[1]);
     out_ = pipeFds[0];
+    in_ = inFds[0];
     if (rc != 0) {
         pid_ = -1;
+        ::close(out_);
+        ::close(in_);
+        out_ = in_ = -1;
         throw std::runtime_error("cannot start " + program + ": " + std::strerror(rc));
     }
     std::string line;
@@ -103,7 +119,25 @@ bool MonitorSimProcess::ReadLine(std::string& line, int timeoutMs) {
     }
 }
 
+DeviceDateTime MonitorSimProcess::Control(const std::string& line) {
+    const std::string sent = line + "\n";
+    if (in_ < 0 || ::send(in_, sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size()))
+        throw std::runtime_error("monitor-sim takes no control line: " + output_);
+    std::string answer;
+    while (ReadLine(answer, kAnswerWaitMs)) {
+        if (const auto clock = ParseClockAnswer(answer)) return *clock;
+        if (answer.rfind("error ", 0) == 0) throw std::runtime_error("monitor-sim: " + answer.substr(6));
+    }
+    throw std::runtime_error("monitor-sim did not answer \"" + line + "\": " + output_);
+}
+
+DeviceDateTime MonitorSimProcess::Advance(Nanos by) {
+    return Control(AdvanceCommand(by));
+}
+
 int MonitorSimProcess::Stop() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         std::string line;

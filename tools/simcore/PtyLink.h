@@ -48,6 +48,9 @@ public:
     // The entry the host's port is opened with.
     quelvin::PortMapEntry Entry() const { return {port_, slavePath_, observerPath_}; }
 
+    // The device's time now: since Start, on the steady clock (what the device's clock runs in).
+    Nanos DeviceTime() const;
+
     // The device, as the monitor type `D` it was made as, held against the serving thread while `f` runs.
     template <class D, class F>
     auto WithDevice(F&& f) {
@@ -71,7 +74,6 @@ private:
     void ReadMaster(Nanos now);
     void WriteMaster();
     void CloseMasterLocked();
-    Nanos DeviceTime() const;
     void Wake();
 
     std::unique_ptr<SimDevice> device_;

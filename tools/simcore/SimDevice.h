@@ -1,9 +1,10 @@
 #pragma once
 // What a simulated monitor offers the transports that carry it (the in-process fake transport and the
 // pseudo-terminal): it takes the host's bytes and line changes with their times, hears the port open and
-// close, and yields its output bytes with the times they have crossed the line. Each monitor generation
-// implements it; nothing here knows a protocol.
+// close, and yields its output bytes with the times they have crossed the line; a monitor with a clock lets
+// it be held and moved on. Each monitor generation implements it; nothing here knows a protocol.
 
+#include "tools/simcore/DeviceClock.h"
 #include "tools/simcore/SimTypes.h"
 
 #include <optional>
@@ -40,6 +41,24 @@ public:
 
     // The line's speed both ways; 0: bytes are not paced.
     virtual void SetBaud(uint32_t baud) = 0;
+
+    // The monitor's clock as it shows at `time`; none for a monitor without one.
+    virtual std::optional<DeviceDateTime> ClockAt(Nanos time) const {
+        (void)time;
+        return std::nullopt;
+    }
+    // From `time` on, held, the clock runs only when moved on (AdvanceClock); else with the caller's time.
+    virtual void HoldClock(bool held, Nanos time) {
+        (void)held;
+        (void)time;
+    }
+    // At `time` the clock jumps `by` forward as if that much time had passed, and a running study takes the
+    // readings that fell due. False for a monitor without a clock.
+    virtual bool AdvanceClock(Nanos by, Nanos time) {
+        (void)by;
+        (void)time;
+        return false;
+    }
 
     // What crossed the line, for the simulator's statistics.
     virtual uint64_t BytesFromHost() const = 0;

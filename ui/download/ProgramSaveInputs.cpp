@@ -1,7 +1,11 @@
 #include "ui/download/ProgramSaveInputs.h"
 
+#include "core/commandfile/ActionFile.h"
+#include "core/commandfile/ActionKinds.h"
+#include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
+#include "core/text/Format.h"
 #include "monitor/dialogs/DlgGetTimeDate.h"
 
 #include <utility>
@@ -10,13 +14,18 @@ namespace quelvin {
 
 Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings) {
     Merlo2SaveInputs inputs;
-    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
+    // A command-file run has nobody to answer the date dialog.
+    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate() && !ActionFile;
     inputs.Device = ConfigFile().GetDevice();
     inputs.Now = [] { return Now(); };
     inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
         return DlgGetTimeDate().Execute(caption, date) == 1;
     };
     inputs.BeforeReadings = std::move(beforeReadings);
+    inputs.DatesInferred = [](const std::string& logLine) {
+        LogInfo(logLine);
+        if (ActionFile) ActionFile->SetResultText(Format("%s (%s)", {DownloadOKText, DatesInferredText}));
+    };
     return inputs;
 }
 

@@ -100,8 +100,11 @@ TEST_F(SaveMerlo2, ReadingsGetTheirDatesStatusesFlagsAndComments) {
          {Reading(23, 50), Reading(0, 10)},
          {{2, 10, 10, 23, 50, 0, 0, ""}, {2, 11, 10, 0, 10, 0, 0, ""}}},
         {"two readings in one minute",
-         {Reading(9, 5), Reading(9, 5)},
-         {{2, 10, 10, 9, 5, 0, 0, ""}, {2, 10, 10, 9, 5, 0, 0, ""}}},
+         {Reading(11, 5), Reading(11, 5)},
+         {{2, 10, 10, 11, 5, 0, 0, ""}, {2, 10, 10, 11, 5, 0, 0, ""}}},
+        {"earlier in the day than the study start: after the next midnight",
+         {Reading(9, 5), Reading(10, 30)},
+         {{2, 11, 10, 9, 5, 0, 0, ""}, {2, 11, 10, 10, 30, 0, 0, ""}}},
         {"statuses and comments",
          {Reading(11, 0, 0x21), Reading(11, 1, 0x21, 1, 0), Reading(11, 2, 0, 1, 0), Reading(11, 3, 1, 0),
           Reading(11, 4, 1)},
@@ -241,30 +244,85 @@ TEST_F(SaveMerlo2, ThePromptProposesTheStudyDayAndTakesTheAnswersDay) {
     EXPECT_EQ(studyDate(), EncodeDate(2025, 6, 14));
 }
 
-TEST_F(SaveMerlo2, WithoutTimestampOrPromptTheReadingsStartYesterdayAtThePresentTime) {
-    TM2UploadRecord r = Record(3);
+TEST_F(SaveMerlo2, WithoutAStudyStartOrPromptTheReadingsKeepTheirTimesOnInferredDays) {
+    struct Case {
+        const char* name;
+        std::optional<TM2DateTime> clock;  // the monitor's clock in the record
+        std::vector<std::string> expected;
+        std::string countedFrom;
+    };
+    // The present is 06/15/2025 12:34:56; 07:59 after 08:20 is a day later.
+    const std::vector<Case> cases = {
+        {"no clock in the record: back from the present",
+         std::nullopt,
+         {"06/14/2025 08:00", "06/14/2025 08:20", "06/15/2025 07:59"},
+         "06/15/2025 12:34 (the present time)"},
+        {"the monitor's clock, hours behind the present",
+         Stamp(2025, 6, 15, 7, 0),
+         {"06/13/2025 08:00", "06/13/2025 08:20", "06/14/2025 07:59"},
+         "06/15/2025 07:00 (the monitor's clock)"},
+        {"a monitor's clock more than a day off is not taken",
+         Stamp(2020, 1, 1, 7, 0),
+         {"06/14/2025 08:00", "06/14/2025 08:20", "06/15/2025 07:59"},
+         "06/15/2025 12:34 (the present time)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path);
+        TM2UploadRecord r = Record(3);
+        r.Timestamps[0].Valid = 0;
+        if (c.clock) r.Clock = *c.clock;
+        std::vector<std::string> told;
+        Merlo2SaveInputs in = Inputs();
+        in.DatesInferred = [&told](const std::string& line) { told.push_back(line); };
+        Save(r, {Reading(8, 0), Reading(8, 20), Reading(7, 59)}, in);
+
+        TQuelvinProFile& study = Reopen();
+        std::vector<std::string> times;
+        for (int n = 1; n <= 3; ++n)
+            times.push_back(study.GetReadingText(n).Date + " " + study.GetReadingText(n).Time);
+        EXPECT_EQ(times, c.expected);
+        const TBPRec first = study.ReadReading(1);
+        const TBPRec last = study.ReadReading(3);
+        EXPECT_EQ(study.GetTestBeginDate(),
+                  TQuelvinProFile::EncodeReadingTime(first.Year, first.Month, first.Day, 8, 0));
+        EXPECT_EQ(study.GetTestEndDate(),
+                  TQuelvinProFile::EncodeReadingTime(last.Year, last.Month, last.Day, 7, 59));
+        // The record's study date is the first reading's day.
+        double value = 0;
+        std::memcpy(&value, &study.GetMerlo2Config()[52], sizeof value);
+        EXPECT_EQ(value, EncodeDate(2000 + first.Year, first.Month, first.Day));
+        EXPECT_TRUE(proposed.empty());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0], "Reading dates inferred: the monitor reported no study start; 3 readings dated " +
+                               c.expected.front() + " to " + c.expected.back() +
+                               " at their recorded times, the last one not after " + c.countedFrom + ".");
+    }
+}
+
+TEST_F(SaveMerlo2, OnlyInferredDatesAreTold) {
+    int told = 0;
+    Merlo2SaveInputs in = Inputs();
+    in.DatesInferred = [&told](const std::string&) { ++told; };
+    Save(Record(1), {Reading(10, 30)}, in);  // a study start
+    TM2UploadRecord r = Record(0);
     r.Timestamps[0].Valid = 0;
-    Save(r, {Reading(8, 0), Reading(8, 20), Reading(7, 59)});
-    TQuelvinProFile& study = Reopen();
-    std::vector<std::string> times;
-    for (int n = 1; n <= 3; ++n)
-        times.push_back(study.GetReadingText(n).Date + " " + study.GetReadingText(n).Time);
-    // 08:00 → 06/14/2025 12:34:56, seconds dropped; 07:59 after 08:20 is the next day.
-    EXPECT_EQ(times, (std::vector<std::string>{"06/14/2025 12:34", "06/14/2025 12:54", "06/15/2025 12:33"}));
-    EXPECT_EQ(study.ReadReading(1).Year, 25);
-    EXPECT_EQ(study.GetTestBeginDate(), TQuelvinProFile::EncodeReadingTime(25, 6, 14, 12, 34));
-    EXPECT_EQ(study.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(25, 6, 15, 12, 33));
+    Save(r, {}, in);  // no readings to date
+    in.PromptForStudyDate = true;
+    r.ReadingCount = 1;
+    Save(r, {Reading(10, 30)}, in);  // the operator's date
+    EXPECT_EQ(told, 0);
+    // Without readings the study date stays yesterday's.
     double value = 0;
-    std::memcpy(&value, &study.GetMerlo2Config()[52], sizeof value);
+    std::memcpy(&value, &Reopen(2).GetMerlo2Config()[52], sizeof value);
     EXPECT_EQ(value, EncodeDate(2025, 6, 14));
-    EXPECT_TRUE(proposed.empty());
 }
 
 TEST_F(SaveMerlo2, TheCountIsTheSmallerOfRecordAndReadings) {
-    Save(Record(5), {Reading(10, 0), Reading(10, 20), Reading(10, 40)});
+    Save(Record(5), {Reading(11, 0), Reading(11, 20), Reading(11, 40)});
     TQuelvinProFile& study = Reopen();
     EXPECT_EQ(study.GetReadingCount(), 3);
-    EXPECT_EQ(study.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(10, 2, 10, 10, 40));
+    EXPECT_EQ(study.GetTestEndDate(), TQuelvinProFile::EncodeReadingTime(10, 2, 10, 11, 40));
 
     // A count of 0: no reading is touched, no begin or end date, and the file still verifies.
     Save(Record(0), {Reading(10, 0)});

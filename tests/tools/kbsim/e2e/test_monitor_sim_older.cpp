@@ -1,9 +1,11 @@
 // End to end: monitor-sim --model older, another process, behind a pseudo-terminal, reached through the port
 // map and the real termios port at 4800 baud, with RTS reported through the observer: the start at RTS or at
-// the port's first line report, a fault script from a file, and the options it refuses.
+// the port's first line report, a fault script from a file, the clock's control lines on its standard input,
+// and the options it refuses.
 
 #include "sysio/ports/PortMap.h"
 #include "sysio/ports/SerialPort.h"
+#include "tools/simcore/ClockControl.h"
 #include "tools/simcore/MonitorSimProcess.h"
 
 #include "support/TempDir.h"
@@ -108,6 +110,24 @@ TEST_F(MonitorSimOlder, RefusesOptionsOfOtherModels) {
     EXPECT_EQ(ExitStatus("--model second --start open" + map), 2);
     EXPECT_EQ(ExitStatus("--model first --extra-block" + map), 2);
     EXPECT_EQ(ExitStatus("--model older --start-delay soon" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --study 07:00/20 --readings 5" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --study 7/20" + map), 2);
+    EXPECT_EQ(ExitStatus("--model older --codes 0=1" + map), 2);
+    EXPECT_EQ(ExitStatus("--model second --study 07:00/20" + map), 2);
+    EXPECT_EQ(ExitStatus("--model first --clock later" + map), 2);
+}
+
+TEST_F(MonitorSimOlder, AHeldClockMovesOnlyByTheControlLines) {
+    auto sim = Start({"--clock", "virtual", "--study", "00:00/30/1"});
+    const simcore::DeviceDateTime start = sim->Clock();
+    EXPECT_EQ(sim->Clock(), start) << "held";
+    const simcore::DeviceDateTime later = sim->Advance(std::chrono::hours(48));
+    EXPECT_EQ(simcore::DateTimeText(later).substr(11), simcore::DateTimeText(start).substr(11))
+        << "two days on, the same time of day";
+    EXPECT_EQ(sim->Control("advance 90m").Minute, (later.Minute + 30) % 60);
+    EXPECT_THROW(sim->Control("advance soon"), std::runtime_error) << "an \"error\" answer";
+    EXPECT_EQ(sim->Clock(), sim->Clock()) << "still answering after an error";
+    EXPECT_EQ(sim->Stop(), 0);
 }
 
 }  // namespace
