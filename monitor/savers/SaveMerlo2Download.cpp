@@ -1,5 +1,6 @@
 #include "monitor/savers/SaveMerlo2Download.h"
 
+#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Bcd.h"
 #include "core/text/Format.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace quelvin {
@@ -184,8 +186,15 @@ void SaveMerlo2Download(TQuelvinProFile& study, const std::string& fileName, con
         WriteTestTimes(study, count);
         study.SetFormat2Signature();
     });
-    if (dated.inferred && !saved.empty() && inputs.DatesInferred)
-        inputs.DatesInferred(InferredLine(saved, dated));
+    if (dated.inferred && !saved.empty() && inputs.DatesInferred) {
+        // The test is committed: a notice that fails (a result file that cannot be written) must not turn
+        // a saved download into a failed one.
+        try {
+            inputs.DatesInferred(InferredLine(saved, dated));
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Inferred reading dates not reported: ") + error.what());
+        }
+    }
 }
 
 }  // namespace quelvin

@@ -26,7 +26,8 @@ struct Merlo2SaveInputs {
     std::function<bool(const std::string& caption, TDateTime& date)> PromptDate;
     quelvin::BeforeReadings BeforeReadings;
     // Told after a save whose reading dates were inferred (no usable study start, no prompt), with a line
-    // for the log that names the readings' first and last date and what they were counted back from.
+    // for the log that names the readings' first and last date and what they were counted back from. Told
+    // after the commit: what it raises is logged and does not reach the caller (the test is saved).
     std::function<void(const std::string& logLine)> DatesInferred;
 };
 

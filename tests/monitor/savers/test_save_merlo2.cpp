@@ -318,6 +318,19 @@ TEST_F(SaveMerlo2, OnlyInferredDatesAreTold) {
     EXPECT_EQ(value, EncodeDate(2025, 6, 14));
 }
 
+TEST_F(SaveMerlo2, AFailingNoticeOfInferredDatesLeavesTheSavedTestASuccess) {
+    // The notice comes after the commit (a command-file run writes its result file there): its failure is
+    // no failed download, and the test stays in the file.
+    Merlo2SaveInputs in = Inputs();
+    in.DatesInferred = [](const std::string&) { throw std::runtime_error("result file not written"); };
+    TM2UploadRecord r = Record(2);
+    r.Timestamps[0].Valid = 0;
+    EXPECT_NO_THROW(Save(r, {Reading(8, 0), Reading(8, 20)}, in));
+    TQuelvinProFile& study = Reopen();
+    EXPECT_EQ(study.GetReadingCount(), 2);
+    EXPECT_EQ(study.GetReadingText(2).Date + " " + study.GetReadingText(2).Time, "06/15/2025 08:20");
+}
+
 TEST_F(SaveMerlo2, TheCountIsTheSmallerOfRecordAndReadings) {
     Save(Record(5), {Reading(11, 0), Reading(11, 20), Reading(11, 40)});
     TQuelvinProFile& study = Reopen();
