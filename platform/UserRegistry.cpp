@@ -2,7 +2,13 @@
 
 #include "platform/TextCodec.h"
 
+#include "core/fs/NewFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+
+#include <unistd.h>
 
 namespace quelvin {
 
@@ -31,6 +37,7 @@ bool TUserRegistry::OpenKey(std::string_view keyPath, bool create) {
         CloseKey();
         return false;
     }
+    if (create) MakeFileBeforeWriting();
     group_ = GroupOf(keyPath);
     open_ = true;
     return true;
@@ -39,6 +46,16 @@ bool TUserRegistry::OpenKey(std::string_view keyPath, bool create) {
 void TUserRegistry::CloseKey() {
     group_.clear();
     open_ = false;
+}
+
+void TUserRegistry::MakeFileBeforeWriting() const {
+    // Qt would make the folder and the file readable by everyone (what it holds includes a patient's height
+    // and sex); made here first as the user's own, they keep that mode through every later save.
+    const std::string file = QFile::encodeName(settings_->fileName()).toStdString();
+    const std::string folder =
+        QFile::encodeName(QFileInfo(settings_->fileName()).absolutePath()).toStdString();
+    if (MakeFolders(folder, FileKind::PrivateFolder) != 0) return;  // Qt reports what stops it
+    if (const int fd = OpenOrCreate(file, FileKind::Private); fd >= 0) ::close(fd);
 }
 
 QString TUserRegistry::Key(std::string_view name) const {

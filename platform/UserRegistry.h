@@ -41,6 +41,8 @@ public:
 
 private:
     QString Key(std::string_view name) const;
+    // Makes the file (and its folder) as the user's own when missing, before anything is written to it.
+    void MakeFileBeforeWriting() const;
 
     std::unique_ptr<QSettings> settings_;
     QString group_;

@@ -8,11 +8,22 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using quelvin::TUserRegistry;
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// (Qt keeps the first configuration folder it finds for the whole process: this test makes the file.) What
+// the registry holds, a patient's height and sex among it, is the user's alone: under the usual umask the
+// folder and file Qt would make 0755 and 0644 are 0700 and 0600, and the file stays so at every save.
 TEST(UserRegistry, KeysAreGroupsOfOneFileInTheConfigurationFolder) {
     testsupport::TempDir dir;
     testsupport::EnvVar config("XDG_CONFIG_HOME", dir.path().string());
+    const mode_t previousMask = ::umask(022);
     {
         TUserRegistry registry;
         EXPECT_EQ(dir.file("Quelvin/Quelvin Pro.ini"), registry.FileName().toStdString());
@@ -23,7 +34,16 @@ TEST(UserRegistry, KeysAreGroupsOfOneFileInTheConfigurationFolder) {
         registry.WriteInteger("Count", -7);
         registry.Flush();
     }
-    EXPECT_TRUE(std::filesystem::exists(dir.file("Quelvin/Quelvin Pro.ini")));
+    EXPECT_EQ(ModeOf(dir.file("Quelvin")), 0700u);
+    EXPECT_EQ(ModeOf(dir.file("Quelvin/Quelvin Pro.ini")), 0600u);
+    {
+        TUserRegistry registry;
+        ASSERT_TRUE(registry.OpenKey("Software/Quelvin/Settings", true));
+        registry.WriteInteger("Saved", 2);
+        registry.Flush();
+    }
+    ::umask(previousMask);
+    EXPECT_EQ(ModeOf(dir.file("Quelvin/Quelvin Pro.ini")), 0600u) << "after a save of an existing file";
     TUserRegistry registry;
     EXPECT_TRUE(registry.KeyExists("Software/Quelvin"));
     ASSERT_TRUE(registry.OpenKey("Software/Quelvin/Settings", false));
