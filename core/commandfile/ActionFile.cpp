@@ -161,6 +161,11 @@ TActionFile::TActionFile(const std::string& commandFileName) : fileName_(command
                                 value);  // the first of a repeated key wins, as the engine reads
         }
     }
+    // A format's name put beside the action would silently give the current format's report instead:
+    // the log says where the key is read.
+    if (const std::string misplaced = Text(kAction, "Report Format"); !misplaced.empty())
+        LogInfo("Command file - \"Report Format=" + misplaced +
+                "\" in section [Action] is ignored; the report format is read from section [Data]");
     protected_ = {commandFileName, GetPatientFile()};
     const std::string resultFile = GetResultFile();
     if (resultFile.empty()) return;

@@ -449,6 +449,32 @@ TEST(ActionFileResult, WhatTheRunPutThereIsLookedAtBeforeEveryWrite) {
     EXPECT_EQ(log.Count("replaced"), 0u) << "the run's own file is not logged as replaced";
 }
 
+// The report format is named in [Data]; the same key beside the action is not taken, and the log says so,
+// once, whether or not [Data] names one too.
+TEST(ActionFile, AReportFormatUnderActionIsIgnoredAndLogged) {
+    struct Case {
+        const char* content;
+        const char* format;
+        std::size_t logged;
+    };
+    const Case cases[] = {
+        {"[Action]\nReport Format=Night\n", "", 1},
+        {"[Action]\nReport Format=Night\n[Data]\nReport Format=Day\n", "Day", 1},
+        {"[Data]\nReport Format=Day\n", "Day", 0},
+        {"[Action]\nReport Format=\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const CapturedLog log(dir);
+        const auto file = Make(dir, c.content);
+        EXPECT_EQ(file->GetReportFormat(), c.format) << c.content;
+        EXPECT_EQ(log.Count("in section [Action] is ignored"), c.logged) << c.content;
+        if (c.logged) {
+            EXPECT_EQ(log.Count("Report Format=Night"), 1u) << "the log names the value";
+        }
+    }
+}
+
 TEST(ActionFile, ACommandFileOverOneMebibyteIsRefusedUnreadSaveItsResultFile) {
     TempDir dir;
     const CapturedLog log(dir);
