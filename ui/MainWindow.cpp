@@ -7,6 +7,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameGraph.h"
+#include "graphs/FrameStatistics.h"
 #include "graphs/TimeGraphView.h"
 #include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
@@ -98,6 +99,10 @@ void TfrmMain::BuildLayout() {
     ui->pnlHourlyAvgGrid->setMinimumHeight(1);
 
     for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
+    // The statistics page's tables grow with the page, so that a large screen shows them large.
+    for (TFrameStatistics* frame :
+         {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
+        frame->SetFitToFrame(true);
 
     AutoLogoffTimer = new QTimer(this);
     AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
