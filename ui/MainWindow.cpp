@@ -72,9 +72,11 @@ void TfrmMain::BuildLayout() {
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabSheet1), false);
     ui->sbtEdit->setVisible(false);
     ui->miThresholdCalculator->setVisible(false);
+    // Each button shows its caption under its picture; a caption wider than the button widens it.
     for (QAction* action : ui->SpeedBar1->actions()) {
         if (auto* button = qobject_cast<QToolButton*>(ui->SpeedBar1->widgetForAction(action))) {
-            button->setFixedSize(kSpeedButtonWidth, kSpeedButtonHeight);
+            button->setMinimumSize(kSpeedButtonWidth, kSpeedButtonHeight);
+            button->setMaximumHeight(kSpeedButtonHeight);
             button->setAutoRaise(true);
         }
     }
