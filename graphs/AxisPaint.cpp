@@ -28,11 +28,14 @@ void Draw(Canvas& canvas, const AxisTickPlan& plan) {
 }  // namespace
 
 void PaintAxes(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geometry, std::string_view title,
-               bool nightLine) {
+               bool nightLine, bool rightAxis) {
     if (graph.ReadingCount() == 0) return;
     PaintLeftAxis(canvas, graph, geometry);
-    PaintRightAxis(canvas, graph, geometry);
-    PaintTitle(canvas, graph, geometry, title);
+    if (rightAxis) PaintRightAxis(canvas, graph, geometry);
+    // The right caption is written only over a right margin.
+    AxisGeometry captions = geometry;
+    if (!rightAxis) captions.AxisRight = 0;
+    PaintTitle(canvas, graph, captions, title);
     PaintTimeAxis(canvas, graph, geometry, nightLine);
 }
 

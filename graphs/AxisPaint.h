@@ -14,8 +14,9 @@ class Canvas;
 
 // Everything, in the frame's order: left axis, right axis, title and captions, time axis. Nothing for a graph
 // without readings. The graph's mapping raises on a graph it cannot map (equal pressure limits, width 20).
+// Without `rightAxis` the right margin stays empty: no scale and no caption over it.
 void PaintAxes(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geometry, std::string_view title,
-               bool nightLine);
+               bool nightLine, bool rightAxis = true);
 
 void PaintLeftAxis(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geometry);
 void PaintRightAxis(Canvas& canvas, const TTimeGraph& graph, const AxisGeometry& geometry);

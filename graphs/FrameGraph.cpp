@@ -42,7 +42,7 @@ void TAxisBox::paintEvent(QPaintEvent* /*event*/) {
         Canvas canvas(picture_);
         try {
             PaintAxes(canvas, frame_.Graph->Graph(), frame_.Geometry(canvas.PixelsPerInch()), frame_.Title(),
-                      frame_.NightLine());
+                      frame_.NightLine(), frame_.RightAxis());
         } catch (const std::exception& e) {
             LogInfo(std::string("Axis painting failed: ") + e.what());
         } catch (...) {
@@ -91,6 +91,12 @@ void TFrameGraph::SetNightLine(bool on) {
     Axis->update();
 }
 
+void TFrameGraph::SetRightAxis(bool on) {
+    if (rightAxis_ == on) return;
+    rightAxis_ = on;
+    Axis->update();
+}
+
 AxisGeometry TFrameGraph::Geometry(int32_t ppi) const {
     AxisGeometry g;
     g.Width = Axis->width();
@@ -113,7 +119,7 @@ void TFrameGraph::AxisPaint() {
         Axis->update();
         return;
     }
-    PaintAxes(*canvas_, Graph->Graph(), Geometry(canvas_->PixelsPerInch()), title_, nightLine_);
+    PaintAxes(*canvas_, Graph->Graph(), Geometry(canvas_->PixelsPerInch()), title_, nightLine_, rightAxis_);
 }
 
 void TFrameGraph::resizeEvent(QResizeEvent* event) {

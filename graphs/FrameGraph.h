@@ -67,6 +67,9 @@ public:
     }
     bool NightLine() const { return nightLine_; }
     void SetNightLine(bool on);
+    // Whether the right margin shows its scale and caption (on at creation); setting it repaints the axes.
+    bool RightAxis() const { return rightAxis_; }
+    void SetRightAxis(bool on);
     // Where AxisPaint draws (not owned); none: AxisPaint draws on the axis box's picture at its next paint.
     Canvas* GetCanvas() const { return canvas_; }
     void SetCanvas(Canvas* canvas) { canvas_ = canvas; }
@@ -109,6 +112,7 @@ private:
 
     std::string title_;
     bool nightLine_ = false;
+    bool rightAxis_ = true;
     Canvas* canvas_ = nullptr;
     // This frame's drag and scroll state: the last column and row of a drag (-1: none under way) and the
     // last scroll positions reported.

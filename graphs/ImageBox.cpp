@@ -49,7 +49,10 @@ void TImageBox::paintEvent(QPaintEvent* /*event*/) {
 
 void TImageBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (canvas_ && picture_->size() != size()) MakePicture();
+    if (canvas_ && picture_->size() != size()) {
+        MakePicture();
+        if (PictureResized) PictureResized();
+    }
 }
 
 }  // namespace quelvin

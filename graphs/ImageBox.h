@@ -25,6 +25,8 @@ public:
     // still exists, and the old one goes afterwards.
     Canvas& PictureCanvas();
     std::function<void(Canvas& replacement)> CanvasReplaced;
+    // After a resize has made the new picture (not before the first one exists).
+    std::function<void()> PictureResized;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

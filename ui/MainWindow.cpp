@@ -7,6 +7,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameGraph.h"
+#include "graphs/FrameStatistics.h"
 #include "graphs/TimeGraphView.h"
 #include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
@@ -71,9 +72,11 @@ void TfrmMain::BuildLayout() {
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabSheet1), false);
     ui->sbtEdit->setVisible(false);
     ui->miThresholdCalculator->setVisible(false);
+    // Each button shows its caption under its picture; a caption wider than the button widens it.
     for (QAction* action : ui->SpeedBar1->actions()) {
         if (auto* button = qobject_cast<QToolButton*>(ui->SpeedBar1->widgetForAction(action))) {
-            button->setFixedSize(kSpeedButtonWidth, kSpeedButtonHeight);
+            button->setMinimumSize(kSpeedButtonWidth, kSpeedButtonHeight);
+            button->setMaximumHeight(kSpeedButtonHeight);
             button->setAutoRaise(true);
         }
     }
@@ -98,6 +101,10 @@ void TfrmMain::BuildLayout() {
     ui->pnlHourlyAvgGrid->setMinimumHeight(1);
 
     for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
+    // The statistics page's tables grow with the page, so that a large screen shows them large.
+    for (TFrameStatistics* frame :
+         {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
+        frame->SetFitToFrame(true);
 
     AutoLogoffTimer = new QTimer(this);
     AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));

@@ -308,6 +308,10 @@ public:
     void GridHourlyAvgsClickCell(int column, int row);
     void GridHourlyAvgsDblClickCell(int column, int row);
     void HourlyAvgsGraphPaint(Canvas& canvas);
+    // The hourly graph's scale for a compare mode, 0 to 280 (modes 0 and 1) or -100 to 100 (mode 2), and its
+    // right axis only while the pressure-rate product is ticked. Every filling and painting sets it, so the
+    // graph never shows the filling's own range.
+    void ScaleHourlyGraph(int mode);
     void HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
     void HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
     void HourlyAvgLegendPaint();

@@ -148,10 +148,23 @@ def glyph(kind, col):
     return c
 
 
+def greyed(c):
+    """The disabled look of a glyph: every colour, red and green included, washed to a pale grey by its
+    lightness, so that no part of a disabled button still looks live."""
+    g = Canvas(c.w, c.h)
+    for y in range(c.h):
+        for x in range(c.w):
+            r, gr, b, a = c.px[y][x]
+            if a:
+                v = 150 + round((0.30 * r + 0.59 * gr + 0.11 * b) * 0.4)
+                g.px[y][x] = (v, v, v, a)
+    return g
+
+
 def strip(kind):
     s = Canvas(64, 32)
     s.blit(glyph(kind, NAVY), 0)
-    s.blit(glyph(kind, GREY), 32)
+    s.blit(greyed(glyph(kind, NAVY)), 32)
     return s
 
 

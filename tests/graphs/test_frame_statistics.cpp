@@ -1,6 +1,7 @@
 // The statistics frame and its relative canvas as real widgets on the offscreen platform, with a language
 // library built by the test: where cells land, right-aligned ink, bold ink, the title's rule, a missing
-// layout, a resize; and the shipped layout with realistic values, checked for overlaps.
+// layout, a resize, a table fitted to its frame; and the shipped layout with realistic values, checked for
+// overlaps.
 #include "graphs/FrameStatistics.h"
 #include "graphs/RelCanvas.h"
 
@@ -199,6 +200,53 @@ TEST_F(FrameTest, AResizeKeepsThePictureAndDrawsOnTheNewOne) {
     const QImage after = Picture().copy();
     frame.DrawCell(0, 3, "8", 0, 0);
     EXPECT_FALSE(Ink(after, Picture()).isEmpty());
+}
+
+// Fitted to its frame, a table grows with a wide frame, takes the frame's height down to its own, and is
+// drawn again, whole, at each new size; back at the table's own width it is 8 points again.
+TEST_F(FrameTest, AFittedTableGrowsWithItsFrameAndIsDrawnAgain) {
+    frame.SetFitToFrame(true);
+    frame.resize(900, 500);
+    QApplication::processEvents();
+    const auto drawTable = [this] {
+        frame.LoadLayout("TxtStatisticsTable");
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 4; ++c) frame.DrawCell(r, c, "88", 0, 0);
+        frame.DrawLine1("SYS 12%");
+        frame.DrawTitle("Title");
+    };
+    drawTable();
+    QApplication::processEvents();
+    const QRgb background = frame.GroupBox->palette().color(frame.GroupBox->backgroundRole()).rgb();
+    const auto ink = [&] {
+        QImage blank(Picture().size(), Picture().format());
+        blank.fill(background);
+        return Ink(blank, Picture());
+    };
+    TRelCanvas& canvas = frame.RelCanvas();
+    const int large = canvas.Font().Size;
+    EXPECT_GE(large, 14);
+    EXPECT_EQ(canvas.UnitX(), (70 * large + 4) / 8);
+    // The frame is no taller than the table: its picture ends a line below the lowest item (row 900).
+    EXPECT_LT(frame.height(), 500);
+    EXPECT_LE(Picture().height(), 1000 * canvas.LineHeight() / 100 + 6);
+    const QRect wide = ink();
+    EXPECT_TRUE(Picture().rect().contains(wide));
+    // The rule runs to relative x 600, most of the width.
+    EXPECT_GE(wide.right(), Picture().width() * 3 / 4);
+
+    // Narrower: the same table again, smaller, inside the new picture; a narrow frame never goes below 8.
+    frame.resize(440, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(canvas.Font().Size, 8);
+    EXPECT_EQ(canvas.UnitX(), 70);
+    const QRect narrow = ink();
+    EXPECT_FALSE(narrow.isEmpty());
+    EXPECT_TRUE(Picture().rect().contains(narrow));
+    EXPECT_LT(narrow.width(), wide.width());
+    frame.resize(200, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(canvas.Font().Size, 8);
 }
 
 TEST(RelCanvasOnImage, CharactersAdvanceByTheirOwnWidthsAndStyleComesBack) {

@@ -1,7 +1,7 @@
 // The hourly-average page of the real main window: the curve switches in the grid's header and their
 // settings, the grid's hour rows moving the graph's cursor, the comparison test picker and the compare modes
-// as the graph paints them. Studies are made by the tests through the core; the window runs with the shipped
-// language library.
+// as the graph paints them, its scale and its right axis. Studies are made by the tests through the core; the
+// window runs with the shipped language library.
 #include "MainWindowFixture.h"
 
 #include "clinic/study/StudyAccess.h"
@@ -10,6 +10,8 @@
 #include "graphs/ImageBox.h"
 #include "graphs/ScrollBoxExt.h"
 #include "graphs/TimeGraphView.h"
+#include "graphs/model/AxisPlan.h"
+#include "graphs/model/FrameMargins.h"
 #include "graphs/model/StudyComparison.h"
 #include "graphs/model/StudyGraph.h"
 #include "ui/widgets/StringGrid.h"
@@ -249,6 +251,66 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
 
     if (const char* keep = std::getenv("QUELVIN_HOURLY_PAGE_PNG"))
         window->grab().toImage().save(QString::fromLocal8Bit(keep));
+}
+
+// The scale is the mode's whichever window is active: right after the comparison test was picked (its picker
+// was the active window) and on every painting, "both studies" draws 0 to 280 as the hourly averages do, the
+// difference -100 to 100; the axis's top label says so.
+TEST_F(HourlyPageTest, TheModesScaleHoldsWhileAnotherWindowIsActive) {
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window->isActiveWindow());
+    TFrameGraph& frame = *window->HourlyAvgs();
+    const auto topLabel = [&] {
+        QApplication::processEvents();
+        View().repaint();
+        const AxisTickPlan plan = PlanLeftAxis(Graph(), frame.Geometry(96), 12);
+        return plan.Labels.empty() ? std::string() : plan.Labels.back().Text;
+    };
+    EXPECT_EQ(topLabel(), "280");
+    window->ui->btGetCompStudy->click();
+    ASSERT_EQ(window->GetCompareMode(), 1);
+    EXPECT_EQ(Graph().MinPrs, 0);
+    EXPECT_EQ(Graph().MaxPrs, 280);
+    EXPECT_EQ(topLabel(), "280");
+    window->ui->rbDifference->click();
+    EXPECT_EQ(Graph().MinPrs, -100);
+    EXPECT_EQ(Graph().MaxPrs, 100);
+    EXPECT_EQ(topLabel(), "100");
+    window->ui->rbHourlyAverages->click();
+    EXPECT_EQ(topLabel(), "280");
+}
+
+// The right axis (the pressure-rate product's scale and caption) is there only while its curve is ticked.
+TEST_F(HourlyPageTest, TheRightAxisOnlyWhileTheRateProductIsTicked) {
+    TFrameGraph& frame = *window->HourlyAvgs();
+    // The margins the window's creation gives the frame (not run by the fixture).
+    frame.SetAxisMargins(HourlyFrameMargins);
+    frame.BackgroundResize();
+    // Ink in the right margin above the time axis, on the axis box as painted.
+    const auto rightMarginInk = [&] {
+        QApplication::processEvents();
+        View().repaint();
+        frame.Axis->repaint();
+        const QImage& picture = frame.Axis->Picture();
+        const AxisGeometry g = frame.Geometry(96);
+        int ink = 0;
+        for (int y = 0; y < g.TimeAxisRow() - 1; ++y)
+            for (int x = g.Width - g.AxisRight + 2; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128) ++ink;
+        return ink;
+    };
+    ASSERT_FALSE(window->GetAvgGraphLines().Contains(agPRP));
+    EXPECT_EQ(rightMarginInk(), 0);
+    EXPECT_FALSE(frame.RightAxis());
+    ClickHeader(7);
+    ASSERT_TRUE(window->GetAvgGraphLines().Contains(agPRP));
+    EXPECT_GT(rightMarginInk(), 0);
+    EXPECT_TRUE(frame.RightAxis());
+    ClickHeader(7);
+    EXPECT_EQ(rightMarginInk(), 0);
+    EXPECT_FALSE(frame.RightAxis());
 }
 
 }  // namespace

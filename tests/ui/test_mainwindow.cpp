@@ -183,7 +183,8 @@ TEST_F(MainWindowTest, NamesContract) {
     EXPECT_EQ(window->ui->StatusBar, window->statusBar());
     EXPECT_FALSE(window->AutoLogoffTimer->isActive());
 
-    // Toolbar: ten items in flat 66 x 62 buttons, each with its glyph name; the edit item hidden.
+    // Toolbar: ten items in flat buttons 62 pixels high and at least 66 wide, each with its glyph name and
+    // its caption under the picture; the edit item hidden.
     const std::vector<std::string> toolbar = {"sbtUpload",       "sbtDownload", "sbtBPData",    "sbtEdit",
                                               "sbtPrintPreview", "sbtPrint",    "sbtPrintPage", "sbtPrintPDF",
                                               "sbtHelp",         "sbtExit"};
@@ -193,7 +194,9 @@ TEST_F(MainWindowTest, NamesContract) {
         EXPECT_EQ(action->property("glyphName").toString(), action->objectName());
         const auto* button = qobject_cast<QToolButton*>(window->ui->SpeedBar1->widgetForAction(action));
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->size(), QSize(66, 62));
+        EXPECT_EQ(button->minimumSize(), QSize(66, 62));
+        EXPECT_EQ(button->maximumHeight(), 62);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
         EXPECT_TRUE(button->autoRaise());
         EXPECT_EQ(action->isVisible(), action->objectName() != "sbtEdit");
     }

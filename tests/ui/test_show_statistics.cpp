@@ -1,5 +1,6 @@
 // The statistics page of a shown study on the real main window: the texts of its four tables, the AASI line,
-// the first-hour table's check box, and a statistics object computed once per change.
+// the first-hour table's check box, the tables' size on a clinic's screens, and a statistics object computed
+// once per change.
 #include "MainWindowFixture.h"
 
 #include "core/ini/IniDocument.h"
@@ -8,6 +9,7 @@
 
 #include "support/StudyBuilder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 
 #include <array>
@@ -160,6 +162,35 @@ TEST_F(ShowStatisticsTest, AasiLineFollowsTheCheckBox) {
     box->click();
     EXPECT_FALSE(ConfigFile().GetEnableAASI());
     EXPECT_EQ(Picture(window->ui->frameTotalStats), without);
+}
+
+// At a clinic's screen sizes the tables are drawn larger than 8 points and fill their frames: the rule under
+// the title spans most of the width, and the frame is no taller than its table.
+TEST_F(ShowStatisticsTest, TablesFillTheirFramesAtClinicScreenSizes) {
+    ShowKnownStudy();
+    window->ui->cbEnableWhiteCoatAnalysis->setChecked(true);
+    window->show();
+    window->ShowStartPicture(false);
+    window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
+    for (const QSize screen : {QSize(1280, 1024), QSize(1920, 1080)}) {
+        window->resize(screen);
+        QApplication::processEvents();
+        window->ShowStatistics();
+        QApplication::processEvents();
+        for (TFrameStatistics* frame : {window->ui->frameTotalStats, window->ui->frameAwakeStats,
+                                        window->ui->frameAsleepStats, window->ui->frameWhiteCoatStats}) {
+            SCOPED_TRACE(frame->objectName().toStdString() + " at " + std::to_string(screen.width()));
+            EXPECT_GE(frame->RelCanvas().Font().Size, 10);
+            const QImage picture = Picture(frame);
+            const QRgb background = frame->GroupBox->palette().color(frame->GroupBox->backgroundRole()).rgb();
+            QRect ink;
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    if (picture.pixel(x, y) != background) ink |= QRect(x, y, 1, 1);
+            EXPECT_GE(ink.width(), picture.width() * 3 / 4);
+            EXPECT_GE(ink.height(), picture.height() * 3 / 5);
+        }
+    }
 }
 
 TEST_F(ShowStatisticsTest, FirstHourTableFollowsItsCheckBox) {

@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QTreeView>
 
 #include <algorithm>
@@ -128,9 +129,20 @@ void TdlgSelectPatient::FormCreate() {
     folders_->setRootPath(QStringLiteral("/"));
     Tree()->setModel(folders_);
     for (int column = 1; column < folders_->columnCount(); ++column) Tree()->hideColumn(column);
-    // The model reads folders in the background: the chosen one comes into view once its parents are read.
-    connect(folders_, &QFileSystemModel::directoryLoaded, this,
-            [this](const QString&) { Tree()->scrollTo(Tree()->currentIndex()); });
+    // The model reads folders in the background: the chosen one comes into view, and opens, once it and its
+    // parents are read; folders read elsewhere in the tree move nothing.
+    connect(folders_, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QModelIndex current = Tree()->currentIndex();
+        const QString path = folders_->filePath(current);
+        if (!current.isValid() ||
+            !(path == loaded || path.startsWith(loaded + QLatin1Char('/')) || loaded == QLatin1String("/")))
+            return;
+        Tree()->expand(current);
+        Tree()->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
+    // The table takes what the dialog gains; Enter anywhere opens the selected file (OK is the default).
+    ui_->qt_splitter->setStretchFactor(0, 0);
+    ui_->qt_splitter->setStretchFactor(1, 1);
     connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Guarded([this](const QModelIndex&, const QModelIndex&) { DirTreeChange(); }));
 
@@ -266,8 +278,9 @@ void TdlgSelectPatient::SetFolder(const std::string& folder) {
     const QSignalBlocker quiet(Tree()->selectionModel());
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         Tree()->expand(parent);
+    Tree()->expand(index);
     Tree()->setCurrentIndex(index);
-    Tree()->scrollTo(index);
+    Tree()->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void TdlgSelectPatient::ChangeFolder(const std::string& folder) {
@@ -297,6 +310,16 @@ void TdlgSelectPatient::FormActivate() {
     if (scanning_ || !isVisible()) return;
     if (isMinimized()) showNormal();
     if (scanner_.ListingChanged(folder_)) ScanFolder();
+}
+
+void TdlgSelectPatient::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    QSplitter* splitter = ui_->qt_splitter;
+    const int tree = splitter->width() / 3;
+    splitter->setSizes({tree, std::max(splitter->width() - tree - splitter->handleWidth(), 0)});
+    Tree()->scrollTo(Tree()->currentIndex(), QAbstractItemView::PositionAtCenter);
+    // The keys act on the files first: arrows move along them, Enter opens the one selected.
+    Grid()->setFocus();
 }
 
 bool TdlgSelectPatient::event(QEvent* e) {

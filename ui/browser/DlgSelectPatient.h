@@ -78,6 +78,9 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    // Each showing gives the folder tree a third of the width and the table the rest, and the table the
+    // focus.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void FormCreate();

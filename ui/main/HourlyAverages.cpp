@@ -93,6 +93,7 @@ void TfrmMain::ShowStudyComparison(int mode, int startHour) {
 
     TFrameGraph& frame = *HourlyAvgs();
     ApplyStudyComparison(table, frame.Graph->Graph());
+    ScaleHourlyGraph(mode);
     SetGraphThresholds(frame, table.PlaceholderThresholds);
     frame.SetTitle(table.Title);
     frame.Graph->Repaint();

@@ -36,10 +36,19 @@ constexpr HourlyLegendEntry kHourlyLegend[] = {
 
 }  // namespace
 
+void TfrmMain::ScaleHourlyGraph(int mode) {
+    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+    graph.MinPrs = mode == cmDifference ? -100 : 0;
+    graph.MaxPrs = mode == cmDifference ? 100 : 280;
+    HourlyAvgs()->SetRightAxis(GetAvgGraphLines().Contains(agPRP));
+}
+
 void TfrmMain::HourlyAvgsGraphPaint(Canvas& canvas) {
     TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
     const int mode = GetCompareMode();
     try {
+        // Also while another window is active (a dialog just closed): the axes paint on their own.
+        ScaleHourlyGraph(mode);
         if (!isActiveWindow()) {
             PaintHourlyAverages(graph, canvas, mode);
             PaintGrid(graph, canvas);
@@ -50,8 +59,6 @@ void TfrmMain::HourlyAvgsGraphPaint(Canvas& canvas) {
         graph.SetTimeCursorStart(0);
         graph.AvgGraphLines = GetAvgGraphLines();
         HourlyAvgLegendPaint();
-        graph.MinPrs = mode == cmDifference ? -100 : 0;
-        graph.MaxPrs = mode == cmDifference ? 100 : 280;
         PaintHourlyAverages(graph, canvas, mode);
         PaintGrid(graph, canvas);
         HourlyAvgs()->AxisPaint();

@@ -20,6 +20,7 @@
 #include "support/FormInput.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/QtApp.h"
+#include "support/RunEvents.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
@@ -245,6 +246,82 @@ TEST_F(SelectPatient, SortingByTestsKeepsTheHeaderRow) {
                });
     EXPECT_EQ(header, "Tests");
     EXPECT_EQ(tests, (std::vector<QString>{"Tests", "1", "2", "3"}));
+}
+
+// The browser opens on its start folder: chosen, opened and in view in a tree of at most a third of the
+// dialog, which stays rooted at the file system's root (so mounted sticks and shares stay reachable); the
+// table has the keys.
+TEST_F(SelectPatient, OpensOnItsStartFolderInViewBesideTheTable) {
+    MakeStudy(patients + "a.qvp", "Ann");
+    std::filesystem::create_directories(patients + "inner");
+    bool checked = false;
+    WhileShown([this] { return OpenFile(); },
+               [&] {
+                   QTreeView* tree = dialog->Tree();
+                   const auto* folders = qobject_cast<QFileSystemModel*>(tree->model());
+                   ASSERT_NE(folders, nullptr);
+                   EXPECT_EQ(folders->filePath(tree->rootIndex()), QString());
+                   EXPECT_EQ(folders->rootPath(), "/");
+                   const QModelIndex current = tree->currentIndex();
+                   EXPECT_EQ(folders->filePath(current) + "/", QString::fromStdString(patients));
+                   EXPECT_TRUE(tree->isExpanded(current));
+                   // The folders are read in the background; the start folder comes into view once read.
+                   EXPECT_TRUE(testsupport::RunEventsUntil([&] {
+                       return tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex()));
+                   }));
+                   EXPECT_LE(tree->width(), dialog->width() / 3);
+                   EXPECT_GT(dialog->Grid()->width(), tree->width());
+                   EXPECT_EQ(dialog->focusWidget(), dialog->Grid());
+                   checked = true;
+                   dialog->reject();
+               });
+    EXPECT_TRUE(checked);
+}
+
+// Long names stay whole: every column of the table, the file names' included, fits its text and the table.
+TEST_F(SelectPatient, TheFileColumnShowsWholeNames) {
+    MakeStudy(patients + "Whitfield Anna - 24-hour test.qvp", "Anna Whitfield");
+    MakeStudy(patients + "Reyes Thomas - first generation.qvp", "Thomas Reyes");
+    bool checked = false;
+    WhileShown([this] { return OpenFile(); },
+               [&] {
+                   StringGrid* grid = dialog->Grid();
+                   QHeaderView* header = grid->horizontalHeader();
+                   for (int row = 1; row < grid->RowCount(); ++row) {
+                       const QString name = grid->Cell(TdlgSelectPatient::colFile, row);
+                       EXPECT_GE(header->sectionSize(TdlgSelectPatient::colFile),
+                                 grid->fontMetrics().horizontalAdvance(name))
+                           << name.toStdString();
+                   }
+                   EXPECT_LE(header->sectionViewportPosition(TdlgSelectPatient::colFile) +
+                                 header->sectionSize(TdlgSelectPatient::colFile),
+                             grid->viewport()->width());
+                   checked = true;
+                   dialog->reject();
+               });
+    EXPECT_TRUE(checked);
+}
+
+// Enter opens the selected file as OK does, wherever in the dialog it is pressed.
+TEST_F(SelectPatient, EnterOpensTheSelectedFile) {
+    MakeStudy(patients + "a.qvp", "Ann");
+    const std::string b = MakeStudy(patients + "b.qvp", "Bob");
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [this] {
+                             Choose("b.qvp");
+                             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                             QCoreApplication::sendEvent(dialog->Grid(), &enter);
+                         }),
+              1);
+    EXPECT_EQ(StudyFile().FileName(), b);
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [this] {
+                             Choose("a.qvp");
+                             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+                             QCoreApplication::sendEvent(dialog->Tree(), &enter);
+                         }),
+              1);
+    EXPECT_EQ(StudyFile().FileName(), patients + "a.qvp");
 }
 
 TEST_F(SelectPatient, EscapeGivesTwo) {

@@ -1,5 +1,6 @@
 // The login and change-password dialog on the offscreen platform, against a real users file beside this
-// program (its own output folder). A driver acts on the modal prompt by its components' object names.
+// program (its own output folder). A driver acts on the modal prompt by its components' object names. The
+// form's labels are read with the shipped language library.
 
 #include "ui/users/DlgPasswordPrompt.h"
 
@@ -9,6 +10,8 @@
 #include "core/fs/ProgramFolder.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
+#include "core/runtime/ResourceDLL.h"
+#include "platform/ResourceLoader.h"
 #include "tests/support/FormInput.h"
 #include "tests/support/QtApp.h"
 #include "tests/support/TempDir.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -28,6 +32,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -156,6 +161,41 @@ TEST(IsAcceptablePassword, SixToTenThousandBytesAsGiven) {
     EXPECT_TRUE(IsAcceptablePassword(" abcde"));  // the blank counts
     EXPECT_TRUE(IsAcceptablePassword(std::string(10000, 'x')));
     EXPECT_FALSE(IsAcceptablePassword(std::string(10001, 'x')));
+}
+
+// With the shipped language library: on both pages every label shows its whole text above its edit, and the
+// change page names the least length a new password needs before one is refused.
+TEST(PasswordPromptForm, LabelsStandWholeAndTheRuleIsSaidBeforehand) {
+    testsupport::EnsureQtApp();
+    const std::unique_ptr<TResourceDLL> library =
+        LoadResourceDLL(std::string(SHIPPED_LANG_DIR) + "/uitext.dll");
+    ASSERT_NE(library, nullptr);
+    for (const auto page :
+         {TfrmPasswordPrompt::Page::EnterPassword, TfrmPasswordPrompt::Page::ChangePassword}) {
+        TfrmPasswordPrompt form(page);
+        form.show();
+        QApplication::processEvents();
+        QWidget* shown = Child<QStackedWidget>(form, "Pages")->currentWidget();
+        const QList<QLabel*> labels = shown->findChildren<QLabel*>();
+        EXPECT_FALSE(labels.isEmpty());
+        for (const QLabel* label : labels) {
+            SCOPED_TRACE(label->objectName().toStdString());
+            EXPECT_FALSE(label->text().isEmpty());
+            EXPECT_GE(label->height(), label->fontMetrics().height());
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_TRUE(shown->rect().contains(label->geometry()));
+            for (const QLineEdit* edit : shown->findChildren<QLineEdit*>())
+                EXPECT_FALSE(label->geometry().intersects(edit->geometry()))
+                    << edit->objectName().toStdString();
+        }
+    }
+    TfrmPasswordPrompt change(TfrmPasswordPrompt::Page::ChangePassword);
+    const std::string rule = Child<QLabel>(change, "lblEnterNewPassword")->text().toStdString();
+    const size_t digit = rule.find_first_of("0123456789");
+    ASSERT_NE(digit, std::string::npos) << rule;
+    const size_t least = std::stoul(rule.substr(digit));
+    EXPECT_TRUE(IsAcceptablePassword(std::string(least, 'x'))) << rule;
+    EXPECT_FALSE(IsAcceptablePassword(std::string(least - 1, 'x'))) << rule;
 }
 
 TEST_F(PasswordPrompt, LoginTable) {
