@@ -257,6 +257,17 @@ TEST_F(ActionRunnerTest, ABoxInACommandFileRunIsLoggedAndBecomesTheResult) {
     ResetCommandFileStart();
 }
 
+// The study-date dialog is a modal dialog too: a command-file run saves as with "Prompt for study date" off.
+TEST_F(ActionRunnerTest, ACommandFileDownloadNeverAsksTheStudyDate) {
+    ConfigFile().SetPromptForStudyDate(true);
+    EXPECT_TRUE(ProgramMerlo2SaveInputs().PromptForStudyDate) << "Retrieve asks";
+    PrepareCommandFile({"/A:" + dir.write("cmd.ini", "[Action]\r\nAction=download\r\n")}, false);
+    ASSERT_TRUE(ActionFile);
+    EXPECT_FALSE(ProgramMerlo2SaveInputs().PromptForStudyDate);
+    ResetCommandFileStart();
+    ConfigFile().SetPromptForStudyDate(false);
+}
+
 // "Automatic Close" 0 keeps the window for a user, unless a box met nobody during the action.
 TEST_F(ActionRunnerTest, ARunThatMetABoxEndsEvenWithoutAutomaticClose) {
     const std::string study = Study("a.qvp");

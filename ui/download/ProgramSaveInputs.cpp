@@ -1,5 +1,6 @@
 #include "ui/download/ProgramSaveInputs.h"
 
+#include "core/commandfile/ActionFile.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
 #include "monitor/dialogs/DlgGetTimeDate.h"
@@ -10,7 +11,8 @@ namespace quelvin {
 
 Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings) {
     Merlo2SaveInputs inputs;
-    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate();
+    // A command-file run has nobody to confirm the date: its download is saved as with the prompt off.
+    inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate() && !ActionFile;
     inputs.Device = ConfigFile().GetDevice();
     inputs.Now = [] { return Now(); };
     inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
