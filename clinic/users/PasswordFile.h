@@ -153,7 +153,8 @@ inline constexpr const char* UsersFileDamagedEntriesText =
     "Users file %s: the password entries of these users are damaged, and they cannot log in until an "
     "administrator gives them a new password: %s";
 inline constexpr const char* UsersFileNoAdministratorText =
-    "Users file %s: no administrator can log in, so no one can maintain the users.";
+    "Users file %s: no administrator can log in, so no one can maintain the users. Restore the file from a "
+    "backup, or have whoever installed the program make a new one.";
 std::vector<std::string> UsersFileWarnings(const PasswordFile& file);
 // Said by the users dialog's Done after text 412 when administrators are left but every one's entry is
 // damaged (their names joined by ", "): the file would be saved with no one who can maintain it.
