@@ -2,6 +2,7 @@
 
 #include "core/commandfile/ActionFile.h"
 #include "core/commandfile/ActionKinds.h"
+#include "core/commandfile/ReplaceableFiles.h"
 #include "core/fs/NewFiles.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
@@ -50,6 +51,17 @@ void CheckOutputFile(const TActionFile& action, const std::string& path) {
     throw Exception(message);
 }
 
+// The command file's "Output File", taken without a dialog: the caller's name for a file. The command file
+// stays for the whole run, so a report made later from the window goes there too. What stands there is
+// replaced only when it is an earlier PDF.
+void CheckCommandFileOutput(const TActionFile& action, const std::string& path) {
+    CheckOutputFile(action, path);
+    if (CheckExistingOutput(path, OutputKind::Pdf, {}) != ExistingOutput::Foreign) return;
+    const std::string message = Format(OutputFileNotEarlierOutputText, {FullPath(path)});
+    LogInfo(message);
+    throw Exception(message);
+}
+
 // Writes the report into `path` as a PDF, creating missing folders first; the file is replaced only when
 // the new one is complete. When it is not written, the folders made for it go again (those still empty).
 void WritePdf(const ReportDocument& document, const std::string& path) {
@@ -87,7 +99,7 @@ int PrintToPrinter(TReportBuilder& builder, const TActionFile* action) {
     // Printing into a file: the report goes straight into the PDF file; no printer is needed.
     if (automatic && !action->GetOutputFile().empty()) {
         const std::string output = action->GetOutputFile();
-        CheckOutputFile(*action, output);
+        CheckCommandFileOutput(*action, output);
         PageSetup setup = DefaultPageSetup();
         const std::string printerName = action->GetPrinterName();
         if (!printerName.empty()) {
@@ -197,7 +209,7 @@ int PrintReport(ReportContext& context, bool preview, bool pdf, const TReportFor
         std::string output;
         if (action != nullptr && action->GetAutomaticDialog()) {
             output = action->GetOutputFile();
-            CheckOutputFile(*action, output);
+            CheckCommandFileOutput(*action, output);
         } else {
             std::optional<std::string> chosen = AskPdfFileName(context.Settings().GetPDFPath());
             if (!chosen) return ReportDone;

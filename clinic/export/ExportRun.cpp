@@ -4,6 +4,7 @@
 #include "clinic/export/TextExportWriter.h"
 #include "core/commandfile/ActionFile.h"
 #include "core/commandfile/ActionKinds.h"
+#include "core/commandfile/ReplaceableFiles.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UniqueFileName.h"
 #include "core/ini/AtomicFile.h"
@@ -12,6 +13,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/text/Exceptions.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace quelvin {
@@ -57,6 +59,14 @@ std::string ExportRun::OutputName(const std::string& folder, const std::string& 
 void ExportRun::ExportTest(const std::string& output, int32_t test, bool gdt) {
     if (actionFile_ != nullptr && actionFile_->IsRefusedOutputFile(output))
         throw Exception(Format(OutputFileRefusedText, {output}));
+    // The command file's "Output File" is the caller's name for a file, and the command file stays for the
+    // whole run: an export started later from the window writes there too. What stands there is replaced only
+    // when it is an earlier export (one this run wrote already counts).
+    if (actionFile_ != nullptr && output == actionFile_->GetOutputFile() &&
+        std::find(written_.begin(), written_.end(), output) == written_.end() &&
+        CheckExistingOutput(output, OutputKind::TextExport, TextExportOpeningHeadings()) ==
+            ExistingOutput::Foreign)
+        throw Exception(Format(OutputFileNotEarlierOutputText, {FullPath(output)}));
     const std::string bytes =
         gdt ? WriteGDTExport(study_, statistics_, settings_, gdtParams_, options_.GDTSummary, test)
             : WriteTextExport(study_, statistics_, settings_, options_, format_, test);

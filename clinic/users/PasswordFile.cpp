@@ -208,10 +208,12 @@ bool PasswordFile::NeedsRehash(std::string_view name) const {
     return false;
 }
 
-std::vector<std::string> PasswordFile::DamagedUsers() const {
+std::vector<std::string> PasswordFile::DamagedUsers(LoginLevel level) const {
     std::vector<std::string> names;
     for (const Entry& entry : entries_)
-        if (entry.Kind == PasswordFieldKind::Damaged) names.push_back(entry.Name);
+        if (entry.Kind == PasswordFieldKind::Damaged &&
+            (level == LoginLevel::Any || LevelFromCode(entry.Level) == level))
+            names.push_back(entry.Name);
     return names;
 }
 

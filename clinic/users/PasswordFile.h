@@ -113,9 +113,9 @@ public:
 
     // Whether the file read was of the older plain format (no field begins like a hash entry).
     bool PlainFormat() const { return plainFormat_; }
-    // Names of the users whose entry is damaged, in file order: they cannot log in until an administrator
-    // gives them a new password.
-    std::vector<std::string> DamagedUsers() const;
+    // Names of the users of `level` (Any: all) whose entry is damaged, in file order: they cannot log in
+    // until an administrator gives them a new password.
+    std::vector<std::string> DamagedUsers(LoginLevel level = LoginLevel::Any) const;
     // Whether some administrator's entry is not damaged, so that someone can maintain the users.
     bool HasUsableAdministrator() const;
 
@@ -153,8 +153,14 @@ inline constexpr const char* UsersFileDamagedEntriesText =
     "Users file %s: the password entries of these users are damaged, and they cannot log in until an "
     "administrator gives them a new password: %s";
 inline constexpr const char* UsersFileNoAdministratorText =
-    "Users file %s: no administrator can log in, so no one can maintain the users.";
+    "Users file %s: no administrator can log in, so no one can maintain the users. Restore the file from a "
+    "backup, or have whoever installed the program make a new one.";
 std::vector<std::string> UsersFileWarnings(const PasswordFile& file);
+// Said by the users dialog's Done after text 412 when administrators are left but every one's entry is
+// damaged (their names joined by ", "): the file would be saved with no one who can maintain it.
+inline constexpr const char* UsersNoUsableAdministratorText =
+    "The password entries of these administrators are damaged, so none of them can log in: %s. Reset the "
+    "password of one of them, or make another user an administrator.";
 
 // The one way the program saves the users file: file.Save(), then the after-save hook (when set) with the
 // file's path. Raises what Save raises; the hook then does not run.

@@ -1,7 +1,8 @@
 // The command file's second-generation download and upload through the whole program, the real
 // libm2dllprj.so and monitor-sim on a pseudo-terminal entered in a port map of the test's own: the download
 // is appended to the "Patient File" with the command file's values in one commit, a file another program
-// holds gets nothing (and the monitor is never woken), and a failed transfer reports the dialog's text.
+// holds gets nothing (and the monitor is never woken), and a failed transfer reports the dialog's text. The
+// replaced "Patient File" is logged with its full path.
 #include "ProgramHarness.h"
 
 #include "core/ini/IniFile.h"
@@ -106,6 +107,9 @@ TEST_F(CommandFileTransfer, ADownloadIsAppendedToThePatientFileWithTheCommandFil
     EXPECT_EQ(data.Address[1], "Millbrook");
     EXPECT_EQ(check.GetReferringPhysician(), "Dr Reed");
     EXPECT_FALSE(std::filesystem::exists(patient + ".lease"));
+    // The caller learns from the log which of its files the run replaced.
+    EXPECT_NE(readBytes(folder.LogPath()).find("Command file - patient file replaced: " + patient + "\r\n"),
+              std::string::npos);
 }
 
 // Under the usual umask 022, the study a download makes and the result file are the clinic group's, no one

@@ -101,7 +101,8 @@ TEST(StartUpUsersFile, DamagedEntriesAreSaidNamingTheFile) {
                 "administrator "
                 "gives them a new password: admin, ann",
             "Users file " + folder.UsersFilePath() +
-                ": no administrator can log in, so no one can maintain the users."};
+                ": no administrator can log in, so no one can maintain the users. Restore the file from a "
+                "backup, or have whoever installed the program make a new one."};
         ProgramResult run;
         if (commandFile) {
             std::ofstream(folder.File("cmd.ini"), std::ios::binary) << "[Action]\r\nAction=quel_download\r\n";

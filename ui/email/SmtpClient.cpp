@@ -145,6 +145,12 @@ void SmtpClient::Apply(SmtpDialogue::Actions actions) {
 }
 
 void SmtpClient::StartTls() {
+    // Whatever came in clear after the reply to STARTTLS is no part of TLS: read later, it would pass for the
+    // server's first answer inside it (RFC 3207, "STARTTLS command injection").
+    const QByteArray leftover = socket_->readAll();
+    if (!leftover.isEmpty())
+        LogInfo("Dropped " + std::to_string(leftover.size()) +
+                " bytes the server sent in clear after its STARTTLS reply.");
     QSslConfiguration configuration = socket_->sslConfiguration();
     configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCas_);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);

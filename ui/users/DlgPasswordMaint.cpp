@@ -247,6 +247,14 @@ void TfrmPasswordMaint::btDoneClick() {
         Warn(412);
         return;
     }
+    // An administrator whose entry is damaged cannot log in: saved so, the file would have no one to mend it.
+    if (!file_.HasUsableAdministrator()) {
+        std::string names;
+        for (const std::string& name : file_.DamagedUsers(LoginLevel::Administrator))
+            names += (names.empty() ? "" : ", ") + name;
+        ShowWarning("", Text(412) + "\n\n" + Format(UsersNoUsableAdministratorText, {names}));
+        return;
+    }
     // Always written: the switches and the minutes are no change of the user lists. A failed save raises
     // and leaves the dialog open.
     SaveUsersFile(file_);

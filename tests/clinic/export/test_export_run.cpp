@@ -180,4 +180,32 @@ TEST_F(ExportRunTest, TheCommandFilesOutputFileNeverReplacesAStudyOrAReadOnlyFil
     EXPECT_EQ(readBytes(Out("out.txt")), TextOf(patient, 1));
 }
 
+// The command file stays for the whole run, so an export started later from the window also writes its
+// "Output File": a file that is no earlier export stays as it is and the test fails with the file's full
+// path; an earlier export is replaced, and one run writing several tests into it replaces its own output.
+TEST_F(ExportRunTest, TheCommandFilesOutputFileReplacesOnlyAnEarlierExport) {
+    const std::string patient = ThreeTests("p.qvp");
+    const std::string letter = "Dear colleague,\r\nthe readings follow.\r\n";
+    const std::string output = dir.write("out/letter.txt", letter);
+    TActionFile actionFile(
+        dir.write("cmd.ini", "[Action]\r\nAction=open\r\nAutomatic Close=0\r\nPatient File=" + patient +
+                                 "\r\nOutput File=" + output + "\r\n"));
+    ExportRun run(settings, &actionFile);
+    run.LoadOptions();
+    const std::vector<ExportFailure> failures = run.ExportAll({{patient, 1}}, false, "");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Name, output);
+    EXPECT_EQ(failures[0].Message,
+              "Output file exists and is not an earlier output of this action: " + output);
+    EXPECT_EQ(readBytes(output), letter);
+    EXPECT_TRUE(run.Written().empty());
+
+    // An earlier export: replaced; all three tests in one run, each replacing the last.
+    const std::string earlier = TextOf(patient, 2);
+    dir.write("out/letter.txt", earlier);
+    EXPECT_TRUE(run.ExportAll({{patient, 0}}, false, "").empty());
+    EXPECT_EQ(readBytes(output), TextOf(patient, 3));
+    EXPECT_EQ(run.Written(), std::vector<std::string>(3, output));
+}
+
 }  // namespace

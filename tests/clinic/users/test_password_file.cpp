@@ -212,8 +212,10 @@ TEST_F(PasswordFileTest, StrictReadingTable) {
                 names);
         }
         if (!c.usableAdministrator)
-            warnings.push_back("Users file " + path +
-                               ": no administrator can log in, so no one can maintain the users.");
+            warnings.push_back(
+                "Users file " + path +
+                ": no administrator can log in, so no one can maintain the users. Restore the file "
+                "from a backup, or have whoever installed the program make a new one.");
         EXPECT_EQ(UsersFileWarnings(file), warnings);
         for (const Login& login : c.logins) {
             EXPECT_EQ(file.Verify(login.name, login.password), login.level)

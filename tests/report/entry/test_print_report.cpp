@@ -202,30 +202,38 @@ TEST_F(EntryTest, CommandFileReportFormat) {
     EXPECT_TRUE(Exists("n.pdf") && Exists("d.pdf"));
 }
 
-// A command file's "Output File" that names a data file, the "Patient File" by another spelling, or a
-// printer nobody has: refused with its text before anything is written.
+// A command file's "Output File" that names a data file, the "Patient File" by another spelling, a file that
+// is no earlier PDF (also when the report is made from the window while the command file stays, and when it
+// is printed into the file), or a printer nobody has: refused with its text before anything is written.
 TEST_F(EntryTest, CommandFileRefusals) {
     std::filesystem::create_directory(dir.file("sub"));
     std::ofstream(dir.file("p.qvp")) << "keep";
+    const std::string notes = dir.file("notes.txt");
+    std::ofstream(notes) << "Dear colleague,\n";
     // Another name of the same file.
     std::filesystem::create_hard_link(studyPath, dir.file("same.pdf"));
     struct Row {
         std::string action;
+        bool pdf;
         std::string text;
     };
+    const std::string foreign = "Output file exists and is not an earlier output of this action: " + notes;
     const Row rows[] = {
-        {"Action=pdf\r\nOutput File=" + dir.file("p.qvp") + "\r\n",
+        {"Action=pdf\r\nOutput File=" + dir.file("p.qvp") + "\r\n", true,
          "Output file refused: " + dir.file("p.qvp")},
         {"Action=pdf\r\nPatient File=" + studyPath + "\r\nOutput File=" + dir.file("sub") +
              "/../same.pdf\r\n",
-         "Output file refused: " + dir.file("sub") + "/../same.pdf"},
-        {"Action=print\r\nPrinter Name=nosuch\r\n", "Printer not found: nosuch"},
+         true, "Output file refused: " + dir.file("sub") + "/../same.pdf"},
+        {"Action=pdf\r\nOutput File=" + notes + "\r\n", true, foreign},
+        {"Action=open\r\nAutomatic Close=0\r\nOutput File=" + notes + "\r\n", true, foreign},
+        {"Action=print\r\nAutomatic Dialog=1\r\nOutput File=" + notes + "\r\n", false, foreign},
+        {"Action=print\r\nPrinter Name=nosuch\r\n", false, "Printer not found: nosuch"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.action);
         UseCommandFile(row.action);
         try {
-            PrintReport(*context, false, row.action.find("pdf") != std::string::npos, nullptr);
+            PrintReport(*context, false, row.pdf, nullptr);
             ADD_FAILURE() << "not refused";
         } catch (const Exception& error) {
             EXPECT_EQ(error.what(), row.text);
@@ -233,12 +241,27 @@ TEST_F(EntryTest, CommandFileRefusals) {
     }
     EXPECT_TRUE(Generated.empty());
     EXPECT_EQ(testsupport::readBytes(dir.file("p.qvp")), "keep");
+    EXPECT_EQ(testsupport::readBytes(notes), "Dear colleague,\n");
+    EXPECT_NE(LogText().find(foreign), std::string::npos);
+
+    // An earlier PDF is replaced, also by printing into it.
+    const std::string earlier = dir.file("earlier.pdf");
+    for (const bool pdf : {true, false}) {
+        std::ofstream(earlier, std::ios::trunc) << "%PDF-1.4\n% an earlier report\n";
+        UseCommandFile(std::string(pdf ? "Action=pdf" : "Action=print") + "\r\nOutput File=" + earlier +
+                       "\r\n");
+        EXPECT_EQ(PrintReport(*context, false, pdf, nullptr), 1);
+        const std::string bytes = testsupport::readBytes(earlier);
+        EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+        EXPECT_EQ(bytes.find("an earlier report"), std::string::npos);
+    }
 }
 
 // A file the user may not write keeps its bytes, also for root; the run fails with the file's name and why.
 TEST_F(EntryTest, ReadOnlyOutputFileIsKept) {
     const std::string path = dir.file("ro.pdf");
-    std::ofstream(path) << "old";
+    // An earlier PDF, so that only its mode stands in the way.
+    std::ofstream(path) << "%PDF-1.4 old";
     std::filesystem::permissions(path, std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::replace);
     UseCommandFile("Action=pdf\r\nOutput File=" + path + "\r\n");
@@ -248,7 +271,7 @@ TEST_F(EntryTest, ReadOnlyOutputFileIsKept) {
     } catch (const Exception& error) {
         EXPECT_EQ(error.what(), "PDF file not written: " + path + ": " + std::strerror(EACCES));
     }
-    EXPECT_EQ(testsupport::readBytes(path), "old");
+    EXPECT_EQ(testsupport::readBytes(path), "%PDF-1.4 old");
 }
 
 // A printer that fails in a command-file run: the result gets a fixed text, never the printing system's

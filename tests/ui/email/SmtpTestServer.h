@@ -89,7 +89,8 @@ struct ServerOptions {
     bool Tls = true;
     std::string Mechanisms = "LOGIN,PLAIN,CRAM-MD5";
     bool AuthInClear = false;
-    std::string DropStartTls;  // "reply" or "handshake": the server closes the connection then
+    std::string DropStartTls;        // "reply" or "handshake": the server closes the connection then
+    std::string ClearAfterStartTls;  // bytes sent in clear right behind the reply to STARTTLS, in one write
 };
 
 struct ReceivedCommand {
@@ -111,6 +112,8 @@ public:
         if (options.AuthInClear) arguments << "--auth-in-clear";
         if (!options.DropStartTls.empty())
             arguments << "--drop-starttls" << QString::fromStdString(options.DropStartTls);
+        if (!options.ClearAfterStartTls.empty())
+            arguments << "--clear-after-starttls" << QString::fromStdString(options.ClearAfterStartTls);
         process_.start(kPython, arguments);
         if (!process_.waitForStarted(60000)) {
             failure_ = "the server did not start";

@@ -7,7 +7,9 @@ stored as mail-<n>.eml with mail-<n>.json beside it: envelope, TLS, the login an
 and the mail as Python's email package reads it (subject, To, text in its declared charset, attachments).
 Every command the server received is a line of commands.jsonl: its verb (AUTH with its mechanism, never
 what follows) and whether it came inside TLS. --drop-starttls closes the connection right after the reply
-to STARTTLS ("reply") or right after the TLS handshake ("handshake").
+to STARTTLS ("reply") or right after the TLS handshake ("handshake"). --clear-after-starttls sends the
+given text (with "\\r\\n" for CR LF) in clear right behind the reply to STARTTLS, in the same write, as a
+man in the middle would slip it in.
 Prints "PORT <n>" once it listens and runs until it is killed.
 """
 import argparse
@@ -35,10 +37,11 @@ def authenticate(server, session, envelope, mechanism, auth_data):
 
 
 class Server(SMTP):
-    def __init__(self, handler, *, folder, drop_starttls=None, **kwargs):
+    def __init__(self, handler, *, folder, drop_starttls=None, clear_after_starttls=None, **kwargs):
         super().__init__(handler, **kwargs)
         self._commands = os.path.join(folder, "commands.jsonl")
         self._drop_starttls = drop_starttls
+        self._clear_after_starttls = clear_after_starttls
         for verb, method in list(self._smtp_methods.items()):
             self._smtp_methods[verb] = self._recorded(verb, method)
 
@@ -57,6 +60,17 @@ class Server(SMTP):
             await self.push("220 Ready to start TLS")
             self.transport.close()
             return
+        if self._clear_after_starttls:
+            # The next write is the reply "220 Ready to start TLS": the text goes with it, before TLS starts.
+            extra = self._clear_after_starttls.replace("\\r\\n", "\r\n").encode()
+            writer = self._writer
+            write = writer.write
+
+            def write_with_extra(data):
+                writer.write = write
+                write(data + extra)
+
+            writer.write = write_with_extra
         await super().smtp_STARTTLS(arg)
         if self._drop_starttls == "handshake":
             self.transport.close()
@@ -122,6 +136,7 @@ async def main():
     parser.add_argument("--mechanisms", default=",".join(MECHANISMS))
     parser.add_argument("--auth-in-clear", action="store_true")
     parser.add_argument("--drop-starttls", choices=["reply", "handshake"])
+    parser.add_argument("--clear-after-starttls")
     args = parser.parse_args()
 
     context = None
@@ -133,7 +148,8 @@ async def main():
     handler = Handler(args.dir)
 
     def factory():
-        return Server(handler, folder=args.dir, drop_starttls=args.drop_starttls, hostname="mail.test",
+        return Server(handler, folder=args.dir, drop_starttls=args.drop_starttls,
+                      clear_after_starttls=args.clear_after_starttls, hostname="mail.test",
                       tls_context=context, auth_require_tls=not args.auth_in_clear,
                       authenticator=authenticate, loop=loop,
                       auth_exclude_mechanism=[m for m in MECHANISMS if m not in offered])

@@ -408,6 +408,28 @@ TEST_F(EmailSendingTest, CredentialsOnlyOverVerifiedTls) {
     }
 }
 
+// What comes in clear behind the reply to STARTTLS was never protected by TLS: a man in the middle may put
+// it there to be read as the server's first answer inside TLS (here the start of a refusal, which would
+// turn the EHLO down and the log-in with it). It is dropped, and the log says how many bytes.
+TEST_F(EmailSendingTest, BytesInClearBehindTheStartTlsReplyAreDropped) {
+    ASSERT_TRUE(emailtest::MailServerCanRun());
+    const std::string folder = CaSignedServerFolder("server");
+    ServerOptions options;
+    options.ClearAfterStartTls = "250-AUTH=PLAIN\\r\\n554 ";
+    SmtpTestServer server(folder, options);
+    ASSERT_NE(0, server.Port()) << server.Failure();
+    quelvin::TEmailSender sender;
+    Trust(sender, folder);
+    EXPECT_TRUE(sender.Send(Content({studyA}), Settings(server.Port())));
+    EXPECT_TRUE(Boxes.empty());
+    const auto mails = server.Mails();
+    ASSERT_EQ(1u, mails.size());
+    EXPECT_EQ("user", mails[0]["login"].toString());
+    EXPECT_TRUE(mails[0]["auth_tls"].toBool());
+    EXPECT_FALSE(server.Received("HELO"));
+    EXPECT_TRUE(Logged("Dropped 20 bytes the server sent in clear after its STARTTLS reply."));
+}
+
 TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
     const std::string folder = CaSignedServerFolder("server");

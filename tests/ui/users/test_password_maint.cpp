@@ -284,6 +284,38 @@ TEST_F(PasswordMaintTest, DoneNeedsAnAdministrator) {
     EXPECT_NE(Bytes(path), before);
 }
 
+// An administrator whose entry is damaged cannot log in, so Done does not count them: with no other
+// administrator it refuses, naming them, and leaves the file as it was; a new password for one mends it.
+TEST_F(PasswordMaintTest, DoneNeedsAnAdministratorWhoCanLogIn) {
+    const std::string damagedHash =
+        "$pbkdf2-sha256$1O00$AAECAwQFBgcICQoLDA0ODw$CqXkqT0beU3G4EPs51aqgFYT1MkKMdFQUx9ll1Vdkyc";
+    {
+        PasswordFile file(path);
+        file.ParseUserLines(
+            {"1cy\t" + damagedHash, "1dee\t", "0bob\t" + quelvin::MakePasswordHashEntry("bob-pw1", 1000)});
+        file.Save();
+    }
+    const std::string before = Bytes(path);
+    Open("bob");
+    Click("btDone");
+    EXPECT_EQ(OnlyBox(), Text(412) +
+                             "\n\nThe password entries of these administrators are damaged, so none of "
+                             "them can log in: cy, dee. Reset the password of one of them, or make "
+                             "another user an administrator.");
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(Bytes(path), before);
+    Select("dee");
+    Click("btResetUserPassword");
+    boxes.clear();
+    Click("btDone");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dialog->result(), 1);
+    PasswordFile file(path);
+    ASSERT_TRUE(file.Load());
+    EXPECT_EQ(file.Verify("dee", kDefaultPassword), LoginLevel::Administrator);
+    EXPECT_EQ(file.DamagedUsers(), std::vector<std::string>{"cy"});
+}
+
 TEST_F(PasswordMaintTest, CancelAsksOnlyAfterUserChanges) {
     MakeStandardFile();
     const std::string before = Bytes(path);
