@@ -17,9 +17,16 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -245,6 +252,52 @@ TEST_F(DialUpServiceTest, WithoutNetworkManagerNothingIsListedAndADialFailsAtOnc
         ASSERT_EQ(1u, lines.size()) << c.Name;
         EXPECT_EQ(0u, lines[0].rfind(c.Logged, 0)) << lines[0];
     }
+}
+
+// Whether the process runs (not ended, nor ended and waiting to be reaped).
+bool Running(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    const std::size_t end = stat.rfind(')');  // "pid (name) state ..."
+    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z' && stat[end + 2] != 'X';
+}
+
+// A test program that dies without running its destructors (a crash, a sanitizer's abort, ctest's time-out)
+// leaves neither its bus nor its mock NetworkManager running. The dying program is a forked child that starts
+// both, names their processes, and is killed.
+TEST_F(DialUpServiceTest, TheBusAndTheMockEndWithATestProgramThatDies) {
+    int named[2];
+    ASSERT_EQ(0, ::pipe(named));
+    const pid_t child = ::fork();
+    ASSERT_LE(0, child);
+    if (child == 0) {
+        ::close(named[0]);
+        PrivateBus bus;
+        const auto mock = bus.Started() ? StartMock(MockSetup{}) : nullptr;
+        const std::string line = mock && mock->Started() ? std::to_string(bus.ProcessId()) + " " +
+                                                               std::to_string(mock->ProcessId()) + "\n"
+                                                         : "-\n";
+        if (::write(named[1], line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(named[1]);
+    std::string line;
+    pollfd wait{named[0], POLLIN, 0};
+    for (char c = 0; ::poll(&wait, 1, 60000) == 1 && ::read(named[0], &c, 1) == 1 && c != '\n';) line += c;
+    ::close(named[0]);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    pid_t busPid = 0;
+    pid_t mockPid = 0;
+    std::istringstream(line) >> busPid >> mockPid;
+    ASSERT_TRUE(busPid > 0 && mockPid > 0) << "the child started no bus and mock: " << line;
+
+    EXPECT_TRUE(testsupport::RunEventsUntil([&] { return !Running(busPid) && !Running(mockPid); }))
+        << "still running: the bus " << Running(busPid) << ", the mock " << Running(mockPid);
+    // Not left behind when this fails.
+    for (const pid_t pid : {mockPid, busPid})
+        if (Running(pid)) ::kill(pid, SIGKILL);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // starts a dbus-daemon (`dbus-daemon --session`) and points DBUS_SYSTEM_BUS_ADDRESS at it while it lives;
 // `MockNetworkManager` starts python-dbusmock on that bus with the template mock_networkmanager.py beside
 // this file (saved profiles, active connections, what a dial does; see the template), and reads back what it
-// recorded. Both wait for their process with a generous bound and stop it when they go. A missing dbus-daemon
-// or python-dbusmock is a failure that names scripts/install-deps, never a skipped test.
+// recorded. Both wait for their process with a generous bound and stop it when they go, and the process ends
+// with the test program when that dies early (support/ChildProcess.h). A missing dbus-daemon or
+// python-dbusmock is a failure that names scripts/install-deps, never a skipped test.
 
+#include "support/ChildProcess.h"
 #include "support/Scoped.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,7 @@ public:
             failure_ = "dbus-daemon is not installed: run scripts/install-deps";
             return;
         }
+        EndWithThisProgram(process_);
         process_.start(daemon, {"--session", "--nofork", "--print-address=1"});
         if (!process_.waitForStarted(kProcessWaitMs)) {
             failure_ = "dbus-daemon did not start: " + process_.errorString().toStdString();
@@ -76,6 +79,7 @@ public:
         return ::testing::AssertionFailure() << failure_;
     }
     const std::string& Address() const { return address_; }
+    qint64 ProcessId() const { return process_.processId(); }
 
 private:
     QProcess process_;
@@ -113,12 +117,11 @@ public:
         : record_(folder + "/networkmanager-record.txt") {
         std::error_code ec;
         std::filesystem::remove(record_, ec);  // an earlier mock's
-        QString output;
-        if (Run({"-c", "import dbusmock"}, &output) != 0) {
-            failure_ =
-                "python3-dbusmock is not installed (run scripts/install-deps): " + output.toStdString();
+        if (const std::string& missing = MissingDbusmock(); !missing.empty()) {
+            failure_ = "python3-dbusmock is not installed (run scripts/install-deps): " + missing;
             return;
         }
+        EndWithThisProgram(process_);
         process_.setStandardOutputFile(QProcess::nullDevice());  // its log of the calls
         process_.start(kPython, {"-m", "dbusmock", "--system", "-t", QString::fromStdString(templatePath),
                                  "-p", QString::fromUtf8(Parameters(setup))});
@@ -140,6 +143,8 @@ public:
         if (failure_.empty()) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << failure_;
     }
+
+    qint64 ProcessId() const { return process_.processId(); }
 
     // NetworkManager leaves the bus.
     void Stop() {
@@ -165,13 +170,20 @@ public:
 private:
     static constexpr const char* kPython = "/usr/bin/python3";
 
-    static int Run(const QStringList& arguments, QString* output) {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(kPython, arguments);
-        if (!process.waitForStarted(kProcessWaitMs) || !process.waitForFinished(kProcessWaitMs)) return -1;
-        *output = QString::fromUtf8(process.readAll());
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    // Why Python cannot import dbusmock, empty when it can; asked once per program (a start of Python each).
+    static const std::string& MissingDbusmock() {
+        static const std::string missing = [] {
+            QProcess process;
+            process.setProcessChannelMode(QProcess::MergedChannels);
+            EndWithThisProgram(process);
+            process.start(kPython, {"-c", "import dbusmock"});
+            if (!process.waitForStarted(kProcessWaitMs) || !process.waitForFinished(kProcessWaitMs))
+                return std::string("python3 did not run");
+            if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return std::string();
+            const std::string output = process.readAll().toStdString();
+            return output.empty() ? std::string("import dbusmock failed") : output;
+        }();
+        return missing;
     }
 
     QByteArray Parameters(const MockSetup& setup) const {

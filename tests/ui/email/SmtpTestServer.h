@@ -1,7 +1,10 @@
 #pragma once
 // The e-mail tests' mail server: smtp_server.py (Debian's python3-aiosmtpd) started as a child process on
 // 127.0.0.1 at a port the system chooses, with a certificate made here with openssl, killed when the object
-// ends. Each mail it stored comes back as its JSON summary.
+// ends (or when the test program dies early, support/ChildProcess.h). Each mail it stored comes back as its
+// JSON summary.
+
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,7 @@ public:
             arguments << "--cert" << QString::fromStdString(folder + "/cert.pem") << "--key"
                       << QString::fromStdString(folder + "/key.pem");
         if (options.AuthInClear) arguments << "--auth-in-clear";
+        testsupport::EndWithThisProgram(process_);
         process_.start(kPython, arguments);
         if (!process_.waitForStarted(60000)) {
             failure_ = "the server did not start";
