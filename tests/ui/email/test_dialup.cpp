@@ -152,8 +152,28 @@ TEST_F(DialUpTest, ADialThatFailsLogsItsReason) {
               LogLines());
 }
 
-// The dial stays in "activating": the wait ends when the clock reaches three minutes from the dial. The
-// test's clock stands a millisecond short of that until the dial's first state is logged.
+// The first connected or disconnected state decides, and the dial is over: states that NetworkManager
+// reports with it (here all before its answer, so they come in one go) are neither logged nor counted.
+TEST_F(DialUpTest, ALinkThatDropsRightAfterConnectingWasDialledIn) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.Started());
+    MockSetup setup;
+    setup.Connections = {{"Clinic GSM", "gsm"}};
+    setup.Dial.States = {{1, 1}, {2, 1}, {3, 4}, {4, 4}};
+    setup.Dial.BeforeReply = true;
+    const auto mock = StartMock(setup);
+    ASSERT_TRUE(mock->Started());
+    StoreProfile("");
+    EXPECT_TRUE(quelvin::DialUp(quelvin::DialUpService()));
+    EXPECT_EQ((std::vector<std::string>{"Attempting dial-up.", "Entry found: Clinic GSM",
+                                        "Dialing Clinic GSM", kConnecting, kConnected}),
+              LogLines());
+}
+
+// The dial stays in "activating": the wait ends when the clock reaches three minutes from the dial, not a
+// millisecond before. The test's clock reads the dial's start, then a millisecond short of three minutes
+// until the wait has looked at it once after the dial's first state was logged, then three minutes, then an
+// hour after the start.
 TEST_F(DialUpTest, NoEndWithinThreeMinutesIsATimeout) {
     PrivateBus bus;
     ASSERT_TRUE(bus.Started());
@@ -165,19 +185,30 @@ TEST_F(DialUpTest, NoEndWithinThreeMinutesIsATimeout) {
     StoreProfile("");
 
     const auto start = std::chrono::steady_clock::time_point() + std::chrono::hours(1);
-    int reads = 0;
+    const auto shortOfLimit = start + std::chrono::minutes(3) - std::chrono::milliseconds(1);
+    const auto limit = start + std::chrono::minutes(3);
+    std::vector<std::chrono::steady_clock::time_point> reads;
+    bool shortReadAfterConnecting = false;
     const quelvin::DialUpClock clock = [&] {
-        if (reads++ == 0) return start;
-        const std::vector<std::string> lines = LogLines();
-        const bool connecting = std::find(lines.begin(), lines.end(), kConnecting) != lines.end();
-        return start + std::chrono::minutes(3) -
-               (connecting ? std::chrono::milliseconds(0) : std::chrono::milliseconds(1));
+        if (reads.empty()) {
+            reads.push_back(start);
+        } else if (!shortReadAfterConnecting) {
+            const std::vector<std::string> lines = LogLines();
+            shortReadAfterConnecting = std::find(lines.begin(), lines.end(), kConnecting) != lines.end();
+            reads.push_back(shortOfLimit);
+        } else {
+            reads.push_back(reads.back() < limit ? limit : start + std::chrono::hours(1));
+        }
+        return reads.back();
     };
     EXPECT_FALSE(quelvin::DialUp(quelvin::DialUpService(), clock));
     EXPECT_EQ((std::vector<std::string>{"Attempting dial-up.", "Entry found: Clinic GSM",
                                         "Dialing Clinic GSM", kConnecting, "Timeout."}),
               LogLines());
     EXPECT_EQ(std::vector<std::string>{"Clinic GSM"}, mock->Dialled());
+    // The wait went on at a millisecond short and ended at the first reading of three minutes.
+    EXPECT_EQ(180000, std::chrono::duration_cast<std::chrono::milliseconds>(reads.back() - start).count())
+        << "milliseconds on the clock when the wait ended";
 }
 
 }  // namespace
