@@ -4,7 +4,6 @@
 #include "core/text/Cp1252.h"
 #include "core/text/Format.h"
 
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -12,7 +11,7 @@
 
 namespace quelvin {
 
-bool DialUp(const DialUpService& service, std::chrono::milliseconds limit) {
+bool DialUp(const DialUpService& service, const DialUpClock& clock, std::chrono::milliseconds limit) {
     LogInfo("Attempting dial-up.");
     const std::vector<std::string> active = service.ActiveConnections();
     std::string profile = GetSetInternetProfile();
@@ -36,17 +35,29 @@ bool DialUp(const DialUpService& service, std::chrono::milliseconds limit) {
     LogInfo("Dialing " + profile);
     int lastState = 0;
     QEventLoop loop;
+    const auto ended = [&] {
+        return lastState == DialUpService::StateConnected || lastState == DialUpService::StateDisconnected;
+    };
     const auto onEvent = [&](int state, int error, const std::string& message) {
+        if (ended()) return;  // the dial's outcome is known: later reports find no one waiting
         LogInfo(Format("RAS async event - state: %d error: %d  msg: %s", {state, error, message}));
         lastState = state;
-        if (state == DialUpService::StateConnected || state == DialUpService::StateDisconnected) loop.quit();
+        if (ended()) loop.quit();
     };
-    const QDeadlineTimer deadline(limit);
+    // The wait checks the clock every tick, with the event loop running between.
+    const auto start = clock();
+    QTimer tick;
+    tick.setInterval(std::chrono::milliseconds(100));
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (clock() - start >= limit) loop.quit();
+    });
+    struct DialEnd {
+        const DialUpService& Service;
+        ~DialEnd() { Service.EndDial(); }
+    } dialEnd{service};
     service.Dial(profile, onEvent);
-    if (lastState != DialUpService::StateConnected && lastState != DialUpService::StateDisconnected) {
-        QTimer::singleShot(
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration()), &loop,
-            &QEventLoop::quit);
+    if (!ended()) {
+        tick.start();
         loop.exec();
     }
     if (lastState == DialUpService::StateConnected) return true;

@@ -5,10 +5,15 @@
 #include "platform/DialUpService.h"
 
 #include <chrono>
+#include <functional>
 
 namespace quelvin {
 
-// True when the profile is connected (already, or by this dial) within `limit` of the wall clock.
-bool DialUp(const DialUpService& service, std::chrono::milliseconds limit = std::chrono::minutes(3));
+// The clock the wait for a dial is measured on (tests pass their own).
+using DialUpClock = std::function<std::chrono::steady_clock::time_point()>;
+
+// True when the profile is connected (already, or by this dial) within `limit` on `clock`.
+bool DialUp(const DialUpService& service, const DialUpClock& clock = std::chrono::steady_clock::now,
+            std::chrono::milliseconds limit = std::chrono::minutes(3));
 
 }  // namespace quelvin

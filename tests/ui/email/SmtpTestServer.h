@@ -1,8 +1,11 @@
 #pragma once
 // The e-mail tests' mail server: smtp_server.py (Debian's python3-aiosmtpd) started as a child process on
 // 127.0.0.1 at a port the system chooses, with a certificate made here with openssl (self-signed, or signed
-// by a CA made for the test), killed when the object ends. Each mail it stored comes back as its JSON
-// summary, each command it received as its verb and whether it came inside TLS.
+// by a CA made for the test), killed when the object ends (or when the test program dies early,
+// support/ChildProcess.h). Each mail it stored comes back as its JSON summary, each command it received as its
+// verb and whether it came inside TLS.
+
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +117,7 @@ public:
             arguments << "--drop-starttls" << QString::fromStdString(options.DropStartTls);
         if (!options.ClearAfterStartTls.empty())
             arguments << "--clear-after-starttls" << QString::fromStdString(options.ClearAfterStartTls);
+        testsupport::EndWithThisProgram(process_);
         process_.start(kPython, arguments);
         if (!process_.waitForStarted(60000)) {
             failure_ = "the server did not start";

@@ -202,6 +202,7 @@ TEST_F(SendEmailTest, UnreadableProtectedSettingsStopTheSending) {
 }
 
 TEST_F(SendEmailTest, ARefusedServerWithDialUpEndsWithTextsOf194And221) {
+    const testsupport::EnvVar noBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + Path("no-system-bus"));
     uint16_t port = 0;
     {
         QTcpServer probe;

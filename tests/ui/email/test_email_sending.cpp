@@ -481,6 +481,7 @@ TEST_F(EmailSendingTest, AServerWithoutTlsStillGetsTheMail) {
 }
 
 TEST_F(EmailSendingTest, ARefusedConnectionTriesDialUpAndLeavesNoFolder) {
+    const testsupport::EnvVar noBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.file("no-system-bus"));
     uint16_t port = 0;
     {
         QTcpServer probe;
@@ -514,8 +515,9 @@ TEST_F(EmailSendingTest, AFileThatCannotBeEncryptedIsNamedAndTheOtherStillGoes) 
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
 
-// With a profile in the user's registry the stand-in is dialled, and fails at once.
+// Without a system bus a profile in the user's registry is dialled and fails at once; the log says why.
 TEST_F(EmailSendingTest, ANamedDialUpProfileIsDialledAndFails) {
+    const testsupport::EnvVar noBus("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.file("no-system-bus"));
     {
         quelvin::TUserRegistry registry;
         ASSERT_TRUE(registry.OpenKey("RemoteAccess", true));
@@ -526,7 +528,11 @@ TEST_F(EmailSendingTest, ANamedDialUpProfileIsDialledAndFails) {
         LoggedInOrder({"Attempting dial-up.", "Default service found: Clinic DSL", "Dialing Clinic DSL",
                        "RAS async event - state: 8193 error: " + std::to_string(ENODEV) +
                            "  msg: No dial-up service exists on this system."}));
+    EXPECT_TRUE(Logged("No dial-up service: the system bus cannot be reached ("));
     EXPECT_FALSE(Logged("Timeout."));
+    // The registry file stays the same for the whole process: the profile is not left for later tests.
+    quelvin::TUserRegistry registry;
+    if (registry.OpenKey("RemoteAccess", false)) registry.DeleteValue("InternetProfile");
 }
 
 }  // namespace
