@@ -116,7 +116,7 @@ TEST(M2Study, AProgrammedMonitorHoldsTheScheduledReadingsADayLater) {
     // 22:00-06:15 every 45 minutes (12), 07:00-21:40 every 20 (45).
     ASSERT_EQ(want.size(), 57u);
     EXPECT_EQ(count, 57);
-    ASSERT_EQ(back.ReadingCount, want.size());
+    ASSERT_EQ(std::size_t{back.ReadingCount}, want.size());
     EXPECT_EQ(std::vector<int>({back.Timestamps[0].Day, back.Timestamps[0].Hour, back.Timestamps[0].Minute}),
               std::vector<int>({15, 21, 50}))
         << "the study start";

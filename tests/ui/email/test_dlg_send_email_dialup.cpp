@@ -40,7 +40,8 @@ protected:
         settings.SetSMTPMessage("Study attached.");
         settings.SetSMTPUserName("user");
         settings.SetSMTPFrom("clinic@example.org");
-        settings.SetSMTPAuthorize(true);
+        // The test server offers no TLS, so no log-in: credentials go only over verified TLS.
+        settings.SetSMTPAuthorize(false);
         settings.SetSMTPPassword("secret");
         settings.SetEncryptionKey(kExchangeKey);
         settings.SetInternetConnection(1);
