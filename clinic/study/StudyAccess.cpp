@@ -123,12 +123,10 @@ void StudyAccess::OpenReadOnly(const std::string& path, int32_t test) {
 
 void StudyAccess::OpenOrClose(const std::string& path, int32_t test) {
     try {
-        // The test is chosen once the file is read: a number that names no test gives the last test.
-        StudyFile().SelectTestOrLast(test);
+        StudyFile().SetTestNumber(test);
         StudyFile().Open(path);
-        StudyFile().SelectTestOrLast(test);
     } catch (...) {
-        // A study that is not shown keeps no lease and no half-open object (a wrong CRC).
+        // A study that is not shown keeps no lease and no half-open object (a wrong CRC, a bad test number).
         Close();
         throw;
     }

@@ -6,8 +6,7 @@
 
 namespace quelvin {
 
-// `beforeReadings` goes into the save's one commit. In a command-file run (ActionFile) the study date is
-// never asked: the setting "Prompt for study date" counts as off.
+// `beforeReadings` goes into the save's one commit.
 Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings = {});
 
 }  // namespace quelvin
