@@ -55,8 +55,8 @@ TEST(StartupCreation, SettingsNightBecomesTheFallbackPeriodStarts) {
         std::ofstream out(settings, std::ios::binary);
         out << "[Defaults]\r\nSleep From Hour=22\r\nSleep To Hour=7\r\n";
     }
-    // Creation reads the users file beside the program: one without protection, so no login is asked, and with
-    // an administrator, so that start-up has nothing to say about it.
+    // Creation reads the users file beside the program: one without protection, so no login is asked, and
+    // with an administrator, so that start-up has nothing to say about it.
     {
         quelvin::PasswordFile users(quelvin::PasswordFileName(), 1000);
         users.AddUser("admin", "secret1", quelvin::LoginLevel::Administrator);

@@ -2,8 +2,8 @@
 // The e-mail tests' mail server: smtp_server.py (Debian's python3-aiosmtpd) started as a child process on
 // 127.0.0.1 at a port the system chooses, with a certificate made here with openssl (self-signed, or signed
 // by a CA made for the test), killed when the object ends (or when the test program dies early,
-// support/ChildProcess.h). Each mail it stored comes back as its JSON summary, each command it received as its
-// verb and whether it came inside TLS.
+// support/ChildProcess.h). Each mail it stored comes back as its JSON summary, each command it received as
+// its verb and whether it came inside TLS.
 
 #include "support/ChildProcess.h"
 
