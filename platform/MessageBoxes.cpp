@@ -54,6 +54,10 @@ void SetMessageResponder(MessageResponder responder) {
     Responder() = std::move(responder);
 }
 
+MessageResponder CurrentMessageResponder() {
+    return Responder();
+}
+
 void SetAfterMessageHook(std::function<void()> hook) {
     AfterHook() = std::move(hook);
 }

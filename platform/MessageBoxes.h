@@ -29,6 +29,7 @@ struct MessageRequest {
 using MessageResponder = std::function<int(const MessageRequest&)>;
 
 void SetMessageResponder(MessageResponder responder);  // an empty function removes it
+MessageResponder CurrentMessageResponder();            // empty while boxes show
 void SetAfterMessageHook(std::function<void()> hook);
 
 // 6 Yes, 7 No, 2 when the box is closed otherwise. `flags` is kept for callers' sake; all pass 0.

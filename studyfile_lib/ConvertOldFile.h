@@ -8,9 +8,9 @@
 namespace quelvin::qvp {
 
 // Opens `file` on oldPath + ".qvp", then while that name exists on oldPath + "." + n + ".qvp" for n = 1, 2,
-// ... (each existing candidate is opened, so a wrong CRC raises ECRCError), and imports the old file into the
-// first free name as its first test, with the file CRC, in one commit: on failure no file is created. The
-// object stays open on the last candidate.
+// ... (each existing candidate is opened; one that cannot be, such as a wrong CRC, is skipped and said in
+// the failure log), and imports the old file into the first free name as its first test, with the file CRC,
+// in one commit: on failure no file is created. The object stays open on that name.
 void ConvertOldFile(QuelvinProLibFile& file, const std::string& oldPath);
 
 }  // namespace quelvin::qvp

@@ -29,6 +29,7 @@
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
 #include "ui/actions/CommandFileStart.h"
+#include "ui/actions/UnattendedBoxes.h"
 
 #include <QFileInfo>
 #include <QScreen>
@@ -63,6 +64,10 @@ void BringToFront(TfrmMain* window) {
 }  // namespace
 
 int ProgramMain(int argc, char** argv) {
+    // 0. Termination signals are caught before anything else: one that arrives while the program comes up
+    // ends it as one that arrives later does (shutdown in order), instead of killing it half started.
+    TerminationSignals::CatchEarly();
+
     // 1. The application object and the program-wide services.
     TQuelvinApplication app(argc, argv);
     std::vector<std::string> params;
@@ -99,12 +104,22 @@ int ProgramMain(int argc, char** argv) {
     if (instance.Claim() == SingleInstance::Role::Second) {
         leave();
         AnswerAsSecondInstance(params, words.Automation);
-        return 0;
+        return CommandFileMissing(params, words.Automation) ? kExitCommandFileMissing : 0;
     }
     // The command file is read once, here; its result file is emptied before anything else can fail.
     PrepareCommandFile(params, words.Automation);
+    // A command file that is not there: the caller waits for a run that cannot be what it asked, so the
+    // program says so and ends at once, without a window that nobody would close.
+    if (!MissingCommandFile().empty()) {
+        LogInfo(CommandFileMissingLine(MissingCommandFile()));
+        leave();
+        return kExitCommandFileMissing;
+    }
+    // From here until its action has ended, a command-file run shows no box: nobody is there to answer.
+    GuardBoxesInCommandFileRun();
 
-    // 4. Termination signals close the program as its Exit would.
+    // 4. Termination signals close the program as its Exit would; one caught before now is read once the
+    // event loop runs, and the steps before the loop check for it.
     TerminationSignals termination;
     termination.Install();
 
@@ -140,16 +155,17 @@ int ProgramMain(int argc, char** argv) {
     // read or written ends the run in order (box, log, shutdown) instead of aborting the program.
     bool created = false;
     try {
-        created = window->Create();
+        if (!TerminationSignals::Caught()) created = window->Create();
     } catch (const std::exception& error) {
         window->AppException(error);
         window->EndProgram();
     }
     int status = 0;
-    if (created && !TerminationRequested()) {
+    if (created && !TerminationRequested() && !TerminationSignals::Caught()) {
         if (!window->AutomationMode()) {
             QTimer::singleShot(0, w, [w] {
-                if (!FirstShowingPending()) return;
+                // A signal already waiting in the pipe closes the window; nothing starts before it.
+                if (!FirstShowingPending() || TerminationSignals::Caught()) return;
                 // Without a window manager (a bare X server) nothing maximises: the window is given the
                 // screen's free area first, which a window manager's maximised state then takes over.
                 if (const QScreen* screen = w->screen()) w->setGeometry(screen->availableGeometry());

@@ -43,9 +43,10 @@ std::string ExportFileName(const std::string& folder, const std::string& studyPa
 // Text 151, a line break and the failed names one per line.
 std::string FailureReport(const std::vector<ExportFailure>& failures);
 
-// What a command-file run raises when an export failed; %s is the first failed name (a Format pattern). The
-// calling program reads it, so it is English and never translated.
-inline constexpr const char* ExportFailedText = "Export failed: %s";
+// What a command-file run raises when an export failed: the first failure's name, then its reason (a Format
+// pattern), as the PDF's failure names file and reason. The calling program reads it, so it is English and
+// never translated.
+inline constexpr const char* ExportFailedText = "Export failed: %s: %s";
 
 class ExportRun {
 public:

@@ -123,10 +123,12 @@ void StudyAccess::OpenReadOnly(const std::string& path, int32_t test) {
 
 void StudyAccess::OpenOrClose(const std::string& path, int32_t test) {
     try {
-        StudyFile().SetTestNumber(test);
+        // The test is chosen once the file is read: a number that names no test gives the last test.
+        StudyFile().SelectTestOrLast(test);
         StudyFile().Open(path);
+        StudyFile().SelectTestOrLast(test);
     } catch (...) {
-        // A study that is not shown keeps no lease and no half-open object (a wrong CRC, a bad test number).
+        // A study that is not shown keeps no lease and no half-open object (a wrong CRC).
         Close();
         throw;
     }

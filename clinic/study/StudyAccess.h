@@ -52,8 +52,10 @@ public:
 
     // Reopens under the current lease when it already names `path`; otherwise probes the file: a probe that
     // is not valid answers InUse and changes nothing (the caller shows text 509 with the path); a valid one
-    // becomes the current lease and `StudyFile()` opens `path` with test `test` current. An open that raises
-    // (a wrong CRC) closes both study objects and frees the current lease before the exception passes on.
+    // becomes the current lease and `StudyFile()` opens `path` with test `test` current, or the last test
+    // when `test` names none (TQuelvinProFile::SelectTestOrLast; any number, 0 and negatives too). An open
+    // that raises (a wrong CRC) closes both study objects and frees the current lease before the exception
+    // passes on.
     OpenResult OpenForEdit(const std::string& path, int32_t test);
     // Opens `StudyFile()` on `path` with no lease: every write to it is refused. Raises as OpenForEdit does,
     // with the study objects closed.

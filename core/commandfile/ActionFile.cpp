@@ -501,6 +501,11 @@ void TActionFile::SetResultValue(const std::string& key, const std::string& text
     }
 }
 
+bool TActionFile::ResultCodeWritten() const {
+    return std::any_of(result_.begin(), result_.end(),
+                       [](const auto& entry) { return AsciiLower(entry.first) == "result code"; });
+}
+
 void TActionFile::WriteResult() {
     if (!ResultFileWritable()) return;
     {

@@ -137,6 +137,8 @@ public:
     void SetResultCode(int32_t code);
     void SetResultText(const std::string& text);
     void SetResultValue(const std::string& key, const std::string& text);
+    // Whether this run has set a "Result Code" (false without a result file).
+    bool ResultCodeWritten() const;
 
 private:
     // Lower-case section -> lower-case key -> value, as the ini engine read them.

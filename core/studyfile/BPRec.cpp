@@ -81,7 +81,10 @@ TBPRec UnpackBPRec(const StoredBPRec& s) {
     r.Code = s[13];
     r.Status = s[14];
     r.Checksum = s[15];
-    if (r.Sys < r.Dia) r.Sys = static_cast<uint16_t>(r.Sys + 256);
+    // A systolic of 256 or more is stored by its low byte, which then lies below the diastolic. A stored 0
+    // is no systolic at all (a failed measurement, an event, a gap) and stays 0, so that the one rule of a
+    // reading without pressure (ShownReadingStatus) sees it.
+    if (r.Sys != 0 && r.Sys < r.Dia) r.Sys = static_cast<uint16_t>(r.Sys + 256);
     return r;
 }
 

@@ -47,7 +47,8 @@ struct TBPRec {
 // Byte 0 unused, 1 Flags, 2-5 low bytes of Sys, Dia, HR, MAP, 6-14 Hour .. Status, 15 checksum.
 using StoredBPRec = std::array<uint8_t, 16>;
 
-// Sys below Dia means a systolic value of 256 or more that was stored by its low byte.
+// Sys below Dia means a systolic value of 256 or more that was stored by its low byte; a stored Sys of 0 is
+// no systolic and stays 0.
 TBPRec UnpackBPRec(const StoredBPRec& stored);
 // Keeps the low 8 bits of the pressures and the rate; byte 15 is copied from Checksum (the writer sets it).
 StoredBPRec PackBPRec(const TBPRec& rec);

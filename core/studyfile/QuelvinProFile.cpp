@@ -211,16 +211,53 @@ void TQuelvinProFile::SetTestNumber(int32_t n) {
     if (ini_) ini_->Tag = n;
 }
 
-bool TQuelvinProFile::TestExists(int32_t n) {
-    if (!IsOpen()) return false;
+bool TQuelvinProFile::HasCount(int32_t n) {
     TestGuard guard(*this);
     SetTestNumber(n);
     return ini_->ReadTaggedInteger(testSection_, KeyCount, -1) != -1;
 }
 
+bool TQuelvinProFile::TestExists(int32_t n) {
+    // A question: a number no test can have, or a "Count" that cannot be read as this test's (another
+    // test's tag, a damaged value), is an answer of no, never an exception.
+    if (!IsOpen() || n < 1 || n > MaxTestNumber) return false;
+    try {
+        return HasCount(n);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+int32_t TQuelvinProFile::LastTest() {
+    if (!IsOpen()) return 0;
+    if (const int32_t count = GetTestCount(); count > 0) return count;
+    // Tests after a gap at test 1: the highest number that exists.
+    std::vector<std::string> sections;
+    ini_->ReadSections(sections);
+    int32_t last = 0;
+    for (const auto& section : sections)
+        if (const int32_t n = TestNumberOfSection(section); n > last && TestExists(n)) last = n;
+    return last;
+}
+
+bool TQuelvinProFile::SelectTestOrLast(int32_t n) {
+    if (TestExists(n)) {
+        SetTestNumber(n);
+        return true;
+    }
+    if (const int32_t last = LastTest(); last > 0) {
+        SetTestNumber(last);
+        return true;
+    }
+    SetTestNumber(n >= 1 && n <= MaxTestNumber ? n : 1);
+    return false;
+}
+
 int32_t TQuelvinProFile::GetTestCount() {
+    if (!IsOpen()) return 0;
+    // Strict: a damaged "Count" raises, so that the patient-file index and every counter see the damage.
     int32_t count = 0;
-    while (count < MaxTestNumber && TestExists(count + 1)) ++count;
+    while (count < MaxTestNumber && HasCount(count + 1)) ++count;
     return count;
 }
 

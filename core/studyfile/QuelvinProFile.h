@@ -79,10 +79,19 @@ public:
     int32_t TestNumber() const { return testNumber_; }
     // Exception "Test number must be a positive integer." below 1, "Test number must not exceed 9999." above.
     void SetTestNumber(int32_t n);
-    // Whether test n has a "Count"; the current test is the same afterwards, also when this raises.
+    // Whether test n has a "Count" tagged for it. Never raises: false while closed, for a number outside
+    // 1..9999 and for a "Count" that cannot be read as test n's. The current test is the same afterwards.
     bool TestExists(int32_t n);
-    // The largest k such that tests 1..k all exist.
+    // The largest k such that tests 1..k all exist; 0 while closed. A "Count" among them that cannot be read
+    // as its test's (ETagError, a conversion error) raises: the file is damaged.
     int32_t GetTestCount();
+    // The last test: GetTestCount(), or when test 1 is missing the highest test number that exists; 0 for a
+    // file without tests (or closed). Raises as GetTestCount does.
+    int32_t LastTest();
+    // The one rule for opening a study on a given test number: test n when it exists, otherwise the last
+    // test. A file without tests gets test n current (1 for a number outside 1..9999) and the answer false;
+    // so does a closed object, for its next open. Raises only for a damaged file, as GetTestCount does.
+    bool SelectTestOrLast(int32_t n);
     // Makes the first test number without a "Count" current and deletes the keys a failed save may have left
     // there for readings. Exception "Study file not open." while closed.
     void SelectNewTest();
@@ -258,6 +267,8 @@ public:
 private:
     class TestGuard;
     void RequireOpen() const;
+    // Whether test n (1..9999) has a "Count"; raises what reading it raises. The current test is kept.
+    bool HasCount(int32_t n);
     // The one way to the ini object for anything that writes: asks the write guard with the file's path and
     // raises EStudyReadOnly when it refuses, before anything changes. Exception "Study file not open." while
     // closed.

@@ -369,9 +369,13 @@ std::vector<TPoint> TTimeGraph::MakePoints(const std::vector<int32_t>& values,
 // ---- look-ups ----
 
 int32_t TTimeGraph::NearestReading(int32_t x) const {
+    if (ReadingCount() == 0) return -1;
+    return NearestReadingAt(XToTime(x));
+}
+
+int32_t TTimeGraph::NearestReadingAt(TDateTime t) const {
     const int32_t count = ReadingCount();
     if (count == 0) return -1;
-    const TDateTime t = XToTime(x);
     if (t >= EndTime) return count - 1;
     const auto time = [this](int32_t i) { return readingTimes_[static_cast<std::size_t>(i)]; };
     int32_t lo = 0;
@@ -421,6 +425,9 @@ int32_t TTimeGraph::NearestReadingOfKind(int32_t x, bool taggedOnly, bool validO
 
 int32_t TTimeGraph::CursorReading() const {
     if (ReadingCount() == 0 || !(timeCursorStart_ > 0)) return -1;
+    // A graph without a column to plot in (20 pixels wide or less) has no column for the cursor: the reading
+    // nearest to the cursor's own time, where the column's time would divide by a width of 0.
+    if (PlotWidth() <= 0) return NearestReadingAt(timeCursorStart_);
     return NearestReading(TimeToX(timeCursorStart_));
 }
 

@@ -172,7 +172,8 @@ public:
     std::vector<TPoint> MakePoints(const std::vector<int32_t>& values, const std::vector<TDateTime>& times,
                                    bool validOnly) const;
 
-    // Look-ups; -1 on a graph without readings.
+    // Look-ups; -1 on a graph without readings. CursorReading never raises for the graph's width: without
+    // a plot column (Width 20 or less) it takes the reading nearest to the cursor's time.
     int32_t NearestReading(int32_t x) const;
     int32_t NearestReadingOfKind(int32_t x, bool taggedOnly, bool validOnly) const;
     int32_t CursorReading() const;
@@ -215,6 +216,8 @@ private:
     void CheckReadingIndex(int32_t i, const char* text) const;
     void CheckThresholdIndex(int32_t i) const;
     long double XToTimeExact(long double x) const;
+    // The reading nearest in time to `t` (the earlier on a tie; the last at or after EndTime).
+    int32_t NearestReadingAt(TDateTime t) const;
     int32_t PressureToYWide(int64_t p) const;
     void SyncSelectionMap();
 

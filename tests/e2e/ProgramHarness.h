@@ -22,6 +22,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -176,9 +177,12 @@ public:
         dir_.write("answers.txt", text);
     }
 
-    // Starts the program with `args`; more environment entries as "NAME=value".
+    // Starts the program with `args`; more environment entries as "NAME=value". With `termBlocked` the
+    // program starts with SIGTERM blocked, so that one sent at once waits for the program's first chance to
+    // take it (the mask passes through exec) instead of meeting the exec itself.
     std::unique_ptr<RunningProgram> Start(const std::vector<std::string>& args,
-                                          const std::vector<std::string>& moreEnv = {}) const {
+                                          const std::vector<std::string>& moreEnv = {},
+                                          bool termBlocked = false) const {
         if (!fs::exists(File("answers.txt"))) SetAnswers({});
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
@@ -211,7 +215,14 @@ public:
         envp.push_back(nullptr);
 
         const std::string cwd = Path();
+        // Blocked before the fork, so that the child never runs a moment with SIGTERM let through.
+        sigset_t term;
+        sigset_t before;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        if (termBlocked) ::pthread_sigmask(SIG_BLOCK, &term, &before);
         const pid_t pid = ::fork();
+        if (pid != 0 && termBlocked) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (pid == 0) {
             if (::chdir(cwd.c_str()) != 0) ::_exit(126);
             // The program's standard error (lease lines, Qt's notes) goes to a file beside.

@@ -140,7 +140,8 @@ TEST(CommandFileRun, TheResultFileIsEmptiedAtTheStartOnly) {
         EXPECT_TRUE(HasLine(run, "action file: open file"));
         EXPECT_EQ(readBytes(folder.File("res.ini")), "[Result]\r\n");
     }
-    // A start that fails (a language library that is missing) leaves the same.
+    // A start that fails (a language library that is missing) empties it too, and then writes what its box
+    // would have said, since no box is shown to a run nobody attends.
     {
         ProgramFolder folder;
         folder.WriteConfig(Settings(3));
@@ -149,7 +150,9 @@ TEST(CommandFileRun, TheResultFileIsEmptiedAtTheStartOnly) {
                   "[Action]\r\nAction=open\r\nResult File=" + folder.File("res.ini") + "\r\n");
         const ProgramResult run = folder.Run({"/R:missing.dll", "/A:" + folder.File("cmd.ini")});
         EXPECT_TRUE(HasLine(run, "Resource file missing.dll not found!"));
-        EXPECT_EQ(readBytes(folder.File("res.ini")), "[Result]\r\n");
+        EXPECT_TRUE(run.Boxes.empty());
+        EXPECT_EQ(readBytes(folder.File("res.ini")),
+                  Result(6, "Action failed: Resource file missing.dll not found!"));
     }
     // In automation mode no command file runs and its result file is not touched.
     {

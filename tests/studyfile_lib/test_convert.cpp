@@ -1,6 +1,10 @@
 // Converting files of the older product into new study files.
 #include "QvpFixture.h"
 
+#include "support/Scoped.h"
+
+#include <algorithm>
+
 namespace qvptest {
 namespace {
 
@@ -73,13 +77,31 @@ TEST_F(ConvertTest, FailureCreatesNoFile) {
     EXPECT_EQ(QVP_OPEN_FAILED, lib.OpenQZWFile(0, ""));
 }
 
-TEST_F(ConvertTest, CandidateWithAWrongCrcStopsTheConversion) {
+// A damaged study under a candidate name is only a name that is taken: the conversion goes on to the next
+// free name, leaves the damaged file as it is, and the failure log names it. A healthy taken name is passed
+// over without a word.
+TEST_F(ConvertTest, ACandidateWithAWrongCrcIsSkippedAndLogged) {
+    const std::string log = dir.file("qvp.log");
+    const testsupport::EnvVar logName("QVP_DLL_LOG", log);
     const std::string old = Write("c.qzw", OldFileText("Quelvin 1.7", TwoRecords()));
     const std::string bad = Write("c.qzw.qvp", StudyText().Key("FileCRC", "deadbeef").Test(1, {}));
-    const std::string before = Bytes(bad);
-    EXPECT_EQ(QVP_OPEN_FAILED, lib.OpenQZWFile(0, old.c_str()));
-    EXPECT_FALSE(Exists(dir.file("c.qzw.1.qvp")));
-    EXPECT_EQ(before, Bytes(bad));
+    const std::string good = Write("c.qzw.1.qvp", StudyText().Test(1, {}));
+    const std::string badBefore = Bytes(bad), goodBefore = Bytes(good);
+
+    ASSERT_EQ(1, lib.OpenQZWFile(0, old.c_str()));
+    const std::string made = dir.file("c.qzw.2.qvp");
+    ASSERT_TRUE(Exists(made));
+    EXPECT_EQ(badBefore, Bytes(bad));
+    EXPECT_EQ(goodBefore, Bytes(good));
+    EXPECT_EQ(2, lib.GetBPCount(0, 1, 0, 1, 1)) << "the slot is on the new file";
+    EXPECT_EQ(1, lib.OpenQVPFile(1, made.c_str())) << "a valid CRC";
+
+    const std::string text = Bytes(log);
+    EXPECT_NE(std::string::npos,
+              text.find(" OpenQZWFile: candidate " + bad + " skipped: CRC Error: deadbeef "))
+        << text;
+    EXPECT_EQ(std::string::npos, text.find(good)) << text;
+    EXPECT_EQ(1, std::count(text.begin(), text.end(), '\n')) << text;
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "core/ini/IniFile.h"
 #include "core/studyfile/FileLease.h"
 #include "monitor/savers/SaveMerlo2Download.h"
+#include "platform/MessageBoxes.h"
 #include "ui/actions/ActionRunner.h"
+#include "ui/actions/CommandFileStart.h"
+#include "ui/actions/UnattendedBoxes.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramSaveInputs.h"
 
@@ -146,6 +149,152 @@ TEST_F(ActionRunnerTest, TestNumberPastTheLastOpensTheLastTest) {
     EXPECT_EQ(StudyFile().TestNumber(), 3);
     Run("[Action]\r\nAction=open\r\nTest Number=2\r\nPatient File=" + study + "\r\n");
     EXPECT_EQ(StudyFile().TestNumber(), 2);
+}
+
+// The cause is named before any test number is read: a missing file, a missing folder, something that is no
+// study, a study without tests; the download takes a new file as its normal road and refuses the others
+// before the monitor is touched.
+TEST_F(ActionRunnerTest, APatientFileThatIsNoStudyIsNamedBeforeAnyTestNumber) {
+    const std::string letter = dir.write("letter.qvp", "Dear colleague,\r\n");
+    const std::string noTests = Study("none.qvp", 0);
+    struct Row {
+        std::string action;
+        std::string patient;
+        std::string testNumber;
+        std::string failure;  // what the run raises; "" for none
+    };
+    const std::vector<Row> rows = {
+        {"open", Path("missing.qvp"), "0", "Patient file not found: " + Path("missing.qvp")},
+        {"open", Path("gone/p.qvp"), "1", "Folder of patient file not found: " + Path("gone/p.qvp")},
+        {"print", letter, "-1", "Patient file is not a study file: " + letter},
+        {"open", noTests, "0", "Patient file holds no test: " + noTests},
+        {"export_ascii", Path("missing.qvp"), "2", "Patient file not found: " + Path("missing.qvp")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action + " " + row.patient);
+        Calls.clear();
+        try {
+            Run("[Action]\r\nAction=" + row.action + "\r\nTest Number=" + row.testNumber +
+                "\r\nPatient File=" + row.patient + "\r\nOutput File=" + Path("out.txt") + "\r\n");
+            ADD_FAILURE() << "no exception";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), row.failure);
+        }
+        EXPECT_TRUE(Calls.empty()) << "no report, no export";
+        EXPECT_FALSE(StudyFile().IsOpen());
+        EXPECT_EQ(TFileLease::Current(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists(row.patient + ".lease"));
+        EXPECT_FALSE(std::filesystem::exists(Path("out.txt")));
+    }
+
+    struct Download {
+        std::string patient;
+        std::string result;  // "" : the transfer runs
+    };
+    const std::vector<Download> downloads = {
+        {Path("gone/p.qvp"), "[Result]\r\nResult Code=2\r\nResult Text=Folder of patient file not found: " +
+                                 Path("gone/p.qvp") + "\r\n"},
+        {letter,
+         "[Result]\r\nResult Code=2\r\nResult Text=Patient file is not a study file: " + letter + "\r\n"},
+        {Path("new.qvp"), ""},
+        {dir.write("empty.qvp", ""), ""},
+    };
+    for (const Download& download : downloads) {
+        SCOPED_TRACE(download.patient);
+        Calls.clear();
+        std::filesystem::remove(ResultFile());
+        const std::string before =
+            std::filesystem::exists(download.patient) ? readBytes(download.patient) : "";
+        Run("[Action]\r\nAction=m2_download\r\nPatient File=" + download.patient +
+            "\r\nResult File=" + ResultFile() + "\r\n");
+        if (download.result.empty()) {
+            EXPECT_EQ(Calls, std::vector<std::string>{"ShowDownloadDialog"});
+            TQuelvinProFile check;
+            check.Open(download.patient);
+            EXPECT_EQ(check.GetTestCount(), 1) << "the download made the file its study";
+        } else {
+            EXPECT_TRUE(Calls.empty()) << "the monitor is not touched";
+            EXPECT_EQ(readBytes(ResultFile()), download.result);
+            EXPECT_EQ(std::filesystem::exists(download.patient) ? readBytes(download.patient) : "", before);
+        }
+    }
+}
+
+// A box in a command-file run is logged, answered as closed, and its text becomes the result unless the
+// run wrote a code of its own; once the window stays for a user, boxes show again.
+TEST_F(ActionRunnerTest, ABoxInACommandFileRunIsLoggedAndBecomesTheResult) {
+    const std::string command =
+        dir.write("cmd.ini", "[Action]\r\nAction=open\r\nResult File=" + ResultFile() + "\r\n");
+    PrepareCommandFile({"/A:" + command}, false);
+    ASSERT_TRUE(ActionFile);
+    GuardBoxesInCommandFileRun();
+    NewLogLines();
+
+    EXPECT_EQ(ShowWarning("Caption", "First line\nsecond line"), 2);
+    EXPECT_EQ(AskYesNo("", "Go on?"), 2);
+    EXPECT_TRUE(Boxes.empty()) << "nothing shown";
+    EXPECT_TRUE(BoxAnsweredUnseen());
+    EXPECT_EQ(readBytes(ResultFile()),
+              "[Result]\r\nResult Code=6\r\nResult Text=Action failed: First line second line\r\n");
+    EXPECT_EQ(NewLogLines(),
+              (std::vector<std::string>{"Command file - box not shown: Caption: First line second line",
+                                        "Command file - box not shown: Go on?"}));
+
+    EndBoxGuard();
+    EXPECT_EQ(ShowInformation("", "A user is there"), 1);
+    EXPECT_EQ(Boxes, std::vector<std::string>{"A user is there"});
+
+    // A code the run wrote before the box stays.
+    ResetBoxGuard();
+    ActionFile->SetResultCode(2);
+    ActionFile->SetResultText("No answer from the monitor");
+    GuardBoxesInCommandFileRun();
+    ShowWarning("", "Later box");
+    EXPECT_EQ(readBytes(ResultFile()),
+              "[Result]\r\nResult Code=2\r\nResult Text=No answer from the monitor\r\n");
+    EndBoxGuard();
+    ResetBoxGuard();
+    ResetCommandFileStart();
+}
+
+// The study-date dialog is a modal dialog too: a command-file run saves as with "Prompt for study date" off.
+TEST_F(ActionRunnerTest, ACommandFileDownloadNeverAsksTheStudyDate) {
+    ConfigFile().SetPromptForStudyDate(true);
+    EXPECT_TRUE(ProgramMerlo2SaveInputs().PromptForStudyDate) << "Retrieve asks";
+    PrepareCommandFile({"/A:" + dir.write("cmd.ini", "[Action]\r\nAction=download\r\n")}, false);
+    ASSERT_TRUE(ActionFile);
+    EXPECT_FALSE(ProgramMerlo2SaveInputs().PromptForStudyDate);
+    ResetCommandFileStart();
+    ConfigFile().SetPromptForStudyDate(false);
+}
+
+// "Automatic Close" 0 keeps the window for a user, unless a box met nobody during the action.
+TEST_F(ActionRunnerTest, ARunThatMetABoxEndsEvenWithoutAutomaticClose) {
+    const std::string study = Study("a.qvp");
+    for (const bool box : {false, true}) {
+        SCOPED_TRACE(box ? "a box" : "no box");
+        const std::string command = dir.write(
+            "cmd.ini", "[Action]\r\nAction=export_ascii\r\nAutomatic Close=0\r\nPatient File=" + study +
+                           "\r\nOutput File=" + Path("out.txt") + "\r\nResult File=" + ResultFile() + "\r\n");
+        PrepareCommandFile({"/A:" + command}, false);
+        GuardBoxesInCommandFileRun();
+        Entries().ShowExportDialog = [box](TfrmMain&, bool) {
+            if (box) ShowWarning("", "Export box");
+        };
+        window->show();
+        window->RunStartupActionFile();
+        EXPECT_EQ(window->isVisible(), !box);
+        EXPECT_EQ(
+            readBytes(ResultFile()),
+            box ? "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export box\r\n" : "[Result]\r\n");
+        Boxes.clear();
+        ShowInformation("", "after the run");
+        EXPECT_EQ(Boxes.size(), box ? 0u : 1u) << "the guard ends only with a window left for a user";
+        EndBoxGuard();
+        ResetBoxGuard();
+        ResetCommandFileStart();
+        window->CloseStudy();
+    }
 }
 
 TEST_F(ActionRunnerTest, AFreeFileIsLeasedAndOneHeldElsewhereIsOpenedReadOnly) {

@@ -9,6 +9,7 @@
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/StudyFileCheck.h"
 #include "core/text/CharSet.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
@@ -110,6 +111,7 @@ void ActionRunner::RunActionFile() {
         case TActionKind::Open:
             window_.Log("action file: open file");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            RequireStudy();
             OpenWithTestNumber();
             window_.ShowStudy(StudyFile());
             return;
@@ -117,6 +119,7 @@ void ActionRunner::RunActionFile() {
             window_.Log("action file: export file");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            RequireStudy();
             CheckOutputFile(OutputKind::TextExport);
             OpenWithTestNumber();
             if (Entries().ShowExportDialog) Entries().ShowExportDialog(window_, true);
@@ -125,6 +128,7 @@ void ActionRunner::RunActionFile() {
             window_.Log("action file: print pdf");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
+            RequireStudy();
             if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
             window_.ShowStudy(StudyFile());
@@ -134,6 +138,7 @@ void ActionRunner::RunActionFile() {
         case TActionKind::Print:
             window_.Log("action file: print file");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+            RequireStudy();
             if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
             window_.ShowStudy(StudyFile());
@@ -148,16 +153,30 @@ void ActionRunner::RunActionFile() {
     }
 }
 
+void ActionRunner::RequireStudy() {
+    const std::string path = action_.GetPatientFile();
+    std::string detail;
+    const StudyFileState state = CheckStudyFile(path, &detail);
+    if (state != StudyFileState::Study) throw Exception(StudyFileStateText(state, path, detail));
+}
+
 void ActionRunner::OpenWithTestNumber() {
     const std::string path = action_.GetPatientFile();
     const int32_t test = action_.GetTestNumber();
-    // A file another program holds is still shown, exported or printed, but never written.
+    // A file another program holds is still shown, exported or printed, but never written. Either way a
+    // number that names no test of the file gives its last test.
     if (TheStudyAccess().OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
         LogInfo("Command file - " + path + " is in use elsewhere; opened read-only");
         TheStudyAccess().OpenReadOnly(path, test);
     }
     TQuelvinProFile& study = StudyFile();
-    if (!study.TestExists(test)) study.SetTestNumber(study.GetTestCount());
+    if (!study.TestExists(study.TestNumber())) {
+        window_.CloseStudy();
+        throw Exception(Format(StudyWithoutTestText, {path}));
+    }
+    if (study.TestNumber() != test)
+        LogInfo(Format("Command file - test %d is not in %s; its last test, %d, is used",
+                       {test, path, study.TestNumber()}));
 }
 
 void ActionRunner::LoadCalipers() {
@@ -171,6 +190,18 @@ void ActionRunner::UploadMerlo2() {
 
 bool ActionRunner::DownloadByActionFile() {
     const std::string path = action_.GetPatientFile();
+    // A new file is the download's normal road, and so is an empty one; a missing folder, a file that is no
+    // study or that cannot be read is said as such before the monitor is touched.
+    std::string detail;
+    const StudyFileState state = CheckStudyFile(path, &detail);
+    if (state != StudyFileState::Study && state != StudyFileState::FileMissing &&
+        state != StudyFileState::Empty) {
+        const std::string text = StudyFileStateText(state, path, detail);
+        LogInfo("Command file - " + text);
+        action_.SetResultCode(arDownloadFailed);
+        action_.SetResultText(text);
+        return false;
+    }
     // The file is ours before the monitor is woken: a download must never be read out for a file that
     // cannot take it.
     PendingLease lease = TheStudyAccess().Claim(path);

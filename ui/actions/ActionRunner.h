@@ -20,17 +20,23 @@ public:
 
     // Dispatches the action (each with its log line). What the steps raise passes to the caller.
     void RunActionFile();
-    // The second-generation download into "Patient File": claims the file first (held elsewhere: code 2
-    // "Patient file in use." and no transfer), runs the download dialog, then appends the download with the
-    // command file's patient and note values in one commit, writes "Output File" and closes the study.
-    // Always false.
+    // The second-generation download into "Patient File": a new or empty file is taken, a missing folder or
+    // a file that is no study is refused with code 2 and the cause named; then claims the file (held
+    // elsewhere: code 2 "Patient file in use." and no transfer), runs the download dialog, then appends the
+    // download with the command file's patient and note values in one commit, writes "Output File" and closes
+    // the study. Always false.
     bool DownloadByActionFile();
     // Program Study of the second-generation monitor inside the activity watch.
     void UploadMerlo2();
 
 private:
+    // Raises with the cause named ("Patient file not found: <path>", "Folder of patient file not found:
+    // <path>", "Patient file is not a study file: <path>", "Patient file cannot be read: <path>: <reason>")
+    // unless "Patient File" is a study; before any test number is read.
+    void RequireStudy();
     // "Patient File" in StudyFile(): under its lease when it is free, read-only otherwise; test "Test
-    // Number" when it exists, else the last test.
+    // Number" when it exists, else the last test (logged). A study without tests raises "Patient file holds
+    // no test: <path>".
     void OpenWithTestNumber();
     // Code and text of a refusal.
     void Refuse(int code, const char* text);

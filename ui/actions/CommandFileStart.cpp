@@ -20,6 +20,7 @@ namespace {
 
 std::string gName;
 std::string gFailure;
+std::string gMissing;
 
 // The command file "/A:" names, when it is to run.
 std::string CommandFileOf(const std::vector<std::string>& params, bool automation) {
@@ -27,6 +28,15 @@ std::string CommandFileOf(const std::vector<std::string>& params, bool automatio
     const std::string name = ParamValue(params, "/A:");
     std::error_code ec;
     if (name.empty() || !std::filesystem::is_regular_file(name, ec)) return {};
+    return name;
+}
+
+// What "/A:" names when no file stands there (a folder, nothing): the run cannot be what its caller asked.
+std::string MissingCommandFileOf(const std::vector<std::string>& params, bool automation) {
+    if (automation) return {};
+    const std::string name = ParamValue(params, "/A:");
+    std::error_code ec;
+    if (name.empty() || std::filesystem::is_regular_file(name, ec)) return {};
     return name;
 }
 
@@ -54,6 +64,7 @@ void ProtectProgramFiles(TActionFile& file, const std::vector<std::string>& para
 
 void PrepareCommandFile(const std::vector<std::string>& params, bool automation) {
     gName = CommandFileOf(params, automation);
+    gMissing = MissingCommandFileOf(params, automation);
     gFailure.clear();
     if (gName.empty()) return;
     try {
@@ -87,6 +98,20 @@ const std::string& CommandFileName() {
     return gName;
 }
 
+const std::string& MissingCommandFile() {
+    return gMissing;
+}
+
+bool CommandFileMissing(const std::vector<std::string>& params, bool automation) {
+    return !MissingCommandFileOf(params, automation).empty();
+}
+
+std::string CommandFileMissingLine(const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    return std::string(CommandFileNotFoundText) + (ec ? name : full.string());
+}
+
 const std::string& CommandFileFailure() {
     return gFailure;
 }
@@ -94,6 +119,7 @@ const std::string& CommandFileFailure() {
 void ResetCommandFileStart() {
     gName.clear();
     gFailure.clear();
+    gMissing.clear();
     ActionFile.reset();
 }
 

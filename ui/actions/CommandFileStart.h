@@ -20,7 +20,17 @@ void AnswerAsSecondInstance(const std::vector<std::string>& params, bool automat
 // the reason.
 const std::string& CommandFileName();
 const std::string& CommandFileFailure();
-// Forgets both (tests).
+// What "/A:" names when nothing (or no regular file) stands there, as given; "" otherwise and in automation
+// mode. Such a run logs CommandFileMissingLine and ends with kExitCommandFileMissing before any window: a
+// caller waiting for the program must not wait for a window nobody will close.
+const std::string& MissingCommandFile();
+// The same question for a second instance, which keeps no state.
+bool CommandFileMissing(const std::vector<std::string>& params, bool automation);
+inline constexpr const char* CommandFileNotFoundText = "Command file not found: ";
+inline constexpr int kExitCommandFileMissing = 2;
+// CommandFileNotFoundText and the file's absolute path.
+std::string CommandFileMissingLine(const std::string& name);
+// Forgets all three (tests).
 void ResetCommandFileStart();
 
 }  // namespace quelvin

@@ -2,9 +2,11 @@
 // showing's step that runs it and closes the window afterwards.
 #include "core/commandfile/ActionFile.h"
 #include "core/text/Format.h"
+#include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
 #include "ui/actions/ActionRunner.h"
 #include "ui/actions/CommandFileStart.h"
+#include "ui/actions/UnattendedBoxes.h"
 
 #include <QCoreApplication>
 
@@ -41,17 +43,25 @@ void TfrmMain::RunStartupActionFile() {
         failed(CommandFileFailure());
     } else if (ActionFile && !ActionFile->Refusal().empty()) {
         failed(ActionFile->Refusal());
+    } else if (TerminationSignals::Caught()) {
+        // Closed from outside before the action began: nothing of it starts.
+        Log("action file not run: the program is closing");
     } else {
         try {
             RunActionFile();
-            closeAfter = ActionFile->GetAutomaticClose();
+            // A run that met a box ends: what the box asked was answered by nobody.
+            closeAfter = ActionFile->GetAutomaticClose() || BoxAnsweredUnseen();
         } catch (const std::exception& error) {
             failed(error.what());
         } catch (...) {
             failed("unknown error");
         }
     }
-    if (!closeAfter) return;
+    if (!closeAfter) {
+        // The window stays for a user, who sees the boxes from now on.
+        EndBoxGuard();
+        return;
+    }
     // The window may never have been shown on a platform without windows: the loop is ended as well.
     close();
     QCoreApplication::quit();

@@ -14,7 +14,7 @@ namespace quelvin {
 
 Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings) {
     Merlo2SaveInputs inputs;
-    // A command-file run has nobody to answer the date dialog.
+    // A command-file run has nobody to confirm the date: its download is saved as with the prompt off.
     inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate() && !ActionFile;
     inputs.Device = ConfigFile().GetDevice();
     inputs.Now = [] { return Now(); };

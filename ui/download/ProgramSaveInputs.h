@@ -6,7 +6,8 @@
 
 namespace quelvin {
 
-// `beforeReadings` goes into the save's one commit.
+// `beforeReadings` goes into the save's one commit. In a command-file run (ActionFile) the study date is
+// never asked: the setting "Prompt for study date" counts as off.
 Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings = {});
 
 }  // namespace quelvin

@@ -143,7 +143,7 @@ void TDlgExport::ExportAll(const std::string& folder) {
         run_.ExportAll(exportList_, ui_->cbExportGDT->isChecked(), folder, progress);
     if (failures.empty()) return;
     if (ActionFile != nullptr) {
-        commandFileFailure_ = Format(ExportFailedText, {failures.front().Name});
+        commandFileFailure_ = Format(ExportFailedText, {failures.front().Name, failures.front().Message});
         return;
     }
     for (ExportFailure& failure : failures) failure.Name = PathText(failure.Name);

@@ -35,7 +35,7 @@ public:
     QTimer& ActionTimer() { return actionTimer_; }
     const std::vector<ExportItem>& ExportList() const { return exportList_; }
     const ExportRun& Run() const { return run_; }
-    // The command-file run's failure ("Export failed: <name>"), empty when none.
+    // The command-file run's failure ("Export failed: <name>: <reason>"), empty when none.
     const std::string& CommandFileFailure() const { return commandFileFailure_; }
 
     // What the dialog does before it shows: the open study's current test when `addCurrent`, the browser at
@@ -78,7 +78,7 @@ private:
 };
 
 // Runs the dialog: 1 exported, 2 cancelled. In a command-file run a failed export raises
-// "Export failed: <first name>" once the dialog has closed.
+// "Export failed: <first name>: <its reason>" once the dialog has closed.
 int ShowExportDialog(TfrmMain& window, bool addCurrent, bool pickFiles);
 
 }  // namespace quelvin

@@ -108,25 +108,22 @@ TEST_F(StudyAccessTest, AFailedOpenKeepsNoLeaseAndNoHalfOpenStudy) {
         spoiler.Open(b);
         spoiler.SetReadingComment(1, "changed after the CRC");
     }
+    // A test number is no longer a way to fail (it gives the last test: below).
     struct Case {
         const char* what;
         std::function<void()> open;
-        bool crc;  // else a bad test number
     };
     const Case cases[] = {
-        {"another file with a wrong CRC", [&] { TheStudyAccess().OpenForEdit(b, 1); }, true},
-        {"the held file with a bad test number", [&] { TheStudyAccess().OpenForEdit(a, 0); }, false},
-        {"another file with a bad test number", [&] { TheStudyAccess().OpenForEdit(b, -1); }, false},
-        {"read-only with a wrong CRC", [&] { TheStudyAccess().OpenReadOnly(b, 1); }, true},
+        {"another file with a wrong CRC", [&] { TheStudyAccess().OpenForEdit(b, 1); }},
+        {"another file with a wrong CRC and a test number naming none",
+         [&] { TheStudyAccess().OpenForEdit(b, -1); }},
+        {"read-only with a wrong CRC", [&] { TheStudyAccess().OpenReadOnly(b, 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(TheStudyAccess().OpenForEdit(a, 1), StudyAccess::OpenResult::Opened);
         ComparisonStudyFile().Open(a);
-        if (c.crc)
-            EXPECT_THROW(c.open(), ECRCError);
-        else
-            EXPECT_THROW(c.open(), Exception);
+        EXPECT_THROW(c.open(), ECRCError);
         EXPECT_FALSE(StudyFile().IsOpen());
         EXPECT_FALSE(ComparisonStudyFile().IsOpen());
         EXPECT_EQ(TFileLease::Current(), nullptr);
@@ -136,6 +133,38 @@ TEST_F(StudyAccessTest, AFailedOpenKeepsNoLeaseAndNoHalfOpenStudy) {
     }
     // The file itself is free again.
     EXPECT_EQ(TheStudyAccess().OpenForEdit(a, 2), StudyAccess::OpenResult::Opened);
+}
+
+// Every open with a test number follows one rule: the test when it exists, else the last test of the file;
+// the held file, another file and a read-only open alike.
+TEST_F(StudyAccessTest, ATestNumberNamingNoTestOpensTheLastTest) {
+    const std::string a = MakeStudy("a.qvp");
+    const std::string b = MakeStudy("b.qvp");
+    struct Case {
+        const char* what;
+        std::function<StudyAccess::OpenResult()> open;
+        int32_t test;
+    };
+    const Case cases[] = {
+        {"the test asked", [&] { return TheStudyAccess().OpenForEdit(a, 1); }, 1},
+        {"the held file, 0", [&] { return TheStudyAccess().OpenForEdit(a, 0); }, 2},
+        {"another file, -1", [&] { return TheStudyAccess().OpenForEdit(b, -1); }, 2},
+        {"another file, past the last", [&] { return TheStudyAccess().OpenForEdit(a, 7); }, 2},
+        {"past 9999", [&] { return TheStudyAccess().OpenForEdit(b, 10000); }, 2},
+        {"read-only, past the last",
+         [&] {
+             TheStudyAccess().OpenReadOnly(a, 3);
+             return StudyAccess::OpenResult::Opened;
+         },
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.open(), StudyAccess::OpenResult::Opened);
+        EXPECT_TRUE(StudyFile().IsOpen());
+        EXPECT_EQ(StudyFile().TestNumber(), c.test);
+        EXPECT_EQ(StudyFile().GetReadingCount(), 3) << "the test's own readings";
+    }
 }
 
 TEST_F(StudyAccessTest, AReadOnlyFileOpensForReadingOnly) {

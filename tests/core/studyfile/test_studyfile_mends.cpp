@@ -150,11 +150,13 @@ TEST_F(StudyFileMends, M2_ACrcWrittenInsideABatchIsTheCommittedFilesCrc) {
     EXPECT_NO_THROW(again.Open(path));
 }
 
-TEST_F(StudyFileMends, M3_TestExistsKeepsTheCurrentTestWhenItRaises) {
+// TestExists now answers a "Count" tagged for another test with false instead of raising
+// (test_test_numbers.cpp); the current test stays either way.
+TEST_F(StudyFileMends, M3_TestExistsKeepsTheCurrentTestOnADamagedCount) {
     OpenNew();
     file.SetTestNumber(1);
     Ini().WriteString("TEST 2", "Count", "5" + Tag(3));
-    EXPECT_THROW(file.TestExists(2), ETagError);
+    EXPECT_FALSE(file.TestExists(2));
     EXPECT_EQ(file.TestNumber(), 1);
     EXPECT_EQ(Ini().Tag, 1);
     file.SetReadingCount(7);

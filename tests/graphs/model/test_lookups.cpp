@@ -76,6 +76,35 @@ TEST(TimeGraphLookups, CursorReading) {
     EXPECT_EQ(graph.CursorReading(), -1);
 }
 
+// A graph 20 pixels wide or less has no plot column: the cursor takes the reading nearest to its own time
+// instead of dividing by a plot width of 0 (or placing itself on a negative one).
+TEST(TimeGraphLookups, CursorReadingWithoutAPlotColumn) {
+    struct Case {
+        int32_t width;
+        TDateTime cursor;
+        int32_t reading;
+    } cases[] = {
+        {20, DayZero + 29, 2},  {20, DayZero + 11, 0}, {20, DayZero + 25, 1},  // a tie: the earlier
+        {20, DayZero + 200, 3},                                                // past the end: the last
+        {19, DayZero + 29, 2},  {0, DayZero + 36, 3},  {-5, DayZero + 14, 0},
+    };
+    for (const Case& c : cases) {
+        TTimeGraph graph;
+        MakeReadings(graph);
+        graph.Width = c.width;
+        graph.SetTimeCursorStart(c.cursor);
+        int32_t reading = -2;
+        EXPECT_NO_THROW(reading = graph.CursorReading()) << c.width;
+        EXPECT_EQ(reading, c.reading) << c.width << " at day " << c.cursor - DayZero;
+    }
+    // With one column more the answer is the column's, as before.
+    TTimeGraph graph;
+    MakeReadings(graph);
+    graph.Width = 21;
+    graph.SetTimeCursorStart(DayZero + 29);
+    EXPECT_NO_THROW(graph.CursorReading());
+}
+
 // Without readings every look-up answers -1 instead of reading an empty array.
 TEST(TimeGraphLookups, NoReadings) {
     TTimeGraph graph;

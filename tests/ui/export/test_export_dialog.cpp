@@ -165,7 +165,7 @@ TEST_F(ExportDialogTest, CommandFileExportRunsByItselfAndRaisesItsFailure) {
         ShowExportDialog(*window, true, false);
         ADD_FAILURE() << "no exception";
     } catch (const Exception& error) {
-        EXPECT_EQ(error.Message(), "Export failed: " + patient);
+        EXPECT_EQ(error.Message(), "Export failed: " + patient + ": Output file refused: " + patient);
     }
     EXPECT_EQ(readBytes(patient), before);
     EXPECT_TRUE(Boxes.empty());

@@ -66,8 +66,10 @@ TEST(ExportE2E, AnOutputFileNamingAStudyIsRefused) {
     const std::string patient = Study(folder);
     const std::string before = readBytes(patient);
     RunExport(folder, patient, "p.qvp");
-    EXPECT_EQ(readBytes(folder.File("res.ini")),
-              "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export failed: p.qvp\r\n");
+    EXPECT_EQ(
+        readBytes(folder.File("res.ini")),
+        "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export failed: p.qvp: Output file refused: "
+        "p.qvp\r\n");
     EXPECT_EQ(readBytes(patient), before);
 }
 
