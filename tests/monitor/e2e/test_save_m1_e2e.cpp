@@ -79,8 +79,8 @@ TEST(SaveM1EndToEnd, DownloadSaveReopenAndAppend) {
             quelvin::TBPRec got = reopened.ReadReading(static_cast<int32_t>(i + 1));
             got.Checksum = 0;
             want.MAP = got.MAP = 0;  // a read derives the MAP again
-            if (want.Sys < want.Dia)
-                want.Sys = static_cast<uint16_t>(want.Sys + 256);  // as a read unpacks it
+            // A read restores a systolic of 256 or more from its low byte; a stored 0 is no systolic.
+            if (want.Sys != 0 && want.Sys < want.Dia) want.Sys = static_cast<uint16_t>(want.Sys + 256);
             EXPECT_EQ(got, want) << "test " << test << " reading " << i + 1;
         }
     }
