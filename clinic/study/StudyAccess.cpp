@@ -123,8 +123,8 @@ void StudyAccess::OpenReadOnly(const std::string& path, int32_t test) {
 
 void StudyAccess::OpenOrClose(const std::string& path, int32_t test) {
     try {
-        // The test is chosen once the file is read: a number that names no test gives the last test.
-        StudyFile().SelectTestOrLast(test);
+        // The test is chosen once the new file is read, never in the one open before: a number that names
+        // no test gives the last test.
         StudyFile().Open(path);
         StudyFile().SelectTestOrLast(test);
     } catch (...) {

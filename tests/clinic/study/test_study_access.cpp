@@ -10,6 +10,7 @@
 #include "clinic/study/StudyAccessFixture.h"
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
+#include "support/StudyTags.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
 
@@ -164,6 +165,36 @@ TEST_F(StudyAccessTest, ATestNumberNamingNoTestOpensTheLastTest) {
         EXPECT_TRUE(StudyFile().IsOpen());
         EXPECT_EQ(StudyFile().TestNumber(), c.test);
         EXPECT_EQ(StudyFile().GetReadingCount(), 3) << "the test's own readings";
+    }
+}
+
+// The test is chosen in the file being opened, never in the one shown before: a study whose later test
+// has a damaged "Count" (shown on a test before it) neither stops the next open nor chooses its test.
+TEST_F(StudyAccessTest, TheTestIsChosenInTheFileOpenedNotInTheOneBefore) {
+    const std::string damaged = MakeStudy("damaged.qvp");
+    {
+        TQuelvinProFile writer;
+        writer.SetWriteGuard({});
+        writer.Open(damaged);
+        writer.GetIniFile()->WriteString("TEST 3", "Count", "5" + testsupport::Tag(2));
+        writer.WriteFileCRC(0);
+    }
+    const std::string b = MakeStudy("b.qvp");
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"for edit", [&] { ASSERT_EQ(TheStudyAccess().OpenForEdit(b, 9), StudyAccess::OpenResult::Opened); }},
+        {"read-only", [&] { TheStudyAccess().OpenReadOnly(b, 9); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(TheStudyAccess().OpenForEdit(damaged, 1), StudyAccess::OpenResult::Opened);
+        EXPECT_NO_THROW(c.open());
+        EXPECT_TRUE(StudyFile().IsOpen());
+        EXPECT_EQ(StudyFile().FileName(), b);
+        EXPECT_EQ(StudyFile().TestNumber(), 2) << "the last test of the file opened";
     }
 }
 
