@@ -18,9 +18,11 @@
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 
@@ -268,28 +270,47 @@ TEST_F(ActionRunnerTest, ACommandFileDownloadNeverAsksTheStudyDate) {
     ConfigFile().SetPromptForStudyDate(false);
 }
 
-// "Automatic Close" 0 keeps the window for a user, unless a box met nobody during the action.
+// "Automatic Close" 0 keeps the window for a user, unless a box met nobody during the action; a box that met
+// nobody before the action began (the "/F:" study in use, say) is the run's result, and the action does not
+// run at all, so no output is written under a failure.
 TEST_F(ActionRunnerTest, ARunThatMetABoxEndsEvenWithoutAutomaticClose) {
     const std::string study = Study("a.qvp");
-    for (const bool box : {false, true}) {
-        SCOPED_TRACE(box ? "a box" : "no box");
+    enum class Box { None, During, Before };
+    for (const Box box : {Box::None, Box::During, Box::Before}) {
+        SCOPED_TRACE(static_cast<int>(box));
+        std::filesystem::remove(Path("out.txt"));
         const std::string command = dir.write(
             "cmd.ini", "[Action]\r\nAction=export_ascii\r\nAutomatic Close=0\r\nPatient File=" + study +
                            "\r\nOutput File=" + Path("out.txt") + "\r\nResult File=" + ResultFile() + "\r\n");
         PrepareCommandFile({"/A:" + command}, false);
         GuardBoxesInCommandFileRun();
-        Entries().ShowExportDialog = [box](TfrmMain&, bool) {
-            if (box) ShowWarning("", "Export box");
+        bool exported = false;
+        Entries().ShowExportDialog = [box, &exported](TfrmMain&, bool) {
+            exported = true;
+            if (box == Box::During) ShowWarning("", "Export box");
         };
+        if (box == Box::Before) ShowInformation("", "Study in use");
         window->show();
+        NewLogLines();
         window->RunStartupActionFile();
-        EXPECT_EQ(window->isVisible(), !box);
-        EXPECT_EQ(
-            readBytes(ResultFile()),
-            box ? "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export box\r\n" : "[Result]\r\n");
+        EXPECT_EQ(window->isVisible(), box == Box::None);
+        EXPECT_EQ(exported, box != Box::Before);
+        const std::map<Box, std::string> results = {
+            {Box::None, "[Result]\r\n"},
+            {Box::During, "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Export box\r\n"},
+            {Box::Before, "[Result]\r\nResult Code=6\r\nResult Text=Action failed: Study in use\r\n"}};
+        EXPECT_EQ(readBytes(ResultFile()), results.at(box));
+        if (box == Box::Before) {
+            EXPECT_FALSE(StudyFile().IsOpen()) << "nothing of the action ran";
+            const std::vector<std::string> lines = NewLogLines();
+            EXPECT_NE(
+                std::find(lines.begin(), lines.end(), "action file not run: a box was answered by nobody"),
+                lines.end());
+        }
         Boxes.clear();
         ShowInformation("", "after the run");
-        EXPECT_EQ(Boxes.size(), box ? 0u : 1u) << "the guard ends only with a window left for a user";
+        EXPECT_EQ(Boxes.size(), box == Box::None ? 1u : 0u)
+            << "the guard ends only with a window left for a user";
         EndBoxGuard();
         ResetBoxGuard();
         ResetCommandFileStart();

@@ -46,6 +46,10 @@ void TfrmMain::RunStartupActionFile() {
     } else if (TerminationSignals::Caught()) {
         // Closed from outside before the action began: nothing of it starts.
         Log("action file not run: the program is closing");
+    } else if (BoxAnsweredUnseen()) {
+        // A box met nobody before the action began (the "/F:" study in use, say): its text is the run's
+        // result, and an action run after it would write its output under that failure.
+        Log("action file not run: a box was answered by nobody");
     } else {
         try {
             RunActionFile();

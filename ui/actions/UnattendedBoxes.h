@@ -4,7 +4,7 @@
 // included) is logged instead, "Command file - box not shown: <caption>: <text>", and answered as closed
 // (2). The first such box's text becomes the run's result, code 6 "Action failed: " + the text, unless the
 // run has already written a code of its own (a dialog's later code replaces it); the run then ends even
-// when "Automatic Close" is 0.
+// when "Automatic Close" is 0, and a box met before the action began keeps the action from running.
 
 namespace quelvin {
 
