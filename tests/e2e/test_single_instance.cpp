@@ -1,5 +1,5 @@
-// One program per user: a second start raises the first and ends at once, writing nothing; a killed
-// first instance's lock is taken over by the next start.
+// One program per user: a second start raises the first and ends at once, writing nothing (with status 2
+// when its command file is missing); a killed first instance's lock is taken over by the next start.
 #include "ProgramHarness.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +27,15 @@ TEST(SingleInstance, ASecondStartEndsAtOnceTouchingNothing) {
     const e2e::ProgramResult second = folder.Run({"/P:Ward 3"}, std::chrono::seconds(60));
     EXPECT_TRUE(second.Exited);
     EXPECT_EQ(0, second.ExitStatus);
+    EXPECT_EQ(logBefore, testsupport::readBytes(folder.LogPath()));
+    EXPECT_EQ(settingsBefore, folder.ReadConfig());
+
+    // A second start whose "/A:" names no file tells its caller so by its exit status, as a first one does,
+    // and still writes nothing.
+    const e2e::ProgramResult missing =
+        folder.Run({"/A:" + folder.File("no-such-command.ini")}, std::chrono::seconds(60));
+    EXPECT_TRUE(missing.Exited);
+    EXPECT_EQ(2, missing.ExitStatus);
     EXPECT_EQ(logBefore, testsupport::readBytes(folder.LogPath()));
     EXPECT_EQ(settingsBefore, folder.ReadConfig());
 
