@@ -54,17 +54,6 @@ bool IsBlankLine(std::string_view line) {
     return Trim(line).empty();
 }
 
-// A section header starts with "[" after blanks; the name runs to the first "]" (or the line's end).
-bool ParseHeader(std::string_view line, std::string& name) {
-    const std::string_view t = Trim(line);
-    if (t.empty() || t.front() != '[') return false;
-    std::string_view inner = t.substr(1);
-    const auto close = inner.find(']');
-    if (close != std::string_view::npos) inner = inner.substr(0, close);
-    name = std::string(Trim(inner));
-    return true;
-}
-
 // A key line inside a section holds "=" and is no ";" comment; the key is the trimmed text before the "=".
 std::string KeyOfLine(std::string_view line) {
     const std::string_view t = Trim(line);
@@ -88,6 +77,16 @@ bool HasAny(std::string_view text, std::string_view chars) {
 const std::string_view kLineBreaksAndNul("\r\n\0", 3);
 
 }  // namespace
+
+bool ParseIniSectionLine(std::string_view line, std::string& name) {
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[') return false;
+    std::string_view inner = t.substr(1);
+    const auto close = inner.find(']');
+    if (close != std::string_view::npos) inner = inner.substr(0, close);
+    name = std::string(Trim(inner));
+    return true;
+}
 
 std::shared_ptr<IniDocument> IniDocument::Open(const std::string& path) {
     const std::string canonical = CanonicalPathOf(path);
@@ -143,7 +142,7 @@ void IniDocument::ParseLocked(std::string_view bytes) {
     Section* current = nullptr;
     for (const std::string_view text : Lines(bytes)) {
         std::string name;
-        if (ParseHeader(text, name)) {
+        if (ParseIniSectionLine(text, name)) {
             sections_.push_back(Section{std::string(text), name, {}, {}});
             const auto it = std::prev(sections_.end());
             sectionIndex_[AsciiLower(name)].push_back(it);

@@ -23,6 +23,10 @@ namespace quelvin {
 // The longest value the engine writes: what readers of these files take back whole.
 inline constexpr std::size_t kMaxIniValueLength = 2047;
 
+// Whether `line` is a section line as the engine reads it: "[" after blanks, the name (trimmed into `name`)
+// running to the first "]" or the line's end.
+bool ParseIniSectionLine(std::string_view line, std::string& name);
+
 // An ini file that cannot be read or written, or a write the engine refuses. `Errno` is the C library's error
 // number when a system call failed (0 otherwise); `Detail` says which step failed, for the log.
 class EIniFileException : public Exception {

@@ -2,6 +2,7 @@
 
 #include "core/fs/Paths.h"
 #include "core/fs/WholeFile.h"
+#include "core/ini/IniDocument.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Format.h"
 #include "core/text/Lines.h"
@@ -20,16 +21,6 @@ namespace {
 
 using namespace studyfile;
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 // "<prefix>n" with n one or more decimal digits, the prefix in any letter case.
 bool IsNumberedSection(std::string_view name, const std::string& prefix) {
     if (name.size() <= prefix.size() || !SameTextNoCase(name.substr(0, prefix.size()), prefix)) return false;
@@ -45,15 +36,9 @@ bool IsStudySectionName(std::string_view name) {
 }  // namespace
 
 bool HoldsStudySection(const std::string& text) {
-    for (const std::string_view line : Lines(text)) {
-        // As the ini engine reads a section line: "[" after blanks, the name up to the first "]", trimmed.
-        const std::string_view t = Trim(line);
-        if (t.empty() || t.front() != '[') continue;
-        std::string_view inner = t.substr(1);
-        if (const auto close = inner.find(']'); close != std::string_view::npos)
-            inner = inner.substr(0, close);
-        if (IsStudySectionName(Trim(inner))) return true;
-    }
+    std::string name;
+    for (const std::string_view line : Lines(text))
+        if (ParseIniSectionLine(line, name) && IsStudySectionName(name)) return true;
     return false;
 }
 
