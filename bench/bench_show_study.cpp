@@ -61,7 +61,7 @@ std::string MakeStudy(const std::string& name, int n, bool zeros) {
     maker.Open(path);
     testsupport::SaveDownload(maker, path, n, [&](int i) {
         TBPRec r = testsupport::VariedReading(i, 1, step);
-        if (zeros && i % kZeroEvery == 0) r.Sys = r.Dia = 0;  // a Sys below Dia would read as 256 and more
+        if (zeros && i % kZeroEvery == 0) r.Sys = r.Dia = 0;  // no pressure at all
         return r;
     });
     return path;

@@ -23,8 +23,7 @@ namespace {
 
 const char* const kSettings = "[Defaults]\r\nPrevious Config=Default\r\n[Config Default]\r\nFirst time=0\r\n";
 
-// A download of three readings whose second has no pressure although stored as valid (both values 0: a lone
-// systolic 0 reads back as 256 and more).
+// A download of three readings whose second has no pressure although stored as valid (both values 0).
 std::string MakeStudy(const ProgramFolder& folder) {
     const std::string path = folder.File("study.qvp");
     quelvin::TQuelvinProFile maker;

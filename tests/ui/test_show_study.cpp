@@ -140,12 +140,12 @@ TEST_F(ShowStudyTest, ReadingsGridOfAnOlderModelTest) {
     EXPECT_EQ(window->CommentColumn(), 8);
 }
 
-// Readings stored as valid or excluded without a pressure: statuses 0 and 1 with Sys or Dia 0 (a Sys of 0
-// below a Dia above 0 would read back as 256 and more, the file's way of keeping high values).
+// Readings stored as valid or excluded without a pressure: statuses 0 and 1 with Sys or Dia 0; the last a
+// Sys of 0 beside a Dia of 80, which stays 0 (no systolic), not 256.
 std::vector<TBPRec> ReadingsWithoutPressure() {
     return {JuneReading(3, 8, 0, 0, 0, 70), JuneReading(3, 8, 30, 120, 80, 70),
-            JuneReading(3, 9, 0, 125, 0, 70, bpsExcluded),
-            JuneReading(3, 9, 30, 0, 0, 0, bpsNoBloodPressure)};
+            JuneReading(3, 9, 0, 125, 0, 70, bpsExcluded), JuneReading(3, 9, 30, 0, 0, 0, bpsNoBloodPressure),
+            JuneReading(3, 10, 0, 0, 80, 70)};
 }
 
 TEST_F(ShowStudyTest, NoPressureUnderTheLeaseIsStoredAsStatus2InOneCommit) {
@@ -154,8 +154,9 @@ TEST_F(ShowStudyTest, NoPressureUnderTheLeaseIsStoredAsStatus2InOneCommit) {
     IniDocument::ResetProcessCounters();
     window->ShowStudy(StudyFile());
     EXPECT_EQ(IniDocument::ProcessCounters().Commits, 1u);
-    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!"}));
-    EXPECT_EQ(FileStatuses(path), (std::vector<uint8_t>{2, 0, 2, 2}));
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!", "!"}));
+    EXPECT_EQ(FileStatuses(path), (std::vector<uint8_t>{2, 0, 2, 2, 2}));
+    EXPECT_EQ(CellText(2, 5), "    0") << "a systolic byte of 0 is no systolic, not 256";
     TQuelvinProFile check;
     check.Open(path);  // a stored CRC that does not match would raise
     EXPECT_EQ(check.ReadStoredCRC(), check.CalcFileCRC());
@@ -172,7 +173,7 @@ TEST_F(ShowStudyTest, NoPressureWithoutTheLeaseIsOnlyMarked) {
     const std::string before = testsupport::readBytes(path);
     TheStudyAccess().OpenReadOnly(path, 1);
     window->ShowStudy(StudyFile());
-    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!"}));
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!", "!"}));
     EXPECT_EQ(testsupport::readBytes(path), before);
     EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
     EXPECT_FALSE(window->ui->btEdit_PhysicianInfo->isEnabled());
@@ -186,7 +187,7 @@ TEST_F(ShowStudyTest, AReadOnlyStudyIsShownWithoutEditOrRewrite) {
     ASSERT_EQ(TheStudyAccess().OpenForEdit(path, 1), StudyAccess::OpenResult::Opened);
     window->ShowStudy(StudyFile());
     EXPECT_FALSE(TheStudyAccess().CanWrite());
-    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!"}));
+    EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!", "!"}));
     EXPECT_EQ(testsupport::readBytes(path), before);
     EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
     EXPECT_FALSE(window->ui->btEdit_PhysicianInfo->isEnabled());

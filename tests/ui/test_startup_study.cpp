@@ -35,7 +35,7 @@ protected:
         maker.SetWriteGuard({});
         maker.Open(path);
         testsupport::SaveDownload(maker, path, 3, [](int i) {
-            // Reading 2 stored as valid without a pressure (both 0: a lone Sys 0 reads back as 256 and more).
+            // Reading 2 stored as valid without a pressure (both values 0).
             return i == 2 ? testsupport::JuneReading(15, 9, i, 0, 0) : testsupport::JuneReading(15, 9, i);
         });
         return path;
