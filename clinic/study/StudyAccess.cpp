@@ -63,6 +63,10 @@ bool PendingLease::Valid() const {
     return heldByCurrent_ && current != nullptr && current->Valid() && current->Names(fileName_);
 }
 
+std::string PendingLease::FailureText() const {
+    return probe_ ? probe_->FailureText() : std::string();
+}
+
 void PendingLease::Commit() {
     if (owner_ == nullptr || !probe_ || !probe_->Valid()) return;
     {

@@ -28,6 +28,9 @@ public:
 
     // Whether the file's lock is held (by this claim, or already by the current lease).
     bool Valid() const;
+    // Why the claim's own lock was not taken: "in use", "in use by this program", or the failing call and
+    // its error text (a folder that takes no lock file); empty otherwise.
+    std::string FailureText() const;
     const std::string& FileName() const { return fileName_; }
     // Makes the claim the current lease (the previous current lease freed); nothing for an invalid claim.
     void Commit();

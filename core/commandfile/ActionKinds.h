@@ -55,6 +55,9 @@ inline constexpr const char* ActionFailedText = "Action failed: ";
 inline constexpr const char* AnotherInstanceText = "Another instance is running.";
 // Written with code 2 when the download's "Patient File" is held by another program.
 inline constexpr const char* PatientFileInUseText = "Patient file in use.";
+// Written with code 2 when the download's "Patient File" cannot be locked for another reason than another
+// program (its folder takes no lock file); the path, then the failing call and the system's reason.
+inline constexpr const char* PatientFileNotLockedText = "Patient file cannot be locked: %s: %s";
 // An output file refused by TActionFile::IsRefusedOutputFile; %s is its name (a Format pattern).
 inline constexpr const char* OutputFileRefusedText = "Output file refused: %s";
 // Why a report of a command file failed (written with code 6 after ActionFailedText); %s through Format.

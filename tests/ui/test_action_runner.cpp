@@ -200,7 +200,12 @@ TEST_F(ActionRunnerTest, APatientFileThatIsNoStudyIsNamedBeforeAnyTestNumber) {
          "[Result]\r\nResult Code=2\r\nResult Text=Patient file is not a study file: " + letter + "\r\n"},
         {Path("new.qvp"), ""},
         {dir.write("empty.qvp", ""), ""},
+        // A folder that takes no lock file beside the study (here the lock file's name is a folder; a
+        // read-only folder or file system does the same) is no other program's hold.
+        {Path("unlockable.qvp"), "[Result]\r\nResult Code=2\r\nResult Text=Patient file cannot be locked: " +
+                                     Path("unlockable.qvp") + ": open: Is a directory\r\n"},
     };
+    std::filesystem::create_directory(Path("unlockable.qvp.lease"));
     for (const Download& download : downloads) {
         SCOPED_TRACE(download.patient);
         Calls.clear();

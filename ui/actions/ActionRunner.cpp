@@ -206,9 +206,18 @@ bool ActionRunner::DownloadByActionFile() {
     // cannot take it.
     PendingLease lease = TheStudyAccess().Claim(path);
     if (!lease.Valid()) {
-        LogInfo("Command file - patient file in use: " + path);
-        action_.SetResultCode(arDownloadFailed);
-        action_.SetResultText(PatientFileInUseText);
+        // Only a lock another holder keeps is "in use"; a folder that takes no lock file is said as such.
+        const std::string why = lease.FailureText();
+        if (why.empty() || why.rfind("in use", 0) == 0) {
+            LogInfo("Command file - patient file in use: " + path);
+            action_.SetResultCode(arDownloadFailed);
+            action_.SetResultText(PatientFileInUseText);
+        } else {
+            const std::string text = Format(PatientFileNotLockedText, {path, why});
+            LogInfo("Command file - " + text);
+            action_.SetResultCode(arDownloadFailed);
+            action_.SetResultText(text);
+        }
         return false;
     }
     DownloadRoad& road = window_.Road();
