@@ -4,6 +4,7 @@
 // command-file run.
 
 #include "tests/monitor/dialogs/DialogBench.h"
+#include "tests/monitor/dialogs/WholeLabels.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
@@ -180,6 +181,16 @@ TEST_F(UploadDialog, TheFormHasItsComponentsListsAndCaptions) {
     EXPECT_EQ(dial->TitleBottom(), "12:00");
     EXPECT_EQ(dial->TitleLeft(), "18:00");
     EXPECT_EQ(dial->Margin(), 5);
+}
+
+// Shown with the shipped library's captions, every label is wide enough for its text and clear of its edit
+// ("Patient ID:" once lost its colon under the ID's edit).
+TEST_F(UploadDialog, EveryLabelShowsItsWholeCaption) {
+    Make();
+    dialog->LoadSettings();
+    dialog->show();
+    QApplication::processEvents();
+    for (const std::string& cut : monitortest::CutLabels(*dialog)) ADD_FAILURE() << cut;
 }
 
 TEST_F(UploadDialog, TheListShowsAndTheHeightGrowsOnlyWithExtraInfo) {
