@@ -4,7 +4,6 @@
 // after a good download (the simulated monitor behind the link, in virtual time).
 
 #include "tests/monitor/M1LinkFixture.h"
-#include "tests/monitor/dialogs/WholeLabels.h"
 #include "tests/monitor/support/TransferBench.h"
 
 #include "core/runtime/ResourceDLL.h"
@@ -20,6 +19,7 @@
 #include "platform/TextCodec.h"
 
 #include "support/QtApp.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ TEST_F(M1Dialogs, EveryLabelOfTheProgrammingFormShowsItsWholeCaption) {
     MakeUpload();
     upload->show();
     QCoreApplication::processEvents();
-    for (const std::string& cut : monitortest::CutLabels(*upload)) ADD_FAILURE() << cut;
+    for (const std::string& cut : testsupport::CutLabels(*upload)) ADD_FAILURE() << cut;
 }
 
 TEST_F(M1Dialogs, AwakeAndAsleepCombosLackTheFirstItem) {

@@ -4,7 +4,6 @@
 // command-file run.
 
 #include "tests/monitor/dialogs/DialogBench.h"
-#include "tests/monitor/dialogs/WholeLabels.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/ResourceDLL.h"
@@ -22,6 +21,7 @@
 #include "support/QtApp.h"
 #include "support/Scoped.h"
 #include "support/TempDir.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -190,7 +190,7 @@ TEST_F(UploadDialog, EveryLabelShowsItsWholeCaption) {
     dialog->LoadSettings();
     dialog->show();
     QApplication::processEvents();
-    for (const std::string& cut : monitortest::CutLabels(*dialog)) ADD_FAILURE() << cut;
+    for (const std::string& cut : testsupport::CutLabels(*dialog)) ADD_FAILURE() << cut;
 }
 
 TEST_F(UploadDialog, TheListShowsAndTheHeightGrowsOnlyWithExtraInfo) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace monitortest {
+namespace testsupport {
 
 inline std::vector<std::string> CutLabels(const QWidget& form) {
     std::vector<std::string> cut;
@@ -38,4 +38,4 @@ inline std::vector<std::string> CutLabels(const QWidget& form) {
     return cut;
 }
 
-}  // namespace monitortest
+}  // namespace testsupport
