@@ -5,8 +5,11 @@
 
 #include "platform/Localizer.h"
 
+#include "support/WholeLabels.h"
+
 #include <QApplication>
 #include <QMenu>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -110,6 +113,21 @@ TEST_F(CaptionsTest, SettingsItemsNameTheDialogsTheyOpen) {
     EXPECT_EQ(plain(window->ui->miConfigPreferences->text()),
               GetLineQ(*library, "dlgSelectConfig", 0) + "...");
     EXPECT_EQ(plain(window->ui->miAppSettings->text()), GetLineQ(*library, "dlgAppSettings", 0) + "...");
+}
+
+// Every page of the window, shown at a clinic's screen size with the library's captions: each label is wide
+// and tall enough for its text and clear of the edits beside it.
+TEST_F(CaptionsTest, EveryPagesLabelsStandWhole) {
+    window->ShowStartPicture(false);
+    for (QTabWidget* pages : {window->ui->PageControl, window->ui->pageGraphControls}) {
+        for (int page = 0; page < pages->count(); ++page) {
+            if (!pages->isTabVisible(page)) continue;
+            pages->setCurrentIndex(page);
+            QApplication::processEvents();
+            SCOPED_TRACE(pages->widget(page)->objectName().toStdString());
+            for (const std::string& cut : testsupport::CutLabels(*window)) ADD_FAILURE() << cut;
+        }
+    }
 }
 
 // Alt and a letter reach one item: within each menu the items' mnemonics differ.

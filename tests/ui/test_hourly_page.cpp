@@ -140,6 +140,12 @@ TEST_F(HourlyPageTest, PageFilledForTheShownTest) {
                      {FormatDateTime(GetResourceString(153), StudyFile().GetTestBeginDate())}));
 }
 
+// The pressure-rate product goes by one name on the page: its column's header is the legend's and the right
+// axis's caption (text 262).
+TEST_F(HourlyPageTest, TheRateProductIsNamedAlikeInTheHeaderTheLegendAndTheAxis) {
+    EXPECT_EQ(ToCp1252(Grid().Cell(7, 0)), GetResourceString(262));
+}
+
 TEST_F(HourlyPageTest, HeaderBoxesSwitchTheCurvesAndTheirSettings) {
     EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
     ConfigFile().SetHourlyAvgHrt(false);

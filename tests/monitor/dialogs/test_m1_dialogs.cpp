@@ -19,6 +19,7 @@
 #include "platform/TextCodec.h"
 
 #include "support/QtApp.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,15 @@ TEST_F(M1Dialogs, BothFormsLoadWithTheirComponents) {
     EXPECT_EQ(quelvin::ToCp1252(upload->windowTitle()), library->GetCaption("dlgUpload"));
     EXPECT_EQ(upload->SecTimer()->interval(), 1000);
     EXPECT_EQ(Find<QComboBox>(upload.get(), "comboM1MaxPressure")->count(), 8);
+}
+
+// Shown with the shipped library's captions, every label of the programming form is wide enough for its text
+// and clear of its edit.
+TEST_F(M1Dialogs, EveryLabelOfTheProgrammingFormShowsItsWholeCaption) {
+    MakeUpload();
+    upload->show();
+    QCoreApplication::processEvents();
+    for (const std::string& cut : testsupport::CutLabels(*upload)) ADD_FAILURE() << cut;
 }
 
 TEST_F(M1Dialogs, AwakeAndAsleepCombosLackTheFirstItem) {

@@ -21,6 +21,7 @@
 #include "support/QtApp.h"
 #include "support/Scoped.h"
 #include "support/TempDir.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,16 @@ TEST_F(UploadDialog, TheFormHasItsComponentsListsAndCaptions) {
     EXPECT_EQ(dial->TitleBottom(), "12:00");
     EXPECT_EQ(dial->TitleLeft(), "18:00");
     EXPECT_EQ(dial->Margin(), 5);
+}
+
+// Shown with the shipped library's captions, every label is wide enough for its text and clear of its edit
+// ("Patient ID:" once lost its colon under the ID's edit).
+TEST_F(UploadDialog, EveryLabelShowsItsWholeCaption) {
+    Make();
+    dialog->LoadSettings();
+    dialog->show();
+    QApplication::processEvents();
+    for (const std::string& cut : testsupport::CutLabels(*dialog)) ADD_FAILURE() << cut;
 }
 
 TEST_F(UploadDialog, TheListShowsAndTheHeightGrowsOnlyWithExtraInfo) {

@@ -23,6 +23,7 @@
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,19 @@ TEST_F(PatientInfoTest, GivenTextsReplaceTheStoredOnesAndEveryTabShows) {
     ASSERT_TRUE(ClickOk());
     EXPECT_EQ(Reopened().Name, "Roe, Richard");
     EXPECT_EQ(Reopened().ID, "R-1");
+}
+
+// With the library's captions every label of both pages, the pre-study readings' included, is wide and tall
+// enough for its text and clear of the edits beside it.
+TEST_F(PatientInfoTest, EveryPagesLabelsStandWhole) {
+    Open("Roe, Richard", "R-1", 0);
+    ShowPreStudy();
+    for (int page = 0; page < Pages()->count(); ++page) {
+        Pages()->setCurrentIndex(page);
+        Settle();
+        SCOPED_TRACE(Pages()->widget(page)->objectName().toStdString());
+        for (const std::string& cut : testsupport::CutLabels(*dialog)) ADD_FAILURE() << cut;
+    }
 }
 
 TEST_F(PatientInfoTest, OkIsRefusedWithoutNameThenWithoutID) {

@@ -35,6 +35,7 @@
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
+#include "support/WholeLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,27 @@ TEST_F(SetupDialogTest, EachPageSetsItsHelpTopicAndHelpOpensIt) {
         Click("btHelp");
     }
     EXPECT_EQ(opened, topics);
+}
+
+// With the library's captions every label of every page, inner pages included, is wide and tall enough for
+// its text and clear of the edits beside it.
+TEST_F(SetupDialogTest, EveryPagesLabelsStandWhole) {
+    Open("tabHardwareSettings");
+    for (int page = 0; page < Find<QTabWidget>("PageControl")->count(); ++page) {
+        Find<QTabWidget>("PageControl")->setCurrentIndex(page);
+        Settle();
+        for (QTabWidget* inner : dialog->findChildren<QTabWidget*>()) {
+            if (!inner->isVisible() || inner->objectName() == "PageControl") continue;
+            for (int at = 0; at < inner->count(); ++at) {
+                inner->setCurrentIndex(at);
+                Settle();
+                SCOPED_TRACE(inner->widget(at)->objectName().toStdString());
+                for (const std::string& cut : testsupport::CutLabels(*dialog)) ADD_FAILURE() << cut;
+            }
+        }
+        SCOPED_TRACE(Find<QTabWidget>("PageControl")->widget(page)->objectName().toStdString());
+        for (const std::string& cut : testsupport::CutLabels(*dialog)) ADD_FAILURE() << cut;
+    }
 }
 
 TEST_F(SetupDialogTest, CancelAndEscapeAfterEditsOnEveryPageWriteNothing) {
