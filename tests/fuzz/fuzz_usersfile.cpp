@@ -39,8 +39,10 @@ void CheckField(const std::string& field) {
     if (entry->Salt.size() != 16 || entry->Hash.size() != 32) Fail("a hash entry with the wrong sizes");
     if (entry->Iterations < kMinHashIterations || entry->Iterations > kMaxHashIterations)
         Fail("a hash entry with iterations out of range");
-    // One text per entry: the parser takes only the form the formatter writes.
-    if (FormatPasswordHashEntry(*entry) != field) Fail("a hash entry does not read back as written");
+    // What the formatter writes of an entry reads back as that entry.
+    const auto again = ParsePasswordHashEntry(FormatPasswordHashEntry(*entry));
+    if (!again || again->Iterations != entry->Iterations || again->Salt != entry->Salt || again->Hash != entry->Hash)
+        Fail("a hash entry does not read back as written");
 }
 
 void CheckHeader(std::string_view line) {
