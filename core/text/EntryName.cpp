@@ -40,7 +40,8 @@ std::string WithoutNameBreakers(std::string_view text) {
     for (;;) {
         if (!name.empty() && name.front() == ';') {
             name = TrimBlanksAndControls(std::string_view(name).substr(1));
-        } else if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front()) {
+        } else if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+                   name.back() == name.front()) {
             // Names are stored as values too (a report format's own name, "Previous Config"), and the ini
             // engine reads a value without one pair of quotes around it.
             name = TrimBlanksAndControls(std::string_view(name).substr(1, name.size() - 2));

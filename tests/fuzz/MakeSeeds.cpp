@@ -252,7 +252,6 @@ void TableSeeds() {
     Put("resourcetable", "table.bin", t);
 }
 
-
 // ---- The targets of issue-free text: routines, mail, users, settings, port map, dictionary, dialog texts.
 
 void TextSeeds() {
@@ -261,7 +260,8 @@ void TextSeeds() {
     Put("text", "date-ymd-bad", "yyyy/mm/dd\n2024/02/30 25:61");
     Put("text", "format", "%d items of %s: %5.2f %x %-10s| %1:u %% %.3s %10.4d\nhello world");
     Put("text", "format-broken", "%99999d %-%s %5:d %.f %\n\x80\x81\x9f");
-    Put("text", "code-page", "Ma\xdf, M\xfcller \x80 \xbd \x81\x8d\x8f\x90\x9d\nM\xc3\xbcller \xe2\x82\xac \xc2\xbd");
+    Put("text", "code-page",
+        "Ma\xdf, M\xfcller \x80 \xbd \x81\x8d\x8f\x90\x9d\nM\xc3\xbcller \xe2\x82\xac \xc2\xbd");
     Put("text", "integers", "$7FFFFFFF\n-2147483648");
     Put("text", "integers-hex", "0x1F\n  +42");
     Put("text", "overflow", "2147483648\n-2147483649");
@@ -277,28 +277,35 @@ std::string Lines(std::initializer_list<const char*> lines) {
 void SmtpSeeds() {
     // flags: 1 authorise, 2 TLS available, 4 dial-up, 8 two recipients
     Put("smtp", "login-starttls",
-        std::string("\x0b\x00", 2) + Lines({"220 mail.example.org ESMTP", "250-mail.example.org", "250-AUTH LOGIN PLAIN",
-                                           "250-STARTTLS", "250 OK", "220 Ready to start TLS"}) +
-            "\x03" + Lines({"250-mail.example.org", "250 AUTH=LOGIN", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
-                            "235 Authentication successful", "250 OK", "250 OK", "250 OK", "354 Go ahead",
-                            "250 Queued", "221 Bye"}));
+        std::string("\x0b\x00", 2) +
+            Lines({"220 mail.example.org ESMTP", "250-mail.example.org", "250-AUTH LOGIN PLAIN",
+                   "250-STARTTLS", "250 OK", "220 Ready to start TLS"}) +
+            "\x03" +
+            Lines({"250-mail.example.org", "250 AUTH=LOGIN", "334 VXNlcm5hbWU6", "334 UGFzc3dvcmQ6",
+                   "235 Authentication successful", "250 OK", "250 OK", "250 OK", "354 Go ahead",
+                   "250 Queued", "221 Bye"}));
     Put("smtp", "cram-md5",
-        std::string("\x09\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH CRAM-MD5", "334 PDE4OTYuNjk3MTcwOTUyQHBvc3Rv>",
-                                           "235 ok", "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"}));
+        std::string("\x09\x00", 2) +
+            Lines({"220 hi", "250-hi", "250 AUTH CRAM-MD5", "334 PDE4OTYuNjk3MTcwOTUyQHBvc3Rv>", "235 ok",
+                   "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"}));
     Put("smtp", "plain",
-        std::string("\x01\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH PLAIN", "235 ok", "250 ok", "250 ok",
-                                           "354 go", "250 ok", "221 bye"}));
+        std::string("\x01\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH PLAIN", "235 ok", "250 ok",
+                                            "250 ok", "354 go", "250 ok", "221 bye"}));
     Put("smtp", "helo-fallback",
-        std::string("\x00\x00", 2) + Lines({"220 hi", "502 no EHLO", "250 hello", "250 ok", "550 no such user"}));
-    Put("smtp", "dial-up-timeout", std::string("\x04\x01\x05\x02\x01\x00", 6) + Lines({"220 hi"}) + "\x08\x14\x07");
+        std::string("\x00\x00", 2) +
+            Lines({"220 hi", "502 no EHLO", "250 hello", "250 ok", "550 no such user"}));
+    Put("smtp", "dial-up-timeout",
+        std::string("\x04\x01\x05\x02\x01\x00", 6) + Lines({"220 hi"}) + "\x08\x14\x07");
     Put("smtp", "refusals",
-        std::string("\x0b\x00", 2) + Lines({"220 hi", "250-hi", "250-STARTTLS", "250 ok", "454 TLS not available"}) +
-            "\x04\x05later" + "\x06\x68");
+        std::string("\x0b\x00", 2) +
+            Lines({"220 hi", "250-hi", "250-STARTTLS", "250 ok", "454 TLS not available"}) + "\x04\x05later" +
+            "\x06\x68");
 }
 
 void MimeSeeds() {
     auto message = [](const std::string& from, const std::string& to1, const std::string& to2,
-                      const std::string& subject, const std::string& file, uint8_t counts, const std::string& rest) {
+                      const std::string& subject, const std::string& file, uint8_t counts,
+                      const std::string& rest) {
         std::string m;
         m += static_cast<char>(from.size()) + from;
         m += static_cast<char>(to1.size()) + to1;
@@ -311,14 +318,18 @@ void MimeSeeds() {
         m += std::string("\x80\x51\x01\x65", 4);  // a date in 2023
         return m + rest;
     };
-    Put("mime", "plain", message("sender@example.org", "one@example.org", "two@example.org", "Study of today",
-                                 "study.qvp", 0x43, "Dear colleague,\nplease find the study.\nRegards\n\x05hello"));
-    Put("mime", "eight-bit", message("s@example.org", "a@example.org", "", "Bericht f\xfcr M\xfcller =?x?=",
-                                     "M\xc3\xbcller 1.qvp", 0x82, "Gr\xfc\xdf""e\n\tTab and trailing blank \n.\n"
-                                     "\x10\x00\x01\x02\x03\xff\xfe=\r\n"));
-    Put("mime", "long-lines", message("s@example.org", "a@example.org", "b@example.org",
-                                      std::string(90, 'S'), std::string(200, 'f'), 0x47,
-                                      std::string(300, 'x') + "\n" + std::string(80, ' ') + "\n"));
+    Put("mime", "plain",
+        message("sender@example.org", "one@example.org", "two@example.org", "Study of today", "study.qvp",
+                0x43, "Dear colleague,\nplease find the study.\nRegards\n\x05hello"));
+    Put("mime", "eight-bit",
+        message("s@example.org", "a@example.org", "", "Bericht f\xfcr M\xfcller =?x?=", "M\xc3\xbcller 1.qvp",
+                0x82,
+                "Gr\xfc\xdf"
+                "e\n\tTab and trailing blank \n.\n"
+                "\x10\x00\x01\x02\x03\xff\xfe=\r\n"));
+    Put("mime", "long-lines",
+        message("s@example.org", "a@example.org", "b@example.org", std::string(90, 'S'),
+                std::string(200, 'f'), 0x47, std::string(300, 'x') + "\n" + std::string(80, ' ') + "\n"));
 }
 
 std::string Encipher(const std::string& plain) {
@@ -336,14 +347,16 @@ void UsersFileSeeds() {
     entry.Salt = "0123456789abcdef";
     entry.Hash = PasswordHasher::DeriveKey("secret", entry.Salt, entry.Iterations, 32);
     const std::string hashed = FormatPasswordHashEntry(entry);
-    const std::string file = "10005QvUsers\r\n1Admin\t" + hashed + "\r\n0Bob\tplain pw\r\n0bob\tsecond\r\n9Old\tx\r\n"
+    const std::string file = "10005QvUsers\r\n1Admin\t" + hashed +
+                             "\r\n0Bob\tplain pw\r\n0bob\tsecond\r\n9Old\tx\r\n"
                              "0NoTab\r\n0M\xfcller\t  spaced  \r\n";
     Put("usersfile", "plain-text", std::string(1, '\0') + file);
     Put("usersfile", "as-stored", std::string(1, '\1') + Encipher(file));
     Put("usersfile", "negative-minutes", std::string(1, '\0') + "0-005QvUsers\r\n0a\tb\r\n");
     Put("usersfile", "foreign-header", std::string(1, '\0') + "10005Qvusers\r\n1A\tb\r\n");
-    Put("usersfile", "long-hash", std::string(1, '\0') + "00000QvUsers\r\n1A\t$pbkdf2-sha256$1000$" +
-                                      std::string(22, 'A') + "$" + std::string(43, 'B') + "\r\n1B\t$pbkdf2-sha256$01000$x$y\r\n");
+    Put("usersfile", "long-hash",
+        std::string(1, '\0') + "00000QvUsers\r\n1A\t$pbkdf2-sha256$1000$" + std::string(22, 'A') + "$" +
+            std::string(43, 'B') + "\r\n1B\t$pbkdf2-sha256$01000$x$y\r\n");
 }
 
 void SettingsSeeds(const std::string& scratch) {
@@ -376,12 +389,14 @@ void SettingsSeeds(const std::string& scratch) {
         config.set_str("Patient File Path", "/data/studies");
     }
     std::string text = Slurp(path);
-    text += "[GDT]\r\nRecord Type=6310\r\nReceiver GDT ID=PRAX\r\n[Keys]\r\nDefault User Password=abcdefgh\r\n";
+    text +=
+        "[GDT]\r\nRecord Type=6310\r\nReceiver GDT ID=PRAX\r\n[Keys]\r\nDefault User Password=abcdefgh\r\n";
     Put("settings", "full.ini", text);
     Put("settings", "odd.ini",
         "[Defaults]\r\nSleep From Hour=99\r\nSleep From Minute=-4\r\nPrevious Config=[x]\r\n[Config ]\r\n"
         "SMTP Password=not base64!\r\nEncryption Key=\r\nComments Count=70000\r\nComments1=x\r\n"
-        "RptFmt Pages Weekly=10\r\nRptFmt Name Weekly=Weekly\r\nGraph color sys=red\r\n[Config ;x]\r\n[Keys]\r\n"
+        "RptFmt Pages Weekly=10\r\nRptFmt Name Weekly=Weekly\r\nGraph color sys=red\r\n[Config "
+        ";x]\r\n[Keys]\r\n"
         "Settings Key=short\r\nField Key=\r\n");
 }
 
@@ -389,12 +404,14 @@ void PortMapSeeds() {
     Put("portmap", "map.txt",
         "# ports of this machine\r\n1=/dev/ttyUSB0\r\n3 = /dev/pts/4 observer=/run/sim/obs.sock\r\n"
         "254=/dev/serial/by-id/usb-FTDI_FT232R-if00-port0\r\n");
-    Put("portmap", "bad-lines", "0=/dev/x\n255=/dev/y\n2=relative\n4=/dev/a observer=rel\n4=/dev/again\n=/dev/z\n"
-                                "5\n6=/dev/b observer=/x observer=/y\n 07 =\t/dev/c \t\n");
+    Put("portmap", "bad-lines",
+        "0=/dev/x\n255=/dev/y\n2=relative\n4=/dev/a observer=rel\n4=/dev/again\n=/dev/z\n"
+        "5\n6=/dev/b observer=/x observer=/y\n 07 =\t/dev/c \t\n");
 }
 
 void MedDictSeeds() {
-    Put("meddict", "dictionary", "asp\naspirin 100 mg\nAspirin\nibuprofen\r\n\r\n   \nM\xfctze\n\xc4pfel\nzinc\n");
+    Put("meddict", "dictionary",
+        "asp\naspirin 100 mg\nAspirin\nibuprofen\r\n\r\n   \nM\xfctze\n\xc4pfel\nzinc\n");
     Put("meddict", "masks", "*a?i*\n[aspirin]\n*\n?\nabc*def\n\t\n");
 }
 
@@ -491,7 +508,8 @@ std::string Merlo2Study(const std::string& path, int count, bool format2) {
         readings.push_back({static_cast<uint8_t>(110 + (i * 7) % 60), static_cast<uint8_t>(65 + (i * 5) % 30),
                             static_cast<uint8_t>(90 + i % 20), static_cast<uint8_t>(55 + (i * 3) % 40),
                             static_cast<uint8_t>(minutes / 60 % 24), static_cast<uint8_t>(minutes % 60),
-                            static_cast<uint8_t>(i % 9 == 4 ? 3 : 0), 0, static_cast<uint8_t>(i % 11 == 7 ? 0 : 1)});
+                            static_cast<uint8_t>(i % 9 == 4 ? 3 : 0), 0,
+                            static_cast<uint8_t>(i % 11 == 7 ? 0 : 1)});
     }
     Merlo2SaveInputs inputs;
     inputs.Now = [] { return EncodeDate(2024, 6, 5); };

@@ -87,7 +87,8 @@ void CheckStatistics(TStatistics& stats, int32_t readable) {
         for (int v = 0; v < StatVariableCount; ++v) {
             TStatValues values;
             stats.GetSummary(v, c, values);
-            CheckValues(values, RangeOf(stats, v, kMasks[c]), "a summary is not within the values it summarises");
+            CheckValues(values, RangeOf(stats, v, kMasks[c]),
+                        "a summary is not within the values it summarises");
         }
         for (const int v : {svSys, svDia}) {
             TLoadRec load;
@@ -96,7 +97,8 @@ void CheckStatistics(TStatistics& stats, int32_t readable) {
                 Fail("a load outside its readings");
         }
     }
-    if (stats.CountAwakeRows(scAll) + stats.CountAsleepRows(scAll) != rows) Fail("awake and asleep rows do not add up");
+    if (stats.CountAwakeRows(scAll) + stats.CountAsleepRows(scAll) != rows)
+        Fail("awake and asleep rows do not add up");
     for (const double dip : {stats.GetSysDipPercent(), stats.GetDiaDipPercent()})
         if (!std::isfinite(dip)) Fail("a dip that is no number");
 
@@ -118,7 +120,8 @@ void CheckStatistics(TStatistics& stats, int32_t readable) {
         const Range all = RangeOf(stats, v, sfAll);
         const TStatValues& w = inWindow[static_cast<std::size_t>(v)];
         if (w.Count > rows) Fail("a window holds more rows than there are");
-        if (w.Count > 0 && (w.Min < all.Min || w.Max > all.Max || !(w.Mean >= all.Min - kSlack && w.Mean <= all.Max + kSlack)))
+        if (w.Count > 0 && (w.Min < all.Min || w.Max > all.Max ||
+                            !(w.Mean >= all.Min - kSlack && w.Mean <= all.Max + kSlack)))
             Fail("a window's statistic is outside the values");
     }
     std::array<TLoadRec, 2> loads;
@@ -138,7 +141,8 @@ void CheckHourly(TQuelvinProFile& study, const TStatistics& stats) {
         THourlyBin bin;
         hourly.GetAverage(0, 0, length, bin);
         if (bin.Count > total) Fail("an hourly average counts more than the bins");
-        if (bin.Count > 0 && (bin.Sys < sys.Min || bin.Sys > sys.Max)) Fail("an hourly average outside the values");
+        if (bin.Count > 0 && (bin.Sys < sys.Min || bin.Sys > sys.Max))
+            Fail("an hourly average outside the values");
     }
 }
 
@@ -183,7 +187,8 @@ void Export(TQuelvinProFile& study, TStatistics& stats, int32_t test, uint8_t ch
     options.Delimiter = (choices & 1) ? ';' : '\t';
     options.QuoteStrings = (choices & 2) != 0;
     options.QuoteNumbers = (choices & 4) != 0;
-    options.AwakeEdited = options.AsleepEdited = options.AwakeOmitted = options.AsleepOmitted = (choices & 8) != 0;
+    options.AwakeEdited = options.AsleepEdited = options.AwakeOmitted = options.AsleepOmitted =
+        (choices & 8) != 0;
     options.Configuration = options.Statistics = options.Demographics = true;
     Try([&] { WriteTextExport(study, stats, Settings(), options, DefaultFormatSettings(), test); });
     GdtExportParams params{"6310", "RECV", "SEND", "02.10", "BPM", "Device"};

@@ -44,7 +44,8 @@ void Save(const TKestrelbox& link) {
     for (int32_t n = 1; n <= std::min(count, 12); ++n) {
         const TKbReading r = link.GetReading(n);
         const TBPRec rec = study.ReadReading(n);
-        if (rec.Sys != r[0] || rec.Dia != r[1] || rec.HR != r[2]) Fail("a saved reading differs from the block's");
+        if (rec.Sys != r[0] || rec.Dia != r[1] || rec.HR != r[2])
+            Fail("a saved reading differs from the block's");
     }
 }
 
@@ -69,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int blocks = 0;
     link.OnBlock = [&](int block, int total) {
         if (block < 1 || block > kKbBlocks) Fail("a block number outside the store");
-        if (total < 0 || total > kKbMaxReadings / kKbReadingsPerBlock + 2) Fail("a progress total out of range");
+        if (total < 0 || total > kKbMaxReadings / kKbReadingsPerBlock + 2)
+            Fail("a progress total out of range");
         ++blocks;
     };
     int result = -1;

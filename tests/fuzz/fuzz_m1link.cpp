@@ -115,7 +115,8 @@ void BuildUpload(const uint8_t* data, std::size_t size) {
             image.GetPatientID().size() > TM1Memory::kPatientIDLength)
             Fail("a patient text runs past its blocks");
         TM1DecodedRecord decoded;
-        for (int n = 0; n < kRecordSlots; ++n) image.DecodeRecordAt(image.FirstStreamStart(), n, 2025, decoded);
+        for (int n = 0; n < kRecordSlots; ++n)
+            image.DecodeRecordAt(image.FirstStreamStart(), n, 2025, decoded);
     }
 }
 

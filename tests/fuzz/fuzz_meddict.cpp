@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t before = dictionary.Entries().size();
     const bool added = dictionary.Add(typed);
     CheckOrder(dictionary);
-    if (dictionary.Entries().size() != before + (added ? 1 : 0)) Fail("an addition changed the count otherwise");
+    if (dictionary.Entries().size() != before + (added ? 1 : 0))
+        Fail("an addition changed the count otherwise");
     if (dictionary.Add(typed)) Fail("an entry was added twice");
 
     dictionary.SaveToFile();
@@ -92,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     fuzzsupport::Reader parts(reinterpret_cast<const uint8_t*>(typed.data()), typed.size());
     const std::string line = ComposeMedicationLine(parts.Short(), parts.Short(), parts.Rest());
-    if (!line.empty() && (line.front() == ' ' || line.back() == ' ')) Fail("a medication line is not trimmed");
+    if (!line.empty() && (line.front() == ' ' || line.back() == ' '))
+        Fail("a medication line is not trimmed");
     return 0;
 }

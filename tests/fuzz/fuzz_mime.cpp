@@ -36,7 +36,8 @@ void CheckLines(std::string_view text, std::size_t limit, bool lastMayLackEnd, c
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find("\r\n", start);
-        const std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view line =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         if (line.find_first_of("\r\n") != std::string_view::npos) Fail(what);
         if (line.size() > limit) Fail(what);
         if (end == std::string_view::npos) {
@@ -49,7 +50,8 @@ void CheckLines(std::string_view text, std::size_t limit, bool lastMayLackEnd, c
 
 void CheckSevenBit(std::string_view text, const char* what) {
     for (const char c : text)
-        if (static_cast<unsigned char>(c) >= 0x7F || (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t'))
+        if (static_cast<unsigned char>(c) >= 0x7F ||
+            (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t'))
             Fail(what);
 }
 
@@ -79,7 +81,8 @@ std::string DecodeHeaderText(std::string_view text, std::string_view charset) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find("\r\n ", start);
-        const std::string_view word = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+        const std::string_view word =
+            text.substr(start, end == std::string_view::npos ? text.npos : end - start);
         const std::string prefix = "=?" + std::string(charset) + "?B?";
         if (!word.starts_with(prefix) || !word.ends_with("?=") || word.size() > 75)
             Fail("a header's encoded word is malformed or too long");
@@ -92,7 +95,8 @@ std::string DecodeHeaderText(std::string_view text, std::string_view charset) {
 
 std::string DecodeParameter(std::string_view text, std::string_view name, std::string_view charset) {
     const std::string plain = std::string(name) + "=\"";
-    if (text.starts_with(plain) && text.ends_with("\"")) return std::string(text.substr(plain.size(), text.size() - plain.size() - 1));
+    if (text.starts_with(plain) && text.ends_with("\""))
+        return std::string(text.substr(plain.size(), text.size() - plain.size() - 1));
     const std::string extended = std::string(name) + "*=" + std::string(charset) + "''";
     if (!text.starts_with(extended)) Fail("a MIME parameter of neither form");
     std::string out;
@@ -130,11 +134,12 @@ void CheckEncodings(std::string_view bytes) {
 
     const std::string parameter = MimeParameter("name", bytes, "utf-8");
     CheckSevenBit(parameter, "a MIME parameter is not 7-bit text");
-    if (DecodeParameter(parameter, "name", "utf-8") != bytes) Fail("a MIME parameter does not decode to its value");
+    if (DecodeParameter(parameter, "name", "utf-8") != bytes)
+        Fail("a MIME parameter does not decode to its value");
 }
 
-const char* const kHeaderNames[] = {"Date: ",       "From: ",         "To: ",          "Reply-To: ",
-                                    "Subject: ",    "Message-ID: <",  "MIME-Version: ", "Content-Type: "};
+const char* const kHeaderNames[] = {"Date: ",    "From: ",        "To: ",           "Reply-To: ",
+                                    "Subject: ", "Message-ID: <", "MIME-Version: ", "Content-Type: "};
 
 void CheckMessage(const MimeMessage& message, const std::string& mail) {
     CheckLines(mail, kMaxLine, false, "a mail line is broken or too long");
@@ -164,7 +169,8 @@ void CheckMessage(const MimeMessage& message, const std::string& mail) {
          found = mail.find("\r\n" + boundary + "\r\n", found + 1))
         ++parts;
     if (parts != 1 + message.Attachments.size()) Fail("parts and attachments differ in number");
-    if (!mail.ends_with("\r\n" + boundary + "--\r\n")) Fail("the mail does not end with its closing boundary");
+    if (!mail.ends_with("\r\n" + boundary + "--\r\n"))
+        Fail("the mail does not end with its closing boundary");
 }
 
 }  // namespace
@@ -188,7 +194,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const uint8_t counts = in.Byte();
     message.Date = static_cast<std::time_t>(static_cast<int32_t>(in.U32()));
     for (int i = 0; i < counts % 8; ++i) message.BodyLines.push_back(in.Until('\n'));
-    for (int i = 0; i < counts / 64; ++i) message.Attachments.push_back({fileName + std::to_string(i), in.Short()});
+    for (int i = 0; i < counts / 64; ++i)
+        message.Attachments.push_back({fileName + std::to_string(i), in.Short()});
 
     const std::string mail = message.Build();
     CheckMessage(message, mail);

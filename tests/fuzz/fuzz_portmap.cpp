@@ -24,12 +24,15 @@ void CheckEntries(const std::vector<PortMapEntry>& entries, std::string_view tex
     if (entries.size() > lines) Fail("more entries than lines");
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const PortMapEntry& e = entries[i];
-        if (e.Number < PortMap::kFirstPort || e.Number > PortMap::kLastPort) Fail("a port number out of range");
-        if (i > 0 && entries[i - 1].Number >= e.Number) Fail("entries not in order of their numbers, or twice");
+        if (e.Number < PortMap::kFirstPort || e.Number > PortMap::kLastPort)
+            Fail("a port number out of range");
+        if (i > 0 && entries[i - 1].Number >= e.Number)
+            Fail("entries not in order of their numbers, or twice");
         if (!e.Device.starts_with("/") || (!e.Observer.empty() && !e.Observer.starts_with("/")))
             Fail("a path that is not absolute");
         for (const std::string* path : {&e.Device, &e.Observer})
-            if (path->find('\n') != std::string::npos || (!path->empty() && (path->back() == ' ' || path->back() == '\t')))
+            if (path->find('\n') != std::string::npos ||
+                (!path->empty() && (path->back() == ' ' || path->back() == '\t')))
                 Fail("a path with a line end or a trailing blank");
     }
 }
@@ -50,10 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::vector<PortMapEntry> entries = map.Entries();
     CheckEntries(entries, text);
     for (const PortMapEntry& e : entries) {
-        if (map.Find(e.Number) != e || map.Lookup(e.Number) != e) Fail("a listed entry is not found as listed");
+        if (map.Find(e.Number) != e || map.Lookup(e.Number) != e)
+            Fail("a listed entry is not found as listed");
     }
     for (const int n : {0, 1, 2, 128, 254, 255}) {
-        const bool listed = std::any_of(entries.begin(), entries.end(), [n](const PortMapEntry& e) { return e.Number == n; });
+        const bool listed =
+            std::any_of(entries.begin(), entries.end(), [n](const PortMapEntry& e) { return e.Number == n; });
         if (!listed && map.Lookup(n) != PortMapEntry{n, PortMap::DefaultDevice(n), {}})
             Fail("an unlisted number does not give its default device");
     }

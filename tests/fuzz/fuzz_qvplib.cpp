@@ -34,18 +34,23 @@ struct Text {
 // Every cap cuts the whole text at cap - 1 and ends it with a NUL; nothing is written for cap 0.
 void CheckTextField(uint16_t test, uint16_t n, int32_t field) {
     std::vector<char> whole(QVP_TEXT_CAP * 4);
-    const int32_t length = GetTextFieldEx(kSlot, test, n, field, whole.data(), static_cast<uint32_t>(whole.size()));
+    const int32_t length =
+        GetTextFieldEx(kSlot, test, n, field, whole.data(), static_cast<uint32_t>(whole.size()));
     if (length < 0) return;
     if (static_cast<std::size_t>(length) >= whole.size()) return;  // longer than the check's own buffer
-    if (std::strlen(whole.data()) != static_cast<std::size_t>(length) && std::memchr(whole.data(), 0, static_cast<std::size_t>(length)) == nullptr)
+    if (std::strlen(whole.data()) != static_cast<std::size_t>(length) &&
+        std::memchr(whole.data(), 0, static_cast<std::size_t>(length)) == nullptr)
         Fail("GetTextFieldEx's length is not its text's");
     for (const uint32_t cap : {1u, 2u, 7u, 64u}) {
         std::vector<char> cut(cap, '\x7f');
-        if (GetTextFieldEx(kSlot, test, n, field, cut.data(), cap) != length) Fail("GetTextFieldEx's length depends on the cap");
+        if (GetTextFieldEx(kSlot, test, n, field, cut.data(), cap) != length)
+            Fail("GetTextFieldEx's length depends on the cap");
         const std::size_t kept = std::min<std::size_t>(static_cast<std::size_t>(length), cap - 1);
-        if (cut[kept] != '\0' || std::memcmp(cut.data(), whole.data(), kept) != 0) Fail("a cut text is not the whole text's start");
+        if (cut[kept] != '\0' || std::memcmp(cut.data(), whole.data(), kept) != 0)
+            Fail("a cut text is not the whole text's start");
     }
-    if (GetTextFieldEx(kSlot, test, n, field, nullptr, 0) != length) Fail("GetTextFieldEx without a buffer gives another length");
+    if (GetTextFieldEx(kSlot, test, n, field, nullptr, 0) != length)
+        Fail("GetTextFieldEx without a buffer gives another length");
 }
 
 void ReadTest(uint16_t test) {
@@ -150,7 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzsupport::FreshScratch("old.txt.qvp");
     if (OpenQZWFile(kSlot, old.c_str()) == QVP_SUCCESS) {
         uint16_t test = 0;
-        if (GetStudyCount(kSlot, &test) != QVP_SUCCESS || test != 1) Fail("a converted file is not on its first test");
+        if (GetStudyCount(kSlot, &test) != QVP_SUCCESS || test != 1)
+            Fail("a converted file is not on its first test");
         ReadTest(1);
     }
     OpenQVPFile(kSlot, "");

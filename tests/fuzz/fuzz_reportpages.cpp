@@ -44,7 +44,8 @@ struct Environment {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);
         language = LoadResourceDLL(QUELVIN_FUZZ_LANGUAGE_LIBRARY);
-        const std::string text = "[Defaults]\r\nPrevious Config=Fuzz\r\n[Config Fuzz]\r\nReport Format=All\r\n";
+        const std::string text =
+            "[Defaults]\r\nPrevious Config=Fuzz\r\n[Config Fuzz]\r\nReport Format=All\r\n";
         settings.Open(fuzzsupport::WriteScratch(ConfigFileName, reinterpret_cast<const uint8_t*>(text.data()),
                                                 text.size()));
         settings.SelectConfig("Fuzz");

@@ -32,7 +32,8 @@ constexpr std::size_t kMaxProfiles = 3;
 void ReadEverything(TConfigFile& config) {
     QUELVIN_CONFIG_KEYS(FUZZ_GET)
 
-    for (const auto get : {&TConfigFile::GetPatientFilePath, &TConfigFile::GetPreviousPath, &TConfigFile::GetPDFPath})
+    for (const auto get :
+         {&TConfigFile::GetPatientFilePath, &TConfigFile::GetPreviousPath, &TConfigFile::GetPDFPath})
         Try([&] {
             if (!(config.*get)().ends_with("/")) Fail("a folder setting without its trailing /");
         });
@@ -55,13 +56,15 @@ void ReadEverything(TConfigFile& config) {
         std::vector<std::string> list;
         config.get_list("Comments", list);
         config.GetComments(config.CurrentConfig(), list);
-        if (list.size() > static_cast<std::size_t>(TNewINIFile::MaxListCount)) Fail("a list longer than its cap");
+        if (list.size() > static_cast<std::size_t>(TNewINIFile::MaxListCount))
+            Fail("a list longer than its cap");
     });
     Try([&] {
         std::vector<std::string> names;
         config.GetReportFormatNames(names);
         TReportFormat format;
-        for (std::size_t i = 0; i < std::min<std::size_t>(names.size(), 4); ++i) config.ReadReportFormat(names[i], format);
+        for (std::size_t i = 0; i < std::min<std::size_t>(names.size(), 4); ++i)
+            config.ReadReportFormat(names[i], format);
     });
     Try([&] {
         TGraphColors colors{};

@@ -35,7 +35,8 @@ void CheckServer(std::string_view text) {
             Fail("a host with a blank, a control character or a bracket");
     // The address written out again reads as the same host and port.
     const bool v6 = server.Host.find(':') != std::string::npos;
-    const std::string again = (v6 ? "[" + server.Host + "]" : server.Host) + ":" + std::to_string(server.Port);
+    const std::string again =
+        (v6 ? "[" + server.Host + "]" : server.Host) + ":" + std::to_string(server.Port);
     ServerAddress back;
     if (!ParseServerAddress(again, back) || back.Host != server.Host || back.Port != server.Port)
         Fail("a server address does not read back");

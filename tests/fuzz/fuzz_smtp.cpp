@@ -43,7 +43,8 @@ void CheckActions(const SmtpDialogue::Actions& actions, Tally& tally, bool finis
         switch (action.What) {
             case SmtpAction::Kind::Log:
                 // A received line is the server's text, which may hold anything.
-                if (!action.Text.starts_with("< ") && CarriesPassword(action.Text)) Fail("the log shows the password");
+                if (!action.Text.starts_with("< ") && CarriesPassword(action.Text))
+                    Fail("the log shows the password");
                 break;
             case SmtpAction::Kind::Send:
                 if (finishedBefore) Fail("a finished dialogue sent more");
@@ -92,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     settings.Hmac = [](std::string_view key, std::string_view message) {
         std::string mac(16, '\0');
         for (std::size_t i = 0; i < key.size() + message.size(); ++i)
-            mac[i % 16] = static_cast<char>(mac[i % 16] ^ (i < key.size() ? key[i] : message[i - key.size()]));
+            mac[i % 16] =
+                static_cast<char>(mac[i % 16] ^ (i < key.size() ? key[i] : message[i - key.size()]));
         return mac;
     };
 
@@ -106,14 +108,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const uint8_t event = in.Byte();
         SmtpDialogue::Actions actions;
         switch (event % 16) {
-            case 0: actions = dialogue.Connected(); break;
-            case 1: actions = dialogue.ConnectFailed(in.Byte()); break;
-            case 2: actions = dialogue.DialUpDone(in.Bool()); break;
-            case 3: actions = dialogue.TlsUp(); break;
-            case 4: actions = dialogue.TlsFailed(in.Short()); break;
-            case 5: actions = dialogue.Progress(); break;
-            case 6: actions = dialogue.Disconnected(in.Byte()); break;
-            case 7: actions = dialogue.TimedOut(); break;
+            case 0:
+                actions = dialogue.Connected();
+                break;
+            case 1:
+                actions = dialogue.ConnectFailed(in.Byte());
+                break;
+            case 2:
+                actions = dialogue.DialUpDone(in.Bool());
+                break;
+            case 3:
+                actions = dialogue.TlsUp();
+                break;
+            case 4:
+                actions = dialogue.TlsFailed(in.Short());
+                break;
+            case 5:
+                actions = dialogue.Progress();
+                break;
+            case 6:
+                actions = dialogue.Disconnected(in.Byte());
+                break;
+            case 7:
+                actions = dialogue.TimedOut();
+                break;
             case 8:
                 now += std::chrono::seconds(in.Byte() % 32);
                 actions = dialogue.Poll();

@@ -22,7 +22,7 @@ using fuzzsupport::Try;
 
 namespace {
 
-constexpr int32_t kMaxTests = 3;          // tests read through besides the last of the count
+constexpr int32_t kMaxTests = 3;         // tests read through besides the last of the count
 constexpr int32_t kMaxReadingsEach = 4;  // first readings read one by one (the counters read them all)
 
 void ReadNotes(TQuelvinProFile& file) {
@@ -112,7 +112,8 @@ void CheckCounters(TQuelvinProFile& file, int32_t count, unsigned group) {
             for (int invalid = 0; invalid < 2; ++invalid)
                 for (int mask = 1; mask < 4; ++mask)
                     Try([&] {
-                        counted[invalid][mask] = file.CountReadings(invalid != 0, (mask & 1) != 0, (mask & 2) != 0);
+                        counted[invalid][mask] =
+                            file.CountReadings(invalid != 0, (mask & 1) != 0, (mask & 2) != 0);
                     });
             Try([&] {
                 if (file.CountReadings(false, false, false) != 0) Fail("readings counted in no period");
@@ -122,8 +123,10 @@ void CheckCounters(TQuelvinProFile& file, int32_t count, unsigned group) {
                 if (*counted[invalid][1] + *counted[invalid][2] != *counted[invalid][3])
                     Fail("awake and asleep readings do not add up to the readings of both periods");
             }
-            if (counted[0][3] && *counted[0][3] != walk.Valid) Fail("CountReadings: valid readings miscounted");
-            if (counted[0][1] && *counted[0][1] != walk.ValidAwake) Fail("CountReadings: awake readings miscounted");
+            if (counted[0][3] && *counted[0][3] != walk.Valid)
+                Fail("CountReadings: valid readings miscounted");
+            if (counted[0][1] && *counted[0][1] != walk.ValidAwake)
+                Fail("CountReadings: awake readings miscounted");
             if (counted[0][3] && counted[1][3] && *counted[0][3] + *counted[1][3] != walk.Readable)
                 Fail("valid and invalid readings do not add up to the readings that read");
             break;
@@ -140,11 +143,14 @@ void CheckCounters(TQuelvinProFile& file, int32_t count, unsigned group) {
                 if (measurements[kind] && valid[kind] && *valid[kind] > *measurements[kind])
                     Fail("more valid readings than measurements");
             }
-            if (measurements[qkAll] && *measurements[qkAll] != walk.Measurements) Fail("measurements miscounted");
-            if (valid[qkAll] && *valid[qkAll] != walk.Valid) Fail("CountValidReadings: valid readings miscounted");
+            if (measurements[qkAll] && *measurements[qkAll] != walk.Measurements)
+                Fail("measurements miscounted");
+            if (valid[qkAll] && *valid[qkAll] != walk.Valid)
+                Fail("CountValidReadings: valid readings miscounted");
             if (valid[qkAwake] && valid[qkAsleep] && *valid[qkAwake] + *valid[qkAsleep] != walk.Valid)
                 Fail("awake and asleep valid readings do not add up");
-            if (file.CountMeasurements(-1) != 0 || file.CountValidReadings(4) != 0) Fail("an unknown kind counted");
+            if (file.CountMeasurements(-1) != 0 || file.CountValidReadings(4) != 0)
+                Fail("an unknown kind counted");
             break;
         }
         default: {
@@ -153,9 +159,12 @@ void CheckCounters(TQuelvinProFile& file, int32_t count, unsigned group) {
                     if (get() != (expected ? *expected : 0)) Fail(what);
                 });
             };
-            extreme([&] { return file.GetMaxSys(); }, walk.MaxSys, "GetMaxSys is not the highest valid systolic");
-            extreme([&] { return file.GetMinDia(); }, walk.MinDia, "GetMinDia is not the lowest valid diastolic");
-            extreme([&] { return file.GetMinHR(); }, walk.MinHR, "GetMinHR is not the lowest valid heart rate");
+            extreme([&] { return file.GetMaxSys(); }, walk.MaxSys,
+                    "GetMaxSys is not the highest valid systolic");
+            extreme([&] { return file.GetMinDia(); }, walk.MinDia,
+                    "GetMinDia is not the lowest valid diastolic");
+            extreme([&] { return file.GetMinHR(); }, walk.MinHR,
+                    "GetMinHR is not the lowest valid heart rate");
             break;
         }
     }

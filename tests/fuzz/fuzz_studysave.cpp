@@ -74,7 +74,8 @@ TM2UploadRecord Merlo2Record(uint16_t count) {
 std::string MakeGoodStudy() {
     const std::string path = fuzzsupport::FreshScratch("good.qvp");
     TQuelvinProFile study;
-    std::vector<TM2DllBPRec> readings = {{125, 80, 95, 70, 10, 40, 0, 0, 1}, {131, 84, 99, 72, 11, 0, 0, 0, 1}};
+    std::vector<TM2DllBPRec> readings = {{125, 80, 95, 70, 10, 40, 0, 0, 1},
+                                         {131, 84, 99, 72, 11, 0, 0, 0, 1}};
     Merlo2SaveInputs inputs;
     inputs.Now = [] { return EncodeDate(2025, 6, 15); };
     SaveMerlo2Download(study, path, Merlo2Record(2), readings, inputs);
@@ -118,15 +119,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Change(
         data, size, "a failed save of a download changed the file",
         [&](const std::string& path) {
-        std::vector<TM2DllBPRec> readings;
-        for (uint16_t i = 0; i < count; ++i)
-            readings.push_back({static_cast<uint8_t>(120 + i), 80, 95, 70, static_cast<uint8_t>(10 + i), 15, 0, 0, 1});
-        Merlo2SaveInputs inputs;
-        inputs.Device = last & 4;
-        inputs.Now = [] { return EncodeDate(2025, 6, 15); };
-        TQuelvinProFile study;
-        SaveMerlo2Download(study, path, Merlo2Record(count), readings, inputs);
-        test = study.TestNumber();
+            std::vector<TM2DllBPRec> readings;
+            for (uint16_t i = 0; i < count; ++i)
+                readings.push_back(
+                    {static_cast<uint8_t>(120 + i), 80, 95, 70, static_cast<uint8_t>(10 + i), 15, 0, 0, 1});
+            Merlo2SaveInputs inputs;
+            inputs.Device = last & 4;
+            inputs.Now = [] { return EncodeDate(2025, 6, 15); };
+            TQuelvinProFile study;
+            SaveMerlo2Download(study, path, Merlo2Record(count), readings, inputs);
+            test = study.TestNumber();
         },
         [&](const std::string& path) { CheckSaved(path, test, count); });
 

@@ -26,7 +26,8 @@ void CheckCodePage(std::string_view bytes) {
     // Every byte, the five undefined ones included, survives the way to UTF-8 and back.
     const std::string utf8 = Cp1252ToUtf8(bytes);
     std::size_t lost = 0;
-    if (Utf8ToCp1252(utf8, &lost) != bytes || lost != 0) Fail("code page bytes changed on the way through UTF-8");
+    if (Utf8ToCp1252(utf8, &lost) != bytes || lost != 0)
+        Fail("code page bytes changed on the way through UTF-8");
 
     // The same bytes taken as UTF-8: what the strict form gives back is the whole text, so it converts back
     // to the same UTF-8.
@@ -36,7 +37,8 @@ void CheckCodePage(std::string_view bytes) {
     const std::string loose = Utf8ToCp1252(bytes, &replaced);
     if (strict) {
         if (Cp1252ToUtf8(*strict) != bytes) Fail("a strict conversion lost or changed a character");
-        if (loose != *strict || replaced != 0) Fail("the loose conversion differs from a strict one that passed");
+        if (loose != *strict || replaced != 0)
+            Fail("the loose conversion differs from a strict one that passed");
     } else if (replaced == 0 && Cp1252ToUtf8(loose) == bytes) {
         // Only the undefined bytes' control characters may make the strict form refuse a text the loose
         // form takes whole.
@@ -72,7 +74,8 @@ void CheckIntegers(std::string_view text) {
 void CheckDates(std::string_view format, std::string_view text) {
     TDateTime value = 0;
     const bool ok = TryStrToDateTimeFmt(format, text, value);
-    if (StrToDateTimeFmt(format, text) != (ok ? value : 0)) Fail("StrToDateTimeFmt disagrees with TryStrToDateTimeFmt");
+    if (StrToDateTimeFmt(format, text) != (ok ? value : 0))
+        Fail("StrToDateTimeFmt disagrees with TryStrToDateTimeFmt");
     if (!ok) return;
     if (!std::isfinite(value)) Fail("a parsed date is not finite");
     DateTimeParts parts;

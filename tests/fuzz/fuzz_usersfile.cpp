@@ -25,8 +25,8 @@ using fuzzsupport::Fail;
 namespace {
 
 constexpr int kIterations = kMinHashIterations;  // of the hashes a save makes
-constexpr int kMaxCheckedIterations = 2000;   // entries above are not derived again
-constexpr std::size_t kMaxSavedPlain = 4;     // a save hashes every plain entry: at most this many
+constexpr int kMaxCheckedIterations = 2000;      // entries above are not derived again
+constexpr std::size_t kMaxSavedPlain = 4;        // a save hashes every plain entry: at most this many
 
 bool Cheap(const std::string& field) {
     const auto entry = ParsePasswordHashEntry(field);
@@ -41,7 +41,8 @@ void CheckField(const std::string& field) {
         Fail("a hash entry with iterations out of range");
     // What the formatter writes of an entry reads back as that entry.
     const auto again = ParsePasswordHashEntry(FormatPasswordHashEntry(*entry));
-    if (!again || again->Iterations != entry->Iterations || again->Salt != entry->Salt || again->Hash != entry->Hash)
+    if (!again || again->Iterations != entry->Iterations || again->Salt != entry->Salt ||
+        again->Hash != entry->Hash)
         Fail("a hash entry does not read back as written");
 }
 
@@ -95,7 +96,8 @@ void CheckUsers(const PasswordFile& file, std::size_t lines) {
         if (!first || !Cheap(user.Field)) continue;
         if (!ParsePasswordHashEntry(user.Field) && !file.CheckPassword(user.Name, user.Field))
             Fail("a plain entry does not match itself");
-        if (file.Verify(user.Name, user.Field + "x") == LoginLevel::UnknownUser) Fail("a listed user is unknown");
+        if (file.Verify(user.Name, user.Field + "x") == LoginLevel::UnknownUser)
+            Fail("a listed user is unknown");
         file.NeedsRehash(user.Name);
     }
 }
