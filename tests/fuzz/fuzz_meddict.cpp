@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TMedicationDictionary dictionary;
     if (!dictionary.LoadFromFile(path)) Fail("a dictionary file that exists did not load");
     std::size_t lines = 0;
-    for (const std::string_view line : Lines(file)) lines += line.empty() ? 0 : 1;
+    for (const std::string_view line : Lines(file))
+        if (!line.empty()) ++lines;
     if (dictionary.Entries().size() > lines) Fail("more entries than lines");
     CheckOrder(dictionary);
 
@@ -70,14 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         const bool match = MaskMatch(entry, typed + "*");
         if (entry.size() * (typed.size() + 1) <= 200000 && match != TableMatch(entry, typed + "*"))
             Fail("MaskMatch differs from the mask rule");
-        expected += match ? 1 : 0;
+        if (match) ++expected;
     }
     if (found.size() != expected) Fail("the search lost or added an entry");
 
     const std::size_t before = dictionary.Entries().size();
     const bool added = dictionary.Add(typed);
     CheckOrder(dictionary);
-    if (dictionary.Entries().size() != before + (added ? 1 : 0))
+    if (dictionary.Entries().size() != before + (added ? 1u : 0u))
         Fail("an addition changed the count otherwise");
     if (dictionary.Add(typed)) Fail("an entry was added twice");
 

@@ -107,7 +107,7 @@ void CheckSaved(const PasswordFile& before, const std::string& path) {
     std::size_t plain = 0;
     for (const User& user : users) {
         if (user.Name.find_first_of("\t\r\n") != std::string::npos || !Cheap(user.Field)) return;
-        plain += ParsePasswordHashEntry(user.Field) ? 0 : 1;
+        if (!ParsePasswordHashEntry(user.Field)) ++plain;
     }
     if (plain > kMaxSavedPlain) return;
     PasswordFile file(path, kIterations);
