@@ -8,6 +8,7 @@
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quelvin {
 
@@ -125,8 +126,16 @@ AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_
     const int32_t quarterTick = InchLength(g.Ppi, 1, 16);
     const int32_t labelRow = y + InchLength(g.Ppi, 5, 32);
 
+    // A damaged study can span a century (a begin date of 0 beside readings of today): once an hour is
+    // narrower than two columns, the ticks go to whole hours far enough apart for each to have columns of its
+    // own, so the plan is never longer than the axis is wide.
+    const double hours = (end - first) * 24.0;
+    const double columns = std::max(1.0, static_cast<double>(right) - left + 1);
+    const double hoursPerTick = 2 * hours / columns;
+    const int64_t step =
+        hoursPerTick > 1 ? 4 * static_cast<int64_t>(std::ceil(std::min(hoursPerTick, 1e12))) : 1;
     // Each quarter is the first hour plus k quarters in one addition, so a long span does not drift.
-    for (int64_t k = 0;; ++k) {
+    for (int64_t k = 0;; k += step) {
         const TDateTime t = first + static_cast<TDateTime>(k) * kQuarterHour;
         if (!(t <= end)) break;
         const int64_t x = static_cast<int64_t>(graph.TimeToX(t)) - g.ScrollX + left;

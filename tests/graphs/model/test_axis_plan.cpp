@@ -188,6 +188,26 @@ TEST_F(AxisPlanTest, TimeTicksAndLabelsFollowTheScale) {
     }
 }
 
+// A damaged study without its begin date spans from 1899 to its readings: a quarter-hour walk planned
+// millions of ticks and labels (a report took most of a minute). Found by the report fuzz target
+// (corpus/reportpages/timeout-century-long-graph).
+TEST_F(AxisPlanTest, ACenturyLongGraphPlansAtMostOneTickAColumn) {
+    TimeGraph(5);
+    graph.StartTime = 0;
+    graph.EndTime = At(2024, 6, 4, 17);
+    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 1000, false);
+    const int32_t left = geometry.GraphLeft(), right = geometry.RightColumn();
+    ASSERT_FALSE(plan.Ticks.empty());
+    EXPECT_LE(plan.Ticks.size(), static_cast<std::size_t>(right - left + 1));
+    EXPECT_LE(plan.Labels.size(), plan.Ticks.size());
+    for (std::size_t i = 1; i < plan.Ticks.size(); ++i)
+        EXPECT_LT(plan.Ticks[i - 1].From.x, plan.Ticks[i].From.x);
+    for (const AxisTick& tick : plan.Ticks) {
+        EXPECT_GE(tick.From.x, left);
+        EXPECT_LE(tick.From.x, right);
+    }
+}
+
 TEST_F(AxisPlanTest, SecondsAboveFiftyCountAsTheNextMinute) {
     struct Case {
         int h, m, s;
