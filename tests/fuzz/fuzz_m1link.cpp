@@ -23,8 +23,14 @@ using fuzzsupport::Try;
 
 namespace {
 
-// Two streams of three records in each of blocks 8-247 at most.
+// Three records in each of blocks 8-247: a stream of a program-study run.
 constexpr int kRecordSlots = 3 * (kM1BlockCount - kM1FirstRecordBlock);
+
+// The records a stream starting at `start` can reach: each stream runs from its start block (the low byte of
+// the header's word, any block) to block 247, so a damaged header may let them overlap or take in the header.
+int StreamRecords(uint16_t start) {
+    return 3 * std::max(0, kM1BlockCount - (start & 0xFF));
+}
 
 const TDateTime kPresent = EncodeDate(2025, 3, 10) + EncodeTime(8, 0, 0, 0);
 
@@ -46,16 +52,18 @@ void ReadThroughCable(TMerlo1Object& link, const uint8_t* data, std::size_t size
     link.Link().SetClock(nullptr);
 }
 
-// The merged streams end, and hold no more readings and events than the image has record slots.
+// The merged streams end, and hold no more readings and events than their records.
 int MergedReadings(TMerlo1Object& link) {
+    const int records =
+        StreamRecords(link.Image().FirstStreamStart()) + StreamRecords(link.Image().SecondStreamStart());
     const int count = link.ReadingCount();
-    if (count < 0 || count > kRecordSlots) Fail("more readings than the image has records");
+    if (count < 0 || count > records) Fail("more readings than the streams have records");
     int readings = 0;
     int walked = 0;
     TM1DecodedRecord decoded;
     TBPRec rec;
     for (link.FirstReading(decoded); decoded.Kind != 0; link.NextReading(decoded)) {
-        if (++walked > kRecordSlots) Fail("the merge of the streams does not end");
+        if (++walked > records) Fail("the merge of the streams does not end");
         if (TQuelvinProFile::Merlo1RecordToBPRec(decoded, rec)) ++readings;
     }
     if (readings > count) Fail("more readings merged than counted");

@@ -64,6 +64,19 @@ void CheckSaved(const std::string& path, int32_t test, int32_t count) {
     for (int32_t n = 1; n <= count; ++n) file.ReadReading(n);
 }
 
+// The patient's record as a write of it leaves it: the single texts without NUL, TAB and blanks at their
+// ends.
+TQuelvinProPatientData AsWritten(TQuelvinProPatientData data) {
+    for (std::string* text : {&data.Name, &data.ID, &data.Phone, &data.Race, &data.Gender, &data.Birthday,
+                              &data.Height, &data.Weight}) {
+        const std::string_view blanks(" \t\0", 3);
+        const std::size_t first = text->find_first_not_of(blanks);
+        *text = first == std::string::npos ? std::string()
+                                           : text->substr(first, text->find_last_not_of(blanks) - first + 1);
+    }
+    return data;
+}
+
 TM2UploadRecord Merlo2Record(uint16_t count) {
     TM2UploadRecord record{};
     record.Timestamps[0] = TM2DateTime{0, 10, 30, 0, 2, 10, 2010, 1};
@@ -92,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzsupport::InstallFuzzEnvironment();
     const uint8_t last = size > 0 ? data[size - 1] : 0;
 
-    // Conversion: the personal texts read the same before and after.
+    // Conversion: the personal texts read as a write of them leaves them.
     TQuelvinProPatientData before;
     bool read = false;
     Change(
@@ -110,7 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             TQuelvinProFile again;
             again.Open(path);
             if (!again.IsFormat2()) Fail("a converted file is not Format 2");
-            if (read && again.GetPatientData() != before) Fail("the conversion changed the patient's texts");
+            if (read && again.GetPatientData() != AsWritten(before))
+                Fail("the conversion changed the patient's texts");
         });
 
     // A second-generation download of up to five readings appended.
