@@ -26,18 +26,20 @@ bool FoldedLess(std::string_view a, std::string_view b) {
 
 // The mask rule as a table over (text position, mask position): the reference for MaskMatch.
 bool TableMatch(std::string_view text, std::string_view mask) {
-    std::vector<std::vector<char>> can(text.size() + 1, std::vector<char>(mask.size() + 1, 0));
-    can[text.size()][mask.size()] = 1;
+    const std::size_t width = mask.size() + 1;
+    std::vector<char> can((text.size() + 1) * width, 0);
+    const auto at = [&](std::size_t t, std::size_t m) -> char& { return can[t * width + m]; };
+    at(text.size(), mask.size()) = 1;
     for (std::size_t t = text.size() + 1; t-- > 0;)
         for (std::size_t m = mask.size(); m-- > 0;) {
             if (mask[m] == '*')
-                can[t][m] = can[t][m + 1] || (t < text.size() && can[t + 1][m]);
+                at(t, m) = static_cast<char>(at(t, m + 1) != 0 || (t < text.size() && at(t + 1, m) != 0));
             else if (t < text.size() &&
                      (mask[m] == '?' || Cp1252Lower(static_cast<unsigned char>(mask[m])) ==
                                             Cp1252Lower(static_cast<unsigned char>(text[t]))))
-                can[t][m] = can[t + 1][m + 1];
+                at(t, m) = at(t + 1, m + 1);
         }
-    return can[0][0] != 0;
+    return at(0, 0) != 0;
 }
 
 void CheckOrder(const TMedicationDictionary& dictionary) {
