@@ -275,7 +275,8 @@ std::string Lines(std::initializer_list<const char*> lines) {
 }
 
 void SmtpSeeds() {
-    // flags: 1 authorise, 2 TLS available, 4 dial-up, 8 two recipients
+    // flags: 1 authorise, 2 TLS available, 4 dial-up, 8 two recipients, 16 log-in without TLS allowed, 32 a
+    // certificate that is not verified
     Put("smtp", "login-starttls",
         std::string("\x0b\x00", 2) +
             Lines({"220 mail.example.org ESMTP", "250-mail.example.org", "250-AUTH LOGIN PLAIN",
@@ -285,11 +286,11 @@ void SmtpSeeds() {
                    "235 Authentication successful", "250 OK", "250 OK", "250 OK", "354 Go ahead",
                    "250 Queued", "221 Bye"}));
     Put("smtp", "cram-md5",
-        std::string("\x09\x00", 2) +
+        std::string("\x19\x00", 2) +
             Lines({"220 hi", "250-hi", "250 AUTH CRAM-MD5", "334 PDE4OTYuNjk3MTcwOTUyQHBvc3Rv>", "235 ok",
                    "250 ok", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"}));
     Put("smtp", "plain",
-        std::string("\x01\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH PLAIN", "235 ok", "250 ok",
+        std::string("\x11\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH PLAIN", "235 ok", "250 ok",
                                             "250 ok", "354 go", "250 ok", "221 bye"}));
     Put("smtp", "helo-fallback",
         std::string("\x00\x00", 2) +
@@ -300,6 +301,15 @@ void SmtpSeeds() {
         std::string("\x0b\x00", 2) +
             Lines({"220 hi", "250-hi", "250-STARTTLS", "250 ok", "454 TLS not available"}) + "\x04\x05later" +
             "\x06\x68");
+    Put("smtp", "login-refused-in-clear",
+        std::string("\x01\x00", 2) + Lines({"220 hi", "250-hi", "250 AUTH PLAIN", "235 ok", "250 ok"}));
+    Put("smtp", "login-refused-unverified",
+        std::string("\x23\x00", 2) +
+            Lines({"220 hi", "250-hi", "250-AUTH PLAIN", "250 STARTTLS", "220 go ahead"}) + "\x03" +
+            Lines({"250-hi", "250 AUTH PLAIN", "235 ok"}));
+    Put("smtp", "unverified-without-login",
+        std::string("\x22\x00", 2) + Lines({"220 hi", "250-hi", "250 STARTTLS", "220 go ahead"}) + "\x03" +
+            Lines({"250 hi", "250 ok", "250 ok", "354 go", "250 ok", "221 bye"}));
 }
 
 void MimeSeeds() {

@@ -1,8 +1,9 @@
 // What a mail server answers: the dialogue driven through a run of events (reply lines above all, and the
 // connection's and the clock's events) that the bytes choose, the mechanism a reply line offers, and the
 // DATA block of a message.
-// Input: one byte of settings (authorise, TLS, dial-up, two recipients or one), then events: a byte picks
-// the event; a reply line runs to the next LF (a CR before it is dropped, as the client does).
+// Input: one byte of settings (authorise, TLS, dial-up, two recipients or one, log-in without TLS allowed, a
+// certificate that is not verified), then events: a byte picks the event; a reply line runs to the next LF
+// (a CR before it is dropped, as the client does).
 
 #include "FuzzSupport.h"
 
@@ -36,7 +37,17 @@ struct Tally {
     int RcptTo = 0;
     int Data = 0;
     bool Finished = false;
+    // With authorization on and no leave to log in without TLS: whether this connection's TLS is up with a
+    // verified certificate, the only way past EHLO.
+    bool MustEncrypt = false;
+    bool Verified = false;
 };
+
+// What goes only inside verified TLS when the settings ask for it: the log-in and anything of the mail.
+bool PastHello(std::string_view command) {
+    return command.starts_with("AUTH") || command.starts_with("MAIL FROM:") ||
+           command.starts_with("RCPT TO:") || command == "DATA\r\n";
+}
 
 void CheckActions(const SmtpDialogue::Actions& actions, Tally& tally, bool finishedBefore) {
     for (const SmtpAction& action : actions) {
@@ -49,6 +60,8 @@ void CheckActions(const SmtpDialogue::Actions& actions, Tally& tally, bool finis
             case SmtpAction::Kind::Send:
                 if (finishedBefore) Fail("a finished dialogue sent more");
                 if (!action.Secret && CarriesPassword(action.Text)) Fail("the password went out unmarked");
+                if (tally.MustEncrypt && !tally.Verified && (action.Secret || PastHello(action.Text)))
+                    Fail("the log-in or the mail went out without verified TLS");
                 if (!action.Text.ends_with("\r\n")) Fail("a command without its line end");
                 if (action.Text.starts_with("RCPT TO:")) ++tally.RcptTo;
                 if (action.Text == "DATA\r\n") ++tally.Data;
@@ -87,6 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     settings.Authorize = (flags & 1) != 0;
     settings.TlsAvailable = (flags & 2) != 0;
     settings.DialUpAllowed = (flags & 4) != 0;
+    settings.AuthorizeWithoutTls = (flags & 16) != 0;
+    // The client's handshake ends with these reasons when the certificate is not verified.
+    const std::string unverified = (flags & 32) != 0 ? "fuzzed: self-signed" : "";
     settings.UserName = kUser;
     settings.Password = kPassword;
     settings.Message = "Subject: fuzz\r\n\r\nbody\r\n.\r\n..line\r\n";
@@ -101,6 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     auto now = std::chrono::steady_clock::time_point{};
     SmtpDialogue dialogue(settings, [&now] { return now; });
     Tally tally;
+    tally.MustEncrypt = settings.Authorize && !settings.AuthorizeWithoutTls;
     CheckActions(dialogue.Start(), tally, false);
 
     while (!in.Empty()) {
@@ -109,6 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         SmtpDialogue::Actions actions;
         switch (event % 16) {
             case 0:
+                tally.Verified = false;  // a new connection starts in clear
                 actions = dialogue.Connected();
                 break;
             case 1:
@@ -118,7 +136,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 actions = dialogue.DialUpDone(in.Bool());
                 break;
             case 3:
-                actions = dialogue.TlsUp();
+                // As the client does: a certificate that is not verified ends the handshake when credentials
+                // would follow; otherwise the dialogue hears of it.
+                if (!unverified.empty() && !dialogue.AcceptsUnverifiedTls()) {
+                    actions = dialogue.CertificateRefused(unverified);
+                } else {
+                    actions = dialogue.TlsUp(unverified);
+                    // Taken up when the dialogue went on inside TLS (its EHLO).
+                    if (unverified.empty() && !actions.empty()) tally.Verified = true;
+                }
                 break;
             case 4:
                 actions = dialogue.TlsFailed(in.Short());
@@ -127,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 actions = dialogue.Progress();
                 break;
             case 6:
+                tally.Verified = false;
                 actions = dialogue.Disconnected(in.Byte());
                 break;
             case 7:
