@@ -44,9 +44,11 @@ void Save(const TKestrelbox& link) {
     for (int32_t n = 1; n <= std::min(count, 12); ++n) {
         const TKbReading r = link.GetReading(n);
         const TBPRec rec = study.ReadReading(n);
-        // The file keeps low bytes (a systolic value below the diastolic one reads as 256 more).
+        // The file keeps low bytes (a systolic value below the diastolic one reads as 256 more, but a
+        // systolic of 0 is none and stays 0).
         if ((rec.Sys & 0xFF) != r[0] || rec.Dia != r[1] || rec.HR != r[2])
             Fail("a saved reading differs from the block's");
+        if (r[0] == 0 && rec.Sys != 0) Fail("a systolic of 0 read back as a pressure");
     }
 }
 

@@ -1,5 +1,6 @@
 // The port map: any bytes as "portmap.txt", its entries and look-ups, an entry set and one removed (the map
-// written back and read again), and a change refused by a read-only map, which must leave it byte for byte.
+// written back and read again), and a change refused by a read-only map, which must leave it byte for byte;
+// a map written back keeps the mode it had.
 
 #include "FuzzSupport.h"
 
@@ -37,6 +38,12 @@ void CheckEntries(const std::vector<PortMapEntry>& entries, std::string_view tex
     }
 }
 
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) Fail("the map is gone");
+    return st.st_mode & 07777;
+}
+
 std::string Bytes(const std::string& path) {
     std::string bytes;
     ReadWholeFile(path, bytes);
@@ -64,19 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     if (entries.empty()) return 0;
 
-    // A map refused for writing stays as it is, byte for byte.
+    // A map refused for writing stays as it is, byte for byte. Made narrower than the program's own files
+    // first, so that a rewrite that did not keep the mode would show.
+    ::chmod(path.c_str(), 0640);
     ::chmod(path.c_str(), 0444);
     try {
         map.Set({entries.front().Number, "/dev/fuzz", {}});
         Fail("a read-only map was written");
     } catch (const EFileWriteError&) {
     }
-    ::chmod(path.c_str(), 0644);
+    ::chmod(path.c_str(), 0640);
     if (Bytes(path) != text) Fail("a refused change altered the map");
 
     // Setting an entry to what it is keeps every entry; the lines that were skipped go.
     map.Set(entries.front());
     if (map.Entries() != entries) Fail("setting an entry to itself changed the map");
+    if (ModeOf(path) != 0640) Fail("writing the map back changed its mode");
     if (!map.Remove(entries.back().Number)) Fail("a listed entry could not be removed");
     std::vector<PortMapEntry> fewer(entries.begin(), entries.end() - 1);
     if (map.Entries() != fewer) Fail("removing an entry changed others");

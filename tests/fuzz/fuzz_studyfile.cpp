@@ -238,7 +238,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (tests > kMaxTests) numbers.push_back(tests);
     const unsigned fold = Fold(data, size);
     for (const int32_t n : numbers) {
-        Try([&] { file.TestExists(n); });
+        // The question never raises nor moves the current test, and every test within the count is there.
+        const int32_t current = file.TestNumber();
+        bool exists = false;
+        try {
+            exists = file.TestExists(n);
+        } catch (const Exception&) {
+            Fail("TestExists raised");
+        }
+        if (file.TestNumber() != current) Fail("TestExists moved the current test");
+        if (n <= tests && !exists) Fail("a test within the count is not there");
         Try([&] { file.SetTestNumber(n); });
         ReadTest(file, fold + static_cast<unsigned>(n));
     }
