@@ -78,7 +78,9 @@ std::string EncodeHeaderText(std::string_view text, std::string_view charset) {
     bool plain = text.find("=?") == std::string_view::npos;
     for (const char c : text)
         if (!IsPrintableAscii(static_cast<unsigned char>(c))) plain = false;
-    if (plain) return std::string(text);
+    // Encoded words fold: a plain value longer than a line would make one header line past the 998 bytes a
+    // mail line may hold.
+    if (plain && text.size() <= kLineLimit) return std::string(text);
     // 42 bytes give 56 Base64 characters: with "=?windows-1252?B?" and "?=" a word stays within 75.
     constexpr std::size_t kChunk = 42;
     std::string out;

@@ -16,8 +16,8 @@ std::string EncodeQuotedPrintable(std::string_view text);
 // Base64 in lines of 76 characters, each ending with CR LF.
 std::string EncodeBase64Lines(std::string_view bytes);
 
-// A header value as it stands when it is printable ASCII and holds no "=?"; otherwise encoded words
-// (RFC 2047, Base64) in `charset`, folded onto continuation lines.
+// A header value as it stands when it is printable ASCII, holds no "=?" and fits one line (76 characters);
+// otherwise encoded words (RFC 2047, Base64) in `charset`, folded onto continuation lines.
 std::string EncodeHeaderText(std::string_view text, std::string_view charset);
 
 // A MIME parameter: name="value" for printable ASCII without quotes or backslashes, otherwise the RFC 2231

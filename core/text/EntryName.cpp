@@ -37,16 +37,26 @@ std::string WithoutNameBreakers(std::string_view text) {
     for (const char c : text)
         if (!IsNameBreaker(c)) kept.push_back(c);
     std::string name = TrimBlanksAndControls(kept);
-    while (!name.empty() && name.front() == ';')
-        name = TrimBlanksAndControls(std::string_view(name).substr(1));
-    return name;
+    for (;;) {
+        if (!name.empty() && name.front() == ';') {
+            name = TrimBlanksAndControls(std::string_view(name).substr(1));
+        } else if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+                   name.back() == name.front()) {
+            // Names are stored as values too (a report format's own name, "Previous Config"), and the ini
+            // engine reads a value without one pair of quotes around it.
+            name = TrimBlanksAndControls(std::string_view(name).substr(1, name.size() - 2));
+        } else {
+            return name;
+        }
+    }
 }
 
 std::string UniqueEntryName(std::string_view typed, std::string_view defaultName,
                             std::span<const std::string> otherNames) {
     std::string name = WithoutNameBreakers(typed);
     if (name.empty()) name = WithoutNameBreakers(defaultName);
-    name = CutName(std::move(name), MaxEntryNameLength);
+    // The cut may leave the name inside a pair of quotes again.
+    name = WithoutNameBreakers(CutName(std::move(name), MaxEntryNameLength));
     const auto taken = [&](std::string_view candidate) {
         return std::any_of(otherNames.begin(), otherNames.end(),
                            [&](const std::string& other) { return SameTextNoCase(other, candidate); });

@@ -17,10 +17,11 @@ inline constexpr std::size_t MaxEntryNameLength = 255;
 bool IsNameBreaker(char c);
 // A breaking byte anywhere, or ";" (a comment) as the first byte after leading blanks.
 bool HasNameBreakers(std::string_view text);
-// The text without its breaking bytes, trimmed, and without leading ";" (trimmed again after each).
+// The text without its breaking bytes, trimmed, without leading ";" and without quotes (" or ') that stand
+// around the whole text as a pair (trimmed again after each).
 std::string WithoutNameBreakers(std::string_view text);
 
-// The name a typed text becomes: breakers removed and trimmed; blank gives `defaultName` (treated alike);
+// The name a typed text becomes: WithoutNameBreakers; blank gives `defaultName` (treated alike);
 // cut to MaxEntryNameLength bytes. When another entry has that name (ASCII case ignored, as the ini engine
 // compares keys and sections), "<name> <n>" with the first n from 1 to 10000 that no other has, the name
 // shortened so that the whole stays within MaxEntryNameLength; after 10000 taken numbers, the last tried.

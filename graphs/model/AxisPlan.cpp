@@ -67,39 +67,122 @@ struct Quarter {
     ClockMark Mark;
 };
 
+// The whole hours of the axis in view: the quarter hours from `first` (the whole hour at or before the view)
+// up to `end`, each the first hour plus k quarters in one addition so that a long span does not drift. A
+// step's marks are walked on their own, so a span of decades costs no more than its marks.
+class HourWalk {
+public:
+    HourWalk(const TTimeGraph& graph, const AxisGeometry& g, TDateTime first, TDateTime end)
+        : graph_(graph),
+          scrollX_(g.ScrollX),
+          left_(g.GraphLeft()),
+          right_(g.RightColumn()),
+          first_(first),
+          end_(end) {
+        // The first quarter that reads as a whole hour: the first one unless the date-time would not decode.
+        for (int64_t k = 0; k < 4; ++k) {
+            const TDateTime t = At(k);
+            if (!(t <= end_)) break;
+            if (ClockMarkOf(t).Minute == 0) {
+                hourQuarter_ = k;
+                firstHour_ = HourNumber(t);
+                break;
+            }
+        }
+    }
+
+    // Columns of the plot in view.
+    int32_t Columns() const { return right_ - left_ + 1; }
+
+    // At most how many marks a step of `hours` has from the first hour to the end.
+    double MarkCount(int64_t hours) const { return (end_ - first_) * 24.0 / static_cast<double>(hours) + 1; }
+
+    // Calls `f` with each quarter in view, in time order.
+    template <typename F>
+    void Quarters(F&& f) const {
+        for (int64_t k = 0;; ++k)
+            if (!Visit(k, f)) break;
+    }
+
+    // Calls `f` with each whole hour in view that is a mark of a step of `hours`, in time order.
+    template <typename F>
+    void Marks(int32_t hours, F&& f) const {
+        if (hourQuarter_ < 0 || hours <= 0) return;
+        const int64_t ahead = ((-firstHour_ % hours) + hours) % hours;
+        for (int64_t h = ahead;; h += hours)
+            if (!Visit(hourQuarter_ + 4 * h, [&](const Quarter& q) {
+                    if (q.Mark.Minute == 0 && IsStepMark(HourNumber(q.Time), hours)) f(q);
+                }))
+                break;
+    }
+
+private:
+    TDateTime At(int64_t k) const { return first_ + static_cast<TDateTime>(k) * kQuarterHour; }
+
+    // False once the quarter k is past the end.
+    template <typename F>
+    bool Visit(int64_t k, F&& f) const {
+        const TDateTime t = At(k);
+        if (!(t <= end_)) return false;
+        const int64_t x = static_cast<int64_t>(graph_.TimeToX(t)) - scrollX_ + left_;
+        if (x >= left_ && x <= right_) f(Quarter{t, static_cast<int32_t>(x), ClockMarkOf(t)});
+        return true;
+    }
+
+    const TTimeGraph& graph_;
+    int32_t scrollX_, left_, right_;
+    TDateTime first_, end_;
+    int64_t hourQuarter_ = -1;  // the quarter of the first whole hour; -1 when none reads as one
+    int64_t firstHour_ = 0;
+};
+
 // The labels of the time axis: the hour below a day's step, the day (text 517, a date-time format) from a
 // day's step on.
 class TimeLabels {
 public:
     TimeLabels(std::string dayFormat, const LabelWidth& width, int32_t gap)
-        : dayFormat_(std::move(dayFormat)), width_(width), gap_(gap) {}
+        : dayFormat_(std::move(dayFormat)), width_(width), gap_(std::max(gap, 1)) {}
 
     std::string Text(const Quarter& q, int32_t step) const {
         if (step < 24) return Format("%d", {q.Mark.Hour % 24});
         return FormatDateTime(dayFormat_, q.Time);
     }
 
-    // The first step of TimeStepHours from `shortest` on whose labels leave the gap between neighbours; the
-    // longest step when none does.
-    int32_t Step(const std::vector<Quarter>& quarters, int32_t shortest) const {
+    // True when the marks of `step` can stand `gap` apart in the columns in view (with one before the
+    // view and those of the first day, which a date-time below 1 puts out of it): a step failing this
+    // needs no walk to be refused.
+    bool CanFit(const HourWalk& walk, int32_t step) const {
+        return walk.MarkCount(step) <= 2.0 * (walk.Columns() / gap_ + 2) + 24.0 / step;
+    }
+
+    // The first step from `shortest` on whose labels leave the gap between neighbours: those of
+    // TimeStepHours, then the longest one doubled (a damaged study can span a century); 0 when even the
+    // longest doubled step does not fit.
+    int32_t Step(const HourWalk& walk, int32_t shortest) const {
         for (const int32_t step : TimeStepHours)
-            if (step >= shortest && Clear(quarters, step)) return step;
-        return TimeStepHours.back();
+            if (step >= shortest && Clear(walk, step)) return step;
+        for (int32_t step = TimeStepHours.back() * 2; step <= kLongestStep; step *= 2)
+            if (Clear(walk, step)) return step;
+        return 0;
     }
 
 private:
-    bool Clear(const std::vector<Quarter>& quarters, int32_t step) const {
+    static constexpr int32_t kLongestStep = TimeStepHours.back() << 20;  // some 40,000 years
+
+    bool Clear(const HourWalk& walk, int32_t step) const {
+        if (!CanFit(walk, step)) return false;
+        bool clear = true;
         bool any = false;
         int64_t previousRight = 0;
-        for (const Quarter& q : quarters) {
-            if (q.Mark.Minute != 0 || !IsStepMark(HourNumber(q.Time), step)) continue;
+        walk.Marks(step, [&](const Quarter& q) {
+            if (!clear) return;
             // Written centred: half the width on each side, the odd pixel counted on both.
             const int64_t half = (static_cast<int64_t>(width_ ? width_(Text(q, step)) : 0) + 1) / 2;
-            if (any && q.Column - half - previousRight < gap_) return false;
+            if (any && q.Column - half - previousRight < gap_) clear = false;
             previousRight = q.Column + half;
             any = true;
-        }
-        return true;
+        });
+        return clear;
     }
 
     std::string dayFormat_;
@@ -175,25 +258,17 @@ AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_
     const int32_t quarterTick = InchLength(g.Ppi, 1, 16);
     const int32_t labelRow = y + InchLength(g.Ppi, 5, 32);
 
-    // The quarters in view. Each is the first hour plus k quarters in one addition, so a long span does not
-    // drift.
-    std::vector<Quarter> quarters;
-    for (int64_t k = 0;; ++k) {
-        const TDateTime t = first + static_cast<TDateTime>(k) * kQuarterHour;
-        if (!(t <= end)) break;
-        const int64_t x = static_cast<int64_t>(graph.TimeToX(t)) - g.ScrollX + left;
-        if (x < left || x > right) continue;
-        quarters.push_back({t, static_cast<int32_t>(x), ClockMarkOf(t)});
-    }
-
     // Hours while a label fits in an hour or two, as the scale allows; longer steps (then days) where their
     // labels would touch.
+    const HourWalk walk{graph, g, first, end};
     const std::string dayFormat = GetResourceString(kTextDayLabel);
     const TimeLabels labels{dayFormat, labelWidth, InchLength(g.Ppi, 1, 16)};
-    const int32_t step = labels.Step(quarters, scale <= 0.06 ? 2 : 1);
+    const int32_t step = labels.Step(walk, scale <= 0.06 ? 2 : 1);
 
-    if (step <= 2) {
-        for (const Quarter& q : quarters) {
+    if (step == 0) {
+        // Not even the longest step fits the width: no ticks rather than a black band.
+    } else if (step <= 2) {
+        walk.Quarters([&](const Quarter& q) {
             const int32_t column = q.Column;
             if (q.Mark.Minute == 0) {
                 if (IsStepMark(HourNumber(q.Time), step))
@@ -204,21 +279,19 @@ AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& g, int32_
             } else if (q.Mark.Minute == 30) {
                 if (scale > 0.07) plan.Ticks.push_back({{column, y - 1}, {column, y + halfTick}});
             }
-        }
+        });
     } else {
         // A long tick under each label; short ones at the next shorter step when they stand apart.
         const int32_t minor = MinorStepHours(step);
-        const bool minorTicks = minor > 0 && minor * 4 * scale >= 1.0 / 16;
-        for (const Quarter& q : quarters) {
-            if (q.Mark.Minute != 0) continue;
-            const int64_t number = HourNumber(q.Time);
-            if (IsStepMark(number, step)) {
+        const bool minorTicks = minor > 0 && minor * 4 * scale >= 1.0 / 16 && labels.CanFit(walk, minor);
+        walk.Marks(minorTicks ? minor : step, [&](const Quarter& q) {
+            if (IsStepMark(HourNumber(q.Time), step)) {
                 plan.Labels.push_back({{q.Column, labelRow}, labels.Text(q, step)});
                 plan.Ticks.push_back({{q.Column, y}, {q.Column, y + hourTick}});
-            } else if (minorTicks && IsStepMark(number, minor)) {
+            } else {
                 plan.Ticks.push_back({{q.Column, y}, {q.Column, y + quarterTick}});
             }
-        }
+        });
     }
 
     plan.HasCaption = true;

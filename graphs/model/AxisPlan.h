@@ -94,7 +94,9 @@ using LabelWidth = std::function<int32_t(std::string_view)>;
 // second one at 0.06 inch per quarter hour or less, with ticks every hour, half and quarter hour as the
 // scale allows; where those labels would come closer than 1/16 inch (measured with `labelWidth`), the
 // first longer step of TimeStepHours whose labels do not: hours below a day, then days (text 517, a
-// date-time format), with a long tick under each label and short ones at the next shorter step.
+// date-time format), with a long tick under each label and short ones at the next shorter step. Past two
+// weeks (a damaged study can span a century) the longest step doubles until its labels stand apart, so the
+// plan never holds more ticks than the axis has columns.
 AxisTickPlan PlanTimeAxis(const TTimeGraph& graph, const AxisGeometry& geometry, int32_t targetWidth,
                           bool nightLine, const LabelWidth& labelWidth);
 

@@ -3,8 +3,10 @@
 #include "core/crypto/BuiltInKeys.h"
 #include "core/runtime/ResourceDLL.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -59,9 +61,13 @@ std::string FreshScratch(std::string_view name) {
     return path;
 }
 
+void ResetKeys() {
+    quelvin::SetBuiltInKeys({"abcde", "wxyz", "abcdefghijklm01"});
+}
+
 void InstallFuzzEnvironment() {
     static const bool installed = [] {
-        quelvin::SetBuiltInKeys({"abcde", "wxyz", "abcdefghijklm01"});
+        ResetKeys();
         quelvin::SetResourceTextSource([](int number) -> std::string {
             static const std::map<int, std::string> formats = {
                 {153, "mm/dd/yyyy"}, {178, ".qvp"}, {225, "yyyymmdd_hhnn_"}};
@@ -71,6 +77,43 @@ void InstallFuzzEnvironment() {
         return true;
     }();
     (void)installed;
+}
+
+uint8_t Reader::Byte() {
+    return at_ < size_ ? data_[at_++] : 0;
+}
+
+uint16_t Reader::U16() {
+    const uint16_t low = Byte();
+    return static_cast<uint16_t>(low | (Byte() << 8));
+}
+
+uint32_t Reader::U32() {
+    const uint32_t low = U16();
+    return low | (static_cast<uint32_t>(U16()) << 16);
+}
+
+double Reader::Double() {
+    unsigned char bytes[sizeof(double)];
+    for (unsigned char& b : bytes) b = Byte();
+    double value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
+std::string Reader::Take(std::size_t n) {
+    n = std::min(n, Left());
+    std::string text(reinterpret_cast<const char*>(data_ + at_), n);
+    at_ += n;
+    return text;
+}
+
+std::string Reader::Until(char separator) {
+    const std::size_t start = at_;
+    while (at_ < size_ && data_[at_] != static_cast<uint8_t>(separator)) ++at_;
+    std::string text(reinterpret_cast<const char*>(data_ + start), at_ - start);
+    if (at_ < size_) ++at_;
+    return text;
 }
 
 void Fail(const char* message) {

@@ -1,5 +1,9 @@
 // A study file: any bytes opened as one and read through every query of its patient record and of its
 // first tests. Reads only; what a damaged file may do is raise a quelvin::Exception.
+//
+// The file is written once to the scratch folder (tmpfs) and opened through the engine as the program opens
+// it; the queries then run inside one batch, so the engine answers them from the document it parsed instead
+// of checking the file on disk before each one (reads in a batch never look at the file again).
 
 #include "FuzzSupport.h"
 
@@ -7,18 +11,21 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace quelvin;
+using fuzzsupport::Fail;
 using fuzzsupport::Try;
 
 namespace {
 
-constexpr int32_t kMaxTests = 3;          // tests read through besides the last of the count
-constexpr int32_t kMaxReadingsEach = 40;  // readings read one by one (the counters read them all)
+constexpr int32_t kMaxTests = 3;         // tests read through besides the last of the count
+constexpr int32_t kMaxReadingsEach = 4;  // first readings read one by one (the counters read them all)
 
-void ReadTest(TQuelvinProFile& file) {
+void ReadNotes(TQuelvinProFile& file) {
     std::vector<std::string> list;
     std::string text;
     int32_t index = 0;
@@ -55,12 +62,124 @@ void ReadTest(TQuelvinProFile& file) {
         TCalipersRec rec;
         for (int i = 0; i < calipers.Count(); ++i) calipers.GetItem(i, rec);
     });
+}
 
+// What the counters and extremes must agree with: the readings of the stored numbers that read, walked here
+// one by one.
+struct Walk {
+    int32_t Stored = 0;    // reading keys within the count
+    int32_t Readable = 0;  // of those, readings that read
+    int32_t Valid = 0, ValidAwake = 0, Measurements = 0;
+    std::optional<uint16_t> MaxSys, MinDia, MinHR;
+};
+
+Walk WalkReadings(TQuelvinProFile& file) {
+    Walk walk;
+    std::vector<int32_t> numbers;
+    Try([&] { numbers = file.StoredReadingNumbers(); });
+    walk.Stored = static_cast<int32_t>(numbers.size());
+    std::optional<AwakeRule> period;
+    Try([&] { period.emplace(file.GetPeriodStarts()); });
+    for (const int32_t n : numbers) {
+        TBPRec rec;
+        try {
+            rec = file.ReadReading(n);
+        } catch (const Exception&) {
+            continue;
+        }
+        ++walk.Readable;
+        if (rec.Status <= bpsNoBloodPressure) ++walk.Measurements;
+        if (!IsValidReading(rec)) continue;
+        ++walk.Valid;
+        if (period && period->IsAwake(rec)) ++walk.ValidAwake;
+        if (!walk.MaxSys || rec.Sys > *walk.MaxSys) walk.MaxSys = rec.Sys;
+        if (!walk.MinDia || rec.Dia < *walk.MinDia) walk.MinDia = rec.Dia;
+        if (!walk.MinHR || rec.HR < *walk.MinHR) walk.MinHR = rec.HR;
+    }
+    return walk;
+}
+
+// Counters never exceed the readings present, split into awake and asleep without loss, and the extremes
+// are the ones of the valid readings. Each counter walks every reading of the test, so one input runs one
+// group of them (`group`, from the input's bytes): a mutation that changes the group reaches the others.
+void CheckCounters(TQuelvinProFile& file, int32_t count, unsigned group) {
+    const Walk walk = WalkReadings(file);
+    if (walk.Stored > std::max(count, 0)) Fail("more stored reading numbers than the count");
+
+    switch (group % 3) {
+        case 0: {
+            std::optional<int32_t> counted[2][4];
+            for (int invalid = 0; invalid < 2; ++invalid)
+                for (int mask = 1; mask < 4; ++mask)
+                    Try([&] {
+                        counted[invalid][mask] =
+                            file.CountReadings(invalid != 0, (mask & 1) != 0, (mask & 2) != 0);
+                    });
+            Try([&] {
+                if (file.CountReadings(false, false, false) != 0) Fail("readings counted in no period");
+            });
+            for (int invalid = 0; invalid < 2; ++invalid) {
+                if (!counted[invalid][1] || !counted[invalid][2] || !counted[invalid][3]) continue;
+                if (*counted[invalid][1] + *counted[invalid][2] != *counted[invalid][3])
+                    Fail("awake and asleep readings do not add up to the readings of both periods");
+            }
+            if (counted[0][3] && *counted[0][3] != walk.Valid)
+                Fail("CountReadings: valid readings miscounted");
+            if (counted[0][1] && *counted[0][1] != walk.ValidAwake)
+                Fail("CountReadings: awake readings miscounted");
+            if (counted[0][3] && counted[1][3] && *counted[0][3] + *counted[1][3] != walk.Readable)
+                Fail("valid and invalid readings do not add up to the readings that read");
+            break;
+        }
+        case 1: {
+            std::optional<int32_t> measurements[4], valid[4];
+            for (int kind = qkAll; kind <= qkFirstHour; ++kind) {
+                Try([&] { measurements[kind] = file.CountMeasurements(kind); });
+                Try([&] { valid[kind] = file.CountValidReadings(kind); });
+                if (measurements[kind] && (*measurements[kind] < 0 || *measurements[kind] > walk.Readable))
+                    Fail("more measurements than readings");
+                if (valid[kind] && (*valid[kind] < 0 || *valid[kind] > walk.Valid))
+                    Fail("more valid readings than there are");
+                if (measurements[kind] && valid[kind] && *valid[kind] > *measurements[kind])
+                    Fail("more valid readings than measurements");
+            }
+            if (measurements[qkAll] && *measurements[qkAll] != walk.Measurements)
+                Fail("measurements miscounted");
+            if (valid[qkAll] && *valid[qkAll] != walk.Valid)
+                Fail("CountValidReadings: valid readings miscounted");
+            if (valid[qkAwake] && valid[qkAsleep] && *valid[qkAwake] + *valid[qkAsleep] != walk.Valid)
+                Fail("awake and asleep valid readings do not add up");
+            if (file.CountMeasurements(-1) != 0 || file.CountValidReadings(4) != 0)
+                Fail("an unknown kind counted");
+            break;
+        }
+        default: {
+            const auto extreme = [&](auto get, const std::optional<uint16_t>& expected, const char* what) {
+                Try([&] {
+                    if (get() != (expected ? *expected : 0)) Fail(what);
+                });
+            };
+            extreme([&] { return file.GetMaxSys(); }, walk.MaxSys,
+                    "GetMaxSys is not the highest valid systolic");
+            extreme([&] { return file.GetMinDia(); }, walk.MinDia,
+                    "GetMinDia is not the lowest valid diastolic");
+            extreme([&] { return file.GetMinHR(); }, walk.MinHR,
+                    "GetMinHR is not the lowest valid heart rate");
+            break;
+        }
+    }
+}
+
+void ReadTest(TQuelvinProFile& file, unsigned group) {
+    ReadNotes(file);
     int32_t count = 0;
     Try([&] { count = file.GetReadingCount(); });
-    std::vector<int32_t> numbers;
-    for (int32_t n = -1; n <= std::min(count, kMaxReadingsEach) + 1; ++n) numbers.push_back(n);
-    if (count > kMaxReadingsEach + 1) numbers.push_back(count);
+    // Both sides of each end of the range, the first few and one from the middle; the counters read the rest.
+    std::vector<int32_t> numbers = {-1, 0};
+    for (int32_t n = 1; n <= std::min(count, kMaxReadingsEach); ++n) numbers.push_back(n);
+    if (count > kMaxReadingsEach + 1) numbers.push_back(count / 2 + 1);
+    if (count > kMaxReadingsEach) numbers.push_back(count);
+    if (count < INT32_MAX) numbers.push_back(count + 1);
     for (const int32_t n : numbers) {
         Try([&] { file.ReadReading(n); });
         Try([&] { file.GetReadingStatus(n); });
@@ -70,15 +189,7 @@ void ReadTest(TQuelvinProFile& file) {
         Try([&] { file.GetReadingTime(n); });
         file.IsFirstHourReading(n);
     }
-    for (int mask = 0; mask < 8; ++mask)
-        Try([&] { file.CountReadings((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0); });
-    for (int kind = -1; kind <= 4; ++kind) {
-        Try([&] { file.CountMeasurements(kind); });
-        Try([&] { file.CountValidReadings(kind); });
-    }
-    Try([&] { file.GetMaxSys(); });
-    Try([&] { file.GetMinDia(); });
-    Try([&] { file.GetMinHR(); });
+    CheckCounters(file, count, group);
     Try([&] { file.GetFirstReadingTime(); });
     Try([&] { file.GetFirstHourEnd(); });
     Try([&] { file.GetTestSpan(); });
@@ -86,6 +197,13 @@ void ReadTest(TQuelvinProFile& file) {
         uint16_t hours = 0, minutes = 0;
         file.GetStudyDuration(hours, minutes);
     });
+}
+
+// The input's bytes folded into a number that picks the counters' group of each test.
+unsigned Fold(const uint8_t* data, std::size_t size) {
+    unsigned h = 2166136261u;
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+    return h;
 }
 
 }  // namespace
@@ -97,10 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     TQuelvinProFile file;
     Try([&] { file.Open(path); });  // a CRC that differs raises, and the file stays open
     if (!file.IsOpen()) return 0;
+    Try([&] { file.CalcFileCRC(); });
+
+    // Nothing here writes: the batch ends with nothing to commit, and the file stays as written.
+    std::optional<IniBatch> batch;
+    Try([&] { batch.emplace(*file.GetIniFile()); });
 
     std::vector<std::string> list;
     Try([&] { file.ReadStoredCRC(); });
-    file.CalcFileCRC();
     Try([&] { file.GetSignature(); });
     Try([&] { file.IsFormat2(); });
     Try([&] { file.GetThresholdStandard(); });
@@ -114,10 +236,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::vector<int32_t> numbers;
     for (int32_t n = 1; n <= std::min(tests + 1, kMaxTests); ++n) numbers.push_back(n);
     if (tests > kMaxTests) numbers.push_back(tests);
+    const unsigned fold = Fold(data, size);
     for (const int32_t n : numbers) {
-        Try([&] { file.TestExists(n); });
+        // The question never raises nor moves the current test, and every test within the count is there.
+        const int32_t current = file.TestNumber();
+        bool exists = false;
+        try {
+            exists = file.TestExists(n);
+        } catch (const Exception&) {
+            Fail("TestExists raised");
+        }
+        if (file.TestNumber() != current) Fail("TestExists moved the current test");
+        if (n <= tests && !exists) Fail("a test within the count is not there");
         Try([&] { file.SetTestNumber(n); });
-        ReadTest(file);
+        ReadTest(file, fold + static_cast<unsigned>(n));
     }
     return 0;
 }

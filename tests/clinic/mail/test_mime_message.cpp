@@ -126,6 +126,45 @@ TEST(MimeMessage, HeadersNameTheRecipientsAndTheSender) {
     EXPECT_TRUE(HeaderLines(plain, "Bcc").empty());
 }
 
+// A typed subject may be longer than a mail line may be (998 bytes): it goes as encoded words on lines of
+// their own, which read back as typed. Found by the mail fuzz target (corpus/mime/crash-long-subject-line).
+TEST(MimeMessage, ALongSubjectFoldsIntoEncodedWords) {
+    MimeMessage message = Sample();
+    for (const std::size_t length : {std::size_t{76}, std::size_t{77}, std::size_t{1100}}) {
+        message.Subject = std::string(length - 4, 'a') + " end";
+        const std::string mail = message.Build();
+        for (const std::string& line : Lines(mail)) EXPECT_LE(line.size(), 998u) << length;
+        // The header with its continuation lines.
+        std::string subject;
+        bool inSubject = false;
+        for (const std::string& line : Lines(HeaderBlock(mail))) {
+            if (line.rfind("Subject: ", 0) == 0) {
+                subject = line.substr(9);
+                inSubject = true;
+            } else if (inSubject && line.rfind(" ", 0) == 0) {
+                subject += "\r\n" + line;
+            } else {
+                inSubject = false;
+            }
+        }
+        if (length <= 76) {
+            EXPECT_EQ(message.Subject, subject);
+            continue;
+        }
+        std::string decoded;
+        for (std::size_t at = 0; at < subject.size();) {
+            const std::size_t start = subject.find("=?windows-1252?B?", at);
+            ASSERT_NE(std::string::npos, start) << subject;
+            const std::size_t end = subject.find("?=", start + 17);
+            ASSERT_NE(std::string::npos, end);
+            EXPECT_LE(end + 2 - start, 75u);
+            decoded += quelvin::DecodeBase64(subject.substr(start + 17, end - start - 17));
+            at = end + 2;
+        }
+        EXPECT_EQ(message.Subject, decoded) << length;
+    }
+}
+
 TEST(MimeMessage, TextInWindows1252AndAttachmentsByteForByte) {
     testsupport::TempDir dir;
     std::string bytes;

@@ -38,6 +38,28 @@ TEST(EntryName, BreakingBytesAreRemovedThenTheTextIsTrimmed) {
     EXPECT_FALSE(HasNameBreakers("a;b"));
 }
 
+// Names are also stored as values, which the ini engine reads without one pair of quotes around them: a
+// report format named in quotes read as missing (corpus/settings/crash-report-format-name-in-quotes).
+TEST(EntryName, QuotesAroundTheWholeNameGo) {
+    const struct {
+        std::string typed, name;
+    } cases[] = {
+        {"\"Weekly\"", "Weekly"},
+        {"'Weekly'", "Weekly"},
+        {" \" ' Weekly ' \" ", "Weekly"},
+        {"\";Weekly\"", "Weekly"},
+        {"\"Weekly'", "\"Weekly'"},
+        {"\"a\" and \"b\"", "a\" and \"b"},  // the outer pair, as the engine reads it
+        {"\"a\" and b", "\"a\" and b"},
+        {"Joe's \"", "Joe's \""},
+        {"\"", "\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Named(c.typed), c.name) << c.typed;
+    EXPECT_EQ(Named("\"\""), "Report");
+    // A cut that leaves the name between quotes takes them off too.
+    EXPECT_EQ(Named("\"" + std::string(253, 'a') + "\"bc"), std::string(253, 'a'));
+}
+
 TEST(EntryName, BlankTakesTheDefaultAndClashesAreNumbered) {
     EXPECT_EQ(Named(""), "Report");
     EXPECT_EQ(Named(" = ;"), "Report");

@@ -197,6 +197,35 @@ TEST_F(AxisPlanTest, TimeTicksAndLabelsFollowTheScale) {
     }
 }
 
+// A damaged study without its begin date spans from 1899 to its readings: a quarter-hour walk planned
+// millions of ticks and labels (a report took most of a minute). Found by the report fuzz target
+// (corpus/reportpages/timeout-century-long-graph).
+// The labels still stand 1/16 inch apart: the step goes on past two weeks.
+TEST_F(AxisPlanTest, ACenturyLongGraphPlansAtMostOneTickAColumn) {
+    SetResourceTextSource([](int n) { return n == 517 ? std::string("m/d") : "T" + std::to_string(n); });
+    TimeGraph(5);
+    graph.StartTime = 0;
+    graph.EndTime = At(2024, 6, 4, 17);
+    const AxisTickPlan plan = PlanTimeAxis(graph, geometry, 1000, false, kLabelWidth);
+    const int32_t left = geometry.GraphLeft(), right = geometry.RightColumn();
+    ASSERT_FALSE(plan.Ticks.empty());
+    EXPECT_LE(plan.Ticks.size(), static_cast<std::size_t>(right - left + 1));
+    EXPECT_LE(plan.Labels.size(), plan.Ticks.size());
+    for (std::size_t i = 1; i < plan.Ticks.size(); ++i)
+        EXPECT_LT(plan.Ticks[i - 1].From.x, plan.Ticks[i].From.x);
+    for (const AxisTick& tick : plan.Ticks) {
+        EXPECT_GE(tick.From.x, left);
+        EXPECT_LE(tick.From.x, right);
+    }
+    ASSERT_GE(plan.Labels.size(), 4u);
+    for (std::size_t i = 1; i < plan.Labels.size(); ++i) {
+        const AxisLabel& a = plan.Labels[i - 1];
+        const AxisLabel& b = plan.Labels[i];
+        EXPECT_GE(b.At.x - (LabelWidthOf(b.Text) + 1) / 2 - (a.At.x + (LabelWidthOf(a.Text) + 1) / 2), 6)
+            << a.Text << " | " << b.Text;
+    }
+}
+
 TEST_F(AxisPlanTest, SecondsAboveFiftyCountAsTheNextMinute) {
     struct Case {
         int h, m, s;
