@@ -18,6 +18,7 @@ std::atomic<uint64_t> gCommits{0};
 std::atomic<uint64_t> gBytesWritten{0};
 std::atomic<uint64_t> gParses{0};
 std::atomic<uint64_t> gLookups{0};
+std::atomic<uint64_t> gFileLooks{0};
 
 // Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
 // static destruction does not fix, and each goes through the registry when it does. The object lives in
@@ -109,7 +110,8 @@ IniDocument::~IniDocument() {
 }
 
 IniDocument::Counters IniDocument::ProcessCounters() {
-    return Counters{gCommits.load(), gBytesWritten.load(), gParses.load(), gLookups.load()};
+    return Counters{gCommits.load(), gBytesWritten.load(), gParses.load(), gLookups.load(),
+                    gFileLooks.load()};
 }
 
 void IniDocument::ResetProcessCounters() {
@@ -117,6 +119,7 @@ void IniDocument::ResetProcessCounters() {
     gBytesWritten = 0;
     gParses = 0;
     gLookups = 0;
+    gFileLooks = 0;
 }
 
 IniDocument::Counters IniDocument::DocumentCounters() const {
@@ -189,7 +192,7 @@ void IniDocument::LoadLocked(const std::string& shownName) {
                                 e.Message() + ": " + std::strerror(e.Errno));
     }
     ParseLocked(bytes);
-    committedBytes_ = std::move(bytes);
+    committedBytes_ = std::make_shared<const std::string>(std::move(bytes));
     identity_ = identity;
     loaded_ = true;
     pending_ = false;
@@ -201,18 +204,21 @@ void IniDocument::EnsureLoadedLocked(const std::string& shownName) {
     if (!loaded_) LoadLocked(shownName);
 }
 
-void IniDocument::RefreshLocked(const std::string& shownName) {
+void IniDocument::RefreshLocked(const std::string& shownName, bool evenInSnapshot) {
     if (batchDepth_ > 0) return;  // pending writes of the batch must not be lost
     if (!loaded_) {
         LoadLocked(shownName);
         return;
     }
+    if (snapshotDepth_ > 0 && !evenInSnapshot) return;  // the snapshot looked when it opened
     FileIdentity now;
+    ++counters_.FileLooks;
+    ++gFileLooks;
     if (!StatFileIdentity(path_, now) || !(now == identity_)) LoadLocked(shownName);
 }
 
 void IniDocument::RestoreLocked() {
-    ParseLocked(committedBytes_);
+    ParseLocked(committedBytes_ ? std::string_view(*committedBytes_) : std::string_view());
     pending_ = false;
 }
 
@@ -240,27 +246,30 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
     // A write on its own starts from what another program may just have saved, so that its change is kept.
     // A file that has gone keeps the document: the write puts the file back, or says why it cannot.
     FileIdentity now;
+    ++counters_.FileLooks;
+    ++gFileLooks;
     if (StatFileIdentity(path_, now) && !(now == FileIdentity{}) && !(now == identity_))
         LoadLocked(shownName);
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {
-    const std::string bytes = SerializeLocked();
+    auto bytes = std::make_shared<std::string>(SerializeLocked());
     FileIdentity identity;
     try {
-        WriteFileAtomically(path_, bytes, &identity);
+        WriteFileAtomically(path_, *bytes, &identity);
     } catch (const EFileWriteError& e) {
         // Document and file agree again: the change is gone from both.
         RestoreLocked();
         throw EIniFileException("Unable to write to " + shownName, e.Errno, e.Message());
     }
-    committedBytes_ = bytes;
+    const std::size_t size = bytes->size();
+    committedBytes_ = std::move(bytes);
     identity_ = identity;
     pending_ = false;
     ++counters_.Commits;
-    counters_.BytesWritten += bytes.size();
+    counters_.BytesWritten += size;
     ++gCommits;
-    gBytesWritten += bytes.size();
+    gBytesWritten += size;
 }
 
 namespace {
@@ -440,7 +449,9 @@ void IniDocument::BeginBatch(const std::string& shownName) {
     std::lock_guard lock(mutex_);
     if (batchDepth_ == 0) {
         std::unique_ptr<CommitLock> commitLock = TakeCommitLock(path_, shownName);
-        RefreshLocked(shownName);
+        // Under the lock the file is as the batch will find it: a snapshot's older version would lose
+        // another program's save at the batch's commit.
+        RefreshLocked(shownName, true);
         batchDiscarded_ = false;
         batchLock_ = std::move(commitLock);
     }
@@ -460,6 +471,39 @@ void IniDocument::EndBatch(const std::string& shownName, bool normal) {
         return;
     }
     if (pending_) CommitLocked(shownName);
+}
+
+// --- read snapshots --------------------------------------------------------------------------------------
+
+void IniDocument::BeginSnapshot(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    if (snapshotDepth_ == 0) {
+        try {
+            RefreshLocked(shownName, true);
+        } catch (const EIniFileException&) {
+            // Left unloaded: every lookup inside tries to read the file again and raises as it always has.
+        }
+    }
+    ++snapshotDepth_;
+}
+
+void IniDocument::EndSnapshot() noexcept {
+    std::lock_guard lock(mutex_);
+    if (snapshotDepth_ > 0) --snapshotDepth_;
+}
+
+std::shared_ptr<const std::string> IniDocument::CommittedBytes() const {
+    std::lock_guard lock(mutex_);
+    if (!loaded_ || pending_) return nullptr;
+    return committedBytes_;
+}
+
+bool IniDocument::ReloadIfChanged(const std::string& shownName) {
+    std::lock_guard lock(mutex_);
+    if (batchDepth_ > 0) return false;
+    const uint64_t parses = counters_.Parses;
+    RefreshLocked(shownName, true);
+    return counters_.Parses != parses;
 }
 
 }  // namespace quelvin

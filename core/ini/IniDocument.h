@@ -41,7 +41,9 @@ public:
 // rename, and an outermost batch from its start to its end, so that no other writer's commit falls in
 // between. Lookups go through hash indexes and never scan the lines. Every public operation takes the
 // document's own mutex, so single calls from several threads are safe; a batch, however, belongs to the
-// document and not to a thread, so writes from another thread while a batch is open join that batch.
+// document and not to a thread, so writes from another thread while a batch is open join that batch. So does
+// a read snapshot: while one is open, every lookup on the document, from any thread, reads the version the
+// snapshot took, which keeps that version whole for the snapshot's owner.
 // `shownName` is the file name as the calling object knows it; messages use it.
 class IniDocument {
 public:
@@ -50,6 +52,7 @@ public:
         uint64_t BytesWritten = 0;  // bytes of those files
         uint64_t Parses = 0;        // file contents read and parsed
         uint64_t Lookups = 0;       // values looked up by key
+        uint64_t FileLooks = 0;     // system calls that asked whether another program changed the file
     };
 
     // The document of `path` (resolved to its canonical form), shared while any holder keeps it.
@@ -62,7 +65,8 @@ public:
 
     const std::string& CanonicalPath() const { return path_; }
 
-    // Reads re-parse the file first when another program changed it (unless a batch is open).
+    // Reads re-parse the file first when another program changed it, unless a batch or a read snapshot is
+    // open (a file that could not be read is tried again all the same).
     std::optional<std::string> Read(const std::string& shownName, std::string_view section,
                                     std::string_view key);
     std::vector<std::string> SectionNames(const std::string& shownName);
@@ -85,6 +89,23 @@ public:
     // of the batch at once, and the rest of that batch then refuses writes.
     void BeginBatch(const std::string& shownName);
     void EndBatch(const std::string& shownName, bool normal);
+    // Nestable, with each other and with batches. The outermost start looks at the file once (re-parsing it
+    // when another program changed it) and lookups until the outermost end make no system call, so that an
+    // operation reads one version of the file, at the cost of one look. A write still starts from the file as
+    // it stands (another program's save is never lost), and the lookups after it read what it committed.
+    // A file that cannot be read opens the snapshot all the same: each lookup then raises as it would
+    // without one.
+    void BeginSnapshot(const std::string& shownName);
+    void EndSnapshot() noexcept;
+
+    // The bytes of the file as last read or committed, which the document matches: none while the document
+    // holds changes not yet committed or could not be read. Looks at nothing on disk.
+    std::shared_ptr<const std::string> CommittedBytes() const;
+    // Re-parses the file when it is another version than the one the document last read or committed (one
+    // `stat`), also inside a snapshot, never inside a batch; whether it did. A file that cannot be examined
+    // is read again.
+    bool ReloadIfChanged(const std::string& shownName);
+
     // Throws `error` after discarding an open batch; for refusals decided by the ini objects.
     [[noreturn]] void Refuse(const EIniFileException& error);
 
@@ -113,7 +134,7 @@ private:
     std::string SerializeLocked() const;
     void LoadLocked(const std::string& shownName);
     void EnsureLoadedLocked(const std::string& shownName);
-    void RefreshLocked(const std::string& shownName);
+    void RefreshLocked(const std::string& shownName, bool evenInSnapshot = false);
     void CheckWritableLocked(const std::string& shownName);
     std::unique_ptr<CommitLock> LockForWriteLocked(const std::string& shownName);
     void ChangedLocked(const std::string& shownName);
@@ -129,10 +150,11 @@ private:
     SectionList sections_;
     std::unordered_map<std::string, std::vector<SectionList::iterator>> sectionIndex_;
     bool loaded_ = false;
-    FileIdentity identity_;       // of the file as last read or committed
-    std::string committedBytes_;  // the content that the document matches when nothing is pending
+    FileIdentity identity_;                              // of the file as last read or committed
+    std::shared_ptr<const std::string> committedBytes_;  // what the document matches when nothing is pending
     bool pending_ = false;
     int batchDepth_ = 0;
+    int snapshotDepth_ = 0;
     bool batchDiscarded_ = false;
     std::unique_ptr<CommitLock> batchLock_;  // held from the outermost batch's start to its end
     Counters counters_;

@@ -97,4 +97,20 @@ IniBatch::~IniBatch() noexcept(false) {
     document_->EndBatch(fileName_, std::uncaught_exceptions() == uncaught_);
 }
 
+IniSnapshot::IniSnapshot(TIniFile& file) : document_(file.document_) {
+    document_->BeginSnapshot(file.fileName_);
+}
+
+IniSnapshot::~IniSnapshot() {
+    if (document_) document_->EndSnapshot();
+}
+
+IniSnapshot& IniSnapshot::operator=(IniSnapshot&& other) noexcept {
+    if (this != &other) {
+        if (document_) document_->EndSnapshot();
+        document_ = std::move(other.document_);
+    }
+    return *this;
+}
+
 }  // namespace quelvin

@@ -1,6 +1,7 @@
 #pragma once
 // `TIniFile`: typed access to one ini file through the shared document of its path, each write committed to
-// disk at once; `IniBatch` groups writes into one commit.
+// disk at once; `IniBatch` groups writes into one commit; `IniSnapshot` makes the reads of one operation
+// one version of the file, for one look at it.
 
 #include "core/ini/IniDocument.h"
 #include "core/text/DateTime.h"
@@ -56,6 +57,7 @@ protected:
 
 private:
     friend class IniBatch;
+    friend class IniSnapshot;
     std::string fileName_;
     std::shared_ptr<IniDocument> document_;
 };
@@ -75,6 +77,27 @@ private:
     std::shared_ptr<IniDocument> document_;
     std::string fileName_;
     int uncaught_;
+};
+
+// While it lives, lookups in the file (through any object on it, from any thread) read the version that was
+// current when the outermost snapshot opened: the file is looked at once, then, instead of before every
+// lookup, so that one operation (a statistics run, a report, an export) costs one system call and never
+// mixes two versions of the file. A lookup outside every snapshot looks at the file itself, so another
+// program's save is seen at the next operation. Nests with batches and with other snapshots; writes inside
+// still start from the file as it stands. An empty snapshot (made without a file) holds nothing.
+class IniSnapshot {
+public:
+    IniSnapshot() = default;
+    explicit IniSnapshot(TIniFile& file);
+    ~IniSnapshot();
+    IniSnapshot(IniSnapshot&& other) noexcept = default;
+    // Ends the snapshot held before, if any, and takes over `other`'s.
+    IniSnapshot& operator=(IniSnapshot&& other) noexcept;
+    IniSnapshot(const IniSnapshot&) = delete;
+    IniSnapshot& operator=(const IniSnapshot&) = delete;
+
+private:
+    std::shared_ptr<IniDocument> document_;  // none once moved from
 };
 
 }  // namespace quelvin

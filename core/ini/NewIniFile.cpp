@@ -103,6 +103,7 @@ void TNewINIFile::WriteList(const std::string& section, const std::string& name,
 void TNewINIFile::ReadList(const std::string& section, const std::string& name,
                            std::vector<std::string>& list) {
     list.clear();
+    const IniSnapshot look(*this);  // one version of the count and its items
     const int32_t count = ClampCount(ReadInteger(section, name + " Count", 0));
     for (int32_t i = 1; i <= count; ++i) list.push_back(ReadString(section, name + std::to_string(i), ""));
 }
@@ -121,6 +122,7 @@ void TNewINIFile::WriteTaggedList(const std::string& section, const std::string&
 void TNewINIFile::ReadTaggedList(const std::string& section, const std::string& name,
                                  std::vector<std::string>& list) {
     list.clear();
+    const IniSnapshot look(*this);  // one version of the count and its items
     const int32_t count = ClampCount(ReadTaggedInteger(section, name + " Count", 0));
     for (int32_t i = 1; i <= count; ++i)
         list.push_back(ReadTaggedString(section, name + std::to_string(i), ""));
