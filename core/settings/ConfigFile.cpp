@@ -72,6 +72,11 @@ TNewINIFile& TConfigFile::the_file() {
     return *iniFile_;
 }
 
+IniSnapshot TConfigFile::Snapshot() {
+    if (!iniFile_) return IniSnapshot();
+    return IniSnapshot(*iniFile_);
+}
+
 std::string TConfigFile::ReadKeysValue(std::string_view key, std::string_view defaultValue) {
     std::string value;
     if (open_)

@@ -80,6 +80,8 @@ public:
     const std::string& FileName() const { return fileName_; }
     // The open ini object; Exception "FIniFile is nil. TConfigFile.the_file" when there is none.
     TNewINIFile& the_file();
+    // One look at the file for every read while it lives (IniSnapshot); holds nothing while closed.
+    IniSnapshot Snapshot();
 
     void SetDiagnosticSink(ConfigDiagnosticSink sink) { sink_ = std::move(sink); }
 

@@ -9,6 +9,7 @@
 namespace quelvin {
 
 THourlyAverages::THourlyAverages(TQuelvinProFile& study) {
+    const IniSnapshot look = study.Snapshot();
     const int32_t count = std::max(study.GetReadingCount(), 0);
     for (int32_t n = 1; n <= count; ++n) {
         const TBPRec rec = study.ReadReading(n);

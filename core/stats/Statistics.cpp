@@ -133,6 +133,9 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, co
 }
 
 int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, const ReadFlagged& read) {
+    // One look at each file for the whole run, and every value from one version of each.
+    const IniSnapshot studyLook = study.Snapshot();
+    const IniSnapshot settingsLook = settings.Snapshot();
     int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
     const bool fromSettings = GetStudyThresholds(study, settings, awakeSys, awakeDia, asleepSys, asleepDia);
 
@@ -346,6 +349,7 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
     validCount = 0;
     percent = 0;
     if (study == nullptr) return;
+    const IniSnapshot look = study->Snapshot();
     const int64_t start = MinuteOf(window.Start), stop = MinuteOf(window.Stop);
     const int32_t count = std::max(study->GetReadingCount(), 0);
     for (int32_t n = 1; n <= count; ++n) {

@@ -112,24 +112,30 @@ void TQuelvinProFile::Open(const std::string& name) {
     std::unique_ptr<TNewINIFile> previous = std::move(ini_);
     fileName_ = name;
     if (name.empty()) return;
-    // The stored CRC comes from the document and the computed one from a second read of the file; another
-    // program's commit between the two would look like damage. A mismatch counts only when the file stayed
-    // the same across both reads.
+    auto ini = std::make_unique<TNewINIFile>(name);
+    ini->Tag = testNumber_;
+    ini_ = std::move(ini);
+    previous.reset();
+    IniDocument& document = ini_->Document();
+
+    // The stored CRC and the computed one come from the same bytes, the one read of the file that the
+    // document parsed, so another program's commit cannot fall between them. The file is read again only
+    // when those bytes are not at hand (changes of an open batch: the file on disk is checked, as before)
+    // and when the CRCs differ while the file changed since it was read (one written in place, read half
+    // old and half new); a mismatch counts when the file stayed the same.
     constexpr int kOpenAttempts = 20;
     for (int attempt = 1;; ++attempt) {
-        FileIdentity before;
-        const bool known = StatFileIdentity(name, before);
-        auto ini = std::make_unique<TNewINIFile>(name);
-        ini->Tag = testNumber_;
-        ini_ = std::move(ini);
-        previous.reset();
-
-        const uint32_t stored = ReadStoredCRC();
-        if (stored == 0) return;
-        const uint32_t computed = CalcFileCRC();
+        uint32_t stored = 0;
+        std::shared_ptr<const std::string> bytes;
+        {
+            const IniSnapshot look = Snapshot();
+            stored = ReadStoredCRC();
+            if (stored == 0) return;
+            bytes = document.CommittedBytes();
+        }
+        const uint32_t computed = bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
         if (stored == computed) return;
-        FileIdentity after;
-        if (attempt < kOpenAttempts && known && StatFileIdentity(name, after) && !(after == before)) continue;
+        if (attempt < kOpenAttempts && document.ReloadIfChanged(name)) continue;
         throw ECRCError(Format("CRC Error: %8x %8x", {stored, computed}), stored, computed);
     }
 }
@@ -161,6 +167,11 @@ TNewINIFile& TQuelvinProFile::Writer() {
 IniBatch TQuelvinProFile::Batch() {
     RequireOpen();
     return IniBatch(*ini_);
+}
+
+IniSnapshot TQuelvinProFile::Snapshot() {
+    if (!IsOpen()) return IniSnapshot();
+    return IniSnapshot(*ini_);
 }
 
 // --- CRC -------------------------------------------------------------------------------------------------
@@ -230,6 +241,7 @@ bool TQuelvinProFile::TestExists(int32_t n) {
 
 int32_t TQuelvinProFile::LastTest() {
     if (!IsOpen()) return 0;
+    const IniSnapshot look = Snapshot();
     if (const int32_t count = GetTestCount(); count > 0) return count;
     // Tests after a gap at test 1: the highest number that exists.
     std::vector<std::string> sections;
@@ -256,6 +268,7 @@ bool TQuelvinProFile::SelectTestOrLast(int32_t n) {
 int32_t TQuelvinProFile::GetTestCount() {
     if (!IsOpen()) return 0;
     // Strict: a damaged "Count" raises, so that the patient-file index and every counter see the damage.
+    const IniSnapshot look = Snapshot();
     int32_t count = 0;
     while (count < MaxTestNumber && HasCount(count + 1)) ++count;
     return count;

@@ -65,6 +65,9 @@ public:
     // One commit for every write made while the batch lives (through any object on the file); an exception
     // leaving it discards them all. Exception "Study file not open." while closed.
     IniBatch Batch();
+    // One look at the file for every read while it lives, one version of the file for all of them
+    // (IniSnapshot): an operation that reads the study takes one. Holds nothing while closed.
+    IniSnapshot Snapshot();
 
     // --- CRC ---
     // The file's CRC as it stands on disk; 0 on any failure.

@@ -208,6 +208,7 @@ void TQuelvinProFile::SetSleepTime(TDateTime value) {
 
 TAMUConfig TQuelvinProFile::GetAMUConfig() {
     TAMUConfig c;
+    const IniSnapshot look = Snapshot();
     PeriodStarts starts;
     switch (GetMonitorKind()) {
         case TMonitorKind::Kestrelbox: {

@@ -45,6 +45,7 @@ TDateTime CaliperTime(std::string_view text) {
 TQuelvinProPatientData TQuelvinProFile::GetPatientData() {
     TQuelvinProPatientData data;
     if (!IsOpen()) return data;
+    const IniSnapshot look = Snapshot();
     std::vector<std::string> address;
     ReadTextList(PatientSection, ListAddress, false, address);
     for (std::size_t i = 0; i < address.size() && i < data.Address.size(); ++i) data.Address[i] = address[i];
@@ -88,6 +89,7 @@ void TQuelvinProFile::SetPatientData(const TQuelvinProPatientData& data) {
 TQuelvinProSparsePatientData TQuelvinProFile::GetSparsePatientData() {
     TQuelvinProSparsePatientData data;
     if (!IsOpen()) return data;
+    const IniSnapshot look = Snapshot();
     data.Name = ReadTextValue(PatientSection, KeyName, "");
     data.ID = ReadTextValue(PatientSection, KeyID, "");
     data.AwakeSysThresh = static_cast<int16_t>(ini_->ReadInteger(PatientSection, KeyAwakeSysThresh, 0));

@@ -50,6 +50,7 @@ TDateTime ReadingTime(const TBPRec& rec) {
 // Calls `visit` with every reading of the current test that can be read, in order.
 template <typename Visit>
 void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
+    const IniSnapshot look = file.Snapshot();
     // Numbers up to the count without a key could only be skipped: they are not walked.
     for (const int32_t n : file.StoredReadingNumbers()) {
         TBPRec rec;
@@ -66,6 +67,7 @@ void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
 template <typename Taken>
 int32_t CountOfKind(TQuelvinProFile& file, int kind, Taken taken) {
     if (kind < qkAll || kind > qkFirstHour) return 0;
+    const IniSnapshot look = file.Snapshot();
     std::optional<AwakeRule> period;
     if (kind == qkAwake || kind == qkAsleep) period.emplace(file.GetPeriodStarts());
     FirstHourRule hour;
@@ -150,6 +152,7 @@ bool TQuelvinProFile::IsReadingAwake(int32_t n) {
 
 int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {
     if (!awake && !asleep) return 0;
+    const IniSnapshot look = Snapshot();
     const AwakeRule period(GetPeriodStarts());
     int32_t count = 0;
     ForEachReadable(*this, [&](int32_t, const TBPRec& rec) {

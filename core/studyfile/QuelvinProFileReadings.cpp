@@ -104,6 +104,7 @@ void TQuelvinProFile::SetReadingComment(int32_t n, const std::string& text) {
 
 TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
     TQuelvinBPStr row;
+    const IniSnapshot look = Snapshot();
     TBPRec r;
     try {
         r = ReadReading(n);
