@@ -62,6 +62,11 @@ bool TReportBuilder::GenerateReport() {
     writer.SetPumpFunction(pump_);
     bool done = false;
     {
+        // One look at each file for the whole report, and every page from one version of each.
+        const IniSnapshot studyLook = context_.Study().Snapshot();
+        TQuelvinProFile* comparison = context_.ComparisonStudy();
+        const IniSnapshot comparisonLook = comparison != nullptr ? comparison->Snapshot() : IniSnapshot();
+        const IniSnapshot settingsLook = context_.Settings().Snapshot();
         StatusScope scope(*this, writer);
         try {
             // Brought up to date before anything is shown: a test that cannot be read stops here.

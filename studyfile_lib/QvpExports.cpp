@@ -39,6 +39,10 @@ Result Guarded(const char* name, Result failure, Body&& body) noexcept {
     try {
         std::lock_guard lock(LibraryMutex());
         StartLibrary();
+        // One look at each open file for the whole call, whatever the call reads (a file the call opens
+        // looks for itself).
+        const IniSnapshot first = SlotFile(0).Snapshot();
+        const IniSnapshot second = SlotFile(1).Snapshot();
         return body();
     } catch (const std::exception& e) {
         LogFailure(name, e.what());

@@ -210,6 +210,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
         try {
             const CloseAfter close(scratch);
             OpenOnFirstTest(scratch, path);
+            IniSnapshot look = scratch.Snapshot();  // one look at the file for its row
             TQuelvinProSparsePatientData data = scratch.GetSparsePatientData();
             row.Format2 = scratch.IsFormat2();
             if (OfferUpgrade && !row.Format2 && claim.Valid()) {
@@ -224,8 +225,10 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
                 }
                 if (convert) {
                     if (progressShown) Progress->Step(static_cast<int>(index), path);
+                    look = IniSnapshot();
                     scratch.ConvertToFormat2();
                     OpenOnFirstTest(scratch, path);
+                    look = scratch.Snapshot();
                     data = scratch.GetSparsePatientData();
                     row.Format2 = scratch.IsFormat2();
                 }

@@ -83,14 +83,17 @@ std::vector<ExportFailure> ExportRun::ExportAll(const std::vector<ExportItem>& l
         failures.push_back({name, message});
     };
     const int count = static_cast<int>(list.size());
+    const IniSnapshot settingsLook = settings_.Snapshot();
     if (progress) progress(0, count);
     for (int i = 0; i < count; ++i) {
         if (progress) progress(i, count);
         const ExportItem& item = list[static_cast<std::size_t>(i)];
         int32_t first = item.Test;
         int32_t last = item.Test;
+        IniSnapshot studyLook;  // one look at the file for all of its tests
         try {
             OpenStudy(item.Path);
+            studyLook = study_.Snapshot();
             if (item.Test == 0) {
                 first = 1;
                 last = study_.GetTestCount();

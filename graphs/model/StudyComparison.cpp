@@ -154,6 +154,10 @@ TDateTime HourlyGraphDay() {
 TStudyComparison BuildStudyComparison(TQuelvinProFile& study, TQuelvinProFile& comparison,
                                       TStatistics& statistics, TConfigFile& settings, int mode,
                                       int startHour) {
+    // One look at each file for the table, and every value from one version of each.
+    const IniSnapshot studyLook = study.Snapshot();
+    const IniSnapshot comparisonLook = comparison.Snapshot();
+    const IniSnapshot settingsLook = settings.Snapshot();
     TStudyComparison table;
     const TDateTime beginA = TestBegin(study);
     const TDateTime beginB = TestBegin(comparison);

@@ -3,6 +3,7 @@
 #include "ui/MainWindow.h"
 
 #include "core/runtime/ResourceDLL.h"
+#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "graphs/FrameStatistics.h"
 #include "platform/Localizer.h"
@@ -29,6 +30,9 @@ constexpr int kTableHeight = 130;
 }  // namespace
 
 void TfrmMain::ShowCaliperStatistics() {
+    // One look at each file for the page, and every table from one version of each.
+    const IniSnapshot studyLook = StudyFile().Snapshot();
+    const IniSnapshot settingsLook = ConfigFile().Snapshot();
     // 1.
     RefreshStatistics();
     QWidget* contents = ui->scrollCalipersContents;

@@ -76,6 +76,7 @@ void TfrmMain::ConnectHourlyAverages() {
 void TfrmMain::ShowStudyComparison(int mode, int startHour) {
     TQuelvinProFile& study = StudyFile();
     if (!study.IsOpen()) return;
+    const IniSnapshot studyLook = study.Snapshot();  // one look at the file for the page
     RefreshStatistics();
     const TStudyComparison table =
         BuildStudyComparison(study, ComparisonStudyFile(), Statistics, ConfigFile(), mode, startHour);

@@ -27,6 +27,9 @@ void TfrmMain::RefreshStatistics() {
 // The texts are all worked out before the first table is drawn: a study that raises halfway leaves the page
 // as it was rather than half of it new.
 void TfrmMain::ShowStatistics() {
+    // One look at each file for the page, and every value from one version of each.
+    const IniSnapshot studyLook = StudyFile().Snapshot();
+    const IniSnapshot settingsLook = ConfigFile().Snapshot();
     RefreshStatistics();
     const StatisticsOffsets offsets = ReadStatisticsOffsets();
     // The check box's own visibility, not the page's: reports ask while another page is in front.

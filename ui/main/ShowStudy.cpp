@@ -45,6 +45,9 @@ void TfrmMain::OpenStudyFile() {
 }
 
 void TfrmMain::ShowStudy(TQuelvinProFile& study) {
+    // One look at each file for the whole showing, and every page from one version of each.
+    const IniSnapshot studyLook = study.Snapshot();
+    const IniSnapshot settingsLook = ConfigFile().Snapshot();
     // 1.
     EnableStudyCommands(true);
     QPalette colours = palette();
