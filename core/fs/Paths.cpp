@@ -3,6 +3,7 @@
 #include "core/text/SameText.h"
 
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 
 #include <unistd.h>
@@ -77,6 +78,13 @@ std::string CanonicalPathOf(const std::string& path) {
     std::error_code ec;
     fs::path absolute = fs::absolute(fs::path(path), ec);
     if (ec) absolute = fs::path(path);
+    // An existing file, the usual case: the C library resolves it in one pass, where weakly_canonical first
+    // asks whether it exists (every operation that opens a study came here).
+    if (char* resolved = ::realpath(absolute.c_str(), nullptr)) {
+        std::string text(resolved);
+        std::free(resolved);
+        return text;
+    }
     fs::path canonical = fs::weakly_canonical(absolute, ec);
     if (ec) canonical = absolute.lexically_normal();
     return canonical.string();
