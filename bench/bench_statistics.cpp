@@ -165,6 +165,9 @@ int main(int argc, char** argv) {
             const uint64_t lookupsBefore = IniDocument::ProcessCounters().Lookups;
             const uint64_t parsesBefore = IniDocument::ProcessCounters().Parses;
             m.work.push_back(Seconds([&] {
+                // As the program's statistics and caliper pages take them: one look at each file per run.
+                const IniSnapshot studyLook = study.Snapshot();
+                const IniSnapshot settingsLook = settings.Snapshot();
                 TStatistics stats(&study, &settings);
                 stats.ComputeSummary();
                 stats.ComputeLoads();
