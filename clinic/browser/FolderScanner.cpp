@@ -84,11 +84,12 @@ void Wipe(std::string& secret) {
     secret.clear();
 }
 
-// Opens the study file on its first test; the scratch object may be left on another by an import.
-void OpenOnFirstTest(TQuelvinProFile& study, const std::string& path) {
+// Opens the study file on its first test; the scratch object may be left on another by an import. The open's
+// look at the file serves the reads of its row.
+IniSnapshot OpenOnFirstTest(TQuelvinProFile& study, const std::string& path) {
     study.Open("");
     study.SetTestNumber(1);
-    study.Open(path);
+    return study.OpenWithSnapshot(path);
 }
 
 // Closes the scratch study whatever happens, so that no parsed document outlives a file.
@@ -209,8 +210,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
         FolderRow row;
         try {
             const CloseAfter close(scratch);
-            OpenOnFirstTest(scratch, path);
-            IniSnapshot look = scratch.Snapshot();  // one look at the file for its row
+            IniSnapshot look = OpenOnFirstTest(scratch, path);
             TQuelvinProSparsePatientData data = scratch.GetSparsePatientData();
             row.Format2 = scratch.IsFormat2();
             if (OfferUpgrade && !row.Format2 && claim.Valid()) {
@@ -227,8 +227,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
                     if (progressShown) Progress->Step(static_cast<int>(index), path);
                     look = IniSnapshot();
                     scratch.ConvertToFormat2();
-                    OpenOnFirstTest(scratch, path);
-                    look = scratch.Snapshot();
+                    look = OpenOnFirstTest(scratch, path);
                     data = scratch.GetSparsePatientData();
                     row.Format2 = scratch.IsFormat2();
                 }

@@ -42,11 +42,11 @@ void ExportRun::LoadOptions() {
     settings_.GetGDTParams(gdtParams_);
 }
 
-void ExportRun::OpenStudy(const std::string& path) {
+IniSnapshot ExportRun::OpenStudy(const std::string& path) {
     std::error_code ec;
     // Opening a missing file would give an empty study, and so an export of nothing.
     if (!std::filesystem::is_regular_file(path, ec)) throw Exception("File not found");
-    study_.Open(path);
+    return study_.OpenWithSnapshot(path);
 }
 
 std::string ExportRun::OutputName(const std::string& folder, const std::string& studyPath, int32_t test,
@@ -90,10 +90,9 @@ std::vector<ExportFailure> ExportRun::ExportAll(const std::vector<ExportItem>& l
         const ExportItem& item = list[static_cast<std::size_t>(i)];
         int32_t first = item.Test;
         int32_t last = item.Test;
-        IniSnapshot studyLook;  // one look at the file for all of its tests
+        IniSnapshot studyLook;  // one look at the file, the open's, for all of its tests
         try {
-            OpenStudy(item.Path);
-            studyLook = study_.Snapshot();
+            studyLook = OpenStudy(item.Path);
             if (item.Test == 0) {
                 first = 1;
                 last = study_.GetTestCount();

@@ -68,7 +68,7 @@ public:
     const std::vector<std::string>& Written() const { return written_; }
 
 private:
-    void OpenStudy(const std::string& path);
+    IniSnapshot OpenStudy(const std::string& path);
     std::string OutputName(const std::string& folder, const std::string& studyPath, int32_t test,
                            bool gdt) const;
     void ExportTest(const std::string& output, int32_t test, bool gdt);

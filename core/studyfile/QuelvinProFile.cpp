@@ -107,6 +107,16 @@ void TQuelvinProFile::RequireOpen() const {
 }
 
 void TQuelvinProFile::Open(const std::string& name) {
+    OpenKeeping(name, nullptr);
+}
+
+IniSnapshot TQuelvinProFile::OpenWithSnapshot(const std::string& name) {
+    IniSnapshot look;
+    OpenKeeping(name, &look);
+    return look;
+}
+
+void TQuelvinProFile::OpenKeeping(const std::string& name, IniSnapshot* keep) {
     // The old object is let go only after the new one holds the document, so that reopening the same path
     // keeps the parsed document instead of reading the file again.
     std::unique_ptr<TNewINIFile> previous = std::move(ini_);
@@ -125,16 +135,15 @@ void TQuelvinProFile::Open(const std::string& name) {
     // old and half new); a mismatch counts when the file stayed the same.
     constexpr int kOpenAttempts = 20;
     for (int attempt = 1;; ++attempt) {
-        uint32_t stored = 0;
-        std::shared_ptr<const std::string> bytes;
-        {
-            const IniSnapshot look = Snapshot();
-            stored = ReadStoredCRC();
-            if (stored == 0) return;
-            bytes = document.CommittedBytes();
+        IniSnapshot look = Snapshot();
+        const uint32_t stored = ReadStoredCRC();
+        const std::shared_ptr<const std::string> bytes = stored != 0 ? document.CommittedBytes() : nullptr;
+        const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
+        if (stored == computed) {
+            if (keep != nullptr) *keep = std::move(look);
+            return;
         }
-        const uint32_t computed = bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
-        if (stored == computed) return;
+        look = IniSnapshot();  // a read again must look at the file
         if (attempt < kOpenAttempts && document.ReloadIfChanged(name)) continue;
         throw ECRCError(Format("CRC Error: %8x %8x", {stored, computed}), stored, computed);
     }

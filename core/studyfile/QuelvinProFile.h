@@ -60,6 +60,9 @@ public:
     // current test kept. A stored CRC that is not 0 and differs from the file's raises ECRCError; the object
     // stays open. A missing file opens empty and is created by the first write.
     void Open(const std::string& name);
+    // Open, keeping the read snapshot that the open's CRC check took, so that the reads of the operation
+    // that opened the file make no further look at it. Empty for an empty name.
+    [[nodiscard]] IniSnapshot OpenWithSnapshot(const std::string& name);
     // None while closed; Exception "FIniFile is nil." when open without one.
     TNewINIFile* GetIniFile();
     // One commit for every write made while the batch lives (through any object on the file); an exception
@@ -270,6 +273,7 @@ public:
 private:
     class TestGuard;
     void RequireOpen() const;
+    void OpenKeeping(const std::string& name, IniSnapshot* keep);
     // Whether test n (1..9999) has a "Count"; raises what reading it raises. The current test is kept.
     bool HasCount(int32_t n);
     // The one way to the ini object for anything that writes: asks the write guard with the file's path and

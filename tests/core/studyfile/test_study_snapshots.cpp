@@ -2,6 +2,7 @@
 // operation reads one version of the file even when another program commits in the middle, and opening a
 // study checks its CRC against the bytes it parsed.
 #include "core/ini/AtomicFile.h"
+#include "core/ini/IniDocument.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
 #include "core/stats/Statistics.h"
@@ -160,4 +161,20 @@ TEST_F(StudySnapshots, OpeningFindsDamageDoneByAnotherProgramSinceTheLastRead) {
     TQuelvinProFile again;
     EXPECT_THROW(again.Open(path), ECRCError);
     EXPECT_EQ(again.GetReadingCount(), 5) << "the file stays open on what it holds";
+}
+
+TEST_F(StudySnapshots, AnOperationThatOpensTheFileKeepsTheOpensLook) {
+    study.Open("");
+    TQuelvinProFile reader;
+    {
+        const IniSnapshot operation = reader.OpenWithSnapshot(path);
+        IniDocument& document = reader.GetIniFile()->Document();
+        document.ResetDocumentCounters();
+        EXPECT_EQ(reader.GetSparsePatientData().TestCount, 1);
+        EXPECT_EQ(reader.GetReadingCount(), 6);
+        EXPECT_EQ(document.DocumentCounters().FileLooks, 0u);
+        ASSERT_TRUE(SaveSecondElsewhere());
+        EXPECT_EQ(reader.GetReadingCount(), 6) << "the version the open checked";
+    }
+    EXPECT_EQ(reader.GetReadingCount(), 9);
 }
