@@ -367,6 +367,17 @@ std::vector<std::string> IniDocument::RawLines(const std::string& shownName) {
     return lines;
 }
 
+void IniDocument::ForEachLine(const std::string& shownName,
+                              const std::function<void(std::string_view)>& visit) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    for (const auto& line : preamble_) visit(line);
+    for (const auto& section : sections_) {
+        visit(section.header);
+        for (const auto& line : section.body) visit(line.text);
+    }
+}
+
 // --- writing -------------------------------------------------------------------------------------------
 
 void IniDocument::Write(const std::string& shownName, std::string_view section, std::string_view key,

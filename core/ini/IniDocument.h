@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -75,6 +76,9 @@ public:
                                                                    std::string_view section);
     bool HasSection(const std::string& shownName, std::string_view section);
     std::vector<std::string> RawLines(const std::string& shownName);
+    // Calls `visit` with each line as RawLines lists it, without copying them, under the document's lock:
+    // `visit` must not use the document.
+    void ForEachLine(const std::string& shownName, const std::function<void(std::string_view)>& visit);
 
     // Writes commit at once unless a batch is open. Refused names and values raise EIniFileException and
     // discard an open batch.

@@ -215,7 +215,10 @@ void TQuelvinProFile::WriteFileCRC(uint32_t value) {
         // placeholder put in first is a line the CRC leaves out.
         if (ini.ReadString(HeaderSection, KeyFileCRC, "").empty())
             ini.WriteString(HeaderSection, KeyFileCRC, "00000000");
-        value = CalcTextCRC32(ini.Document().RawLines(ini.FileName()));
+        // Fed from the document's lines as they stand: a copy of them all cost a save as much as the CRC.
+        TextCrc32Feeder crc;
+        ini.Document().ForEachLine(ini.FileName(), [&crc](std::string_view line) { crc.Feed(line); });
+        value = crc.Finish();
     }
     ini.WriteString(HeaderSection, KeyFileCRC, Format("%8.8x", {value}));
 }

@@ -13,33 +13,29 @@ namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
 
-// Gathers the counted lines into one buffer, so that zlib sees long runs: called once per line of a few
-// dozen bytes, its set-up dominated a save's CRC.
-class LineFeeder {
-public:
-    void Feed(std::string_view line) {
-        if (line.find(kSkipMark) != std::string_view::npos) return;
-        line = line.substr(0, line.size() % 65536);  // never more than a chunk
-        if (buffer_.size() + line.size() > kChunk) Flush();
-        buffer_.append(line);
-    }
-    uint32_t Finish() {
-        Flush();
-        return ~crc_;
-    }
-
-private:
-    static constexpr std::size_t kChunk = 64 * 1024;
-    void Flush() {
-        if (buffer_.empty()) return;
-        crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
-        buffer_.clear();
-    }
-    uint32_t crc_ = 0xFFFFFFFFu;
-    std::string buffer_;
-};
+constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
+
+// Gathers the counted lines into one buffer, so that zlib sees long runs: called once per line of a few
+// dozen bytes, its set-up dominated a save's CRC.
+void TextCrc32Feeder::Feed(std::string_view line) {
+    if (line.find(kSkipMark) != std::string_view::npos) return;
+    line = line.substr(0, line.size() % 65536);  // never more than a chunk
+    if (buffer_.size() + line.size() > kChunk) Flush();
+    buffer_.append(line);
+}
+
+uint32_t TextCrc32Feeder::Finish() {
+    Flush();
+    return ~crc_;
+}
+
+void TextCrc32Feeder::Flush() {
+    if (buffer_.empty()) return;
+    crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+}
 
 uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
     // zlib takes and gives the value after the final XOR, and answers 0 to a null buffer.
@@ -52,13 +48,13 @@ uint32_t Crc32(std::string_view bytes) {
 }
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
-    LineFeeder feeder;
+    TextCrc32Feeder feeder;
     for (const std::string_view line : Lines(content)) feeder.Feed(line);
     return feeder.Finish();
 }
 
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {
-    LineFeeder feeder;
+    TextCrc32Feeder feeder;
     for (const auto& line : lines) feeder.Feed(line);
     return feeder.Finish();
 }

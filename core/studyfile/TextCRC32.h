@@ -25,4 +25,16 @@ uint32_t CalcTextCRC32Bytes(std::string_view content);
 // The CRC of lines as they will be written (each without its line end).
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines);
 
+// The same CRC fed one line at a time (each without its line end), for lines that are not gathered first.
+class TextCrc32Feeder {
+public:
+    void Feed(std::string_view line);
+    uint32_t Finish();
+
+private:
+    void Flush();
+    uint32_t crc_ = 0xFFFFFFFFu;
+    std::string buffer_;
+};
+
 }  // namespace quelvin
