@@ -430,7 +430,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
     const auto found = s->keys.find(AsciiLower(Trim(key)));
     if (found == s->keys.end()) return;
     // Every line of a duplicated key goes, so that the key reads as missing afterwards.
-    for (const auto line : found->second) s->body.erase(line);
+    found->second.ForEach([s](LineList::iterator line) { s->body.erase(line); });
     s->keys.erase(found);
     ChangedLocked(shownName);
 }

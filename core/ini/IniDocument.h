@@ -123,12 +123,33 @@ private:
         std::string key;   // trimmed key of a key line inside a section, empty otherwise
     };
     using LineList = std::list<Line>;
+    // The lines of one key in a section, in file order. Nearly every key has one, held without an allocation
+    // of its own: a vector per key was a quarter of parsing a study.
+    class KeyLines {
+    public:
+        bool empty() const { return !first_; }
+        LineList::iterator front() const { return *first_; }
+        void push_back(LineList::iterator line) {
+            if (first_)
+                more_.push_back(line);
+            else
+                first_ = line;
+        }
+        template <class Visit>
+        void ForEach(Visit&& visit) const {
+            if (first_) visit(*first_);
+            for (const auto line : more_) visit(line);
+        }
+
+    private:
+        std::optional<LineList::iterator> first_;
+        std::vector<LineList::iterator> more_;
+    };
     struct Section {
         std::string header;
         std::string name;
         LineList body;
-        std::unordered_map<std::string, std::vector<LineList::iterator>>
-            keys;  // lower-case key -> lines in order
+        std::unordered_map<std::string, KeyLines> keys;  // lower-case key -> lines in order
     };
     using SectionList = std::list<Section>;
 
