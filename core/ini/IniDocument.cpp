@@ -143,9 +143,18 @@ void IniDocument::ParseLocked(std::string_view bytes) {
     sections_.clear();
     sectionIndex_.clear();
     Section* current = nullptr;
+    // A section's keys are indexed once its lines are all in, into an index made large enough at once: grown
+    // line by line, its rehashing was a good part of parsing a study.
+    const auto index = [](Section* section) {
+        if (section == nullptr) return;
+        section->keys.reserve(section->body.size());
+        for (auto line = section->body.begin(); line != section->body.end(); ++line)
+            IndexLine(*section, line);
+    };
     for (const std::string_view text : Lines(bytes)) {
         std::string name;
         if (ParseIniSectionLine(text, name)) {
+            index(current);
             sections_.push_back(Section{std::string(text), name, {}, {}});
             const auto it = std::prev(sections_.end());
             sectionIndex_[AsciiLower(name)].push_back(it);
@@ -154,9 +163,9 @@ void IniDocument::ParseLocked(std::string_view bytes) {
             preamble_.emplace_back(text);
         } else {
             current->body.push_back(Line{std::string(text), KeyOfLine(text)});
-            IndexLine(*current, std::prev(current->body.end()));
         }
     }
+    index(current);
 }
 
 std::string IniDocument::SerializeLocked() const {
