@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -161,6 +162,38 @@ TEST_F(StudySnapshots, OpeningFindsDamageDoneByAnotherProgramSinceTheLastRead) {
     TQuelvinProFile again;
     EXPECT_THROW(again.Open(path), ECRCError);
     EXPECT_EQ(again.GetReadingCount(), 5) << "the file stays open on what it holds";
+}
+
+// Another program that writes the study in place, a value first and the file's CRC after it, rather than
+// through a new file: a reader can catch it in between. The operation's snapshot holds that version; the open
+// inside it finds the CRCs differ and reads the file again when it has changed since, and calls it damaged
+// only when it has not.
+TEST_F(StudySnapshots, AVersionCaughtMidWriteIsReadAgainWhenTheFileChangedSince) {
+    std::string caught = first;
+    caught.replace(caught.find("Count=6"), 7, "Count=5");
+    const auto writeInPlace = [this](const std::string& bytes) {
+        return RunInChild([&] {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << bytes;
+            return out.flush() ? 0 : 1;
+        });
+    };
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "the writer finished" : "the writer never finished");
+        ASSERT_TRUE(writeInPlace(caught));
+        const IniSnapshot operation = study.Snapshot();  // takes the version caught mid-write
+        ASSERT_EQ(study.GetReadingCount(), 5);
+        if (finished) {
+            ASSERT_TRUE(writeInPlace(second));
+        }
+        TQuelvinProFile reader;
+        if (finished) {
+            EXPECT_NO_THROW(reader.Open(path));
+            EXPECT_EQ(reader.GetReadingCount(), 9);
+        } else {
+            EXPECT_THROW(reader.Open(path), ECRCError);
+        }
+    }
 }
 
 TEST_F(StudySnapshots, AnOperationThatOpensTheFileKeepsTheOpensLook) {
