@@ -494,6 +494,17 @@ void M1Seeds() {
     std::string fullImage;
     for (const auto& block : full.Memory()) fullImage.append(block.begin(), block.end());
     Put("m1link", "full-image", fullImage);
+    // The first bytes as the program-study dialog's choices (awake, asleep, special start and end, the three
+    // intervals, display, the pressure as 16 bits, hours, name, ID), which the other seeds leave at zero:
+    // a schedule the check accepts and one with a special period, so that the image is built.
+    auto choices = [](std::vector<uint8_t> bytes, const std::string& name, const std::string& id) {
+        std::string out(bytes.begin(), bytes.end());
+        return out + static_cast<char>(name.size()) + name + static_cast<char>(id.size()) + id;
+    };
+    Put("m1link", "schedule", choices({14, 44, 0, 0, 3, 5, 0, 1, 220, 0, 24}, "Doe, Jon", "M1-7"));
+    Put("m1link", "schedule-special", choices({14, 44, 25, 29, 2, 4, 3, 0, 180, 0, 26}, "", ""));
+    Put("m1link", "schedule-long-texts",
+        choices({44, 14, 1, 47, 1, 1, 1, 1, 50, 0, 255}, std::string(40, 'A'), std::string(20, '9')));
 }
 
 void KbSeeds() {
