@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -265,6 +266,19 @@ void TextSeeds() {
     Put("text", "integers", "$7FFFFFFF\n-2147483648");
     Put("text", "integers-hex", "0x1F\n  +42");
     Put("text", "overflow", "2147483648\n-2147483649");
+    // The last 8 bytes are the number Format's "f" takes (the fourth argument) and the date-time
+    // FormatDateTime shows: 45352.34375 is 03/01/2024 08:15.
+    auto withNumber = [](std::string text, double number) {
+        char bytes[sizeof number];
+        std::memcpy(bytes, &number, sizeof number);
+        return text.append(bytes, sizeof bytes);
+    };
+    Put("text", "format-numbers",
+        withNumber("%d %u %s %8.3f %x %d|%-6d|%2:s %3:.0f %3:f %-12.1f| %5:x %5:u %4:d\nvalue ", 72.5));
+    Put("text", "format-numbers-odd", withNumber("%3:.20f %3:f %3:.0f\n", -0.125));
+    Put("text", "format-datetime",
+        withNumber("dddd, mmmm d, yyyy hh:nn:ss.zzz am/pm ddd mmm dd/mm/yy h:n:s a/p 'quoted' \"q\" c\n",
+                   45352.34375));
 }
 
 // Events of the SMTP target: 0 connected, 3 TLS up, 8 a clock step (the next byte, seconds), 15 a line.
@@ -480,6 +494,17 @@ void M1Seeds() {
     std::string fullImage;
     for (const auto& block : full.Memory()) fullImage.append(block.begin(), block.end());
     Put("m1link", "full-image", fullImage);
+    // The first bytes as the program-study dialog's choices (awake, asleep, special start and end, the three
+    // intervals, display, the pressure as 16 bits, hours, name, ID), which the other seeds leave at zero:
+    // a schedule the check accepts and one with a special period, so that the image is built.
+    auto choices = [](std::vector<uint8_t> bytes, const std::string& name, const std::string& id) {
+        std::string out(bytes.begin(), bytes.end());
+        return out + static_cast<char>(name.size()) + name + static_cast<char>(id.size()) + id;
+    };
+    Put("m1link", "schedule", choices({14, 44, 0, 0, 3, 5, 0, 1, 220, 0, 24}, "Doe, Jon", "M1-7"));
+    Put("m1link", "schedule-special", choices({14, 44, 25, 29, 2, 4, 3, 0, 180, 0, 26}, "", ""));
+    Put("m1link", "schedule-long-texts",
+        choices({44, 14, 1, 47, 1, 1, 1, 1, 50, 0, 255}, std::string(40, 'A'), std::string(20, '9')));
 }
 
 void KbSeeds() {
@@ -542,6 +567,34 @@ std::string Merlo2Study(const std::string& path, int count, bool format2) {
     return Slurp(path);
 }
 
+// The full study damaged where its savers and consumers read midway, its CRC made to agree so that it opens:
+// a reading of the first test with a wrong checksum (a copy of that test stops at it) and a referring
+// physician of the second test that does not decrypt (a conversion stops there, after the first test).
+std::string DamagedStudy(const std::string& scratch, const std::string& full) {
+    std::string text = full;
+    auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) throw std::runtime_error("damaged study: no " + from);
+        text.replace(at, from.size(), to);
+    };
+    replace("5=00734B40580C23030118000000005E[0001]", "5=00734B40580C23030118000000005F[0001]");
+    replace("Count=3[0002]\r\n", "Count=3[0002]\r\nReferringPhys=09$*@+~!not cipher text!\r\n");
+    // Without its CRC the file opens, and the write below gives it the CRC of the damaged lines.
+    const std::size_t crc = text.find("FileCRC=");
+    if (crc == std::string::npos) throw std::runtime_error("damaged study: no CRC");
+    text.erase(crc, text.find("\r\n", crc) + 2 - crc);
+    const std::string path = scratch + "/damaged.qvp";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    TQuelvinProFile study;
+    study.Open(path);
+    study.WriteFileCRC(0);
+    study.Open("");
+    return Slurp(path);
+}
+
 void StudySeeds(const std::string& scratch) {
     const std::string full = Slurp(scratch + "/full.qvp");
     const std::string day = Merlo2Study(scratch + "/day.qvp", 40, true);
@@ -550,6 +603,7 @@ void StudySeeds(const std::string& scratch) {
         Put(target, "full.qvp", full);
         Put(target, "day-and-night.qvp", day);
         Put(target, "unconverted.qvp", plain);
+        Put(target, "damaged.qvp", DamagedStudy(scratch, full));
     }
     Put("qvplib", "type1.txt", OldFile(1, 3));
     Put("studysave", "unsigned-count.qvp", "[PATIENT]\r\nName=Plain\r\n[TEST 1]\r\nCount=3\r\n");

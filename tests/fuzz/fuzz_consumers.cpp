@@ -14,6 +14,7 @@
 #include "core/stats/ClassifierSetup.h"
 #include "core/stats/HourlyAverages.h"
 #include "core/stats/Statistics.h"
+#include "core/studyfile/BPRec.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
 
@@ -73,15 +74,19 @@ void CheckValues(const TStatValues& values, const Range& range, const char* what
     if (!(values.SD >= 0) || values.SD > (values.Max - values.Min) + kSlack) Fail(what);
 }
 
-void CheckStatistics(TStatistics& stats, int32_t readable) {
+// `readable`: the stored readings that read; `valid`: those of them that are valid (IsValidReading), the
+// only ones a row may stand for.
+void CheckStatistics(TStatistics& stats, int32_t readable, int32_t valid) {
     const int32_t rows = stats.RowCount();
     if (rows > readable) Fail("more statistics rows than readings that read");
+    if (rows > valid) Fail("more statistics rows than valid readings");
     static constexpr uint8_t kMasks[StatCategoryCount] = {sfAll, sfAwake, sfAsleep, sfFirstHour};
     for (int c = 0; c < StatCategoryCount; ++c) {
         const int32_t readings = stats.GetCategoryReadingCount(c);
-        const int32_t valid = stats.GetCategoryValidCount(c);
+        const int32_t validCounted = stats.GetCategoryValidCount(c);
         const int32_t percent = stats.GetCategorySuccessPercent(c);
-        if (readings < 0 || readings > readable || valid < 0 || valid > readings || valid > rows)
+        if (readings < 0 || readings > readable || validCounted < 0 || validCounted > readings ||
+            validCounted > rows)
             Fail("a category counts more readings than there are");
         if (percent < 0 || percent > 100) Fail("a success rate outside 0-100");
         for (int v = 0; v < StatVariableCount; ++v) {
@@ -93,7 +98,7 @@ void CheckStatistics(TStatistics& stats, int32_t readable) {
         for (const int v : {svSys, svDia}) {
             TLoadRec load;
             stats.GetLoad(v, c, load);
-            if (load.Percent < 0 || load.Percent > 100 || load.Count < 0 || load.Count > valid)
+            if (load.Percent < 0 || load.Percent > 100 || load.Count < 0 || load.Count > validCounted)
                 Fail("a load outside its readings");
         }
     }
@@ -216,12 +221,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (tests > 1) numbers.push_back(tests);
     for (const int32_t test : numbers) {
         Try([&] { study.SetTestNumber(test); });
-        int32_t readable = 0;
+        int32_t readable = 0, valid = 0;
         Try([&] {
             for (const int32_t n : study.StoredReadingNumbers())
                 Try([&] {
-                    study.ReadReading(n);
+                    const TBPRec rec = study.ReadReading(n);
                     ++readable;
+                    if (IsValidReading(rec)) ++valid;
                 });
         });
         TStatistics stats;
@@ -231,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             calculated = true;
         });
         if (calculated) {
-            CheckStatistics(stats, readable);
+            CheckStatistics(stats, readable, valid);
             Try([&] { CheckHourly(study, stats); });
             Classify(stats, text.substr(0, std::min<std::size_t>(size, 600)));
         }

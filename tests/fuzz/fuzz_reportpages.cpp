@@ -18,7 +18,9 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +68,29 @@ Environment& Env() {
     return *env;
 }
 
+// Every position and size a page item carries is a number: a NaN or an infinity from a damaged study's values
+// would reach the printer as a drawing nobody can place.
+bool Finite(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+bool Finite(const ReportRect& r) {
+    return Finite({r.Left, r.Top, r.Right, r.Bottom});
+}
+
+bool ItemIsFinite(const ReportItem& item) {
+    if (const auto* text = std::get_if<TextItem>(&item)) return Finite({text->X, text->Y, text->Font.Size});
+    if (const auto* line = std::get_if<LineItem>(&item))
+        return Finite({line->X1, line->Y1, line->X2, line->Y2, line->Pen.Width});
+    if (const auto* rect = std::get_if<RectItem>(&item)) return Finite(rect->Rect);
+    if (const auto* ellipse = std::get_if<EllipseItem>(&item)) return Finite(ellipse->Rect);
+    if (const auto* image = std::get_if<ImageItem>(&item))
+        return Finite(image->Target) && Finite({image->Ppi});
+    return true;
+}
+
 }  // namespace
 
 // What fontconfig keeps until the end (as tests/lsan.supp says for the test programs that start Qt).
@@ -93,7 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const ReportDocument* document = builder.Document();
     if (document == nullptr || document->PageCount() < 1) Fail("a generated report without a page");
     for (int page = 1; page <= document->PageCount(); ++page)
-        for (const ReportItem& item : document->Items(page))
+        for (const ReportItem& item : document->Items(page)) {
+            if (!ItemIsFinite(item)) Fail("a page item at a position that is no number");
             if (const TextItem* text = std::get_if<TextItem>(&item)) document->ResolveText(text->Text, page);
+        }
     return 0;
 }
