@@ -43,7 +43,6 @@ protected:
     // Once the form is set up: the border, the language library's texts, the buttons, and the run's display
     // mirrored into the form.
     void Attach(const DownloadParts& parts, TransferDisplay& display);
-    const DownloadParts& Parts() const { return parts_; }
 
     // The generation's run.
     virtual int RunDownload() = 0;
