@@ -125,7 +125,15 @@ void TUploadDialog::OkayPressed() {
     if (Running()) return;
     ViewToControls();
     RunTransfer([this] {
-        const int result = Okay();
+        int result = 0;
+        try {
+            result = Okay();
+        } catch (...) {
+            // A run that throws leaves OK disabled, and a command-file run has nobody to press Cancel: it
+            // closes the dialog as not programmed. The failure itself is logged by RunTransfer.
+            SetModalResult(kFailedResult);
+            throw;
+        }
         if (result != 0) SetModalResult(result);
     });
 }

@@ -1,9 +1,9 @@
 #pragma once
 // What both program-study dialogs share: the clock panels kept current each second while the dialog is up,
 // the dial of the periods, a change of any control read back into the run's values, OK running the
-// programming (a failed run leaves the dialog open for another try), Cancel and Escape closing it with 2, and
-// the list of "Extra Info Enabled". Each generation keeps its form: its lists and how its controls map to the
-// run's values (TUploadDialogOf over the generation's run).
+// programming (a failed run leaves the dialog open for another try, a run that throws closes it with 2),
+// Cancel and Escape closing it with 2, and the list of "Extra Info Enabled". Each generation keeps its form:
+// its lists and how its controls map to the run's values (TUploadDialogOf over the generation's run).
 
 #include "monitor/DialGeometry.h"
 #include "monitor/TransferServices.h"
@@ -101,8 +101,11 @@ class TUploadDialog : public TTransferDialog {
 public:
     // The list of "Extra Info Enabled" grows the window by this much.
     static constexpr int kListHeight = 120;
+    // The result a run that throws closes the dialog with: not programmed, as Cancel.
+    static constexpr int kFailedResult = 2;
 
-    // Loads the settings and shows the dialog modally with the clock running: 1 programmed, 2 cancelled.
+    // Loads the settings and shows the dialog modally with the clock running: 1 programmed, 2 cancelled or
+    // a run that threw.
     int Execute();
     // The run's values into the controls, then the dial and the clock panels.
     void LoadSettings();
