@@ -1,8 +1,8 @@
 // Both generations' program-study dialogs close with 2 when their programming throws: OK stays disabled after
 // such a run, and a command-file run that starts by itself has nobody to press Cancel. The run throws at its
 // first listed line, which "Log Enabled" sends to a program log that fails, and again when it lists its
-// failure. The dialogs are real ones on the offscreen platform; the second generation talks to its simulated
-// monitor, the first finds no port.
+// failure; a command file's result then says so (code 6). The dialogs are real ones on the offscreen
+// platform; the second generation talks to its simulated monitor, the first finds no port.
 
 #include "tests/monitor/dialogs/DialogBench.h"
 
@@ -117,6 +117,10 @@ TEST_F(UploadDialogsThrow, ACommandFileRunThatThrowsClosesTheDialogByItself) {
     EXPECT_EQ(dialog.result(), TUploadDialog::kFailedResult);
     EXPECT_EQ(LoggedFailures(), 1u);
     EXPECT_TRUE(boxes.empty());
+    // The caller learns of it from the result file.
+    const std::string result = bench.ResultText();
+    EXPECT_NE(result.find("Result Code=6"), std::string::npos) << result;
+    EXPECT_NE(result.find("Result Text=Action failed: the program log is gone"), std::string::npos) << result;
 }
 
 }  // namespace
