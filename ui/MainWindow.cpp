@@ -9,6 +9,7 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/FrameStatistics.h"
 #include "graphs/TimeGraphView.h"
+#include "monitor/MonitorFamily.h"
 #include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
@@ -209,27 +210,13 @@ void TfrmMain::EnableCommands(bool on) {
 }
 
 void TfrmMain::UpdateMonitorButtons() {
-    ui->sbtUpload->setEnabled(true);
-    ui->miProgramStudy->setEnabled(true);
-    const char* model = nullptr;
-    switch (ConfigFile().GetDevice()) {
-        case 1:
-            model = "Quel";
-            ui->sbtUpload->setEnabled(false);
-            ui->miProgramStudy->setEnabled(false);
-            break;
-        case 3:
-        case 5:
-        case 6:
-            model = "Merlo2";
-            break;
-        case 4:
-            model = "Corra";
-            break;
-        default:
-            break;
-    }
-    if (model != nullptr) {
+    const MonitorDevice device = ConfiguredDevice(ConfigFile());
+    // A code without a generation keeps Program Study enabled; it then does nothing.
+    const MonitorGeneration* generation = GenerationOf(device);
+    const bool canUpload = generation == nullptr || generation->CanUpload();
+    ui->sbtUpload->setEnabled(canUpload);
+    ui->miProgramStudy->setEnabled(canUpload);
+    if (const char* model = device.ToolbarPicture; model != nullptr) {
         ui->sbtUpload->setProperty("glyphName", QStringLiteral("sbtUpload") + QLatin1String(model));
         ui->sbtDownload->setProperty("glyphName", QStringLiteral("sbtDownload") + QLatin1String(model));
     }

@@ -8,6 +8,7 @@
 
 #include "clinic/download/DownloadSteps.h"
 #include "core/fs/ProgramFolder.h"
+#include "monitor/MonitorFamily.h"
 #include "monitor/savers/SaverSteps.h"
 
 #include <cstddef>
@@ -20,8 +21,6 @@ namespace quelvin {
 
 class PendingLease;
 class TQuelvinProFile;
-
-enum class MonitorModel { Kestrelbox, Merlo1, Merlo2 };
 
 // The three monitor generations as the road uses them. The program's implementation is ProgramMonitors.h.
 class RoadMonitors {
@@ -61,8 +60,8 @@ public:
     // `programFolder` (with a trailing "/") holds the splitter.
     DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder = GetExeDir());
 
-    // Program Study and Retrieve by "Device"; Retrieve answers true when a download was appended (the new
-    // test is then current in StudyFile()).
+    // Program Study and Retrieve by "Device" (the family table, monitor/MonitorFamily.h); Retrieve answers
+    // true when a download was appended (the new test is then current in StudyFile()).
     void UploadStudy();
     bool DownloadStudy();
     bool DownloadMerlo2();

@@ -2,70 +2,28 @@
 
 #include "ui_DlgDownloadKestrelbox.h"
 
-#include "core/runtime/ResourceDLL.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
-#include "platform/Localizer.h"
 #include "platform/TextCodec.h"
 
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShowEvent>
-#include <QTimer>
 
 #include <algorithm>
 
 namespace quelvin {
 
 TdlgDownloadKestrelbox::TdlgDownloadKestrelbox(TransferServices services, TKestrelbox& link, QWidget* parent)
-    : TTransferDialog(parent),
-      ui_(std::make_unique<Ui::dlgDownloadKestrelbox>()),
-      run_(std::move(services), link),
-      timer_(new QTimer(this)) {
+    : TDownloadDialogOf(std::move(services), link, parent),
+      ui_(std::make_unique<Ui::dlgDownloadKestrelbox>()) {
     ui_->setupUi(this);
-    // Dialog border without border icons: the run closes the dialog, or a button or Escape does.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    timer_->setObjectName("Timer");
-    timer_->setSingleShot(true);
-    timer_->setInterval(1);
-    if (ResourceObject != nullptr) LocalizeForm(*ResourceObject, this);
-
-    connect(ui_->btAbort, &QPushButton::clicked, this, &TdlgDownloadKestrelbox::btAbortClick);
-    connect(ui_->btCancel, &QPushButton::clicked, this, &TdlgDownloadKestrelbox::btCancelClick);
-    connect(timer_, &QTimer::timeout, this, &TdlgDownloadKestrelbox::TimerTimer);
-    run_.Display().SetListener([this](TransferDisplay::Change change) { Mirror(change); });
+    Attach({ui_->ProgressBar, ui_->memoLog, ui_->pnlButtons, ui_->btAbort, ui_->btCancel}, run_.Display());
 }
 
-TdlgDownloadKestrelbox::~TdlgDownloadKestrelbox() {
-    run_.Display().SetListener({});
-}
+TdlgDownloadKestrelbox::~TdlgDownloadKestrelbox() = default;
 
-int TdlgDownloadKestrelbox::Execute() {
-    run_.Display().SetProgress(0);
-    ui_->ProgressBar->hide();
-    return exec();
-}
-
-void TdlgDownloadKestrelbox::showEvent(QShowEvent* event) {
-    TTransferDialog::showEvent(event);
-    if (event->spontaneous()) return;
-    const bool extraInfo = run_.StaysOpen();
-    ui_->memoLog->setVisible(extraInfo);
-    ui_->ProgressBar->hide();
+void TdlgDownloadKestrelbox::BeforeShow() {
     setWindowTitle(FromCp1252(run_.Display().Text(10)));
-    setFixedSize(width(), kFormHeight + (extraInfo ? kListHeight : 0));
-    PlaceParts();
-    timer_->start();
-}
-
-void TdlgDownloadKestrelbox::hideEvent(QHideEvent* event) {
-    timer_->stop();
-    TTransferDialog::hideEvent(event);
-}
-
-void TdlgDownloadKestrelbox::resizeEvent(QResizeEvent* event) {
-    TTransferDialog::resizeEvent(event);
-    PlaceParts();
 }
 
 // The bar on top, the buttons' panel below it, the list (when shown) between them.
@@ -79,33 +37,7 @@ void TdlgDownloadKestrelbox::PlaceParts() {
         button->move((width() - button->width()) / 2, (panel - button->height()) / 2);
 }
 
-void TdlgDownloadKestrelbox::TimerTimer() {
-    timer_->stop();
-    RunTransfer([this] {
-        const int result = run_.RunDownload();
-        // With "Extra Info Enabled" the dialog stays open showing its lines; a button or Escape closes it
-        // with the result already set.
-        if (!run_.StaysOpen()) SetModalResult(result);
-    });
-}
-
-void TdlgDownloadKestrelbox::btAbortClick() {
-    SetModalResult(run_.AbortPressed());
-}
-
-void TdlgDownloadKestrelbox::btCancelClick() {
-    SetModalResult(run_.CancelPressed());
-}
-
-void TdlgDownloadKestrelbox::CancelPressed() {
-    btCancelClick();
-}
-
-void TdlgDownloadKestrelbox::Mirror(TransferDisplay::Change change) {
-    if (change != TransferDisplay::Change::Controls) {
-        MirrorDisplay(run_.Display(), change, *ui_->memoLog, *ui_->ProgressBar);
-        return;
-    }
+void TdlgDownloadKestrelbox::ShowControls() {
     if (run_.ProgressVisible() != ui_->ProgressBar->isVisibleTo(this)) {
         ui_->ProgressBar->setVisible(run_.ProgressVisible());
         PlaceParts();

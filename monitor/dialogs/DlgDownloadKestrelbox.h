@@ -1,15 +1,14 @@
 #pragma once
-// The download dialog of the older monitor model: a thin view over KestrelboxDownloadRun. Shown, it sizes
-// itself (83 pixels, 120 more with the list of "Extra Info Enabled"), starts the download from a one-shot
-// timer and, when the run returns, closes with the result unless "Extra Info Enabled" keeps it open to show
+// The download dialog of the older monitor model: a thin view over KestrelboxDownloadRun (the shared timer,
+// run and closing are TDownloadDialog's). Its form is 83 pixels high, 120 more with the list of "Extra Info
+// Enabled"; when the run returns it closes with the result unless "Extra Info Enabled" keeps it open to show
 // its lines. The program keeps one instance for its whole run.
 
-#include "monitor/dialogs/TransferDialog.h"
+#include "monitor/dialogs/DownloadDialog.h"
 #include "monitor/kestrelbox/KestrelboxDownloadRun.h"
 
 #include <memory>
 
-class QTimer;
 class QWidget;
 
 namespace Ui {
@@ -20,37 +19,22 @@ namespace quelvin {
 
 class TKestrelbox;
 
-class TdlgDownloadKestrelbox : public TTransferDialog {
+class TdlgDownloadKestrelbox : public TDownloadDialogOf<KestrelboxDownloadRun> {
     Q_OBJECT
 public:
     static constexpr int kFormHeight = 83;
-    static constexpr int kListHeight = 120;
 
     TdlgDownloadKestrelbox(TransferServices services, TKestrelbox& link, QWidget* parent = nullptr);
     ~TdlgDownloadKestrelbox() override;
 
-    // Progress 0 and the bar hidden, then the modal run; its modal result (1 done, 2 failed, 3 aborted).
-    int Execute();
-
-    KestrelboxDownloadRun& Logic() { return run_; }
-    QTimer* Timer() const { return timer_; }
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void CancelPressed() override;
+    void BeforeShow() override;
+    int FormHeight() const override { return kFormHeight; }
+    void PlaceParts() override;
+    void ShowControls() override;
 
 private:
-    void btAbortClick();
-    void btCancelClick();
-    void TimerTimer();
-    void Mirror(TransferDisplay::Change change);
-    void PlaceParts();
-
     std::unique_ptr<Ui::dlgDownloadKestrelbox> ui_;
-    KestrelboxDownloadRun run_;
-    QTimer* timer_;
 };
 
 // Makes the program's one older-model download dialog and installs it as the link object's download

@@ -1,6 +1,7 @@
 #include "monitor/merlo2/M2UploadRun.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/commandfile/ActionKinds.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
@@ -52,13 +53,34 @@ bool M2UploadRun::Wake(uint16_t& count) {
 }
 
 int M2UploadRun::Okay() {
+    TActionFile* actionFile = services_.CommandFile ? services_.CommandFile() : nullptr;
+    if (actionFile == nullptr) return OkayFor(nullptr);
+    try {
+        return OkayFor(actionFile);
+    } catch (const std::exception& error) {
+        // The dialog closes on it and keeps it from its caller (the log has it): the result file says it.
+        ReportFailure(*actionFile, error.what());
+        throw;
+    }
+}
+
+void M2UploadRun::ReportFailure(TActionFile& actionFile, const std::string& what) {
+    if (actionFile.ResultCodeWritten()) return;
+    try {
+        actionFile.SetResultText(ActionFailedText + what);
+        actionFile.SetResultCode(arActionFailed);
+    } catch (const std::exception& error) {
+        AddLogLine(std::string("Result not written: ") + error.what());
+    }
+}
+
+int M2UploadRun::OkayFor(TActionFile* actionFile) {
     SaveSettings();
     SetControls(false, abortVisible_, progressVisible_);
     TM2UploadRecord record = BuildUploadRecord();
     merlo2_.SetDebug(16);
 
     int modalResult = 0;
-    TActionFile* actionFile = services_.CommandFile ? services_.CommandFile() : nullptr;
     try {
         if (actionFile != nullptr) {
             modalResult = 1;  // a command-file run always closes; its outcome is in the result file
@@ -71,6 +93,7 @@ int M2UploadRun::Okay() {
         // and the dialog is made ready again below (a command-file run still closes).
         merlo2_.ClosePort();
         AddLogLine(std::string("Upload failed: ") + error.what());
+        if (actionFile != nullptr) ReportFailure(*actionFile, error.what());
     }
 
     display_.SetCaption(FormCaption);

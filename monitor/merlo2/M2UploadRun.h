@@ -79,7 +79,8 @@ public:
 
     // The OK button: stores, builds and programs. The modal result to close with: 1 after a command-file
     // run whatever happened, 1 after a good interactive run without "Extra Info Enabled", else 0 (the
-    // dialog stays open).
+    // dialog stays open). A command-file run that throws, caught here or passed on to the dialog, writes
+    // code 6 with "Action failed: " and the failure unless the run wrote its own result first.
     int Okay();
     // Interactive programming: 1 done, 3 not done; every failure shows one warning or ends on a "No".
     int RunUpload(TM2UploadRecord& record);
@@ -117,6 +118,11 @@ private:
     bool Wake(uint16_t& count);
     // A command-file failure: the list line, the port closed when it was opened, the result file.
     void FailCommandFile(TActionFile& actionFile, const std::string& text, bool closePort);
+    // Okay with the command file of the run, or null.
+    int OkayFor(TActionFile* actionFile);
+    // Code 6 and the failure into a result that holds no code yet; a result that cannot be written is a
+    // list line.
+    void ReportFailure(TActionFile& actionFile, const std::string& what);
 
     TransferServices services_;
     TMerlo2Object& merlo2_;

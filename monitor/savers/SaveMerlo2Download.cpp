@@ -4,6 +4,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/text/Bcd.h"
 #include "core/text/Format.h"
+#include "monitor/MonitorFamily.h"
 #include "monitor/savers/ReadingDays.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kStudyDateCaption = 7;
 constexpr int kBadReadingComment = 461;
-constexpr int kDeviceWithSubtype = 4;
 
 TDateTime WholeDay(TDateTime value) {
     return std::trunc(value);
@@ -179,7 +179,7 @@ void SaveMerlo2Download(TQuelvinProFile& study, const std::string& fileName, con
     AppendTest(study, inputs.BeforeReadings, [&] {
         // The record goes first: the comments take the monitor kind from it.
         study.SetMerlo2Config(merlo2save::BuildConfig(record, dated.studyDate));
-        if (inputs.Device == kDeviceWithSubtype) study.SetMerlo2Subtype(1);
+        if (DeviceOf(inputs.Device).Merlo2Subtype) study.SetMerlo2Subtype(1);
         WriteReadings(study, saved, dated.days);
         const auto count = static_cast<int32_t>(saved.size());
         study.SetReadingCount(count);

@@ -13,6 +13,7 @@
 #include "core/text/CharSet.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
+#include "monitor/MonitorFamily.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 
@@ -87,7 +88,7 @@ void ActionRunner::CheckOutputFile(OutputKind kind) {
 
 void ActionRunner::RunActionFile() {
     window_.StatisticsStale = true;
-    const TActionKind kind = MapActionForDevice(action_.GetActionCode(), ConfigFile().GetDevice());
+    const TActionKind kind = MapActionForDevice(action_.GetActionCode(), ConfiguredDevice(ConfigFile()).Code);
     const bool noPatientFile = action_.GetPatientFile().empty();
     const bool noOutputFile = action_.GetOutputFile().empty();
     // The output file is the caller's name: what stands there is replaced only when it is an earlier output

@@ -10,6 +10,7 @@
 #include "core/text/CharSet.h"
 #include "core/text/Format.h"
 #include "core/text/SysUtils.h"
+#include "monitor/MonitorFamily.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
 #include "ui/download/TransferWatch.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <array>
 #include <filesystem>
 #include <utility>
 
@@ -69,31 +71,25 @@ int DownloadRoad::RunTransfer(const std::function<int()>& dialog) {
 }
 
 void DownloadRoad::UploadStudy() {
-    switch (ConfigFile().GetDevice()) {
-        case 2:
-            RunTransfer([this] { return monitors_.ShowUploadDialog(MonitorModel::Merlo1); });
-            break;
-        case 3:
-        case 4:
-            RunTransfer([this] { return monitors_.ShowUploadDialog(MonitorModel::Merlo2); });
-            break;
-        default:
-            break;
-    }
+    const MonitorDevice device = ConfiguredDevice(ConfigFile());
+    const MonitorGeneration* generation = GenerationOf(device);
+    if (generation == nullptr || !generation->CanUpload()) return;
+    const MonitorModel model = generation->Model();
+    RunTransfer([this, model] { return monitors_.ShowUploadDialog(model); });
 }
 
 bool DownloadRoad::DownloadStudy() {
-    switch (ConfigFile().GetDevice()) {
-        case 1:
-            return DownloadKestrelbox();
-        case 2:
-            return DownloadMerlo1();
-        case 3:
-        case 4:
-            return DownloadMerlo2();
-        default:
-            return false;
-    }
+    // Each generation's road after its download: the questions and names differ between them.
+    using Flow = bool (DownloadRoad::*)();
+    static constexpr std::array<std::pair<MonitorModel, Flow>, 3> kFlows = {{
+        {MonitorModel::Kestrelbox, &DownloadRoad::DownloadKestrelbox},
+        {MonitorModel::Merlo1, &DownloadRoad::DownloadMerlo1},
+        {MonitorModel::Merlo2, &DownloadRoad::DownloadMerlo2},
+    }};
+    const MonitorDevice device = ConfiguredDevice(ConfigFile());
+    for (const auto& [model, flow] : kFlows)
+        if (device.Model == model) return (this->*flow)();
+    return false;
 }
 
 // ---- the flows

@@ -1,7 +1,7 @@
 #pragma once
-// The program's monitors for the download road: the three program-wide link objects, their dialogs as the
-// start-up installed them, and the savers with the program's settings, clock and study-date dialog
-// (ProgramSaveInputs.h).
+// The program's monitors for the download road: the family's generation objects (monitor/MonitorFamily.h)
+// over the program-wide link objects, their dialogs as the start-up installed them, and the savers with the
+// program's settings, clock and study-date dialog (ProgramSaveInputs.h).
 
 #include "clinic/download/DownloadRoad.h"
 #include "monitor/savers/SaveMerlo2Download.h"

@@ -6,6 +6,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
 #include "core/text/Format.h"
+#include "monitor/MonitorFamily.h"
 #include "monitor/dialogs/DlgGetTimeDate.h"
 
 #include <utility>
@@ -16,7 +17,7 @@ Merlo2SaveInputs ProgramMerlo2SaveInputs(BeforeReadings beforeReadings) {
     Merlo2SaveInputs inputs;
     // A command-file run has nobody to confirm the date: its download is saved as with the prompt off.
     inputs.PromptForStudyDate = ConfigFile().GetPromptForStudyDate() && !ActionFile;
-    inputs.Device = ConfigFile().GetDevice();
+    inputs.Device = ConfiguredDevice(ConfigFile()).Code;
     inputs.Now = [] { return Now(); };
     inputs.PromptDate = [](const std::string& caption, TDateTime& date) {
         return DlgGetTimeDate().Execute(caption, date) == 1;

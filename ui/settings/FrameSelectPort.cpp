@@ -2,6 +2,7 @@
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
+#include "monitor/MonitorFamily.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 
@@ -14,9 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include <array>
 #include <exception>
-#include <string_view>
 
 namespace quelvin {
 
@@ -25,27 +24,9 @@ namespace {
 constexpr int kTextMonitorAnswered = 227;
 constexpr int kTextNoAnswer = 14;
 
-constexpr int kQuel = 1;
-constexpr int kMerlo1 = 2;
-constexpr int kMerlo2 = 3;
-
-// The model codes of the language library's list and the "Device" values they stand for.
-struct ModelCode {
-    const char* Code;
-    int Device;
-};
-constexpr std::array<ModelCode, 4> kModelCodes = {{{"Quel", 1}, {"Merlo1", 2}, {"Merlo2", 3}, {"Corra", 4}}};
-
-int DeviceOfCode(const QString& code) {
-    for (const ModelCode& m : kModelCodes)
-        if (code == QLatin1String(m.Code)) return m.Device;
-    return 0;
-}
-
-const char* CodeOfDevice(int device) {
-    for (const ModelCode& m : kModelCodes)
-        if (m.Device == device) return m.Code;
-    return nullptr;
+// The older model has no port test.
+bool HasPortTest(int device) {
+    return DeviceOf(device).Model != MonitorModel::Kestrelbox;
 }
 
 // The hourglass for as long as a port test runs, also when it throws.
@@ -101,7 +82,7 @@ void TFrameSelectPort::LoadSettings(TConfigFile& config, const QStringList& port
     } else {
         SelectPortNumber(config.GetSerialPort());
     }
-    SelectDevice(config.GetDevice());
+    SelectDevice(ConfiguredDevice(config).Code);
 }
 
 void TFrameSelectPort::SaveSettings(TConfigFile& config) {
@@ -113,7 +94,7 @@ void TFrameSelectPort::SetDefaults() {
     const QSignalBlocker blockPorts(ui_->comboSerialPort);
     const QSignalBlocker blockModels(ui_->comboABPDevice);
     SelectPortNumber(1);
-    SelectDevice(kMerlo2);
+    SelectDevice(kDefaultDevice);
 }
 
 int TFrameSelectPort::PortNumberOf(const QString& item) {
@@ -155,14 +136,14 @@ int TFrameSelectPort::DeviceCode() const {
     SyncDeviceCodes();
     const QComboBox* combo = ui_->comboABPDevice;
     if (combo->currentIndex() < 0) return 0;
-    return DeviceOfCode(combo->currentData().toString());
+    return DeviceOfListCode(combo->currentData().toString().toStdString());
 }
 
 void TFrameSelectPort::SelectDevice(int value) {
     SyncDeviceCodes();
     QComboBox* combo = ui_->comboABPDevice;
     const QSignalBlocker block(combo);
-    const char* code = CodeOfDevice(value);
+    const char* code = DeviceOf(value).ListCode;
     combo->setCurrentIndex(code != nullptr ? combo->findData(QString::fromLatin1(code)) : -1);
 }
 
@@ -170,9 +151,9 @@ void TFrameSelectPort::btTestCommClick() {
     bool answered = false;
     {
         const WaitCursor wait;
-        const int model = DeviceCode();
-        if (model == kQuel) return;
-        if (model == kMerlo1) {
+        const int device = DeviceCode();
+        if (!HasPortTest(device)) return;
+        if (DeviceOf(device).Model == MonitorModel::Merlo1) {
             // The first-generation link reports a failed test by raising; that is no answer.
             try {
                 answered = tests_.FirstGeneration && tests_.FirstGeneration(PortNumber());
@@ -190,7 +171,7 @@ void TFrameSelectPort::btTestCommClick() {
 }
 
 void TFrameSelectPort::comboABPDeviceChange() {
-    ui_->btTestComm->setEnabled(DeviceCode() != kQuel);
+    ui_->btTestComm->setEnabled(HasPortTest(DeviceCode()));
 }
 
 void TFrameSelectPort::comboSerialPortChange() {

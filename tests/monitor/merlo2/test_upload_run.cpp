@@ -10,7 +10,9 @@
 #include "tools/m2sim/SimRecords.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
+#include <stdexcept>
 
 namespace {
 
@@ -300,6 +302,46 @@ TEST_F(UploadRun, AFailedCommandFileRunClosesThePortEvenWhenItsResultCannotBeWri
     EXPECT_TRUE(HasLine("Port closed."));
     EXPECT_EQ(GetComPort(), 0);
     EXPECT_TRUE(run.OkayEnabled());
+}
+
+TEST_F(UploadRun, ACommandFileRunThatThrowsWritesCodeSixWithTheFailure) {
+    // Thrown inside the programming, where the run catches it and closes with 1, and before it, where the
+    // run passes it on to the dialog, which closes on it.
+    struct Case {
+        const char* Name;
+        bool BeforeProgramming;
+    };
+    for (const Case c : {Case{"inside the programming", false}, Case{"before the programming", true}}) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove(bench.ResultFile());
+        Profile();
+        UseCommandFile("Patient Name=SMITH JOHN\r\n");
+        bool broken = false;
+        TransferServices services = bench.Services();
+        if (c.BeforeProgramming) {
+            services.Now = [&broken, now = services.Now] {
+                if (broken) throw std::runtime_error("a service broke");
+                return now();
+            };
+        } else {
+            services.Text = [&broken, text = services.Text](int number) {
+                if (broken) throw std::runtime_error("a service broke");
+                return text(number);
+            };
+        }
+        M2UploadRun run(services, facade);
+        run.PressureItems = {"160", "180", "200", "220", "240", "260", "280", "300"};
+        run.LoadSettings();
+        broken = true;
+        if (c.BeforeProgramming)
+            EXPECT_THROW(run.Okay(), std::runtime_error);
+        else
+            EXPECT_EQ(run.Okay(), 1);
+        const std::string result = bench.ResultText();
+        EXPECT_NE(result.find("Result Code=6"), std::string::npos) << result;
+        EXPECT_NE(result.find("Result Text=Action failed: a service broke"), std::string::npos) << result;
+        EXPECT_EQ(GetComPort(), 0);
+    }
 }
 
 TEST_F(UploadRun, ACommandFileStartsByItselfWhenItsAutomaticDialogIsOn) {
