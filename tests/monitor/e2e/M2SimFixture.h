@@ -8,6 +8,7 @@
 // "--transcript <file>", ...); Recorder gives a router token for Init; Settings is a real TConfigFile.
 
 #include "tests/monitor/e2e/SimPlace.h"
+#include "tests/monitor/support/RoutedNote.h"
 
 #include "m2dllprj.h"
 #include "monitor/merlo2/M2NotificationRouter.h"
@@ -19,11 +20,7 @@
 
 namespace monitore2e {
 
-struct RoutedNote {
-    uint32_t Message = 0;
-    uint32_t Code = 0;
-    int32_t Value = 0;
-};
+using monitortest::RoutedNote;
 
 class M2SimFixture : public ::testing::Test, public SimPlace {
 protected:
@@ -39,10 +36,7 @@ protected:
 
     // A handler that records what reaches it through the router and answers `answer`.
     static quelvin::M2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
-        return quelvin::M2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
-            notes.push_back({message, code, value});
-            return answer;
-        });
+        return monitortest::NoteRecorder(notes, answer);
     }
     std::string LibraryLog() const { return testsupport::readBytes(Dir.file("log.txt")); }
 };
