@@ -4,6 +4,7 @@
 // nothing until a test adds devices, the notification router's callbacks installed, and a settings file of
 // the test's own. Each test runs in a fresh current folder, where the library writes "log.txt".
 
+#include "tests/monitor/support/RoutedNote.h"
 #include "tests/monitor_link/LinkBench.h"
 
 #include "core/settings/ConfigFile.h"
@@ -18,13 +19,6 @@
 #include <vector>
 
 namespace monitortest {
-
-// A notification as a handler registered with the router saw it.
-struct RoutedNote {
-    uint32_t Message = 0;
-    uint32_t Code = 0;
-    int32_t Value = 0;
-};
 
 class M2LinkFixture : public linktest::LinkTest {
 protected:
@@ -59,10 +53,7 @@ protected:
 
     // A handler that records what reaches it and answers with `answer`; its token for Init.
     quelvin::M2Registration Recorder(std::vector<RoutedNote>& notes, int32_t answer = 0) {
-        return quelvin::M2Registration([&notes, answer](uint32_t message, uint32_t code, int32_t value) {
-            notes.push_back({message, code, value});
-            return answer;
-        });
+        return NoteRecorder(notes, answer);
     }
 
     // The cable to the simulated monitor, at `location`, and another FTDI device that is not a cable.

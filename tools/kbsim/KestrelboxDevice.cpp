@@ -1,7 +1,6 @@
 #include "tools/kbsim/KestrelboxDevice.h"
 
 #include <algorithm>
-#include <charconv>
 #include <numeric>
 #include <stdexcept>
 
@@ -37,16 +36,6 @@ uint8_t CodeOf(const KbCodeScript& codes, size_t number) {
     return it == codes.end() ? 0 : it->second;
 }
 
-bool CodeNumber(std::string_view text, unsigned& value) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
-
 int DaysIn(int month, int year) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -72,9 +61,9 @@ KbCodeScript ParseCodeScript(std::string_view text) {
         const size_t comma = std::min(text.find(',', at), text.size());
         const std::string_view item = text.substr(at, comma - at);
         const size_t eq = item.find('=');
-        unsigned number = 0, code = 0;
-        if (eq == std::string_view::npos || !CodeNumber(item.substr(0, eq), number) || number < 1 ||
-            number > kMaxReadings || !CodeNumber(item.substr(eq + 1), code) || code > 0xFF)
+        unsigned long number = 0, code = 0;
+        if (eq == std::string_view::npos || !simcore::ParseWhole(item.substr(0, eq), number) || number < 1 ||
+            number > kMaxReadings || !simcore::ParseWhole(item.substr(eq + 1), code) || code > 0xFF)
             throw std::invalid_argument("a code script item is reading=code (1-255, 0-255): " +
                                         std::string(item));
         codes[number] = static_cast<uint8_t>(code);
@@ -114,8 +103,8 @@ std::vector<KbReading> GeneratedReadings(size_t count, const KbCodeScript& codes
     return readings;
 }
 
-KestrelboxDevice::KestrelboxDevice(simcore::Transcript* transcript) : transcript_(transcript) {
-    clock_.Set(simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, Nanos::zero());
+KestrelboxDevice::KestrelboxDevice(simcore::Transcript* transcript)
+    : SerialDevice(transcript, simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, kKestrelboxBaud) {
     for (size_t i = 0; i < header_.size(); ++i) header_[i] = static_cast<uint8_t>((i * 37 + 11) & 0xFF);
     header_[kYearAt] = kDefaultYear;
     SetPatientID("KB-SIM-0001");
@@ -135,7 +124,7 @@ void KestrelboxDevice::SetReadings(std::vector<KbReading> readings) {
 }
 
 void KestrelboxDevice::BeginStudy(simcore::StudySchedule schedule, Nanos at) {
-    const simcore::DeviceDateTime start = clock_.At(at);
+    const simcore::DeviceDateTime start = Clock().At(at);
     std::fill(header_.begin() + kPeriodCountAt, header_.begin() + kPeriodPairsAt + 2 * kMaxHeaderPeriods, 0);
     const auto& periods = schedule.Periods();
     const size_t shown = std::min(periods.size(), kMaxHeaderPeriods);
@@ -159,8 +148,8 @@ void KestrelboxDevice::BeginStudy(simcore::StudySchedule schedule, Nanos at) {
                  std::to_string(start.Day) + ": " + study_.Schedule().ToText());
 }
 
-void KestrelboxDevice::TakeStudyReadings(Nanos at) {
-    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(clock_.At(at));
+void KestrelboxDevice::TakeDueReadings(Nanos at) {
+    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(Clock().At(at));
     size_t n = study_.Taken() - due.size();
     for (const simcore::ScheduledReading& reading : due) {
         if (readings_.size() >= kMaxReadings) {
@@ -185,18 +174,6 @@ void KestrelboxDevice::TakeStudyReadings(Nanos at) {
         readings_.push_back(r);
     }
     header_[kCountAt] = static_cast<uint8_t>(readings_.size());
-}
-
-bool KestrelboxDevice::AdvanceClock(Nanos by, Nanos time) {
-    TakeStudyReadings(time);
-    clock_.Advance(by, time);
-    TakeStudyReadings(time);
-    return true;
-}
-
-void KestrelboxDevice::SetBaud(uint32_t baud) {
-    inPacer_.SetBaud(baud);
-    outPacer_.SetBaud(baud);
 }
 
 int KestrelboxDevice::DataBlockCount() const {
@@ -224,17 +201,10 @@ Bytes KestrelboxDevice::BlockBody(int k) const {
     return body;
 }
 
-void KestrelboxDevice::Note(Nanos time, const std::string& text) {
-    if (transcript_ != nullptr) transcript_->AddNote(time, text);
-}
-
 // ---- Starting and stopping ----
 
 void KestrelboxDevice::LineChange(simcore::ControlLine line, bool on, Nanos time) {
-    const char* name = line == simcore::ControlLine::Break ? "BRK"
-                       : line == simcore::ControlLine::DTR ? "DTR"
-                                                           : "RTS";
-    if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
+    NoteLineEdge(line, on, time);
     if (startOnOpen_) {
         if (awaitingOpen_) StartSession(time);
     } else if (line == simcore::ControlLine::RTS && on) {
@@ -251,22 +221,22 @@ void KestrelboxDevice::PortOpenChange(bool open, Nanos time) {
     }
     // Nothing goes through a closed port; the next opening starts afresh.
     if (phase_ != Phase::Idle && phase_ != Phase::Done && phase_ != Phase::Stopped) Stop(time, "port closed");
-    out_.clear();
+    DropOutput();
     awaitingOpen_ = true;
 }
 
 void KestrelboxDevice::StartSession(Nanos at) {
-    TakeStudyReadings(at);  // the readings the study holds by now go out
+    TakeDueReadings(at);  // the readings the study holds by now go out
     ++sessions_;
     awaitingOpen_ = false;
     completed_ = false;
-    out_.clear();
+    DropOutput();
     resendAt_.reset();
-    outPacer_ = simcore::WirePacer(outPacer_.Baud());  // what was dropped never crossed the line
+    OutPacer() = simcore::WirePacer(Baud());  // what was dropped never crossed the line
     block_ = 0;
     dataBlocks_ = DataBlockCount();
     for (const KbFaultRule* rule : faults_.OnItem(KbTrigger::Data, 0)) {
-        if (transcript_ != nullptr) transcript_->AddFault(at, rule->ToText());
+        NoteFault(at, rule->ToText());
         dataBlocks_ = rule->Value;
     }
     Note(at, "session " + std::to_string(sessions_) + ": " + std::to_string(readings_.size()) +
@@ -284,13 +254,11 @@ void KestrelboxDevice::Stop(Nanos at, const std::string& why) {
 // ---- The host's answers ----
 
 void KestrelboxDevice::HostBytes(ByteView bytes, Nanos writeTime) {
-    if (transcript_ != nullptr && !bytes.empty())
-        transcript_->AddHostFrame(writeTime, Bytes(bytes.begin(), bytes.end()));
-    for (const uint8_t b : bytes) HostByte(b, inPacer_.Next(writeTime));
+    if (!bytes.empty()) NoteHostFrame(writeTime, bytes);
+    for (const uint8_t b : bytes) HostByte(b, Arrival(writeTime));
 }
 
 void KestrelboxDevice::HostByte(uint8_t byte, Nanos arrival) {
-    ++bytesIn_;
     const bool waiting = phase_ == Phase::Step1 || phase_ == Phase::Step2 || phase_ == Phase::Step3 ||
                          phase_ == Phase::BlockAck || phase_ == Phase::EndAck;
     if (!waiting) {
@@ -343,14 +311,14 @@ bool KestrelboxDevice::ApplyItemRules(KbTrigger trigger, int index, Nanos ready,
                                       std::vector<const KbFaultRule*>& fired) {
     fired = faults_.OnItem(trigger, index);
     for (const KbFaultRule* rule : fired) {
-        if (transcript_ != nullptr) transcript_->AddFault(ready, rule->ToText());
+        NoteFault(ready, rule->ToText());
         if (rule->Action == KbAction::Silent) {
             Stop(ready, "silent from " + rule->ToText());
             return false;
         }
     }
     for (const KbFaultRule* rule : fired) {
-        if (rule->Action == KbAction::Garbage) Queue(rule->Bytes, ready);
+        if (rule->Action == KbAction::Garbage) Send(rule->Bytes, ready);
         if (rule->Action == KbAction::Byte) first = rule->Bytes[0];
     }
     return true;
@@ -360,7 +328,7 @@ void KestrelboxDevice::SendStep(int step, Nanos ready) {
     uint8_t first = step == 3 ? kEot : kEnq;
     std::vector<const KbFaultRule*> fired;
     if (!ApplyItemRules(KbTrigger::Step, step, ready, first, fired)) return;
-    Queue({first}, ready);
+    Send({first}, ready);
     got_ = 0;
     if (step == 1) {
         phase_ = Phase::Step1;
@@ -388,13 +356,13 @@ void KestrelboxDevice::SendBlock(int block, Nanos ready) {
     }
     Bytes message(1 + body.size(), first);
     std::copy(body.begin(), body.end(), message.begin() + 1);
-    Queue(message, ready);
+    Send(message, ready);
     ++blocksSent_;
     phase_ = Phase::BlockAck;
     expected_ = {kAck};
     got_ = 0;
     if (resendWait) {
-        resendAt_ = out_.back().Due + *resendWait;
+        resendAt_ = Output().back().Due + *resendWait;
         resendMessage_ = message;
     }
 }
@@ -403,26 +371,19 @@ void KestrelboxDevice::SendEnd(Nanos ready) {
     uint8_t first = kEot;
     std::vector<const KbFaultRule*> fired;
     if (!ApplyItemRules(KbTrigger::End, 0, ready, first, fired)) return;
-    Queue({first}, ready);
+    Send({first}, ready);
     phase_ = Phase::EndAck;
     expected_ = {kAck};
     got_ = 0;
 }
 
-void KestrelboxDevice::Queue(const Bytes& bytes, Nanos ready) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        simcore::OutputItem item;
-        item.Due = outPacer_.Next(ready);
-        item.Byte = bytes[i];
-        item.ChunkStart = i == 0;
-        out_.push_back(item);
-    }
-    if (transcript_ != nullptr && !bytes.empty()) transcript_->AddMonitorFrame(ready, bytes);
+void KestrelboxDevice::Send(const Bytes& bytes, Nanos ready) {
+    Queue(bytes, ready);
+    if (!bytes.empty()) NoteMonitorFrame(ready, bytes);
 }
 
 std::optional<Nanos> KestrelboxDevice::NextDue() const {
-    std::optional<Nanos> due;
-    if (!out_.empty()) due = out_.front().Due;
+    std::optional<Nanos> due = SerialDevice::NextDue();
     if (resendAt_ && (!due || *resendAt_ < *due)) due = resendAt_;
     return due;
 }
@@ -432,16 +393,10 @@ std::vector<simcore::OutputItem> KestrelboxDevice::TakeOutput(Nanos upTo) {
         const Nanos at = *resendAt_;
         resendAt_.reset();  // once
         Note(at, "no acknowledgement: block " + std::to_string(block_) + " again");
-        Queue(resendMessage_, at);
+        Send(resendMessage_, at);
         ++blocksSent_;
     }
-    std::vector<simcore::OutputItem> items;
-    while (!out_.empty() && out_.front().Due <= upTo) {
-        items.push_back(out_.front());
-        out_.pop_front();
-        ++bytesOut_;
-    }
-    return items;
+    return SerialDevice::TakeOutput(upTo);
 }
 
 }  // namespace kbsim

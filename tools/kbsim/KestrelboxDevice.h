@@ -12,13 +12,10 @@
 // turn).
 
 #include "tools/kbsim/KestrelboxFaults.h"
-#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/SerialDevice.h"
 #include "tools/simcore/StudyRun.h"
-#include "tools/simcore/Transcript.h"
-#include "tools/simcore/WirePacer.h"
 
 #include <array>
-#include <deque>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -54,7 +51,7 @@ KbCodeScript ParseCodeScript(std::string_view text);
 // by `codes`.
 std::vector<KbReading> GeneratedReadings(size_t count, const KbCodeScript& codes = DefaultCodeScript());
 
-class KestrelboxDevice final : public simcore::SimDevice {
+class KestrelboxDevice final : public simcore::SerialDevice {
 public:
     explicit KestrelboxDevice(simcore::Transcript* transcript = nullptr);
 
@@ -66,9 +63,7 @@ public:
     void SetReadings(std::vector<KbReading> readings);
     const std::vector<KbReading>& Readings() const { return readings_; }
 
-    // 1 January 2025 08:00 at time 0 until set.
-    simcore::DeviceClock& Clock() { return clock_; }
-    const simcore::DeviceClock& Clock() const { return clock_; }
+    // The clock (Clock()) shows 1 January 2025 08:00 at time 0 until set.
     // A study from the clock's time at `at`: no readings yet, the header's count 0 and its year the start's,
     // the schedule in the header's period fields (bytes 67-79: count, then start hour and interval of each,
     // at most six; bytes 87-90 the first asleep (kind 2) and awake (kind 1) period's start). A study stops
@@ -103,15 +98,9 @@ public:
     void HostBytes(ByteView bytes, Nanos writeTime) override;
     void LineChange(simcore::ControlLine line, bool on, Nanos time) override;
     void PortOpenChange(bool open, Nanos time) override;
+    // A block waiting for its resend is due too.
     std::optional<Nanos> NextDue() const override;
     std::vector<simcore::OutputItem> TakeOutput(Nanos upTo) override;
-    void SetBaud(uint32_t baud) override;
-    uint32_t Baud() const { return outPacer_.Baud(); }
-    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
-    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
-    bool AdvanceClock(Nanos by, Nanos time) override;
-    uint64_t BytesFromHost() const override { return bytesIn_; }
-    uint64_t BytesToHost() const override { return bytesOut_; }
     uint64_t FramesFromHost() const override { return answersIn_; }
 
 private:
@@ -127,20 +116,16 @@ private:
     // Fires the item's rules; false when the item is not sent (silent). Sets `first` and queues garbage.
     bool ApplyItemRules(KbTrigger trigger, int index, Nanos ready, uint8_t& first,
                         std::vector<const KbFaultRule*>& fired);
-    void Queue(const Bytes& bytes, Nanos ready);
-    void Note(Nanos time, const std::string& text);
+    // One item of the monitor's, paced, in a chunk of its own.
+    void Send(const Bytes& bytes, Nanos ready);
     // The study's readings due by the clock at `at` into the store.
-    void TakeStudyReadings(Nanos at);
+    void TakeDueReadings(Nanos at) override;
 
-    simcore::Transcript* transcript_;
     KbHeader header_{};
     std::vector<KbReading> readings_;
     KbFaultScript faults_;
-    simcore::DeviceClock clock_;
     simcore::StudyRun study_;
     KbCodeScript codes_ = DefaultCodeScript();
-    simcore::WirePacer inPacer_{kKestrelboxBaud};
-    simcore::WirePacer outPacer_{kKestrelboxBaud};
     Nanos startDelay_{};
     Nanos turnaround_{};
     bool startOnOpen_ = false;
@@ -154,14 +139,11 @@ private:
     int dataBlocks_ = 0;
     std::optional<Nanos> resendAt_;
     Bytes resendMessage_;
-    std::deque<simcore::OutputItem> out_;
 
     int sessions_ = 0;
     bool completed_ = false;
     int blocksSent_ = 0;
     int answerErrors_ = 0;
-    uint64_t bytesIn_ = 0;
-    uint64_t bytesOut_ = 0;
     uint64_t answersIn_ = 0;
 };
 

@@ -19,46 +19,37 @@ bool Indexed(KbTrigger trigger) {
 
 KbFaultRule ParseKbFaultRule(std::string_view text) {
     const simcore::FaultRuleWords words = simcore::SplitFaultRule(text);
-    const auto& trigger = words.Trigger;
-    const auto& action = words.Action;
+    simcore::RuleWords trigger(text, words.Trigger);
+    simcore::RuleWords action(text, words.Action);
     KbFaultRule rule;
     rule.Occurrence = words.Occurrence;
-    const std::string& kind = trigger[0];
-    size_t triggerWords = 1;
+    const std::string& kind = trigger.Head();
     if (kind == "step" || kind == "block") {
         rule.Trigger = kind == "step" ? KbTrigger::Step : KbTrigger::Block;
-        if (trigger.size() < 2) FailRule(text, "\"" + kind + "\" needs a number");
-        rule.Index = simcore::RuleInt(text, trigger[1]);
+        rule.Index = simcore::RuleInt(text, trigger.Next("a number"));
         if (kind == "step" && (rule.Index < 1 || rule.Index > 3)) FailRule(text, "steps are 1 to 3");
         if (kind == "block" && (rule.Index < 1 || rule.Index > 255)) FailRule(text, "blocks are 1 to 255");
-        triggerWords = 2;
     } else if (kind == "end") {
         rule.Trigger = KbTrigger::End;
     } else if (kind == "data") {
         rule.Trigger = KbTrigger::Data;
     } else {
-        FailRule(text, "unknown trigger \"" + trigger[0] + "\"");
+        FailRule(text, "unknown trigger \"" + kind + "\"");
     }
-    if (trigger.size() > triggerWords) FailRule(text, "unexpected \"" + trigger[triggerWords] + "\"");
+    trigger.Done();
 
-    const std::string& verb = action[0];
-    size_t used = 1;
-    auto argument = [&]() -> const std::string& {
-        if (action.size() < 2) FailRule(text, "\"" + verb + "\" needs a value");
-        used = 2;
-        return action[1];
-    };
+    const std::string& verb = action.Head();
     const bool block = rule.Trigger == KbTrigger::Block;
     if (rule.Trigger == KbTrigger::Data) {
         if (verb != "blocks") FailRule(text, "\"data\" takes only \"blocks <n>\"");
         rule.Action = KbAction::Blocks;
-        rule.Value = simcore::RuleInt(text, argument());
+        rule.Value = simcore::RuleInt(text, action.Next());
         if (rule.Value < 0 || rule.Value > 254) FailRule(text, "\"blocks\" takes 0 to 254");
     } else if (verb == "silent") {
         rule.Action = KbAction::Silent;
     } else if (verb == "garbage" || verb == "byte") {
         rule.Action = verb == "garbage" ? KbAction::Garbage : KbAction::Byte;
-        rule.Bytes = simcore::RuleHex(text, argument());
+        rule.Bytes = simcore::RuleHex(text, action.Next());
         if (rule.Bytes.empty()) FailRule(text, "no bytes");
         if (rule.Action == KbAction::Byte && rule.Bytes.size() != 1)
             FailRule(text, "\"byte\" takes one byte");
@@ -66,30 +57,28 @@ KbFaultRule ParseKbFaultRule(std::string_view text) {
         if (!block) FailRule(text, "only a block carries a checksum");
         rule.Action = KbAction::BadSum;
         rule.Value = 1;
-        if (action.size() > 1) {
-            rule.Value = simcore::RuleInt(text, argument());
+        if (action.More()) {
+            rule.Value = simcore::RuleInt(text, action.Next());
             if (rule.Value != 1 && rule.Value != -1) FailRule(text, "\"badsum\" takes +1 or -1");
         }
     } else if (verb == "cut") {
         if (!block) FailRule(text, "only a block is cut short");
         rule.Action = KbAction::Cut;
-        rule.Value = simcore::RuleInt(text, argument());
+        rule.Value = simcore::RuleInt(text, action.Next());
         if (rule.Value < 0 || rule.Value > 132) FailRule(text, "\"cut\" keeps 0 to 132 bytes");
     } else if (verb == "resend") {
         if (!block) FailRule(text, "only a block is sent again");
         rule.Action = KbAction::Resend;
-        rule.Wait = action.size() > 1 ? simcore::RuleDuration(text, argument()) : kDefaultResendWait;
+        rule.Wait = action.More() ? simcore::RuleDuration(text, action.Next()) : kDefaultResendWait;
     } else {
-        FailRule(text, "unknown action \"" + action[0] + "\"");
+        FailRule(text, "unknown action \"" + verb + "\"");
     }
-    if (action.size() > used) FailRule(text, "unexpected \"" + action[used] + "\"");
+    action.Done();
     return rule;
 }
 
 std::vector<KbFaultRule> ParseKbFaultScript(std::string_view text) {
-    std::vector<KbFaultRule> rules;
-    for (const std::string& line : simcore::FaultScriptLines(text)) rules.push_back(ParseKbFaultRule(line));
-    return rules;
+    return simcore::ParseRuleLines(text, ParseKbFaultRule);
 }
 
 std::string KbFaultRule::ToText() const {
@@ -128,19 +117,10 @@ std::string KbFaultRule::ToText() const {
     return text;
 }
 
-void KbFaultScript::Add(KbFaultRule rule) {
-    rules_.push_back(Armed{std::move(rule)});
-}
-
 std::vector<const KbFaultRule*> KbFaultScript::OnItem(KbTrigger trigger, int index) {
-    std::vector<const KbFaultRule*> fired;
-    for (Armed& armed : rules_) {
-        const KbFaultRule& r = armed.Rule;
-        if (r.Trigger != trigger || (Indexed(trigger) && r.Index != index)) continue;
-        ++armed.Seen;
-        if (r.Occurrence == 0 || armed.Seen == r.Occurrence) fired.push_back(&r);
-    }
-    return fired;
+    return Fire([&](const KbFaultRule& r) {
+        return r.Trigger == trigger && (!Indexed(trigger) || r.Index == index);
+    });
 }
 
 }  // namespace kbsim

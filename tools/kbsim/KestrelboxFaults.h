@@ -5,7 +5,7 @@
 // blocks); actions: "silent", "garbage <hex>", "byte <hex>", "badsum [+1|-1]", "cut <n>", "resend [time]"
 // and "blocks <n>". The README lists what each one does. A match is counted once a session.
 
-#include "tools/simcore/FaultRuleText.h"
+#include "tools/simcore/FaultRules.h"
 
 #include <string>
 #include <string_view>
@@ -48,21 +48,13 @@ KbFaultRule ParseKbFaultRule(std::string_view text);
 std::vector<KbFaultRule> ParseKbFaultScript(std::string_view text);
 
 // The device's rules with their run-time counts.
-class KbFaultScript {
+class KbFaultScript : public simcore::ArmedRules<KbFaultRule> {
 public:
-    void Add(KbFaultRule rule);
+    using ArmedRules::Add;
     void Add(std::string_view text) { Add(ParseKbFaultRule(text)); }
-    void Clear() { rules_.clear(); }
 
     // The rules that fire for this item (index: the step or block), each match counted once.
     std::vector<const KbFaultRule*> OnItem(KbTrigger trigger, int index);
-
-private:
-    struct Armed {
-        KbFaultRule Rule;
-        int Seen = 0;
-    };
-    std::vector<Armed> rules_;
 };
 
 }  // namespace kbsim

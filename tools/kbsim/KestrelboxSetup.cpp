@@ -1,8 +1,5 @@
 #include "tools/kbsim/KestrelboxSetup.h"
 
-#include "core/fs/WholeFile.h"
-
-#include <cstring>
 #include <stdexcept>
 
 namespace kbsim {
@@ -20,10 +17,8 @@ void ApplyKbSetup(const KbSetupData& setup, KestrelboxDevice& device) {
     device.SetStartOnOpen(setup.StartOnOpen);
     device.SetExtraBlockOnMultiple(setup.ExtraBlock);
     if (setup.FaultFile.empty()) return;
-    std::string text;
-    if (const int error = quelvin::ReadWholeFileAt(setup.FaultFile, text); error != 0)
-        throw std::runtime_error("cannot read " + setup.FaultFile + ": " + std::strerror(error));
-    for (KbFaultRule& rule : ParseKbFaultScript(text)) device.Faults().Add(std::move(rule));
+    for (KbFaultRule& rule : ParseKbFaultScript(simcore::ReadSetupFile(setup.FaultFile)))
+        device.Faults().Add(std::move(rule));
 }
 
 }  // namespace kbsim

@@ -43,18 +43,8 @@ constexpr uint8_t kReadingFlagBits = 1;
 
 }  // namespace
 
-M1Device::M1Device(simcore::Transcript* transcript) : transcript_(transcript) {
-    clock_.Set(simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, Nanos::zero());
-}
-
-void M1Device::SetBaud(uint32_t baud) {
-    inPacer_.SetBaud(baud);
-    outPacer_.SetBaud(baud);
-}
-
-void M1Device::Note(Nanos time, const std::string& text) {
-    if (transcript_ != nullptr) transcript_->AddNote(time, text);
-}
+M1Device::M1Device(simcore::Transcript* transcript)
+    : SerialDevice(transcript, simcore::DeviceDateTime{2025, 1, 1, 8, 0, 0}, 9600) {}
 
 int M1Device::WriteCount(int block) const {
     return static_cast<int>(
@@ -63,7 +53,7 @@ int M1Device::WriteCount(int block) const {
 
 M1Block M1Device::InfoBlockAt(Nanos time) const {
     M1Block block = info_;
-    const simcore::DeviceDateTime now = clock_.At(time);
+    const simcore::DeviceDateTime now = Clock().At(time);
     block[10] = quelvin::IntToBCD(now.Year % 4);
     block[11] = quelvin::IntToBCD(now.Month);
     block[12] = quelvin::IntToBCD(now.Day);
@@ -75,10 +65,10 @@ M1Block M1Device::InfoBlockAt(Nanos time) const {
 
 // ---- The timetable ----
 
-void M1Device::TakeDueSlots(Nanos at) {
+void M1Device::TakeDueReadings(Nanos at) {
     if (!programmedAt_) return;
     const int64_t since = simcore::SecondsOf(*programmedAt_);
-    const int64_t now = simcore::SecondsOf(clock_.At(at));
+    const int64_t now = simcore::SecondsOf(Clock().At(at));
     if (now <= since) return;
     const int start = memory_[0][1];  // the stream's start block: the low byte of the header word
     int year = programmedAt_->Year;
@@ -109,20 +99,10 @@ void M1Device::TakeDueSlots(Nanos at) {
     }
 }
 
-bool M1Device::AdvanceClock(Nanos by, Nanos time) {
-    TakeDueSlots(time);
-    clock_.Advance(by, time);
-    TakeDueSlots(time);
-    return true;
-}
-
 // ---- Lines ----
 
 void M1Device::LineChange(simcore::ControlLine line, bool on, Nanos time) {
-    const char* name = line == simcore::ControlLine::Break ? "BRK"
-                       : line == simcore::ControlLine::DTR ? "DTR"
-                                                           : "RTS";
-    if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
+    NoteLineEdge(line, on, time);
     if (line == simcore::ControlLine::DTR) dtr_ = on;
     if (line == simcore::ControlLine::RTS) rts_ = on;
     if (linesRequired_ && !LinesUp()) input_.clear();  // what the unpowered interface held is gone
@@ -140,11 +120,10 @@ void M1Device::PortOpenChange(bool open, Nanos time) {
 // ---- Input ----
 
 void M1Device::HostBytes(ByteView bytes, Nanos writeTime) {
-    for (const uint8_t b : bytes) HostByte(b, inPacer_.Next(writeTime));
+    for (const uint8_t b : bytes) HostByte(b, Arrival(writeTime));
 }
 
 void M1Device::HostByte(uint8_t byte, Nanos arrival) {
-    ++bytesIn_;
     if (linesRequired_ && !LinesUp()) return;  // the interface is not powered
     if (!input_.empty() && arrival - lastInput_ > kStaleInput) {
         Note(arrival, "unfinished command dropped: " + simcore::HexBytes(input_));
@@ -203,12 +182,12 @@ bool M1Device::TakeCommand(Nanos at) {
 
 void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at) {
     ++commandsIn_;
-    TakeDueSlots(at);
-    if (transcript_ != nullptr) transcript_->AddHostFrame(at, command);
+    TakeDueReadings(at);
+    NoteHostFrame(at, command);
     bool silent = false, wrong = false, badSum = false, reject = false;
     Bytes extra, stray;
     for (const M1FaultRule* rule : faults_.OnCommand(trigger, index)) {
-        if (transcript_ != nullptr) transcript_->AddFault(at, rule->ToText());
+        NoteFault(at, rule->ToText());
         switch (rule->Action) {
             case M1Action::Silent:
                 silent = true;
@@ -259,18 +238,18 @@ void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos 
                 if (trigger == M1Trigger::Write) {
                     memory_[static_cast<size_t>(index)] = write.Data;
                     if (index == 0) {  // a new header: the timetable written after it runs from now
-                        programmedAt_ = clock_.At(at);
+                        programmedAt_ = Clock().At(at);
                         slotsTaken_ = 0;
                     }
                 } else {
                     std::copy(write.Data.begin(), write.Data.begin() + 10, info_.begin());
-                    const int year = YearFromMod4(quelvin::BCDToInt(write.Data[10]), clock_.At(at).Year);
-                    clock_.Set(simcore::DeviceDateTime{year, quelvin::BCDToInt(write.Data[11]),
-                                                       quelvin::BCDToInt(write.Data[12]),
-                                                       quelvin::BCDToInt(write.Data[13]),
-                                                       quelvin::BCDToInt(write.Data[14]),
-                                                       quelvin::BCDToInt(write.Data[15])},
-                               at);
+                    const int year = YearFromMod4(quelvin::BCDToInt(write.Data[10]), Clock().At(at).Year);
+                    Clock().Set(simcore::DeviceDateTime{year, quelvin::BCDToInt(write.Data[11]),
+                                                        quelvin::BCDToInt(write.Data[12]),
+                                                        quelvin::BCDToInt(write.Data[13]),
+                                                        quelvin::BCDToInt(write.Data[14]),
+                                                        quelvin::BCDToInt(write.Data[15])},
+                                at);
                 }
             }
             reply = {write.Accepted ? kWriteAcceptedFirst : kWriteRejectedFirst,
@@ -280,47 +259,12 @@ void M1Device::Answer(M1Trigger trigger, int index, const Bytes& command, Nanos 
     }
     if (silent) return;
     const Nanos ready = at + turnaround_;
-    if (transcript_ != nullptr) transcript_->AddMonitorFrame(ready, reply);
+    NoteMonitorFrame(ready, reply);
     Queue(reply, ready, true);
     if (!extra.empty()) Queue(extra, ready, false);
-    if (!stray.empty()) {
-        // Not paced: the stray bytes reach the host's port with the reply's last byte, in their own chunk,
-        // and are still there when the host sends its next command.
-        const Nanos due = out_.empty() ? ready : out_.back().Due;
-        for (size_t i = 0; i < stray.size(); ++i) {
-            simcore::OutputItem item;
-            item.Due = due;
-            item.Byte = stray[i];
-            item.ChunkStart = i == 0;
-            out_.push_back(item);
-            ++bytesOut_;
-        }
-    }
-}
-
-void M1Device::Queue(const Bytes& bytes, Nanos ready, bool newChunk) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        simcore::OutputItem item;
-        item.Due = outPacer_.Next(ready);
-        item.Byte = bytes[i];
-        item.ChunkStart = i == 0 && newChunk;
-        out_.push_back(item);
-        ++bytesOut_;
-    }
-}
-
-std::optional<Nanos> M1Device::NextDue() const {
-    if (out_.empty()) return std::nullopt;
-    return out_.front().Due;
-}
-
-std::vector<simcore::OutputItem> M1Device::TakeOutput(Nanos upTo) {
-    std::vector<simcore::OutputItem> items;
-    while (!out_.empty() && out_.front().Due <= upTo) {
-        items.push_back(out_.front());
-        out_.pop_front();
-    }
-    return items;
+    // Not paced: the stray bytes reach the host's port with the reply's last byte, in their own chunk, and
+    // are still there when the host sends its next command.
+    if (!stray.empty()) QueueUnpaced(stray, Output().empty() ? ready : Output().back().Due);
 }
 
 }  // namespace m1sim

@@ -10,13 +10,9 @@
 // their order, the year of their date markers taken near the clock's year when the header was written.
 
 #include "tools/m1sim/M1Faults.h"
-#include "tools/simcore/DeviceClock.h"
-#include "tools/simcore/SimDevice.h"
-#include "tools/simcore/Transcript.h"
-#include "tools/simcore/WirePacer.h"
+#include "tools/simcore/SerialDevice.h"
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -37,7 +33,7 @@ struct M1Write {
     Nanos Time{};
 };
 
-class M1Device final : public simcore::SimDevice {
+class M1Device final : public simcore::SerialDevice {
 public:
     explicit M1Device(simcore::Transcript* transcript = nullptr);
 
@@ -49,8 +45,6 @@ public:
     // The information block as a read at `time` answers it: bytes 0-9 as held, 10-15 the clock in packed BCD
     // (year mod 4, month, day, hour, minute, second).
     M1Block InfoBlockAt(Nanos time) const;
-    simcore::DeviceClock& Clock() { return clock_; }
-    const simcore::DeviceClock& Clock() const { return clock_; }
     // The clock's time when the header was last written; none before.
     const std::optional<simcore::DeviceDateTime>& ProgrammedAt() const { return programmedAt_; }
     // Time slots made readings since then.
@@ -70,15 +64,6 @@ public:
     void HostBytes(ByteView bytes, Nanos writeTime) override;
     void LineChange(simcore::ControlLine line, bool on, Nanos time) override;
     void PortOpenChange(bool open, Nanos time) override;
-    std::optional<Nanos> NextDue() const override;
-    std::vector<simcore::OutputItem> TakeOutput(Nanos upTo) override;
-    void SetBaud(uint32_t baud) override;
-    uint32_t Baud() const { return outPacer_.Baud(); }
-    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
-    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
-    bool AdvanceClock(Nanos by, Nanos time) override;
-    uint64_t BytesFromHost() const override { return bytesIn_; }
-    uint64_t BytesToHost() const override { return bytesOut_; }
     uint64_t FramesFromHost() const override { return commandsIn_; }
 
 private:
@@ -86,28 +71,19 @@ private:
     // Takes complete commands from the front of the input; false when it needs more bytes.
     bool TakeCommand(Nanos at);
     void Answer(M1Trigger trigger, int index, const Bytes& command, Nanos at);
-    void Queue(const Bytes& bytes, Nanos ready, bool newChunk);
     // The first stream's time slots due by the clock at `at` made readings.
-    void TakeDueSlots(Nanos at);
-    void Note(Nanos time, const std::string& text);
+    void TakeDueReadings(Nanos at) override;
 
-    simcore::Transcript* transcript_;
     std::array<M1Block, kM1Blocks> memory_{};
     M1Block info_{};
-    simcore::DeviceClock clock_;
     M1FaultScript faults_;
-    simcore::WirePacer inPacer_;
-    simcore::WirePacer outPacer_;
     Nanos turnaround_{};
     bool linesRequired_ = true;
     bool dtr_ = false;
     bool rts_ = false;
     Bytes input_;
     Nanos lastInput_{};
-    std::deque<simcore::OutputItem> out_;
     std::vector<M1Write> writes_;
-    uint64_t bytesIn_ = 0;
-    uint64_t bytesOut_ = 0;
     uint64_t commandsIn_ = 0;
     uint64_t wakeUps_ = 0;
     std::optional<simcore::DeviceDateTime> programmedAt_;

@@ -6,43 +6,34 @@ using simcore::FailRule;
 
 M1FaultRule ParseM1FaultRule(std::string_view text) {
     const simcore::FaultRuleWords words = simcore::SplitFaultRule(text);
-    const auto& trigger = words.Trigger;
-    const auto& action = words.Action;
+    simcore::RuleWords trigger(text, words.Trigger);
+    simcore::RuleWords action(text, words.Action);
     M1FaultRule rule;
     rule.Occurrence = words.Occurrence;
-    const std::string& kind = trigger[0];
-    size_t triggerWords = 1;
+    const std::string& kind = trigger.Head();
     if (kind == "wake") {
         rule.Trigger = M1Trigger::Wake;
     } else if (kind == "read" || kind == "write") {
         rule.Trigger = kind == "read" ? M1Trigger::Read : M1Trigger::Write;
-        if (trigger.size() < 2) FailRule(text, "\"" + kind + "\" needs a block number");
-        rule.Index = simcore::RuleInt(text, trigger[1]);
+        rule.Index = simcore::RuleInt(text, trigger.Next("a block number"));
         if (rule.Index < 0 || rule.Index > 247) FailRule(text, "blocks are 0 to 247");
-        triggerWords = 2;
     } else if (kind == "info") {
         rule.Trigger = M1Trigger::InfoRead;
     } else if (kind == "clock") {
         rule.Trigger = M1Trigger::InfoWrite;
     } else {
-        FailRule(text, "unknown trigger \"" + trigger[0] + "\"");
+        FailRule(text, "unknown trigger \"" + kind + "\"");
     }
-    if (trigger.size() > triggerWords) FailRule(text, "unexpected \"" + trigger[triggerWords] + "\"");
+    trigger.Done();
 
-    const std::string& verb = action[0];
-    size_t used = 1;
-    auto argument = [&]() -> const std::string& {
-        if (action.size() < 2) FailRule(text, "\"" + verb + "\" needs a value");
-        used = 2;
-        return action[1];
-    };
+    const std::string& verb = action.Head();
     if (verb == "silent") {
         rule.Action = M1Action::Silent;
     } else if (verb == "wrong") {
         if (rule.Trigger != M1Trigger::Wake) FailRule(text, "only a wake-up is answered wrongly");
         rule.Action = M1Action::Wrong;
-        if (action.size() > 1) {
-            rule.Count = simcore::RuleInt(text, argument());
+        if (action.More()) {
+            rule.Count = simcore::RuleInt(text, action.Next());
             if (rule.Count < 1) FailRule(text, "\"wrong\" counts from 1");
         }
     } else if (verb == "badsum") {
@@ -51,23 +42,21 @@ M1FaultRule ParseM1FaultRule(std::string_view text) {
         rule.Action = M1Action::BadSum;
     } else if (verb == "extra" || verb == "stray") {
         rule.Action = verb == "extra" ? M1Action::Extra : M1Action::Stray;
-        rule.Bytes = simcore::RuleHex(text, argument());
+        rule.Bytes = simcore::RuleHex(text, action.Next());
         if (rule.Bytes.empty()) FailRule(text, "no bytes");
     } else if (verb == "reject") {
         if (rule.Trigger != M1Trigger::Write && rule.Trigger != M1Trigger::InfoWrite)
             FailRule(text, "only a write is rejected");
         rule.Action = M1Action::Reject;
     } else {
-        FailRule(text, "unknown action \"" + action[0] + "\"");
+        FailRule(text, "unknown action \"" + verb + "\"");
     }
-    if (action.size() > used) FailRule(text, "unexpected \"" + action[used] + "\"");
+    action.Done();
     return rule;
 }
 
 std::vector<M1FaultRule> ParseM1FaultScript(std::string_view text) {
-    std::vector<M1FaultRule> rules;
-    for (const std::string& line : simcore::FaultScriptLines(text)) rules.push_back(ParseM1FaultRule(line));
-    return rules;
+    return simcore::ParseRuleLines(text, ParseM1FaultRule);
 }
 
 std::string M1FaultRule::ToText() const {
@@ -107,29 +96,10 @@ std::string M1FaultRule::ToText() const {
     return text;
 }
 
-void M1FaultScript::Add(M1FaultRule rule) {
-    rules_.push_back(Armed{std::move(rule)});
-}
-
 std::vector<const M1FaultRule*> M1FaultScript::OnCommand(M1Trigger trigger, int index) {
-    std::vector<const M1FaultRule*> fired;
-    for (Armed& armed : rules_) {
-        const M1FaultRule& r = armed.Rule;
-        if (r.Trigger != trigger ||
-            ((trigger == M1Trigger::Read || trigger == M1Trigger::Write) && r.Index != index))
-            continue;
-        ++armed.Seen;
-        if (armed.Left > 0) {
-            --armed.Left;
-            fired.push_back(&r);
-            continue;
-        }
-        if (r.Occurrence == 0 || armed.Seen == r.Occurrence) {
-            if (r.Action == M1Action::Wrong) armed.Left = r.Count - 1;
-            fired.push_back(&r);
-        }
-    }
-    return fired;
+    const bool indexed = trigger == M1Trigger::Read || trigger == M1Trigger::Write;
+    return Fire([&](const M1FaultRule& r) { return r.Trigger == trigger && (!indexed || r.Index == index); },
+                [](const M1FaultRule& r) { return r.Action == M1Action::Wrong ? r.Count : 1; });
 }
 
 }  // namespace m1sim

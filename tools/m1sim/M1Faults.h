@@ -4,7 +4,7 @@
 // "info" (the information block read) and "clock" (the information block written); actions: "silent",
 // "wrong [n]", "badsum", "extra <hex>", "stray <hex>", "reject". The README lists what each one does.
 
-#include "tools/simcore/FaultRuleText.h"
+#include "tools/simcore/FaultRules.h"
 
 #include <string>
 #include <string_view>
@@ -47,22 +47,14 @@ M1FaultRule ParseM1FaultRule(std::string_view text);
 std::vector<M1FaultRule> ParseM1FaultScript(std::string_view text);
 
 // The device's rules with their run-time counts.
-class M1FaultScript {
+class M1FaultScript : public simcore::ArmedRules<M1FaultRule> {
 public:
-    void Add(M1FaultRule rule);
+    using ArmedRules::Add;
     void Add(std::string_view text) { Add(ParseM1FaultRule(text)); }
-    void Clear() { rules_.clear(); }
 
-    // The rules that fire for this command (index: the block of a read or write), each counted once.
+    // The rules that fire for this command (index: the block of a read or write), each counted once; a
+    // "wrong n" answers this and the next n-1 matches.
     std::vector<const M1FaultRule*> OnCommand(M1Trigger trigger, int index);
-
-private:
-    struct Armed {
-        M1FaultRule Rule;
-        int Seen = 0;
-        int Left = 0;  // further matches a "wrong n" still answers wrongly
-    };
-    std::vector<Armed> rules_;
 };
 
 }  // namespace m1sim

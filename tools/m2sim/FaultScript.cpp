@@ -238,22 +238,23 @@ std::string FaultRule::ToText() const {
 
 FaultRule ParseFaultRule(std::string_view text) {
     const simcore::FaultRuleWords words = simcore::SplitFaultRule(text);
-    const auto& trigger = words.Trigger;
-    const auto& action = words.Action;
-    if (trigger.size() < 2) simcore::FailRule(text, "a trigger needs a kind and a value");
-    if (trigger.size() > 2) simcore::FailRule(text, "unexpected \"" + trigger[2] + "\"");
+    simcore::RuleWords trigger(text, words.Trigger);
+    simcore::RuleWords action(text, words.Action);
+    if (!trigger.More()) simcore::FailRule(text, "a trigger needs a kind and a value");
+    const std::string& kind = trigger.Head();
+    const std::string& value = trigger.Next();
+    trigger.Done();
 
     FaultRule rule;
-    const std::string& kind = trigger[0];
     if (kind == "cmd") {
-        rule = FaultRule::OnCommand(simcore::RuleHex(text, trigger[1]), words.Occurrence);
+        rule = FaultRule::OnCommand(simcore::RuleHex(text, value), words.Occurrence);
         if (rule.Prefix.empty()) simcore::FailRule(text, "an empty command prefix");
     } else if (kind == "frame") {
         if (words.OccurrenceGiven) simcore::FailRule(text, "a frame number takes no occurrence");
-        rule = FaultRule::OnFrame(simcore::RuleInt(text, trigger[1]));
+        rule = FaultRule::OnFrame(simcore::RuleInt(text, value));
         if (rule.Index < 1) simcore::FailRule(text, "frames count from 1");
     } else if (kind == "record" || kind == "param" || kind == "wake") {
-        const int index = simcore::RuleInt(text, trigger[1]);
+        const int index = simcore::RuleInt(text, value);
         const int occurrence = words.Occurrence;
         if (kind == "record")
             rule = FaultRule::OnRecord(index, occurrence);
@@ -263,146 +264,91 @@ FaultRule ParseFaultRule(std::string_view text) {
             rule = FaultRule::OnWake(index, occurrence);
         if (index < (kind == "wake" ? 1 : 0)) simcore::FailRule(text, "index out of range");
     } else {
-        simcore::FailRule(text, "unknown trigger \"" + trigger[0] + "\"");
+        simcore::FailRule(text, "unknown trigger \"" + kind + "\"");
     }
 
-    const std::string& verb = action[0];
-    auto argument = [&](size_t i) -> const std::string& {
-        if (i >= action.size()) simcore::FailRule(text, "\"" + action[0] + "\" needs a value");
-        return action[i];
-    };
-    size_t used = 1;
+    const std::string& verb = action.Head();
     if (verb == "drop")
         rule.DropFrame();
     else if (verb == "badsum")
         rule.CorruptChecksum();
     else if (verb == "badcrc")
         rule.CorruptCrc();
-    else if (verb == "busy") {
-        rule.AnswerBusy(simcore::RuleInt(text, argument(1)));
-        used = 2;
-    } else if (verb == "status") {
-        rule.AnswerStatus(ParseStatus(text, argument(1)));
-        used = 2;
-    } else if (verb == "silent")
+    else if (verb == "busy")
+        rule.AnswerBusy(simcore::RuleInt(text, action.Next()));
+    else if (verb == "status")
+        rule.AnswerStatus(ParseStatus(text, action.Next()));
+    else if (verb == "silent")
         rule.StaySilent();
-    else if (verb == "late") {
-        rule.AnswerLate(simcore::RuleDuration(text, argument(1)));
-        used = 2;
-    } else if (verb == "split") {
+    else if (verb == "late")
+        rule.AnswerLate(simcore::RuleDuration(text, action.Next()));
+    else if (verb == "split") {
         std::vector<size_t> offsets;
-        std::istringstream list(argument(1));
+        std::istringstream list(action.Next());
         for (std::string part; std::getline(list, part, ',');) {
             const int offset = simcore::RuleInt(text, part);
             if (offset < 1) simcore::FailRule(text, "split offsets count from 1");
             offsets.push_back(static_cast<size_t>(offset));
         }
         rule.SplitAt(std::move(offsets));
-        used = 2;
-    } else if (verb == "garbage") {
-        rule.InsertGarbage(simcore::RuleHex(text, argument(1)));
-        used = 2;
-    } else if (verb == "short") {
-        rule.ReplyShorter(simcore::RuleInt(text, argument(1)));
-        used = 2;
-    } else if (verb == "long") {
-        rule.ReplyLonger(simcore::RuleInt(text, argument(1)));
-        used = 2;
-    } else if (verb == "noo")
+    } else if (verb == "garbage")
+        rule.InsertGarbage(simcore::RuleHex(text, action.Next()));
+    else if (verb == "short")
+        rule.ReplyShorter(simcore::RuleInt(text, action.Next()));
+    else if (verb == "long")
+        rule.ReplyLonger(simcore::RuleInt(text, action.Next()));
+    else if (verb == "noo")
         rule.OmitO();
-    else if (verb == "records") {
-        rule.ChangeRecordCount(simcore::RuleInt(text, argument(1)));
-        used = 2;
-    } else if (verb == "ignoreclock")
+    else if (verb == "records")
+        rule.ChangeRecordCount(simcore::RuleInt(text, action.Next()));
+    else if (verb == "ignoreclock")
         rule.IgnoreClockWrite();
     else if (verb == "rollminute")
         rule.RollMinute();
     else if (verb == "corrupt")
         rule.CorruptReadBack();
     else if (verb == "keepalive") {
-        if (action.size() < 4 || simcore::Lower(action[2]) != "every")
+        if (words.Action.size() < 4 || simcore::Lower(words.Action[2]) != "every")
             simcore::FailRule(text, "expected \"keepalive <time> every <time>\"");
-        rule.KeepAlive(simcore::RuleDuration(text, action[1]), simcore::RuleDuration(text, action[3]));
+        const Nanos duration = simcore::RuleDuration(text, action.Next());
+        action.Next();  // "every"
+        rule.KeepAlive(duration, simcore::RuleDuration(text, action.Next()));
         if (rule.Period <= Nanos::zero()) simcore::FailRule(text, "a keep-alive period must be above 0");
-        used = 4;
     } else if (verb == "hangup")
         rule.HangUp();
     else
-        simcore::FailRule(text, "unknown action \"" + action[0] + "\"");
-    if (action.size() > used) simcore::FailRule(text, "unexpected \"" + action[used] + "\"");
+        simcore::FailRule(text, "unknown action \"" + verb + "\"");
+    action.Done();
     return rule;
 }
 
 std::vector<FaultRule> ParseFaultScript(std::string_view text) {
-    std::vector<FaultRule> rules;
-    for (const std::string& line : simcore::FaultScriptLines(text)) rules.push_back(ParseFaultRule(line));
-    return rules;
+    return simcore::ParseRuleLines(text, ParseFaultRule);
 }
 
 // ---- Run-time matching ----
 
-void FaultScript::Add(FaultRule rule) {
-    rules_.push_back(Armed{std::move(rule)});
-}
-
-void FaultScript::Clear() {
-    rules_.clear();
-}
-
-bool FaultScript::Fires(Armed& armed) {
-    ++armed.Seen;
-    return armed.Rule.Occurrence == 0 || armed.Seen == armed.Rule.Occurrence;
-}
-
 std::vector<const FaultRule*> FaultScript::OnCommand(simcore::ByteView payload) {
-    std::vector<const FaultRule*> fired;
-    for (auto& armed : rules_) {
-        const FaultRule& r = armed.Rule;
-        if (r.Trigger != FaultTrigger::Command || payload.size() < r.Prefix.size() ||
-            !std::equal(r.Prefix.begin(), r.Prefix.end(), payload.begin())) {
-            continue;
-        }
-        if (r.Action == FaultAction::Busy && armed.BusyLeft > 0) {
-            ++armed.Seen;
-            --armed.BusyLeft;
-            fired.push_back(&r);
-            continue;
-        }
-        if (Fires(armed)) {
-            if (r.Action == FaultAction::Busy) armed.BusyLeft = r.Count - 1;
-            fired.push_back(&r);
-        }
-    }
-    return fired;
+    return Fire(
+        [&](const FaultRule& r) {
+            return r.Trigger == FaultTrigger::Command && payload.size() >= r.Prefix.size() &&
+                   std::equal(r.Prefix.begin(), r.Prefix.end(), payload.begin());
+        },
+        [](const FaultRule& r) { return r.Action == FaultAction::Busy ? r.Count : 1; });
 }
 
 std::vector<const FaultRule*> FaultScript::OnFrame(int frameNumber) {
-    std::vector<const FaultRule*> fired;
-    for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == FaultTrigger::Frame && armed.Rule.Index == frameNumber)
-            fired.push_back(&armed.Rule);
-    }
-    return fired;
+    return Matching(
+        [&](const FaultRule& r) { return r.Trigger == FaultTrigger::Frame && r.Index == frameNumber; });
 }
 
 std::vector<const FaultRule*> FaultScript::OnRecord(bool paramDump, int index) {
     const FaultTrigger kind = paramDump ? FaultTrigger::ParamRecord : FaultTrigger::Record;
-    std::vector<const FaultRule*> fired;
-    for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == kind && armed.Rule.Index == index && Fires(armed))
-            fired.push_back(&armed.Rule);
-    }
-    return fired;
+    return Fire([&](const FaultRule& r) { return r.Trigger == kind && r.Index == index; });
 }
 
 std::vector<const FaultRule*> FaultScript::OnWake(int attempt) {
-    std::vector<const FaultRule*> fired;
-    for (auto& armed : rules_) {
-        if (armed.Rule.Trigger == FaultTrigger::Wake && armed.Rule.Index == attempt && Fires(armed)) {
-            fired.push_back(&armed.Rule);
-        }
-    }
-    return fired;
+    return Fire([&](const FaultRule& r) { return r.Trigger == FaultTrigger::Wake && r.Index == attempt; });
 }
 
 }  // namespace m2sim

@@ -3,7 +3,7 @@
 // text form (README.md, in the shared syntax of tools/simcore/FaultRuleText.h) that ParseFaultRule reads and
 // ToText writes; the builder functions give the same rule in C++.
 
-#include "tools/simcore/FaultRuleText.h"
+#include "tools/simcore/FaultRules.h"
 
 #include <stdexcept>
 #include <string>
@@ -95,27 +95,14 @@ FaultRule ParseFaultRule(std::string_view text);
 std::vector<FaultRule> ParseFaultScript(std::string_view text);
 
 // The device's rules with their run-time counts.
-class FaultScript {
+class FaultScript : public simcore::ArmedRules<FaultRule> {
 public:
-    void Add(FaultRule rule);
-    void Clear();
-    bool Empty() const { return rules_.empty(); }
-
-    // The rules that fire for this event, each counted once; the caller reports them.
+    // The rules that fire for this event, each counted once; the caller reports them. A "busy n" answers
+    // this and the next n-1 matching commands.
     std::vector<const FaultRule*> OnCommand(simcore::ByteView payload);
     std::vector<const FaultRule*> OnFrame(int frameNumber);
     std::vector<const FaultRule*> OnRecord(bool paramDump, int index);
     std::vector<const FaultRule*> OnWake(int attempt);
-
-private:
-    struct Armed {
-        FaultRule Rule;
-        int Seen = 0;
-        int BusyLeft = 0;
-    };
-    bool Fires(Armed& armed);
-
-    std::vector<Armed> rules_;
 };
 
 }  // namespace m2sim

@@ -28,32 +28,22 @@ uint8_t Bcd(int value) {
 
 }  // namespace
 
-M2Device::M2Device(simcore::Transcript* transcript) : transcript_(transcript) {
-    clock_.Set(simcore::DeviceDateTime{2024, 1, 1, 8, 0, 0}, Nanos::zero());
+M2Device::M2Device(simcore::Transcript* transcript)
+    : SerialDevice(transcript, simcore::DeviceDateTime{2024, 1, 1, 8, 0, 0}, 9600) {
     for (auto& page : state_.Pages) page.fill(' ');
 }
 
-void M2Device::SetBaud(uint32_t baud) {
-    inPacer_.SetBaud(baud);
-    outPacer_.SetBaud(baud);
-}
-
 void M2Device::Fault(Nanos time, const FaultRule& rule) {
-    if (transcript_ != nullptr) transcript_->AddFault(time, rule.ToText());
-}
-
-void M2Device::Note(Nanos time, const std::string& text) {
-    if (transcript_ != nullptr) transcript_->AddNote(time, text);
+    NoteFault(time, rule.ToText());
 }
 
 // ---- Input ----
 
 void M2Device::HostBytes(ByteView bytes, Nanos writeTime) {
-    for (uint8_t b : bytes) HostByte(b, inPacer_.Next(writeTime));
+    for (uint8_t b : bytes) HostByte(b, Arrival(writeTime));
 }
 
 void M2Device::HostByte(uint8_t byte, Nanos arrival) {
-    ++bytesIn_;
     if (!input_.empty() && arrival - lastInput_ > kStaleInput) {
         Note(arrival, "incomplete host frame dropped: " + m2link::HexText(input_));
         input_.clear();
@@ -82,7 +72,7 @@ void M2Device::HostByte(uint8_t byte, Nanos arrival) {
         }
         input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(frame.size()));
         ++framesIn_;
-        if (transcript_ != nullptr) transcript_->AddHostFrame(arrival, frame);
+        NoteHostFrame(arrival, frame);
         ProcessCommand(Bytes(frame.begin() + 1, frame.end() - 1), arrival);
     }
 }
@@ -95,8 +85,7 @@ int M2Device::WakePulsesFor(int attempt) const {
 }
 
 void M2Device::LineChange(ControlLine line, bool on, Nanos time) {
-    const char* name = line == ControlLine::Break ? "BRK" : line == ControlLine::DTR ? "DTR" : "RTS";
-    if (transcript_ != nullptr) transcript_->AddLineEdge(time, name, on);
+    NoteLineEdge(line, on, time);
     if (line == ControlLine::DTR) {
         state_.Dtr = on;
         return;
@@ -134,8 +123,8 @@ void M2Device::LineChange(ControlLine line, bool on, Nanos time) {
 
 // ---- The study ----
 
-void M2Device::TakeStudyReadings(Nanos at) {
-    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(clock_.At(at));
+void M2Device::TakeDueReadings(Nanos at) {
+    const std::vector<simcore::ScheduledReading> due = study_.TakeDue(Clock().At(at));
     size_t n = study_.Taken() - due.size();
     for (const simcore::ScheduledReading& reading : due) {
         if (state_.Readings.size() >= 0xFFFF) {  // the count is 16 bits: a full store takes no more
@@ -146,17 +135,10 @@ void M2Device::TakeStudyReadings(Nanos at) {
     }
 }
 
-bool M2Device::AdvanceClock(Nanos by, Nanos time) {
-    TakeStudyReadings(time);
-    clock_.Advance(by, time);
-    TakeStudyReadings(time);
-    return true;
-}
-
 // ---- Commands ----
 
 void M2Device::ProcessCommand(const Bytes& payload, Nanos at) {
-    TakeStudyReadings(at);      // the scheduler runs while the serial side sleeps
+    TakeDueReadings(at);        // the scheduler runs while the serial side sleeps
     if (state_.Asleep) return;  // a sleeping monitor hears nothing
 
     CommandFaults cf;
@@ -325,7 +307,7 @@ M2Device::SimAnswer M2Device::Execute(const Bytes& p, Nanos at, const CommandFau
         }
         case '7':
             if (p[1] > 4) return refused;
-            state_.Timestamps[p[1]] = SimTimestamp{true, clock_.At(at)};
+            state_.Timestamps[p[1]] = SimTimestamp{true, Clock().At(at)};
             return ok;
         case '5':
             if (p[1] > 7) return refused;
@@ -369,7 +351,7 @@ M2Device::SimAnswer M2Device::Execute(const Bytes& p, Nanos at, const CommandFau
                     if (!state_.Scheduler)
                         study_.End();
                     else if (!study_.Running())
-                        study_.Begin(ScheduleOfSlots(state_.Schedule), clock_.At(at));
+                        study_.Begin(ScheduleOfSlots(state_.Schedule), Clock().At(at));
                     return ok;
                 case 0x15:
                     state_.AutoSleep = p[2];
@@ -442,7 +424,7 @@ M2Device::SimAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const 
                     Note(at, "clock write ignored");
                     ignoreClockWrite_ = false;
                 } else {
-                    clock_.Set(pendingClock_, at);
+                    Clock().Set(pendingClock_, at);
                 }
                 clockTimeSet_ = false;
                 clockDateSet_ = false;
@@ -459,30 +441,30 @@ M2Device::SimAnswer M2Device::ExecuteController(const Bytes& p, Nanos at, const 
             clockDateSet_ = true;
             break;
         case 0x48: {
-            const bool oldRule = clock_.OldLeapRule();
+            const bool oldRule = Clock().OldLeapRule();
             if (rollInProgress_) {  // the read that started at second 59 sees the next minute
-                const simcore::DeviceDateTime now = clock_.At(at);
-                clock_.Set(simcore::DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
+                const simcore::DeviceDateTime now = Clock().At(at);
+                Clock().Set(simcore::DeviceClock::AddSeconds(now, 60 - now.Second, oldRule), at);
                 rollInProgress_ = false;
             } else if (cf.RollMinute) {
-                simcore::DeviceDateTime now = clock_.At(at);
+                simcore::DeviceDateTime now = Clock().At(at);
                 now.Second = 59;
-                clock_.Set(now, at);
+                Clock().Set(now, at);
                 rollInProgress_ = true;
             }
-            const simcore::DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = Clock().At(at);
             b[5] = Bcd(now.Year % 100);
             b[6] = Bcd(now.Second);
             break;
         }
         case 0x49: {
-            const simcore::DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = Clock().At(at);
             b[5] = Bcd(now.Hour);
             b[6] = Bcd(now.Minute);
             break;
         }
         case 0x4A: {
-            const simcore::DeviceDateTime now = clock_.At(at);
+            const simcore::DeviceDateTime now = Clock().At(at);
             b[5] = Bcd(now.Month - 1);
             b[6] = Bcd(now.Day - 1);
             break;
@@ -545,17 +527,6 @@ M2Device::SimAnswer M2Device::ParameterDump(const CommandFaults& cf) {
 
 // ---- Output ----
 
-void M2Device::Queue(const Bytes& bytes, Nanos ready, const std::vector<size_t>& split, bool newChunk) {
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        OutputItem item;
-        item.Due = outPacer_.Next(ready);
-        item.Byte = bytes[i];
-        item.ChunkStart = (i == 0 && newChunk) || std::find(split.begin(), split.end(), i) != split.end();
-        out_.push_back(item);
-        ++bytesOut_;
-    }
-}
-
 void M2Device::Emit(const SimAnswer& answer, Nanos ready) {
     for (size_t f = 0; f < answer.Frames.size(); ++f) {
         const OutFrame& frame = answer.Frames[f];
@@ -609,42 +580,18 @@ void M2Device::Emit(const SimAnswer& answer, Nanos ready) {
             if (badCrc && !payload.empty()) payload.back() ^= 0x5A;
             Bytes bytes = m2link::EncodeMonitorFrame(payload);
             if (badSum) bytes.back() ^= 0x01;
-            if (!garbage.empty()) Queue(garbage, at + late, {}, true);
-            const size_t frameStart = out_.size();
-            Queue(bytes, at + late, split, !split.empty());
-            if (frame.Record >= 0 && !frame.ParamDump && frameStart < out_.size())
-                out_[frameStart].Record = frame.Record;
+            if (!garbage.empty()) Queue(garbage, at + late);
+            const size_t frameStart = Output().size();
+            Queue(bytes, at + late, !split.empty(), split);
+            if (frame.Record >= 0 && !frame.ParamDump && frameStart < Output().size())
+                Output()[frameStart].Record = frame.Record;
             // Reported when the frame is through, beside it in the transcript.
-            for (const FaultRule* rule : fired) Fault(outPacer_.LineFree(), *rule);
-            if (transcript_ != nullptr) transcript_->AddMonitorFrame(outPacer_.LineFree(), bytes);
+            for (const FaultRule* rule : fired) Fault(OutPacer().LineFree(), *rule);
+            NoteMonitorFrame(OutPacer().LineFree(), bytes);
         }
-        if (hangup) {
-            OutputItem item;
-            item.Due = outPacer_.LineFree();
-            item.Hangup = true;
-            out_.push_back(item);
-        }
+        if (hangup) QueueHangup(OutPacer().LineFree());
     }
-    if (answer.Hangup) {
-        OutputItem item;
-        item.Due = std::max(outPacer_.LineFree(), ready);
-        item.Hangup = true;
-        out_.push_back(item);
-    }
-}
-
-std::optional<Nanos> M2Device::NextDue() const {
-    if (out_.empty()) return std::nullopt;
-    return out_.front().Due;
-}
-
-std::vector<OutputItem> M2Device::TakeOutput(Nanos upTo) {
-    std::vector<OutputItem> items;
-    while (!out_.empty() && out_.front().Due <= upTo) {
-        items.push_back(out_.front());
-        out_.pop_front();
-    }
-    return items;
+    if (answer.Hangup) QueueHangup(std::max(OutPacer().LineFree(), ready));
 }
 
 }  // namespace m2sim

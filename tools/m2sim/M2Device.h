@@ -9,14 +9,10 @@
 #include "monitor_link/LinkTypes.h"
 #include "tools/m2sim/FaultScript.h"
 #include "tools/m2sim/SimRecords.h"
-#include "tools/simcore/DeviceClock.h"
-#include "tools/simcore/SimDevice.h"
+#include "tools/simcore/SerialDevice.h"
 #include "tools/simcore/StudyRun.h"
-#include "tools/simcore/Transcript.h"
-#include "tools/simcore/WirePacer.h"
 
 #include <array>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,38 +55,24 @@ struct DeviceState {
     int ProgramStepC00Count = 0;  // 0x10 "C" 0x00 received
 };
 
-class M2Device final : public simcore::SimDevice {
+class M2Device final : public simcore::SerialDevice {
 public:
     explicit M2Device(simcore::Transcript* transcript = nullptr);
 
     DeviceState& State() { return state_; }
     const DeviceState& State() const { return state_; }
     FaultScript& Faults() { return faults_; }
-    simcore::DeviceClock& Clock() { return clock_; }
-    const simcore::DeviceClock& Clock() const { return clock_; }
     // The study the scheduler runs: begun when the scheduler is switched on (by the schedule entries then
     // held, from the clock's time then), ended when it is switched off.
     const simcore::StudyRun& Study() const { return study_; }
 
-    // 9600 by default; 0: bytes are not paced.
-    void SetBaud(uint32_t baud) override;
-    uint32_t Baud() const { return outPacer_.Baud(); }
+    // Bytes are paced at 9600 by default (SetBaud; 0: not paced).
     // Time between a command's last byte and the start of its answer; 0 by default.
     void SetTurnaround(Nanos latency) { turnaround_ = latency; }
 
     void HostBytes(ByteView bytes, Nanos writeTime) override;
     void LineChange(ControlLine line, bool on, Nanos time) override;
 
-    std::optional<simcore::DeviceDateTime> ClockAt(Nanos time) const override { return clock_.At(time); }
-    void HoldClock(bool held, Nanos time) override { clock_.SetHeld(held, time); }
-    bool AdvanceClock(Nanos by, Nanos time) override;
-
-    std::optional<Nanos> NextDue() const override;
-    // The output items due at or before `upTo`, in order.
-    std::vector<OutputItem> TakeOutput(Nanos upTo) override;
-
-    uint64_t BytesFromHost() const override { return bytesIn_; }
-    uint64_t BytesToHost() const override { return bytesOut_; }
     // Well-formed host frames taken (each a command the host waits on).
     uint64_t FramesFromHost() const override { return framesIn_; }
     int WakeAttempt() const { return attempt_; }
@@ -121,32 +103,23 @@ private:
 
     void HostByte(uint8_t byte, Nanos arrival);
     // The study's readings due by the clock at `at` into the store.
-    void TakeStudyReadings(Nanos at);
+    void TakeDueReadings(Nanos at) override;
     void ProcessCommand(const m2link::Bytes& payload, Nanos at);
     SimAnswer Execute(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
     SimAnswer ExecuteController(const m2link::Bytes& payload, Nanos at, const CommandFaults& faults);
     SimAnswer ReadingDump(const CommandFaults& faults);
     SimAnswer ParameterDump(const CommandFaults& faults);
     void Emit(const SimAnswer& answer, Nanos ready);
-    void Queue(const m2link::Bytes& bytes, Nanos ready, const std::vector<size_t>& split, bool newChunk);
     void Fault(Nanos time, const FaultRule& rule);
-    void Note(Nanos time, const std::string& text);
     int WakePulsesFor(int attempt) const;
 
-    simcore::Transcript* transcript_;
     DeviceState state_;
     FaultScript faults_;
-    simcore::DeviceClock clock_;
     simcore::StudyRun study_;
-    simcore::WirePacer inPacer_;
-    simcore::WirePacer outPacer_;
     Nanos turnaround_{};
-    std::deque<OutputItem> out_;
     m2link::Bytes input_;
     Nanos lastInput_{};
     m2link::Bytes replyBuffer_;
-    uint64_t bytesIn_ = 0;
-    uint64_t bytesOut_ = 0;
     uint64_t framesIn_ = 0;
     int framesSent_ = 0;
     // Wake-up

@@ -10,14 +10,6 @@ namespace m2sim {
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 template <class T>
 bool Number(std::string_view word, T& value, T lowest, T highest) {
     long long v = 0;
@@ -64,7 +56,7 @@ std::vector<SimReading> ParseReadings(std::string_view text) {
 void ApplySetup(const SimSetupData& setup, M2Device& device) {
     DeviceState& state = device.State();
     state.Readings = setup.ReadingsFile.empty() ? GenerateReadings(setup.ReadingCount, setup.Seed)
-                                                : ParseReadings(ReadFile(setup.ReadingsFile));
+                                                : ParseReadings(simcore::ReadSetupFile(setup.ReadingsFile));
     state.Firmware = setup.Firmware;
     state.SerialNumber = setup.SerialNumber;
     state.ToshVersion = setup.ToshVersion;
@@ -77,7 +69,7 @@ void ApplySetup(const SimSetupData& setup, M2Device& device) {
     put(0, setup.PatientName, 32);
     put(32, setup.PatientID, 12);
     if (!setup.FaultFile.empty()) {
-        for (FaultRule& rule : ParseFaultScript(ReadFile(setup.FaultFile)))
+        for (FaultRule& rule : ParseFaultScript(simcore::ReadSetupFile(setup.FaultFile)))
             device.Faults().Add(std::move(rule));
     }
 }

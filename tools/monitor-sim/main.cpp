@@ -16,7 +16,6 @@
 #include "tools/simcore/StudySchedule.h"
 
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -84,16 +83,6 @@ struct SimOptions {
     m1sim::M1SetupData FirstSetup;
     kbsim::KbSetupData OlderSetup;
 };
-
-bool ParseUnsigned(std::string_view text, unsigned long& value) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    }
-    const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
 
 bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -183,7 +172,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
             o.SecondModelOption = true;
         } else if (arg == "--port") {
             if (!value(v)) return false;
-            if (!ParseUnsigned(v, n) || n < 1 || n > 254) return error = "--port takes 1 to 254", false;
+            if (!simcore::ParseWhole(v, n) || n < 1 || n > 254) return error = "--port takes 1 to 254", false;
             o.Port = static_cast<int>(n);
         } else if (arg == "--map") {
             if (!value(v)) return false;
@@ -191,7 +180,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         } else if (arg == "--readings") {
             if (!value(v)) return false;
             o.ReadingsText = v;
-            if (ParseUnsigned(v, n)) {
+            if (simcore::ParseWhole(v, n)) {
                 if (n > 65535) return error = "--readings: at most 65535", false;
                 o.Setup.ReadingCount = n;
                 o.Setup.ReadingsFile.clear();
@@ -201,7 +190,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         } else if (arg == "--seed") {
             if (!value(v)) return false;
             o.SecondModelOption = true;
-            if (!ParseUnsigned(v, n) || n > 0xFFFFFFFFul) return error = "--seed takes a number", false;
+            if (!simcore::ParseWhole(v, n) || n > 0xFFFFFFFFul) return error = "--seed takes a number", false;
             o.Setup.Seed = static_cast<uint32_t>(n);
         } else if (arg == "--firmware") {
             if (!value(v)) return false;
@@ -216,7 +205,8 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         } else if (arg == "--tosh-version") {
             if (!value(v)) return false;
             o.SecondModelOption = true;
-            if (!ParseUnsigned(v, n) || n > 0xFFFF) return error = "--tosh-version takes 0 to 0xFFFF", false;
+            if (!simcore::ParseWhole(v, n) || n > 0xFFFF)
+                return error = "--tosh-version takes 0 to 0xFFFF", false;
             o.Setup.ToshVersion = static_cast<uint16_t>(n);
         } else if (arg == "--pacing") {
             if (!value(v)) return false;
@@ -239,7 +229,7 @@ bool ParseOptions(int argc, char** argv, SimOptions& o, std::string& error) {
         // A count for the older model; a count or a file for the second.
         if (o.Kind == Model::Older) {
             unsigned long count = 0;
-            if (!ParseUnsigned(o.ReadingsText, count) || count > 255)
+            if (!simcore::ParseWhole(o.ReadingsText, count) || count > 255)
                 return error = "--readings takes 0 to 255 with --model older", false;
             o.OlderSetup.Readings = count;
         } else {

@@ -3,41 +3,29 @@
 // logic and the saver bring back every reading the schedule asked for, at its time on its day, with its
 // condition, monitor code 0 and status 0 but for the scripted few, which are excluded.
 
+#include "tests/monitor/e2e/SimPlace.h"
 #include "tests/monitor/support/TransferBench.h"
 
-#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
 #include "monitor/kestrelbox/KestrelboxDownloadRun.h"
 #include "monitor/savers/SaveKestrelboxDownload.h"
-#include "tools/simcore/MonitorSimProcess.h"
 #include "tools/simcore/StudySchedule.h"
-
-#include "support/Scoped.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 TEST(KbStudyEndToEnd, AStudyIsDownloadedADayLaterWithEveryScheduledReading) {
     constexpr int kStudyPort = 8;
-    const testsupport::TempDir dir;
-    const testsupport::CurrentFolder folder(dir.path());
-    const std::string map = dir.file("portmap.txt");
-    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
-    quelvin::TConfigFile settings;
-    settings.Open(dir.file("quelvin.ini"));
-    ASSERT_TRUE(settings.SelectConfig("E2E"));
-    settings.SetSerialPort(kStudyPort);
-    monitortest::TransferBench bench{settings};
+    monitore2e::SimPlace place;
+    monitortest::TransferBench bench{place.Settings};
 
     const char* schedule = "07:00/20/1,22:00/30/2";  // awake (condition 1), asleep (2)
-    simcore::MonitorSimProcess sim(
-        MONITOR_SIM, {"--model", "older", "--study", schedule, "--codes", "7=0x31,40=0x33", "--clock",
-                      "virtual", "--port", std::to_string(kStudyPort), "--map", map});
+    simcore::MonitorSimProcess& sim = place.StartSim(
+        kStudyPort,
+        {"--model", "older", "--study", schedule, "--codes", "7=0x31,40=0x33", "--clock", "virtual"});
     const simcore::DeviceDateTime start = sim.Clock();
     const simcore::DeviceDateTime end = sim.Advance(std::chrono::hours(24));
 
@@ -46,11 +34,10 @@ TEST(KbStudyEndToEnd, AStudyIsDownloadedADayLaterWithEveryScheduledReading) {
         quelvin::KestrelboxDownloadRun run(bench.Services(), link);
         ASSERT_EQ(run.RunDownload(), quelvin::KestrelboxDownloadRun::kDone);
     }
-    const std::string study = dir.file("study.qvp");
+    const std::string study = place.Dir.file("study.qvp");
     quelvin::TQuelvinProFile file;
     quelvin::SaveKestrelboxDownload(file, study, link);
     EXPECT_EQ(sim.Stop(), 0);
-    if (::testing::Test::HasFailure()) std::cerr << "monitor-sim:\n" << sim.Output();
 
     const auto want = simcore::StudySchedule::Parse(schedule).Between(start, end);
     ASSERT_EQ(want.size(), 63u);

@@ -3,18 +3,15 @@
 // a port map of the test's own. 255 readings arrive, and the header and readings equal what the same monitor
 // gives in-process.
 
+#include "tests/monitor/e2e/SimPlace.h"
+
 #include "monitor/kestrelbox/Kestrelbox.h"
 #include "tools/kbsim/KestrelboxSetup.h"
 #include "tools/simcore/FakeTransport.h"
-#include "tools/simcore/MonitorSimProcess.h"
 #include "tools/simcore/VirtualClock.h"
-
-#include "support/Scoped.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,16 +42,12 @@ Download Take(quelvin::TKestrelbox& link, int port) {
 }
 
 TEST(KestrelboxEndToEnd, TheDownloadOverThePtyEqualsTheInProcessOne) {
-    const testsupport::TempDir dir;
-    const std::string map = dir.file("portmap.txt");
-    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
-
-    simcore::MonitorSimProcess sim(MONITOR_SIM, {"--model", "older", "--readings", std::to_string(kReadings),
-                                                 "--port", std::to_string(kPort), "--map", map});
+    monitore2e::SimPlace place;
+    simcore::MonitorSimProcess& sim =
+        place.StartSim(kPort, {"--model", "older", "--readings", std::to_string(kReadings)});
     quelvin::TKestrelbox overPty;
     const Download real = Take(overPty, kPort);
     EXPECT_EQ(sim.Stop(), 0);
-    if (HasFailure()) std::cerr << "monitor-sim:\n" << sim.Output();
     EXPECT_EQ(real.Result, quelvin::TKestrelbox::kComplete);
     // Handshake 8, 24 data blocks and the header at 135 bytes each, the end 2.
     EXPECT_EQ(sim.Stats().HostBytes + sim.Stats().MonitorBytes, 3385u);

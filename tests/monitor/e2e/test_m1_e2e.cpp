@@ -3,9 +3,9 @@
 // in a port map of the test's own. A download gives what the same download gives in-process, and a
 // programming run leaves in the simulator's memory the image it sent.
 
+#include "tests/monitor/e2e/SimPlace.h"
 #include "tests/monitor/support/TransferBench.h"
 
-#include "core/settings/ConfigFile.h"
 #include "core/text/DateTime.h"
 #include "monitor/merlo1/M1DownloadRun.h"
 #include "monitor/merlo1/M1UploadRun.h"
@@ -13,17 +13,11 @@
 #include "tools/m1sim/M1Device.h"
 #include "tools/m1sim/M1Scenarios.h"
 #include "tools/simcore/FakeTransport.h"
-#include "tools/simcore/MonitorSimProcess.h"
 #include "tools/simcore/VirtualClock.h"
-
-#include "support/Scoped.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,38 +42,15 @@ bool SameRecord(const quelvin::TM1DecodedRecord& a, const quelvin::TM1DecodedRec
            a.ValueB == b.ValueB && a.ValueC == b.ValueC && a.Stream == b.Stream;
 }
 
-class M1EndToEnd : public ::testing::Test {
+class M1EndToEnd : public ::testing::Test, public monitore2e::SimPlace {
 protected:
-    void SetUp() override {
-        folder_.emplace(dir_.path());
-        map_ = dir_.file("portmap.txt");
-        portMap_.emplace("QUELVIN_PORT_MAP", map_);
-        Settings.Open(dir_.file("quelvin.ini"));
-        ASSERT_TRUE(Settings.SelectConfig("E2E"));
-        Settings.SetSerialPort(kPort);
-        bench.Now = quelvin::EncodeDate(2025, 3, 10) + quelvin::EncodeTime(8, 0, 0, 0);
-    }
-    void TearDown() override {
-        if (HasFailure() && sim_) std::cerr << "monitor-sim:\n" << sim_->Output();
-        sim_.reset();
-        portMap_.reset();
-        folder_.reset();
-    }
+    void SetUp() override { bench.Now = quelvin::EncodeDate(2025, 3, 10) + quelvin::EncodeTime(8, 0, 0, 0); }
     simcore::MonitorSimProcess& StartSim(std::vector<std::string> args) {
-        args.insert(args.begin(), {"--model", "first", "--port", std::to_string(kPort), "--map", map_});
-        sim_ = std::make_unique<simcore::MonitorSimProcess>(MONITOR_SIM, args);
-        return *sim_;
+        args.insert(args.begin(), {"--model", "first"});
+        return SimPlace::StartSim(kPort, args);
     }
 
-    testsupport::TempDir dir_;
-    quelvin::TConfigFile Settings;
     TransferBench bench{Settings};
-
-private:
-    std::optional<testsupport::CurrentFolder> folder_;
-    std::optional<testsupport::EnvVar> portMap_;
-    std::string map_;
-    std::unique_ptr<simcore::MonitorSimProcess> sim_;
 };
 
 TEST_F(M1EndToEnd, ADownloadOverThePtyEqualsTheInProcessOne) {

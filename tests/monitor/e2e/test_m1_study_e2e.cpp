@@ -3,25 +3,20 @@
 // the saver bring back every reading the timetable asked for by then, at its time on its day, over a
 // month's end.
 
+#include "tests/monitor/e2e/SimPlace.h"
 #include "tests/monitor/support/TransferBench.h"
 
-#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/DateTime.h"
 #include "monitor/merlo1/M1DownloadRun.h"
 #include "monitor/merlo1/M1UploadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "monitor/savers/SaveMerlo1Download.h"
-#include "tools/simcore/MonitorSimProcess.h"
 #include "tools/simcore/StudyRun.h"
 #include "tools/simcore/StudySchedule.h"
 
-#include "support/Scoped.h"
-#include "support/TempDir.h"
-
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -48,21 +43,13 @@ std::vector<simcore::DeviceDateTime> Timetable(const simcore::DeviceDateTime& fi
 }  // namespace m1studye2e
 
 TEST(M1StudyEndToEnd, AProgrammedStudyIsDownloadedADayLaterWithEveryReadingOfItsTimetable) {
-    const testsupport::TempDir dir;
-    const testsupport::CurrentFolder folder(dir.path());
-    const std::string map = dir.file("portmap.txt");
-    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
-    quelvin::TConfigFile settings;
-    settings.Open(dir.file("quelvin.ini"));
-    ASSERT_TRUE(settings.SelectConfig("E2E"));
-    settings.SetSerialPort(m1studye2e::kStudyPort);
-    monitortest::TransferBench bench{settings};
+    monitore2e::SimPlace place;
+    monitortest::TransferBench bench{place.Settings};
     // Programmed on 31 March at 20:00: the first reading at 20:10, the month's end at midnight.
     bench.Now = quelvin::EncodeDate(2025, 3, 31) + quelvin::EncodeTime(20, 0, 0, 0);
 
-    simcore::MonitorSimProcess sim(MONITOR_SIM,
-                                   {"--model", "first", "--scenario", "empty", "--clock", "virtual", "--port",
-                                    std::to_string(m1studye2e::kStudyPort), "--map", map});
+    simcore::MonitorSimProcess& sim = place.StartSim(
+        m1studye2e::kStudyPort, {"--model", "first", "--scenario", "empty", "--clock", "virtual"});
     quelvin::TMerlo1Object link;
     link.SetPresentTime([&bench] { return bench.Now; });
     {
@@ -86,11 +73,10 @@ TEST(M1StudyEndToEnd, AProgrammedStudyIsDownloadedADayLaterWithEveryReadingOfIts
         quelvin::M1DownloadRun run(bench.Services(), link);
         ASSERT_EQ(run.RunDownload(), 1);
     }
-    const std::string study = dir.file("study.qvp");
+    const std::string study = place.Dir.file("study.qvp");
     quelvin::TQuelvinProFile file;
     quelvin::SaveMerlo1Download(file, study, link);
     EXPECT_EQ(sim.Stop(), 0);
-    if (::testing::Test::HasFailure()) std::cerr << "monitor-sim:\n" << sim.Output();
 
     // 20:10-21:50 (6), 22:10-06:40 (18), 07:10-19:50 (39).
     const auto want = m1studye2e::Timetable({2025, 3, 31, 20, 10, 0}, end);

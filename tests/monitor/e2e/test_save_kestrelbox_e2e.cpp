@@ -1,19 +1,15 @@
 // End to end for the older-model saver: a download from `monitor-sim --model older` over a pseudo-terminal,
 // saved into a new study file and read back with a study object of its own.
 
+#include "tests/monitor/e2e/SimPlace.h"
+
 #include "core/stats/BPFormulas.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
 #include "monitor/savers/SaveKestrelboxDownload.h"
 #include "tools/kbsim/KestrelboxDevice.h"
-#include "tools/simcore/MonitorSimProcess.h"
-
-#include "support/Scoped.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-
-#include <iostream>
 
 namespace {
 
@@ -21,14 +17,12 @@ constexpr int kPort = 6;
 constexpr int kReadings = 40;
 
 TEST(SaveKestrelboxEndToEnd, DownloadSaveReopenAndAppend) {
-    const testsupport::TempDir dir;
-    const std::string map = dir.file("portmap.txt");
-    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
-    simcore::MonitorSimProcess sim(MONITOR_SIM, {"--model", "older", "--readings", std::to_string(kReadings),
-                                                 "--port", std::to_string(kPort), "--map", map});
+    monitore2e::SimPlace place;
+    simcore::MonitorSimProcess& sim =
+        place.StartSim(kPort, {"--model", "older", "--readings", std::to_string(kReadings)});
 
     quelvin::TKestrelbox link;
-    const std::string study = dir.file("new.qvp");
+    const std::string study = place.Dir.file("new.qvp");
     quelvin::TQuelvinProFile file;
     for (int download = 1; download <= 2; ++download) {
         std::string error;
@@ -38,7 +32,6 @@ TEST(SaveKestrelboxEndToEnd, DownloadSaveReopenAndAppend) {
         quelvin::SaveKestrelboxDownload(file, study, link);
     }
     EXPECT_EQ(sim.Stop(), 0);
-    if (::testing::Test::HasFailure()) std::cerr << "monitor-sim:\n" << sim.Output();
 
     const std::vector<kbsim::KbReading> expected = kbsim::GeneratedReadings(kReadings);
     quelvin::TQuelvinProFile reopened;

@@ -1,23 +1,18 @@
 // End to end for the first-generation saver: a download from `monitor-sim --model first` over a
 // pseudo-terminal, saved into a new study file and read back with a study object of its own.
 
+#include "tests/monitor/e2e/SimPlace.h"
 #include "tests/monitor/support/TransferBench.h"
 
-#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "monitor/merlo1/M1DownloadRun.h"
 #include "monitor/merlo1/Merlo1Object.h"
 #include "monitor/savers/SaveMerlo1Download.h"
 #include "tools/m1sim/M1Device.h"
 #include "tools/m1sim/M1Scenarios.h"
-#include "tools/simcore/MonitorSimProcess.h"
-
-#include "support/Scoped.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <vector>
 
 namespace {
@@ -40,20 +35,12 @@ std::vector<quelvin::TBPRec> ScenarioReadings() {
 }
 
 TEST(SaveM1EndToEnd, DownloadSaveReopenAndAppend) {
-    const testsupport::TempDir dir;
-    const testsupport::CurrentFolder folder(dir.path());
-    const std::string map = dir.file("portmap.txt");
-    const testsupport::EnvVar portMap("QUELVIN_PORT_MAP", map);
-    quelvin::TConfigFile settings;
-    settings.Open(dir.file("quelvin.ini"));
-    ASSERT_TRUE(settings.SelectConfig("E2E"));
-    settings.SetSerialPort(kPort);
-    monitortest::TransferBench bench{settings};
+    monitore2e::SimPlace place;
+    monitortest::TransferBench bench{place.Settings};
 
-    simcore::MonitorSimProcess sim(MONITOR_SIM, {"--model", "first", "--port", std::to_string(kPort), "--map",
-                                                 map, "--scenario", "second"});
+    simcore::MonitorSimProcess& sim = place.StartSim(kPort, {"--model", "first", "--scenario", "second"});
     quelvin::TMerlo1Object link;
-    const std::string study = dir.file("new.qvp");
+    const std::string study = place.Dir.file("new.qvp");
     quelvin::TQuelvinProFile file;
     for (int download = 1; download <= 2; ++download) {
         quelvin::M1DownloadRun run(bench.Services(), link);
@@ -61,7 +48,6 @@ TEST(SaveM1EndToEnd, DownloadSaveReopenAndAppend) {
         quelvin::SaveMerlo1Download(file, study, link);
     }
     EXPECT_EQ(sim.Stop(), 0);
-    if (::testing::Test::HasFailure()) std::cerr << "monitor-sim:\n" << sim.Output();
 
     const std::vector<quelvin::TBPRec> expected = ScenarioReadings();
     ASSERT_FALSE(expected.empty());
