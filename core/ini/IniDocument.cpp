@@ -64,11 +64,11 @@ std::string KeyOfLine(std::string_view line) {
     return std::string(Trim(line.substr(0, eq)));
 }
 
-std::string ValueOfLine(std::string_view line) {
+std::string_view ValueOfLine(std::string_view line) {
     std::string_view value = Trim(line.substr(line.find('=') + 1));
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
-    return std::string(value);
+    return value;
 }
 
 bool HasAny(std::string_view text, std::string_view chars) {
@@ -76,6 +76,13 @@ bool HasAny(std::string_view text, std::string_view chars) {
 }
 
 const std::string_view kLineBreaksAndNul("\r\n\0", 3);
+
+// Whether `item` is the first entry the index holds for `name` (a name given twice is listed once).
+template <class Index, class Item>
+bool IsFirstOf(const Index& index, std::string_view name, const Item& item) {
+    const auto found = index.find(name);
+    return found != index.end() && !found->second.empty() && found->second.front() == item;
+}
 
 }  // namespace
 
@@ -132,10 +139,20 @@ void IniDocument::ResetDocumentCounters() {
     counters_ = Counters{};
 }
 
+std::size_t IniDocument::NoCaseHash::operator()(std::string_view text) const noexcept {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a over the lower-cased bytes
+    for (const char c : text) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
+    return h;
+}
+
+bool IniDocument::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+    return SameTextNoCase(a, b);
+}
+
 // --- parsing and writing out ---------------------------------------------------------------------------
 
 void IniDocument::IndexLine(Section& section, LineList::iterator line) {
-    if (!line->key.empty()) section.keys[AsciiLower(line->key)].push_back(line);
+    if (!line->key.empty()) section.keys.try_emplace(line->key).first->second.push_back(line);
 }
 
 void IniDocument::ParseLocked(std::string_view bytes) {
@@ -157,7 +174,7 @@ void IniDocument::ParseLocked(std::string_view bytes) {
             index(current);
             sections_.push_back(Section{std::string(text), name, {}, {}});
             const auto it = std::prev(sections_.end());
-            sectionIndex_[AsciiLower(name)].push_back(it);
+            sectionIndex_.try_emplace(name).first->second.push_back(it);
             current = &*it;
         } else if (current == nullptr) {
             preamble_.emplace_back(text);
@@ -306,7 +323,7 @@ void IniDocument::ChangedLocked(const std::string& shownName) {
 }
 
 IniDocument::Section* IniDocument::FindSectionLocked(std::string_view section) {
-    const auto it = sectionIndex_.find(AsciiLower(Trim(section)));
+    const auto it = sectionIndex_.find(Trim(section));
     if (it == sectionIndex_.end() || it->second.empty()) return nullptr;
     return &*it->second.front();
 }
@@ -315,15 +332,23 @@ IniDocument::Section* IniDocument::FindSectionLocked(std::string_view section) {
 
 std::optional<std::string> IniDocument::Read(const std::string& shownName, std::string_view section,
                                              std::string_view key) {
+    std::string value;
+    if (!ReadInto(shownName, section, key, value)) return std::nullopt;
+    return value;
+}
+
+bool IniDocument::ReadInto(const std::string& shownName, std::string_view section, std::string_view key,
+                           std::string& value) {
     std::lock_guard lock(mutex_);
     RefreshLocked(shownName);
     ++counters_.Lookups;
     ++gLookups;
     const Section* s = FindSectionLocked(section);
-    if (s == nullptr) return std::nullopt;
-    const auto it = s->keys.find(AsciiLower(Trim(key)));
-    if (it == s->keys.end() || it->second.empty()) return std::nullopt;
-    return ValueOfLine(it->second.front()->text);
+    if (s == nullptr) return false;
+    const auto it = s->keys.find(Trim(key));
+    if (it == s->keys.end() || it->second.empty()) return false;
+    value.assign(ValueOfLine(it->second.front()->text));
+    return true;
 }
 
 std::vector<std::string> IniDocument::SectionNames(const std::string& shownName) {
@@ -331,7 +356,7 @@ std::vector<std::string> IniDocument::SectionNames(const std::string& shownName)
     RefreshLocked(shownName);
     std::vector<std::string> names;
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (sectionIndex_[AsciiLower(it->name)].front() == it) names.push_back(it->name);
+        if (IsFirstOf(sectionIndex_, it->name, it)) names.push_back(it->name);
     return names;
 }
 
@@ -342,8 +367,18 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return names;
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
-        if (!it->key.empty() && s->keys[AsciiLower(it->key)].front() == it) names.push_back(it->key);
+        if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) names.push_back(it->key);
     return names;
+}
+
+void IniDocument::ForEachKeyName(const std::string& shownName, std::string_view section,
+                                 const std::function<void(std::string_view)>& visit) {
+    std::lock_guard lock(mutex_);
+    RefreshLocked(shownName);
+    Section* s = FindSectionLocked(section);
+    if (s == nullptr) return;
+    for (auto it = s->body.begin(); it != s->body.end(); ++it)
+        if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) visit(it->key);
 }
 
 std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(const std::string& shownName,
@@ -354,7 +389,7 @@ std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(cons
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return values;
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
-        if (!it->key.empty() && s->keys[AsciiLower(it->key)].front() == it)
+        if (!it->key.empty() && IsFirstOf(s->keys, it->key, it))
             values.emplace_back(it->key, ValueOfLine(it->text));
     return values;
 }
@@ -411,10 +446,10 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     if (s == nullptr) {
         sections_.push_back(Section{"[" + std::string(sectionName) + "]", std::string(sectionName), {}, {}});
         const auto it = std::prev(sections_.end());
-        sectionIndex_[AsciiLower(sectionName)].push_back(it);
+        sectionIndex_.try_emplace(std::string(sectionName)).first->second.push_back(it);
         s = &*it;
     }
-    const auto found = s->keys.find(AsciiLower(keyName));
+    const auto found = s->keys.find(keyName);
     if (found != s->keys.end() && !found->second.empty()) {
         Line& line = *found->second.front();
         if (ValueOfLine(line.text) == value) return;  // same value read back: nothing to commit
@@ -436,7 +471,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
-    const auto found = s->keys.find(AsciiLower(Trim(key)));
+    const auto found = s->keys.find(Trim(key));
     if (found == s->keys.end()) return;
     // Every line of a duplicated key goes, so that the key reads as missing afterwards.
     found->second.ForEach([s](LineList::iterator line) { s->body.erase(line); });
@@ -448,7 +483,7 @@ void IniDocument::EraseSection(const std::string& shownName, std::string_view se
     std::lock_guard lock(mutex_);
     const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
-    const auto found = sectionIndex_.find(AsciiLower(Trim(section)));
+    const auto found = sectionIndex_.find(Trim(section));
     if (found == sectionIndex_.end()) return;
     for (const auto it : found->second) sections_.erase(it);
     sectionIndex_.erase(found);

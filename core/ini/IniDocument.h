@@ -70,8 +70,16 @@ public:
     // open (a file that could not be read is tried again all the same).
     std::optional<std::string> Read(const std::string& shownName, std::string_view section,
                                     std::string_view key);
+    // Read into `value`, whose storage is reused; whether the key is there (`value` is left as it was when
+    // not). Looks up without a copy of the names: what a walk over every reading of a study repeats.
+    bool ReadInto(const std::string& shownName, std::string_view section, std::string_view key,
+                  std::string& value);
     std::vector<std::string> SectionNames(const std::string& shownName);
     std::vector<std::string> KeyNames(const std::string& shownName, std::string_view section);
+    // Calls `visit` with each key name KeyNames lists, in the same order, without copying them, under the
+    // document's lock: `visit` must not use the document.
+    void ForEachKeyName(const std::string& shownName, std::string_view section,
+                        const std::function<void(std::string_view)>& visit);
     std::vector<std::pair<std::string, std::string>> SectionValues(const std::string& shownName,
                                                                    std::string_view section);
     bool HasSection(const std::string& shownName, std::string_view section);
@@ -145,11 +153,22 @@ private:
         std::optional<LineList::iterator> first_;
         std::vector<LineList::iterator> more_;
     };
+    // Names are looked up in any case without a lower-cased copy of the name asked for (ASCII case).
+    struct NoCaseHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const noexcept;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const noexcept;
+    };
+    template <class T>
+    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
     struct Section {
         std::string header;
         std::string name;
         LineList body;
-        std::unordered_map<std::string, KeyLines> keys;  // lower-case key -> lines in order
+        NoCaseMap<KeyLines> keys;  // key, any case -> lines in order
     };
     using SectionList = std::list<Section>;
 
@@ -173,7 +192,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<std::string> preamble_;  // lines before the first section
     SectionList sections_;
-    std::unordered_map<std::string, std::vector<SectionList::iterator>> sectionIndex_;
+    NoCaseMap<std::vector<SectionList::iterator>> sectionIndex_;
     bool loaded_ = false;
     FileIdentity identity_;                              // of the file as last read or committed
     std::shared_ptr<const std::string> committedBytes_;  // what the document matches when nothing is pending

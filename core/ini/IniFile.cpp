@@ -12,8 +12,13 @@ TIniFile::TIniFile(std::string fileName)
 
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) {
-    auto value = document_->Read(fileName_, section, ident);
-    return value ? *value : defaultValue;
+    std::string value;
+    if (!document_->ReadInto(fileName_, section, ident, value)) return defaultValue;
+    return value;
+}
+
+bool TIniFile::ReadValue(std::string_view section, std::string_view ident, std::string& value) {
+    return document_->ReadInto(fileName_, section, ident, value);
 }
 
 void TIniFile::WriteString(const std::string& section, const std::string& ident, const std::string& value) {
@@ -21,7 +26,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& ident,
 }
 
 int32_t TIniFile::ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue) {
-    std::string text = ReadString(section, ident, "");
+    std::string text;
+    ReadValue(section, ident, text);
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");
     return StrToIntDef(text, defaultValue);
 }
@@ -69,7 +75,8 @@ bool TIniFile::SectionExists(const std::string& section) {
 }
 
 bool TIniFile::ValueExists(const std::string& section, const std::string& ident) {
-    return document_->Read(fileName_, section, ident).has_value();
+    std::string value;
+    return document_->ReadInto(fileName_, section, ident, value);
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& ident) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvin {
@@ -24,6 +25,9 @@ public:
 
     std::string ReadString(const std::string& section, const std::string& ident,
                            const std::string& defaultValue);
+    // The value ReadString gives into `value`, its storage reused; whether the key is there (`value` is left
+    // as it was when not). Makes no copy of the names.
+    bool ReadValue(std::string_view section, std::string_view ident, std::string& value);
     void WriteString(const std::string& section, const std::string& ident, const std::string& value);
     // "0x.." reads like "$.."; anything that is not a 32-bit integer gives the default.
     int32_t ReadInteger(const std::string& section, const std::string& ident, int32_t defaultValue);

@@ -20,6 +20,13 @@ int32_t ClampCount(int32_t count) {
     return std::clamp<int32_t>(count, 0, TNewINIFile::MaxListCount);
 }
 
+// Only the last six characters count: no search for "[" and no digit check beyond the conversion.
+TaggedRead TagOf(std::string_view text, int32_t tag, int32_t& stored) {
+    if (text.size() < 6) return TaggedRead::Malformed;
+    if (!TryStrToInt(text.substr(text.size() - 5, 4), stored)) return TaggedRead::Malformed;
+    return stored == tag ? TaggedRead::Value : TaggedRead::OtherTest;
+}
+
 }  // namespace
 
 bool IsSectionHeader(std::string& line) {
@@ -55,13 +62,36 @@ void TNewINIFile::WriteTaggedString(const std::string& section, const std::strin
 
 std::string TNewINIFile::ReadTaggedString(const std::string& section, const std::string& ident,
                                           const std::string& defaultValue) {
-    const std::string text = ReadString(section, ident, defaultValue);
-    if (text == defaultValue) return text;
-    // Only the last six characters count: no search for "[" and no digit check beyond the conversion.
-    if (text.size() < 6) throw EConvertError("'" + text + "' is not a valid integer value");
-    const int32_t stored = StrToInt(std::string_view(text).substr(text.size() - 5, 4));
-    if (stored != Tag) throw ETagError(Format("%s %s %d %d", {section, ident, stored, Tag}));
-    return text.substr(0, text.size() - 6);
+    std::string text;
+    if (!ReadValue(section, ident, text) || text == defaultValue) return defaultValue;
+    int32_t stored = 0;
+    switch (TagOf(text, Tag, stored)) {
+        case TaggedRead::Value:
+            break;
+        case TaggedRead::OtherTest:
+            throw ETagError(Format("%s %s %d %d", {section, ident, stored, Tag}));
+        default:
+            if (text.size() < 6) throw EConvertError("'" + text + "' is not a valid integer value");
+            StrToInt(std::string_view(text).substr(text.size() - 5, 4));  // raises what the tag is not
+            break;
+    }
+    text.resize(text.size() - 6);
+    return text;
+}
+
+TaggedRead TNewINIFile::TryReadTaggedString(std::string_view section, std::string_view ident,
+                                            std::string& text) {
+    if (!ReadValue(section, ident, text) || text.empty()) {
+        text.clear();
+        return TaggedRead::Empty;
+    }
+    int32_t stored = 0;
+    const TaggedRead read = TagOf(text, Tag, stored);
+    if (read == TaggedRead::Value)
+        text.resize(text.size() - 6);
+    else
+        text.clear();
+    return read;
 }
 
 void TNewINIFile::WriteTaggedInteger(const std::string& section, const std::string& ident, int32_t value) {
@@ -70,7 +100,17 @@ void TNewINIFile::WriteTaggedInteger(const std::string& section, const std::stri
 
 int32_t TNewINIFile::ReadTaggedInteger(const std::string& section, const std::string& ident,
                                        int32_t defaultValue) {
-    return StrToInt(ReadTaggedString(section, ident, std::to_string(defaultValue)));
+    // The common case without a copy of the value or an exception; anything else as ReadTaggedString and
+    // StrToInt answer it (a value that is the default's text, or one that raises).
+    const std::string fallback = std::to_string(defaultValue);
+    std::string text;
+    if (!ReadValue(section, ident, text) || text == fallback) return defaultValue;
+    int32_t stored = 0;
+    int32_t value = 0;
+    if (TagOf(text, Tag, stored) == TaggedRead::Value &&
+        TryStrToInt(std::string_view(text).substr(0, text.size() - 6), value))
+        return value;
+    return StrToInt(ReadTaggedString(section, ident, fallback));
 }
 
 void TNewINIFile::WriteTaggedDateTime(const std::string& section, const std::string& ident, TDateTime value) {

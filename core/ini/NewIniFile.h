@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quelvin {
@@ -16,6 +17,15 @@ namespace quelvin {
 class ETagError : public Exception {
 public:
     using Exception::Exception;
+};
+
+// How a tagged value read, for readers that meet damaged and absent values in their normal course and must
+// not pay an exception for each (a walk over a test's readings).
+enum class TaggedRead : uint8_t {
+    Value,      // the text read, its tag the current test's
+    Empty,      // no such key, or an empty value
+    Malformed,  // too short for a tag, or a tag that is no number: ReadTaggedString raises EConvertError
+    OtherTest,  // another test's tag: ReadTaggedString raises ETagError
 };
 
 // Decides whether a raw line is taken, and may change it.
@@ -45,6 +55,9 @@ public:
     // the tag: another test's tag raises ETagError, a text too short or not a number EConvertError.
     std::string ReadTaggedString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue);
+    // ReadTaggedString with an empty default, answering instead of raising: `text` holds the value without
+    // its tag for TaggedRead::Value and is empty otherwise (its storage is reused).
+    TaggedRead TryReadTaggedString(std::string_view section, std::string_view ident, std::string& text);
     void WriteTaggedInteger(const std::string& section, const std::string& ident, int32_t value);
     int32_t ReadTaggedInteger(const std::string& section, const std::string& ident, int32_t defaultValue);
     void WriteTaggedDateTime(const std::string& section, const std::string& ident, TDateTime value);

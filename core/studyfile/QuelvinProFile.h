@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,11 @@ public:
     // --- readings of the current test (1..Count) ---
     // All zero for n = 0 or while closed; Exception "Index error" when not stored.
     TBPRec ReadReading(int32_t n);
+    // ReadReading answering instead of raising for what the file holds: none where ReadReading raises (not
+    // stored, another test's tag or a damaged one, a checksum that differs while OnChecksumError is not
+    // assigned); what the handler raises passes through. The walks over a test's readings take it, where
+    // damaged and missing readings are the normal course and an exception each cost more than the reading.
+    std::optional<TBPRec> TryReadReading(int32_t n);
     void WriteReading(int32_t n, const TBPRec& rec);
     uint8_t GetReadingStatus(int32_t n);  // 0 when the reading cannot be read
     void SetReadingStatus(int32_t n, uint8_t status);

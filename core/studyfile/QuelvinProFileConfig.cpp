@@ -88,7 +88,11 @@ void TQuelvinProFile::SetMerlo2Config(const TMerlo2ConfigRec& record) {
 TMonitorKind TQuelvinProFile::GetMonitorKind() {
     if (!IsOpen()) return TMonitorKind::NoFile;
     auto present = [this](const std::string& key) {
-        return !ini_->ReadTaggedString(testSection_, key, "").empty();
+        thread_local std::string text;  // records are long: one buffer a thread, not a copy a question
+        const TaggedRead read = ini_->TryReadTaggedString(testSection_, key, text);
+        if (read == TaggedRead::Malformed || read == TaggedRead::OtherTest)
+            ini_->ReadTaggedString(testSection_, key, "");  // raises what the damage raises
+        return read == TaggedRead::Value && !text.empty();
     };
     if (present(KeyKestrelboxConfig)) return TMonitorKind::Kestrelbox;
     if (present(KeyMerlo1Config)) return TMonitorKind::Merlo1;

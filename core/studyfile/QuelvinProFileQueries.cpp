@@ -53,13 +53,13 @@ void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
     const IniSnapshot look = file.Snapshot();
     // Numbers up to the count without a key could only be skipped: they are not walked.
     for (const int32_t n : file.StoredReadingNumbers()) {
-        TBPRec rec;
+        std::optional<TBPRec> rec;
         try {
-            rec = file.ReadReading(n);
+            rec = file.TryReadReading(n);
         } catch (const std::exception&) {
-            continue;  // a damaged or missing reading counts nowhere
+            continue;  // what a checksum handler raises: the reading counts nowhere
         }
-        visit(n, rec);
+        if (rec) visit(n, *rec);  // a damaged or missing reading counts nowhere
     }
 }
 
@@ -135,12 +135,10 @@ std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
     if (!IsOpen()) return numbers;
     const int32_t count = GetReadingCount();
     if (count <= 0) return numbers;
-    std::vector<std::string> keys;
-    ini_->ReadSection(testSection_, keys);
-    for (const std::string& key : keys) {
+    ini_->Document().ForEachKeyName(ini_->FileName(), testSection_, [&numbers, count](std::string_view key) {
         const int64_t n = ReadingKeyNumber(key);
         if (n >= 1 && n <= count) numbers.push_back(static_cast<int32_t>(n));
-    }
+    });
     std::sort(numbers.begin(), numbers.end());  // each key is listed once
     return numbers;
 }
@@ -203,7 +201,21 @@ TDateTime TQuelvinProFile::GetFirstHourEnd() {
 
 FirstHourRule TQuelvinProFile::GetFirstHour() noexcept {
     try {
-        return FirstHourRule(ToMSecs(GetFirstReadingTime()), ToMSecs(GetFirstHourEnd()));
+        // GetFirstReadingTime and GetFirstHourEnd, without the exceptions of a first reading that cannot be
+        // read or holds no date: the rule is asked for once per reading placed.
+        if (GetReadingCount() <= 0)
+            return FirstHourRule(ToMSecs(GetFirstReadingTime()), ToMSecs(GetFirstHourEnd()));
+        const std::optional<TBPRec> first = TryReadReading(1);
+        TDateTime date = 0;
+        TDateTime clock = 0;
+        if (!first || !TryEncodeDate(ExpandYear(first->Year), first->Month, first->Day, date) ||
+            !TryEncodeTime(first->Hour, first->Minute, 0, 0, clock))
+            return FirstHourRule();
+        const int64_t start = ToMSecs(date + clock);
+        const int64_t hourEnd = start + MSecsPerHour;
+        const TDateTime endDate = GetTestEndDate();
+        if (endDate != 0 && ToMSecs(endDate) < hourEnd) return FirstHourRule(start, ToMSecs(endDate));
+        return FirstHourRule(start, ToMSecs(FromMSecs(hourEnd)));
     } catch (...) {
         return FirstHourRule();
     }
@@ -213,7 +225,9 @@ bool TQuelvinProFile::IsFirstHourReading(int32_t n) noexcept {
     try {
         if (n < 1 || n > GetReadingCount()) return false;
         const FirstHourRule hour = GetFirstHour();
-        return !hour.Empty() && hour.Contains(ReadReading(n));
+        if (hour.Empty()) return false;
+        const std::optional<TBPRec> rec = TryReadReading(n);
+        return rec && hour.Contains(*rec);
     } catch (...) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "core/text/Format.h"
 #include "core/text/PaddedNumber.h"
 
+#include <charconv>
 #include <span>
 
 namespace quelvin {
@@ -46,7 +47,30 @@ std::string Message(std::span<const ReadingMessage> table, int otherText, int va
 
 }  // namespace
 
+std::optional<TBPRec> TQuelvinProFile::TryReadReading(int32_t n) {
+    if (!IsOpen() || n == 0) return TBPRec{};
+    // One buffer a thread: the walks read every reading of a test, each value longer than a short string.
+    thread_local std::string text;
+    char key[16];
+    const auto [end, ec] = std::to_chars(key, key + sizeof key, n);
+    if (ini_->TryReadTaggedString(testSection_, std::string_view(key, static_cast<std::size_t>(end - key)),
+                                  text) != TaggedRead::Value ||
+        text.empty())
+        return std::nullopt;
+    StoredBPRec stored{};
+    const RecordCheck check = HexToRecord(text, stored);
+    if (!check.Valid) {
+        if (!OnChecksumError) return std::nullopt;
+        OnChecksumError(*this, n, check.Stored, check.Computed);
+    }
+    TBPRec rec = UnpackBPRec(stored);
+    rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
+    return rec;
+}
+
 TBPRec TQuelvinProFile::ReadReading(int32_t n) {
+    if (const std::optional<TBPRec> rec = TryReadReading(n)) return *rec;
+    // What cannot be read raises what it always did.
     if (!IsOpen() || n == 0) return TBPRec{};
     const std::string text = ini_->ReadTaggedString(testSection_, std::to_string(n), "");
     if (text.empty()) throw Exception("Index error");
@@ -68,7 +92,8 @@ void TQuelvinProFile::WriteReading(int32_t n, const TBPRec& rec) {
 
 uint8_t TQuelvinProFile::GetReadingStatus(int32_t n) {
     try {
-        return ReadReading(n).Status;
+        const std::optional<TBPRec> rec = TryReadReading(n);
+        return rec ? rec->Status : 0;
     } catch (const std::exception&) {
         return 0;
     }

@@ -3,14 +3,20 @@
 //
 // The file is written once to the scratch folder (tmpfs) and opened through the engine as the program opens
 // it; the queries then run inside one batch, so the engine answers them from the document it parsed instead
-// of checking the file on disk before each one (reads in a batch never look at the file again).
+// of checking the file on disk before each one (reads in a batch never look at the file again). The walks
+// over a test's readings read without exceptions (TryReadReading), which the target checks against the
+// raising reader.
 
 #include "FuzzSupport.h"
 
 #include "core/studyfile/Calipers.h"
 #include "core/studyfile/QuelvinProFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -65,7 +71,7 @@ void ReadNotes(TQuelvinProFile& file) {
 }
 
 // What the counters and extremes must agree with: the readings of the stored numbers that read, walked here
-// one by one.
+// one by one (with the reader that does not raise, checked against the raising one in ReadTest).
 struct Walk {
     int32_t Stored = 0;    // reading keys within the count
     int32_t Readable = 0;  // of those, readings that read
@@ -81,12 +87,10 @@ Walk WalkReadings(TQuelvinProFile& file) {
     std::optional<AwakeRule> period;
     Try([&] { period.emplace(file.GetPeriodStarts()); });
     for (const int32_t n : numbers) {
-        TBPRec rec;
-        try {
-            rec = file.ReadReading(n);
-        } catch (const Exception&) {
-            continue;
-        }
+        std::optional<TBPRec> read;
+        Try([&] { read = file.TryReadReading(n); });
+        if (!read) continue;
+        const TBPRec& rec = *read;
         ++walk.Readable;
         if (rec.Status <= bpsNoBloodPressure) ++walk.Measurements;
         if (!IsValidReading(rec)) continue;
@@ -181,12 +185,19 @@ void ReadTest(TQuelvinProFile& file, unsigned group) {
     if (count > kMaxReadingsEach) numbers.push_back(count);
     if (count < INT32_MAX) numbers.push_back(count + 1);
     for (const int32_t n : numbers) {
-        Try([&] { file.ReadReading(n); });
+        // The walks' reader answers exactly where the raising one reads, with the same reading.
+        std::optional<TBPRec> tried, read;
+        Try([&] { tried = file.TryReadReading(n); });
+        Try([&] { read = file.ReadReading(n); });
+        if (tried != read) Fail("TryReadReading and ReadReading disagree");
         Try([&] { file.GetReadingStatus(n); });
         Try([&] { file.GetReadingComment(n); });
         Try([&] { file.GetReadingText(n); });
-        Try([&] { file.IsReadingAwake(n); });
-        Try([&] { file.GetReadingTime(n); });
+        if (read) {
+            // For a reading that does not read, these raise what ReadReading raised above.
+            Try([&] { file.IsReadingAwake(n); });
+            Try([&] { file.GetReadingTime(n); });
+        }
         file.IsFirstHourReading(n);
     }
     CheckCounters(file, count, group);
@@ -197,6 +208,22 @@ void ReadTest(TQuelvinProFile& file, unsigned group) {
         uint16_t hours = 0, minutes = 0;
         file.GetStudyDuration(hours, minutes);
     });
+}
+
+// The input as the scratch file, with plain system calls: a file stream's buffer, allocated and filled by the
+// sanitizer for every input, was a tenth of a run.
+const std::string& WriteInput(const uint8_t* data, std::size_t size) {
+    static const std::string path = fuzzsupport::ScratchFolder() + "/fuzz.qvp";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot write the scratch file");
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("cannot write the scratch file");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) Fail("cannot write the scratch file");
+    return path;
 }
 
 // The input's bytes folded into a number that picks the counters' group of each test.
@@ -210,7 +237,7 @@ unsigned Fold(const uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzsupport::InstallFuzzEnvironment();
-    const std::string path = fuzzsupport::WriteScratch("fuzz.qvp", data, size);
+    const std::string& path = WriteInput(data, size);
 
     TQuelvinProFile file;
     Try([&] { file.Open(path); });  // a CRC that differs raises, and the file stays open

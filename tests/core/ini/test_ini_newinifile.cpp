@@ -60,6 +60,44 @@ TEST(NewIniTagged, ValuesCarryTheTestTagAndAreChecked) {
     EXPECT_EQ(other.ReadString("sec", "key", ""), "42[0003]");
 }
 
+// The reader that answers instead of raising says what ReadTaggedString with an empty default does: the
+// value, nothing, or which exception it raises.
+TEST(NewIniTagged, TheNonRaisingReaderAnswersWhatTheRaisingOneDoes) {
+    TempDir dir;
+    const std::string path = dir.write("t.qvp",
+                                       "[S]\r\nv=abc[0002]\r\ntagonly=[0002]\r\nempty=\r\nshort=12345\r\n"
+                                       "word=abcdefgh\r\nother=abc[0003]\r\nhex=x[$002]\r\nCase=q[0002]\r\n");
+    TNewINIFile ini(path);
+    ini.Tag = 2;
+    const struct {
+        const char* key;
+        TaggedRead read;
+        const char* text;
+    } cases[] = {
+        {"v", TaggedRead::Value, "abc"},      {"tagonly", TaggedRead::Value, ""},
+        {"missing", TaggedRead::Empty, ""},   {"empty", TaggedRead::Empty, ""},
+        {"short", TaggedRead::Malformed, ""}, {"word", TaggedRead::Malformed, ""},
+        {"other", TaggedRead::OtherTest, ""}, {"hex", TaggedRead::Value, "x"},
+        {" CASE ", TaggedRead::Value, "q"},
+    };
+    std::string text = "left over";
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini.TryReadTaggedString("S", c.key, text), c.read) << c.key;
+        EXPECT_EQ(text, c.text) << c.key;
+        switch (c.read) {
+            case TaggedRead::Malformed:
+                EXPECT_THROW(ini.ReadTaggedString("S", c.key, ""), EConvertError) << c.key;
+                break;
+            case TaggedRead::OtherTest:
+                EXPECT_THROW(ini.ReadTaggedString("S", c.key, ""), ETagError) << c.key;
+                break;
+            default:
+                EXPECT_EQ(ini.ReadTaggedString("S", c.key, ""), c.text) << c.key;
+                break;
+        }
+    }
+}
+
 TEST(NewIniTagged, TagsOutsideFourDigitsAreRefusedAndNothingIsWritten) {
     TempDir dir;
     const std::string path = dir.write("t.qvp", "[S]\r\nk=1[0001]\r\n");

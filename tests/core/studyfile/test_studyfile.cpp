@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,35 @@ TEST_F(StudyFileObject, ReadingsAndTheirErrors) {
     EXPECT_EQ(file.GetReadingComment(1), "line one line two");
     PutRaw("C2", "from another test[0002]");
     EXPECT_EQ(file.GetReadingComment(2), "???");
+}
+
+// The walks' reader gives a reading exactly where ReadReading gives one, the same reading, and none where
+// ReadReading raises; a checksum failure goes to the event as ReadReading sends it.
+TEST_F(StudyFileObject, TheNonRaisingReaderAgreesWithReadReading) {
+    OpenNew();
+    file.SetReadingCount(6);
+    PutRaw("1", "00795046C80805060F050000000100[0001]");  // good
+    PutRaw("2", "007850465D0A1E060F050000000053[0001]");  // checksum 53, computed 52
+    PutRaw("3", "00795046C80805060F050000000100[0002]");  // another test's
+    PutRaw("4", "00795046C80805060F0500");                // no tag
+    PutRaw("5", "[0001]");                                // a tag alone
+    for (const bool handled : {false, true}) {
+        std::vector<int> reported;
+        if (handled)
+            file.OnChecksumError = [&](TQuelvinProFile&, int record, uint8_t, uint8_t) {
+                reported.push_back(record);
+            };
+        for (int32_t n = -1; n <= 7; ++n) {
+            std::optional<TBPRec> read;
+            try {
+                read = file.ReadReading(n);
+            } catch (const Exception&) {
+            }
+            EXPECT_EQ(file.TryReadReading(n), read) << n << " " << handled;
+        }
+        EXPECT_EQ(reported, (handled ? std::vector<int>{2, 2} : std::vector<int>()));
+    }
+    EXPECT_EQ(file.TryReadReading(1)->Sys, 121);
 }
 
 // --- personal texts
