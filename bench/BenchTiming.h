@@ -10,6 +10,17 @@
 
 #include <sys/resource.h>
 
+#ifdef BENCHTIMING_WATCH_PORT
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace benchtiming {
 
 // The CPU time this process has used so far, user and system, in seconds.
@@ -48,3 +59,147 @@ inline void PrintPeakRss() {
 }
 
 }  // namespace benchtiming
+
+#ifdef BENCHTIMING_WATCH_PORT
+// The host's own reaction per turnaround on a pseudo-terminal port, measured in the benchmark's process
+// without LD_PRELOAD: a program that includes this (one source file) defines read, write and ppoll itself,
+// and every call in the process, the link libraries' too, binds to these definitions, which time the calls
+// on the port and pass each one on to the kernel. A turnaround's reaction runs from the moment the host
+// could know of the reply's last byte (the return of the wait that found it readable or, when the bytes were
+// already waiting, the read that took them) to the first byte of the next command written. What the
+// simulator's scheduling adds before the reply arrives is not in it.
+namespace benchtiming {
+
+class PortWatch {
+public:
+    static PortWatch& Instance() {
+        static PortWatch watch;
+        return watch;
+    }
+    // Starts a fresh record (one download).
+    void Reset() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        reactions_.clear();
+        replyPending_ = false;
+        wakeAt_ = -1;
+    }
+    std::vector<double> Reactions() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return reactions_;
+    }
+
+    // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor.
+    bool IsPort(int fd) {
+        if (fd < 0 || fd >= kFds) return false;
+        int known = kind_[fd].load(std::memory_order_relaxed);
+        if (known == 0) {
+            char link[64];
+            char target[64] = {};
+            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+            const ssize_t n = ::readlink(link, target, sizeof target - 1);
+            known = n > 0 && std::strncmp(target, "/dev/pts/", 9) == 0 ? 1 : 2;
+            kind_[fd].store(known, std::memory_order_relaxed);
+        }
+        return known == 1;
+    }
+    void Forget(int fd) {
+        if (fd >= 0 && fd < kFds) kind_[fd].store(0, std::memory_order_relaxed);
+    }
+    void Readable(double at) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        wakeAt_ = at;
+    }
+    void Read(double start, ssize_t n) {
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        knownAt_ = wakeAt_ >= 0 ? wakeAt_ : start;
+        wakeAt_ = -1;
+        replyPending_ = true;
+    }
+    void Written(double start, ssize_t n) {
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (replyPending_) reactions_.push_back(start - knownAt_);
+        replyPending_ = false;
+        wakeAt_ = -1;
+    }
+
+private:
+    static constexpr int kFds = 1024;
+    std::atomic<int> kind_[kFds] = {};  // 0 unknown, 1 port, 2 anything else
+    std::mutex mutex_;
+    std::vector<double> reactions_;
+    bool replyPending_ = false;
+    double wakeAt_ = -1;
+    double knownAt_ = 0;
+};
+
+// One download's figures against its line time L (the wire and the protocol's own pauses): the sum of the
+// host's reactions R, and (L + R) / L, the download's length had the simulator answered at once.
+struct Turnarounds {
+    size_t Count = 0;
+    double Sum = 0;
+    double Median = 0;
+    double Largest = 0;
+};
+
+inline Turnarounds TakeTurnarounds() {
+    const std::vector<double> reactions = PortWatch::Instance().Reactions();
+    PortWatch::Instance().Reset();
+    Turnarounds t;
+    t.Count = reactions.size();
+    for (const double r : reactions) {
+        t.Sum += r;
+        t.Largest = std::max(t.Largest, r);
+    }
+    t.Median = benchtiming::Median(reactions);
+    return t;
+}
+
+inline void PrintTurnarounds(const Turnarounds& t, double lineTime) {
+    std::printf("  host reaction per turnaround  median %.3f ms, mean %.3f ms, largest %.3f ms over %zu\n",
+                t.Median * 1e3, t.Count > 0 ? t.Sum * 1e3 / static_cast<double>(t.Count) : 0.0,
+                t.Largest * 1e3, t.Count);
+    std::printf("  (L + host reactions) / L      %.4f\n", (lineTime + t.Sum) / lineTime);
+}
+
+}  // namespace benchtiming
+
+extern "C" ssize_t read(int fd, void* buffer, size_t count) {
+    auto& watch = benchtiming::PortWatch::Instance();
+    if (!watch.IsPort(fd)) return ::syscall(SYS_read, fd, buffer, count);
+    const double start = benchtiming::WallSeconds();
+    const auto n = static_cast<ssize_t>(::syscall(SYS_read, fd, buffer, count));
+    watch.Read(start, n);
+    return n;
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
+    auto& watch = benchtiming::PortWatch::Instance();
+    if (!watch.IsPort(fd)) return ::syscall(SYS_write, fd, buffer, count);
+    const double start = benchtiming::WallSeconds();
+    const auto n = static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, count));
+    watch.Written(start, n);
+    return n;
+}
+
+extern "C" int close(int fd) {
+    benchtiming::PortWatch::Instance().Forget(fd);
+    return static_cast<int>(::syscall(SYS_close, fd));
+}
+
+extern "C" int ppoll(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask) {
+    // The kernel writes the time left back into the time-out, which the caller passed as constant.
+    timespec left{};
+    if (timeout != nullptr) left = *timeout;
+    const int n = static_cast<int>(
+        ::syscall(SYS_ppoll, fds, count, timeout != nullptr ? &left : nullptr, mask, _NSIG / 8));
+    if (n > 0) {
+        auto& watch = benchtiming::PortWatch::Instance();
+        for (nfds_t i = 0; i < count; ++i)
+            if ((fds[i].revents & POLLIN) != 0 && watch.IsPort(fds[i].fd))
+                watch.Readable(benchtiming::WallSeconds());
+    }
+    return n;
+}
+#endif

@@ -1,13 +1,14 @@
 // Appending a download as a new test with each monitor generation's saver (second generation 300 readings,
 // first generation 600, older model 255), into study files of T tests of 300 readings, against the floor:
 // writing the resulting file once (one commit: the write and its two fsyncs). Warm: the study is open in the
-// program (its document loaded) when the save opens it again; cold: the save opens it first. Every time is the
-// process's CPU time (CLOCK_PROCESS_CPUTIME_ID), so the disk's fsync latency, which swings tenfold from one
-// round to the next, cannot flip a goal; each figure is the median of 15 repetitions, and every repetition
-// measures every T and saver in turn (interleaved). The fsyncs are counted for real: this program defines
-// fsync itself (the executable's definition is the one every call in the process binds to) and passes each
-// call on to the kernel. Prints, for each saver and T, the commits, fsyncs, bytes written, file size, the
-// medians and the ratios. Ends with, for each saver <s> and T of 50 and 200 (the smoke run: its largest T):
+// program (its document loaded) when the save opens it again; cold: the save opens it first. Every time is
+// the process's CPU time (CLOCK_PROCESS_CPUTIME_ID), so the disk's fsync latency, which swings tenfold from
+// one round to the next, cannot flip a goal; each figure is the median of 15 repetitions, and every
+// repetition measures every T and saver in turn (interleaved). The fsyncs are counted for real: this program
+// defines fsync itself (the executable's definition is the one every call in the process binds to) and passes
+// each call on to the kernel. Prints, for each saver and T, the commits, fsyncs, bytes written, file size,
+// the medians and the ratios. Ends with, for each saver <s> and T of 50 and 200 (the smoke run: its largest
+// T):
 //   GOAL commits_per_save_<s>_T<t>: <value> (goal <= 1) met|missed
 //   GOAL fsyncs_per_commit_<s>_T<t>: <value> (goal <= 2) met|missed   (fewer than 2 fails the run)
 //   GOAL save_vs_write_once_<s>_T<t>: <value> (goal <= 2) met|missed         (warm, CPU time)
@@ -249,8 +250,8 @@ extern "C" int fsync(int fd) {
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::span<const int> counts = tiny ? std::span<const int>(kTinyTestCounts) : kTestCounts;
-    const std::vector<int> goalCounts =
-        tiny ? std::vector<int>{counts.back()} : std::vector<int>(std::begin(kGoalTests), std::end(kGoalTests));
+    const std::vector<int> goalCounts = tiny ? std::vector<int>{counts.back()}
+                                             : std::vector<int>(std::begin(kGoalTests), std::end(kGoalTests));
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
     SetResourceTextSource(
@@ -288,7 +289,8 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(s.counters[k].Commits),
                         static_cast<unsigned long long>(s.saveFsyncs[k]),
                         static_cast<unsigned long long>(s.counters[k].BytesWritten), s.result[k].size(),
-                        save * 1e3, once * 1e3, once > 0 ? save / once : 0, cold * 1e3, once > 0 ? cold / once : 0);
+                        save * 1e3, once * 1e3, once > 0 ? save / once : 0, cold * 1e3,
+                        once > 0 ? cold / once : 0);
         }
         for (const int t : goalCounts) {
             const Scenario& s = gScenarios.at(t);
@@ -302,16 +304,18 @@ int main(int argc, char** argv) {
             goals.push_back({"commits_per_save" + at, commits, 1});
             // A commit with fewer than two fsyncs (the file's and the folder's) is not durable: a failure,
             // not a met goal.
-            const double fsyncsPerCommit =
-                commits > 0 ? static_cast<double>(s.saveFsyncs[k]) / commits : static_cast<double>(s.onceFsyncs[k]);
+            const double fsyncsPerCommit = commits > 0 ? static_cast<double>(s.saveFsyncs[k]) / commits
+                                                       : static_cast<double>(s.onceFsyncs[k]);
             if (fsyncsPerCommit < 2 || s.onceFsyncs[k] != 2) {
                 std::printf("%s T=%d: %.1f fsyncs per commit of the save, %llu of the write-once: FAILED\n",
-                            saver.c_str(), t, fsyncsPerCommit, static_cast<unsigned long long>(s.onceFsyncs[k]));
+                            saver.c_str(), t, fsyncsPerCommit,
+                            static_cast<unsigned long long>(s.onceFsyncs[k]));
                 ok = false;
             }
             goals.push_back({"fsyncs_per_commit" + at, fsyncsPerCommit, 2});
             goals.push_back({"save_vs_write_once" + at, benchtiming::Median(s.warm[k]) / once, kSaveGoal});
-            goals.push_back({"save_cold_vs_write_once" + at, benchtiming::Median(s.cold[k]) / once, kSaveGoal});
+            goals.push_back(
+                {"save_cold_vs_write_once" + at, benchtiming::Median(s.cold[k]) / once, kSaveGoal});
         }
     }
     benchtiming::PrintPeakRss();

@@ -127,10 +127,15 @@ void SerialPort::CheckHangup() {
 std::vector<uint8_t> SerialPort::ReadAvailable(size_t max) {
     std::vector<uint8_t> bytes;
     if (gone_ || max == 0) return bytes;
+    if (drained_) {
+        drained_ = false;
+        return bytes;
+    }
     bytes.resize(max);
     for (;;) {
         const ssize_t n = ::read(fd_, bytes.data(), max);
         if (n > 0) {
+            drained_ = static_cast<size_t>(n) < max;
             bytes.resize(static_cast<size_t>(n));
             return bytes;
         }
@@ -151,9 +156,13 @@ std::vector<uint8_t> SerialPort::ReadAvailable(size_t max) {
 
 void SerialPort::WaitReadable(nanoseconds timeout) {
     if (gone_) return;
+    drained_ = false;
     pollfd p{fd_, POLLIN, 0};
     const timespec ts = ToTimespec(timeout);
-    ::ppoll(&p, 1, &ts, nullptr);
+    // A hang-up ends the wait at once; seen here, it needs no check after the next empty read.
+    if (::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (p.revents & POLLIN) == 0)
+        gone_ = true;
 }
 
 bool SerialPort::Write(std::span<const uint8_t> bytes) {

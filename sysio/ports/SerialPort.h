@@ -35,9 +35,12 @@ public:
     int Fd() const { return fd_; }
     const std::string& Device() const { return device_; }
 
-    // What waits now (at most `max` bytes); empty when nothing does. A hang-up makes the port gone.
+    // What waits now (at most `max` bytes); empty when nothing does. A hang-up makes the port gone. A read
+    // that took fewer than `max` bytes emptied the port's queue, so the call after it answers empty without
+    // asking the kernel (a reader drains until empty and then waits: this saves a read and a hang-up check
+    // for every chunk); the wait, or the call after that, reads again.
     std::vector<uint8_t> ReadAvailable(size_t max = 4096);
-    // Returns when bytes wait, the port hung up, or the time-out passed.
+    // Returns when bytes wait, the port hung up (which makes it gone), or the time-out passed.
     void WaitReadable(std::chrono::nanoseconds timeout);
     // Writes all bytes, waiting for room as long as they take on the line and a little more; false when
     // they could not be written.
@@ -63,6 +66,7 @@ private:
     uint32_t baud_ = 9600;
     PortInfoSink info_;
     bool gone_ = false;
+    bool drained_ = false;  // the last read emptied the queue: the next call answers empty without a read
     bool lineFailureLogged_ = false;
     int observerFd_ = -1;
     sockaddr_un observer_{};
