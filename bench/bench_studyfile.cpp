@@ -44,6 +44,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -317,6 +318,20 @@ int main(int argc, char** argv) {
             goals.push_back(
                 {"save_cold_vs_write_once" + at, benchtiming::Median(s.cold[k]) / once, kSaveGoal});
         }
+    }
+    // The parsed study's memory per byte of its file, for information: the heap the parse of the largest
+    // file holds while the study stays open.
+    {
+        const Scenario& s = gScenarios.at(counts.back());
+        WriteFileAtomically(s.path, s.result[0]);
+        const size_t before = mallinfo2().uordblks;
+        TQuelvinProFile study;
+        study.Open(s.path);
+        study.GetReadingCount();
+        const size_t held = mallinfo2().uordblks - before;
+        std::printf(
+            "parsed study in memory: %.1f bytes per byte of file (%zu bytes held for a file of %zu)\n",
+            static_cast<double>(held) / static_cast<double>(s.result[0].size()), held, s.result[0].size());
     }
     benchtiming::PrintPeakRss();
     benchsupport::PrintGoals(goals);
