@@ -12,6 +12,7 @@
 
 #ifdef BENCHTIMING_WATCH_PORT
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 
@@ -67,7 +68,10 @@ inline void PrintPeakRss() {
 // on the port and pass each one on to the kernel. A turnaround's reaction runs from the moment the host
 // could know of the reply's last byte (the return of the wait that found it readable or, when the bytes were
 // already waiting, the read that took them) to the first byte of the next command written. What the
-// simulator's scheduling adds before the reply arrives is not in it.
+// simulator's scheduling adds before the reply arrives is not in it. A link may sleep while a reply's bytes
+// are still on the line, ending one byte's time before the last can come; a sleep that ends later than that
+// could hide a late reaction from the reads, so each sleep's lateness beyond `SetByteTime` is added to the
+// host's share as well (an upper bound: not every sleep precedes a reply's last byte).
 namespace benchtiming {
 
 class PortWatch {
@@ -82,10 +86,26 @@ public:
         reactions_.clear();
         replyPending_ = false;
         wakeAt_ = -1;
+        lateSleeps_ = 0;
+        sleeps_ = 0;
     }
     std::vector<double> Reactions() {
         std::lock_guard<std::mutex> lock(mutex_);
         return reactions_;
+    }
+    void SetByteTime(double seconds) { byteTime_ = seconds; }
+    double LateSleeps() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return lateSleeps_;
+    }
+    size_t Sleeps() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sleeps_;
+    }
+    void Slept(double asked, double took) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++sleeps_;
+        if (took - asked > byteTime_) lateSleeps_ += took - asked - byteTime_;
     }
 
     // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor.
@@ -132,34 +152,45 @@ private:
     bool replyPending_ = false;
     double wakeAt_ = -1;
     double knownAt_ = 0;
+    double byteTime_ = 10.0 / 9600;
+    double lateSleeps_ = 0;
+    size_t sleeps_ = 0;
 };
 
 // One download's figures against its line time L (the wire and the protocol's own pauses): the sum of the
 // host's reactions R, and (L + R) / L, the download's length had the simulator answered at once.
 struct Turnarounds {
     size_t Count = 0;
-    double Sum = 0;
+    double Sum = 0;  // the reactions and the sleeps' lateness beyond a byte's time
+    double LateSleeps = 0;
+    size_t Sleeps = 0;
     double Median = 0;
     double Largest = 0;
 };
 
 inline Turnarounds TakeTurnarounds() {
     const std::vector<double> reactions = PortWatch::Instance().Reactions();
-    PortWatch::Instance().Reset();
     Turnarounds t;
+    t.LateSleeps = PortWatch::Instance().LateSleeps();
+    t.Sleeps = PortWatch::Instance().Sleeps();
+    PortWatch::Instance().Reset();
     t.Count = reactions.size();
     for (const double r : reactions) {
         t.Sum += r;
         t.Largest = std::max(t.Largest, r);
     }
     t.Median = benchtiming::Median(reactions);
+    t.Sum += t.LateSleeps;
     return t;
 }
 
 inline void PrintTurnarounds(const Turnarounds& t, double lineTime) {
     std::printf("  host reaction per turnaround  median %.3f ms, mean %.3f ms, largest %.3f ms over %zu\n",
-                t.Median * 1e3, t.Count > 0 ? t.Sum * 1e3 / static_cast<double>(t.Count) : 0.0,
+                t.Median * 1e3,
+                t.Count > 0 ? (t.Sum - t.LateSleeps) * 1e3 / static_cast<double>(t.Count) : 0.0,
                 t.Largest * 1e3, t.Count);
+    std::printf("  sleeps late beyond a byte     %.3f ms in all over %zu sleeps\n", t.LateSleeps * 1e3,
+                t.Sleeps);
     std::printf("  (L + host reactions) / L      %.4f\n", (lineTime + t.Sum) / lineTime);
 }
 
@@ -181,6 +212,25 @@ extern "C" ssize_t write(int fd, const void* buffer, size_t count) {
     const auto n = static_cast<ssize_t>(::syscall(SYS_write, fd, buffer, count));
     watch.Written(start, n);
     return n;
+}
+
+extern "C" int clock_nanosleep(clockid_t clock, int flags, const timespec* request, timespec* remain) {
+    const double start = benchtiming::WallSeconds();
+    // The system call answers an error number itself; clock_nanosleep returns it rather than setting errno.
+    const long r = ::syscall(SYS_clock_nanosleep, clock, flags, request, remain);
+    const int result = r < 0 ? errno : 0;
+    if (flags == 0 && request != nullptr)
+        benchtiming::PortWatch::Instance().Slept(
+            static_cast<double>(request->tv_sec) + static_cast<double>(request->tv_nsec) / 1e9,
+            benchtiming::WallSeconds() - start);
+    return result;
+}
+
+extern "C" int nanosleep(const timespec* request, timespec* remain) {
+    const int result = clock_nanosleep(CLOCK_REALTIME, 0, request, remain);
+    if (result == 0) return 0;
+    errno = result;
+    return -1;
 }
 
 extern "C" int close(int fd) {

@@ -153,6 +153,11 @@ void TSerialLink::Pump() {
 }
 
 bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done) {
+    return Wait(timeout, done, {});
+}
+
+bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done,
+                       const std::function<size_t()>& missing) {
     LinkClock& clock = clock_ != nullptr ? *clock_ : *steadyClock_;
     const nanoseconds deadline = clock.Now() + timeout;
     for (;;) {
@@ -162,6 +167,12 @@ bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done) {
         if (now >= deadline) return false;
         Pump();
         const nanoseconds step = std::min<nanoseconds>(deadline - now, kPumpPeriod);
+        const size_t notYet = missing ? missing() : 0;
+        if (notYet > 2 && now >= discardUntil_ && transport_ && !transport_->IsGone()) {
+            // One byte's time short of the earliest the last can come: a sleep that ends late costs nothing.
+            clock.Sleep(std::min(step, WireTime(notYet - 2)));
+            continue;
+        }
         if (transport_ && !transport_->IsGone() && queue_.Room() > 0) {
             transport_->WaitReadable(step);
         } else {

@@ -60,6 +60,72 @@ private:
     std::vector<std::chrono::nanoseconds>& waits_;
 };
 
+// A paced line: the bytes of one reply come one every 10 bit times at 9600 baud from `start`; a wait ends at
+// the next byte's time or its time-out, whichever is first.
+class PacedPort final : public Transport {
+public:
+    PacedPort(simcore::VirtualClock& clock, std::chrono::nanoseconds start, size_t count) : clock_(clock) {
+        for (size_t i = 0; i < count; ++i)
+            due_.push_back(
+                {start + std::chrono::nanoseconds(static_cast<int64_t>(i + 1) * 10 * 1'000'000'000 / 9600),
+                 static_cast<uint8_t>(i)});
+    }
+    bool Write(std::span<const uint8_t>) override { return true; }
+    std::vector<uint8_t> TakeReceived() override {
+        std::vector<uint8_t> taken;
+        while (next_ < due_.size() && due_[next_].first <= clock_.Now())
+            taken.push_back(due_[next_++].second);
+        return taken;
+    }
+    void WaitReadable(std::chrono::nanoseconds timeout) override {
+        ++waits;
+        const auto end = clock_.Now() + timeout;
+        clock_.AdvanceTo(next_ < due_.size() ? std::min(end, due_[next_].first) : end);
+    }
+    bool SetBreak(bool) override { return true; }
+    bool SetDTR(bool) override { return true; }
+    bool SetRTS(bool) override { return true; }
+    bool IsOpen() const override { return true; }
+    bool IsGone() const override { return false; }
+    std::chrono::nanoseconds LastDue() const { return due_.back().first; }
+
+    int waits = 0;
+
+private:
+    simcore::VirtualClock& clock_;
+    std::vector<std::pair<std::chrono::nanoseconds, uint8_t>> due_;
+    size_t next_ = 0;
+};
+
+// A reply of known length on a paced line: told how many bytes are missing, the wait sleeps while they are on
+// the line instead of waking for each one, and still ends at the very moment the last byte is there.
+TEST(SerialLinkPaced, AReplyOfKnownLengthIsAwaitedInFewPassesAndNotOneMomentLater) {
+    constexpr size_t kReply = 40;
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "missing told" : "missing not told");
+        simcore::VirtualClock clock;
+        TSerialLink link{9600};
+        link.SetClock(&clock);
+        int passes = 0;
+        link.SetPump([&] { ++passes; });
+        PacedPort* port = nullptr;
+        link.SetOpener([&](int, uint32_t, std::string&) -> std::unique_ptr<Transport> {
+            auto p = std::make_unique<PacedPort>(clock, clock.Now() + 5ms, kReply);
+            port = p.get();
+            return p;
+        });
+        ASSERT_TRUE(link.SetPort(1));
+        const auto done = [&] { return link.Queue().Count() >= kReply; };
+        const auto missing = [&] { return kReply - std::min(kReply, link.Queue().Count()); };
+        ASSERT_TRUE(told ? link.Wait(2s, done, missing) : link.Wait(2s, done));
+        EXPECT_EQ(clock.Now(), port->LastDue());
+        if (told)
+            EXPECT_LE(passes, 12) << "a pass per 10 ms of line at most, and a few for the last bytes";
+        else
+            EXPECT_GE(passes, static_cast<int>(kReply)) << "a pass per byte";
+    }
+}
+
 class SerialLink : public ::testing::Test {
 protected:
     void SetUp() override {
