@@ -69,9 +69,10 @@ inline void PrintPeakRss() {
 // could know of the reply's last byte (the return of the wait that found it readable or, when the bytes were
 // already waiting, the read that took them) to the first byte of the next command written. What the
 // simulator's scheduling adds before the reply arrives is not in it. A link may sleep while a reply's bytes
-// are still on the line, ending one byte's time before the last can come; a sleep that ends later than that
-// could hide a late reaction from the reads, so each sleep's lateness beyond `SetByteTime` is added to the
-// host's share as well (an upper bound: not every sleep precedes a reply's last byte).
+// are still on the line, ending one byte's time before the last can come; when the read that took a reply's
+// last bytes came straight after such a sleep (no wait between), the sleep's lateness beyond one byte's time
+// (`SetByteTime`) is added to that turnaround's reaction: the bytes may have been there that much earlier.
+// Sleeps that ended late in the middle of a reply delay nothing and are only counted.
 namespace benchtiming {
 
 class PortWatch {
@@ -88,6 +89,9 @@ public:
         wakeAt_ = -1;
         lateSleeps_ = 0;
         sleeps_ = 0;
+        sleepLate_ = 0;
+        replyLate_ = 0;
+        chargedLate_ = 0;
     }
     std::vector<double> Reactions() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -102,10 +106,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return sleeps_;
     }
+    double ChargedLate() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return chargedLate_;
+    }
     void Slept(double asked, double took) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++sleeps_;
-        if (took - asked > byteTime_) lateSleeps_ += took - asked - byteTime_;
+        sleepLate_ = std::max(0.0, took - asked - byteTime_);
+        lateSleeps_ += sleepLate_;
     }
 
     // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor.
@@ -128,18 +137,24 @@ public:
     void Readable(double at) {
         std::lock_guard<std::mutex> lock(mutex_);
         wakeAt_ = at;
+        sleepLate_ = 0;
     }
     void Read(double start, ssize_t n) {
         if (n <= 0) return;
         std::lock_guard<std::mutex> lock(mutex_);
         knownAt_ = wakeAt_ >= 0 ? wakeAt_ : start;
+        replyLate_ = wakeAt_ >= 0 ? 0 : sleepLate_;
         wakeAt_ = -1;
+        sleepLate_ = 0;
         replyPending_ = true;
     }
     void Written(double start, ssize_t n) {
         if (n <= 0) return;
         std::lock_guard<std::mutex> lock(mutex_);
-        if (replyPending_) reactions_.push_back(start - knownAt_);
+        if (replyPending_) {
+            reactions_.push_back(start - knownAt_ + replyLate_);
+            chargedLate_ += replyLate_;
+        }
         replyPending_ = false;
         wakeAt_ = -1;
     }
@@ -155,14 +170,18 @@ private:
     double byteTime_ = 10.0 / 9600;
     double lateSleeps_ = 0;
     size_t sleeps_ = 0;
+    double sleepLate_ = 0;    // the last sleep's lateness beyond a byte's time
+    double replyLate_ = 0;    // that of the sleep straight before the read of the reply's last bytes
+    double chargedLate_ = 0;  // what the reactions hold of it
 };
 
 // One download's figures against its line time L (the wire and the protocol's own pauses): the sum of the
 // host's reactions R, and (L + R) / L, the download's length had the simulator answered at once.
 struct Turnarounds {
     size_t Count = 0;
-    double Sum = 0;  // the reactions and the sleeps' lateness beyond a byte's time
-    double LateSleeps = 0;
+    double Sum = 0;         // the reactions, with the lateness charged to them
+    double LateSleeps = 0;  // every sleep's lateness beyond a byte's time, for information
+    double ChargedLate = 0;
     size_t Sleeps = 0;
     double Median = 0;
     double Largest = 0;
@@ -172,6 +191,7 @@ inline Turnarounds TakeTurnarounds() {
     const std::vector<double> reactions = PortWatch::Instance().Reactions();
     Turnarounds t;
     t.LateSleeps = PortWatch::Instance().LateSleeps();
+    t.ChargedLate = PortWatch::Instance().ChargedLate();
     t.Sleeps = PortWatch::Instance().Sleeps();
     PortWatch::Instance().Reset();
     t.Count = reactions.size();
@@ -180,17 +200,16 @@ inline Turnarounds TakeTurnarounds() {
         t.Largest = std::max(t.Largest, r);
     }
     t.Median = benchtiming::Median(reactions);
-    t.Sum += t.LateSleeps;
     return t;
 }
 
 inline void PrintTurnarounds(const Turnarounds& t, double lineTime) {
     std::printf("  host reaction per turnaround  median %.3f ms, mean %.3f ms, largest %.3f ms over %zu\n",
-                t.Median * 1e3,
-                t.Count > 0 ? (t.Sum - t.LateSleeps) * 1e3 / static_cast<double>(t.Count) : 0.0,
+                t.Median * 1e3, t.Count > 0 ? t.Sum * 1e3 / static_cast<double>(t.Count) : 0.0,
                 t.Largest * 1e3, t.Count);
-    std::printf("  sleeps late beyond a byte     %.3f ms in all over %zu sleeps\n", t.LateSleeps * 1e3,
-                t.Sleeps);
+    std::printf(
+        "  sleeps late beyond a byte     %.3f ms over %zu sleeps, %.3f ms of it before a reply's end\n",
+        t.LateSleeps * 1e3, t.Sleeps, t.ChargedLate * 1e3);
     std::printf("  (L + host reactions) / L      %.4f\n", (lineTime + t.Sum) / lineTime);
 }
 
