@@ -227,6 +227,9 @@ size_t TMerlo2::FrameBytesMissing() const {
 
 TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done,
                                    quelvin::Transport* watched) {
+    // The last pass slept with this many bytes of a frame missing: a sleep that brought none is not followed
+    // by another (an adapter that hands bytes over in packets may hold back some that crossed the line).
+    size_t sleptMissing = 0;  // 0: it did not sleep
     for (;;) {
         ReceivePending(true);
         if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
@@ -248,12 +251,16 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         // A frame begun on the serial line: its missing bytes cannot all be here before the line has carried
         // all but one of them, so sleep one byte's time less than that rather than waking for every byte.
         const size_t missing = t != nullptr && t == serial_.get() ? FrameBytesMissing() : 0;
-        if (t != nullptr && !t->IsGone() && missing > 2)
+        const bool sleptInVain = sleptMissing == missing;
+        sleptMissing = 0;
+        if (t != nullptr && !t->IsGone() && missing > 2 && !sleptInVain) {
             clock_.Sleep(std::min(slice, static_cast<int64_t>(missing - 2) * kSerialByteTime));
-        else if (t != nullptr && !t->IsGone())
+            sleptMissing = missing;
+        } else if (t != nullptr && !t->IsGone()) {
             t->WaitReadable(slice);
-        else
+        } else {
             clock_.Sleep(slice);
+        }
     }
 }
 

@@ -112,6 +112,7 @@ void M1DownloadRun::ClosePort(int port) {
 }
 
 void M1DownloadRun::ReadProgress(int block, bool& keepGoing) {
+    LogReceived();  // the progress line is a line of the run's log too (with "Log Enabled")
     display_.SetProgress(block);
     display_.CaptionAndLine(Format(display_.Text(161), {block, kLastBlock}));
     keepGoing = !aborted_;

@@ -129,13 +129,18 @@ std::vector<uint8_t> SerialPort::ReadAvailable(size_t max) {
     if (gone_ || max == 0) return bytes;
     if (drained_) {
         drained_ = false;
-        return bytes;
+        // Only straight after: a caller that comes back later (its own poll of `Fd`, a timer) must find
+        // what came meanwhile. One byte's time is the least a new byte takes on the line.
+        if (std::chrono::steady_clock::now() - drainedAt_ <
+            std::chrono::nanoseconds(10'000'000'000LL / baud_))
+            return bytes;
     }
     bytes.resize(max);
     for (;;) {
         const ssize_t n = ::read(fd_, bytes.data(), max);
         if (n > 0) {
             drained_ = static_cast<size_t>(n) < max;
+            if (drained_) drainedAt_ = std::chrono::steady_clock::now();
             bytes.resize(static_cast<size_t>(n));
             return bytes;
         }
@@ -167,6 +172,7 @@ void SerialPort::WaitReadable(nanoseconds timeout) {
 
 bool SerialPort::Write(std::span<const uint8_t> bytes) {
     if (gone_) return false;
+    drained_ = false;  // what the command brings back is not to be answered away
     using namespace std::chrono;
     // As long as the bytes take on the line at 10 bits each, and two seconds more.
     const auto lineTime = nanoseconds(static_cast<int64_t>(bytes.size()) * 10 * 1'000'000'000 / baud_);
