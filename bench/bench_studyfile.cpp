@@ -1,11 +1,18 @@
 // Appending a download as a new test with each monitor generation's saver (second generation 300 readings,
-// first generation 600, older model 255), into study files of T tests of 300 readings, against writing the
-// resulting file once. Warm: the study is open in the program (its document loaded) when the save opens it
-// again; cold: the save opens it first. Prints, for each saver and T, the commits, the bytes written, the
-// file size, the medians and the ratios; the cold ratio and the rows of other T are shown for information.
-// Ends with the goals at T = 50 (the smoke run: its largest T), for each saver <s>:
-//   GOAL commits_per_save_<s>_T50: <value> (goal <= 1) met|missed
-//   GOAL save_vs_write_once_<s>_T50: <value> (goal <= 3) met|missed
+// first generation 600, older model 255), into study files of T tests of 300 readings, against the floor:
+// writing the resulting file once (one commit: the write and its two fsyncs). Warm: the study is open in the
+// program (its document loaded) when the save opens it again; cold: the save opens it first. Every time is
+// the process's CPU time (CLOCK_PROCESS_CPUTIME_ID), so the disk's fsync latency, which swings tenfold from
+// one round to the next, cannot flip a goal; each figure is the median of 15 repetitions, and every
+// repetition measures every T and saver in turn (interleaved). The fsyncs are counted for real: this program
+// defines fsync itself (the executable's definition is the one every call in the process binds to) and passes
+// each call on to the kernel. Prints, for each saver and T, the commits, fsyncs, bytes written, file size,
+// the medians and the ratios. Ends with, for each saver <s> and T of 50 and 200 (the smoke run: its largest
+// T):
+//   GOAL commits_per_save_<s>_T<t>: <value> (goal <= 1) met|missed
+//   GOAL fsyncs_per_commit_<s>_T<t>: <value> (goal <= 2) met|missed   (fewer than 2 fails the run)
+//   GOAL save_vs_write_once_<s>_T<t>: <value> (goal <= 2) met|missed         (warm, CPU time)
+//   GOAL save_cold_vs_write_once_<s>_T<t>: <value> (goal <= 2) met|missed    (cold, CPU time)
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/ini/IniFile.h"
@@ -23,12 +30,11 @@
 #include "tools/simcore/VirtualClock.h"
 
 #include "BenchSupport.h"
+#include "BenchTiming.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,15 +44,22 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 using namespace quelvin;
 
 namespace {
 
 constexpr int kReadings = 300;
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 15;
 const int kTestCounts[] = {0, 10, 50, 200};
 const int kTinyTestCounts[] = {0, 2};
-constexpr int kGoalTests = 50;
+const int kGoalTests[] = {50, 200};
+constexpr double kSaveGoal = 2.0;
+
+std::atomic<uint64_t> gFsyncs{0};
 
 // Readings 15 minutes apart from 08:00 on 06/15/05.
 TBPRec Reading(int i) {
@@ -169,6 +182,9 @@ struct Scenario {
     std::string base;
     std::string result[kSaverCount];
     IniDocument::Counters counters[kSaverCount];
+    uint64_t saveFsyncs[kSaverCount] = {};
+    uint64_t onceFsyncs[kSaverCount] = {};
+    std::vector<double> warm[kSaverCount], once[kSaverCount], cold[kSaverCount];
 };
 
 std::string gFolder;
@@ -183,127 +199,141 @@ Scenario& ScenarioFor(int tests) {
     return gScenarios.emplace(tests, std::move(s)).first->second;
 }
 
-double Seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
+// The save into the study the program holds open: its open keeps the parsed document.
+void SaveWarm(Scenario& s, int k) {
+    WriteFileAtomically(s.path, s.base);
+    TQuelvinProFile program;
+    program.Open(s.path);
+    program.GetReadingCount();
+    IniDocument::ResetProcessCounters();
+    const uint64_t fsyncs = gFsyncs;
+    const double start = benchtiming::CpuSeconds();
+    kSavers[k].save(program, s.path);
+    s.warm[k].push_back(benchtiming::CpuSeconds() - start);
+    s.saveFsyncs[k] = gFsyncs - fsyncs;
+    s.counters[k] = IniDocument::ProcessCounters();
+    ReadWholeFile(s.path, s.result[k]);
 }
 
-template <int S>
-void BM_SaveWarm(benchmark::State& state, int tests) {
-    Scenario& s = ScenarioFor(tests);
-    for (auto _ : state) {
-        WriteFileAtomically(s.path, s.base);
-        TQuelvinProFile program;  // the study open in the program: its document is parsed
-        program.Open(s.path);     // the save's own open keeps this parsed document
-        program.GetReadingCount();
-        IniDocument::ResetProcessCounters();
-        const auto start = std::chrono::steady_clock::now();
-        kSavers[S].save(program, s.path);
-        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
-        s.counters[S] = IniDocument::ProcessCounters();
-    }
-    ReadWholeFile(s.path, s.result[S]);
-}
-
-template <int S>
-void BM_SaveCold(benchmark::State& state, int tests) {
-    Scenario& s = ScenarioFor(tests);
-    for (auto _ : state) {
-        WriteFileAtomically(s.path, s.base);
-        const auto start = std::chrono::steady_clock::now();
+void SaveCold(Scenario& s, int k) {
+    WriteFileAtomically(s.path, s.base);
+    const double start = benchtiming::CpuSeconds();
+    {
         TQuelvinProFile saver;
-        kSavers[S].save(saver, s.path);
-        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
+        kSavers[k].save(saver, s.path);
     }
+    s.cold[k].push_back(benchtiming::CpuSeconds() - start);
 }
 
-// One commit of the saved document: a same-length change of one value makes the engine write it whole.
-template <int S>
-void BM_WriteOnce(benchmark::State& state, int tests) {
-    Scenario& s = ScenarioFor(tests);
-    int round = 0;
-    for (auto _ : state) {
-        WriteFileAtomically(s.path, s.result[S]);
-        TIniFile ini(s.path);
-        ini.ReadString("QUELVIN PRO", "FileCRC", "");
-        const std::string value = ++round % 2 ? "00000001" : "00000002";
-        const auto start = std::chrono::steady_clock::now();
-        ini.WriteString("QUELVIN PRO", "FileCRC", value);
-        state.SetIterationTime(Seconds(std::chrono::steady_clock::now() - start));
-    }
-}
-
-// The benchmarks of saver S: its warm save first, so that the write-once run finds the saved file.
-template <int S>
-void AddSaver(std::vector<std::pair<const char*, benchsupport::CountedBenchmark>>& benches,
-              std::vector<std::string>& names) {
-    for (const char* what : {"save_warm_", "write_once_", "save_cold_"})
-        names.push_back(std::string(what) + kSavers[S].name);
-    benches.push_back({nullptr, &BM_SaveWarm<S>});
-    benches.push_back({nullptr, &BM_WriteOnce<S>});
-    benches.push_back({nullptr, &BM_SaveCold<S>});
-}
-
-std::string Name(const char* what, int tests) {
-    return benchsupport::CountedName(what, "T", tests);
+// The floor: one commit of the saved document; a same-length change of one value makes the engine write it
+// whole.
+void WriteOnce(Scenario& s, int k, int round) {
+    WriteFileAtomically(s.path, s.result[k]);
+    TIniFile ini(s.path);
+    ini.ReadString("QUELVIN PRO", "FileCRC", "");
+    const std::string value = round % 2 ? "00000001" : "00000002";
+    const uint64_t fsyncs = gFsyncs;
+    const double start = benchtiming::CpuSeconds();
+    ini.WriteString("QUELVIN PRO", "FileCRC", value);
+    s.once[k].push_back(benchtiming::CpuSeconds() - start);
+    s.onceFsyncs[k] = gFsyncs - fsyncs;
 }
 
 }  // namespace
 
+// Every fsync of the process comes here (the program's own definition binds before the C library's) and is
+// counted on its way to the kernel.
+extern "C" int fsync(int fd) {
+    ++gFsyncs;
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::span<const int> counts = tiny ? std::span<const int>(kTinyTestCounts) : kTestCounts;
+    const std::vector<int> goalCounts = tiny ? std::vector<int>{counts.back()}
+                                             : std::vector<int>(std::begin(kGoalTests), std::end(kGoalTests));
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
     SetResourceTextSource(
         [](int n) { return n == 153 ? std::string("mm/dd/yyyy") : "text " + std::to_string(n); });
 
-    std::vector<std::pair<const char*, benchsupport::CountedBenchmark>> benches;
-    std::vector<std::string> names;  // reserved first: the pairs point into it
-    names.reserve(3 * kSaverCount);
-    AddSaver<0>(benches, names);
-    AddSaver<1>(benches, names);
-    AddSaver<2>(benches, names);
-    static_assert(kSaverCount == 3, "each saver adds its benchmarks above");
-    for (std::size_t i = 0; i < benches.size(); ++i) benches[i].first = names[i].c_str();
-    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "T", kRepetitions,
-                                            benchmark::kMillisecond, tiny, /*manualTime=*/true);
+    for (const int t : counts) ScenarioFor(t);
+    const int repetitions = tiny ? 1 : kRepetitions;
+    // One untimed round first, so that no size pays the process's one-time costs; then every repetition
+    // measures every size and saver in turn.
+    for (int rep = -1; rep < repetitions; ++rep) {
+        for (const int t : counts) {
+            Scenario& s = gScenarios.at(t);
+            for (int k = 0; k < kSaverCount; ++k) {
+                SaveWarm(s, k);
+                WriteOnce(s, k, rep);
+                SaveCold(s, k);
+                if (rep < 0) s.warm[k].clear(), s.once[k].clear(), s.cold[k].clear();
+            }
+        }
+    }
 
+    bool ok = true;
     std::vector<benchsupport::Goal> goals;
-    // The goals hold at 50 tests; the smoke run prints them for its largest count.
-    const int goalTests = tiny ? counts.back() : kGoalTests;
     for (int k = 0; k < kSaverCount; ++k) {
         const std::string saver = kSavers[k].name;
-        std::printf("\n%s\n%6s %8s %14s %12s %12s %15s %22s %12s %11s\n", saver.c_str(), "T", "commits",
-                    "bytes written", "file size", "save ms", "write-once ms", "ratio save/write-once",
-                    "cold ms", "cold ratio");
+        std::printf("\n%s (CPU time, medians of %d)\n%6s %8s %7s %14s %12s %12s %15s %12s %12s %11s\n",
+                    saver.c_str(), repetitions, "T", "commits", "fsyncs", "bytes written", "file size",
+                    "save ms", "write-once ms", "ratio", "cold ms", "cold ratio");
         for (const int t : counts) {
-            const auto it = gScenarios.find(t);
-            if (it == gScenarios.end()) continue;
-            const double save = medians[Name(("save_warm_" + saver).c_str(), t)];
-            const double once = medians[Name(("write_once_" + saver).c_str(), t)];
-            const double cold = medians[Name(("save_cold_" + saver).c_str(), t)];
-            if (once <= 0) continue;
-            std::printf("%6d %8llu %14llu %12zu %12.3f %15.3f %22.2f %12.3f %11.2f\n", t,
-                        static_cast<unsigned long long>(it->second.counters[k].Commits),
-                        static_cast<unsigned long long>(it->second.counters[k].BytesWritten),
-                        it->second.result[k].size(), save * 1e3, once * 1e3, save / once, cold * 1e3,
-                        cold / once);
+            const Scenario& s = gScenarios.at(t);
+            const double save = benchtiming::Median(s.warm[k]);
+            const double once = benchtiming::Median(s.once[k]);
+            const double cold = benchtiming::Median(s.cold[k]);
+            std::printf("%6d %8llu %7llu %14llu %12zu %12.3f %15.3f %12.2f %12.3f %11.2f\n", t,
+                        static_cast<unsigned long long>(s.counters[k].Commits),
+                        static_cast<unsigned long long>(s.saveFsyncs[k]),
+                        static_cast<unsigned long long>(s.counters[k].BytesWritten), s.result[k].size(),
+                        save * 1e3, once * 1e3, once > 0 ? save / once : 0, cold * 1e3,
+                        once > 0 ? cold / once : 0);
         }
-        {
-            const int t = goalTests;
-            const auto it = gScenarios.find(t);
-            const double once = medians[Name(("write_once_" + saver).c_str(), t)];
-            if (it == gScenarios.end() || once <= 0) {
+        for (const int t : goalCounts) {
+            const Scenario& s = gScenarios.at(t);
+            const double once = benchtiming::Median(s.once[k]);
+            if (once <= 0) {
                 std::fprintf(stderr, "no measurement of %s at T = %d\n", saver.c_str(), t);
                 return 1;
             }
             const std::string at = "_" + saver + "_T" + std::to_string(t);
+            const double commits = static_cast<double>(s.counters[k].Commits);
+            goals.push_back({"commits_per_save" + at, commits, 1});
+            // A commit with fewer than two fsyncs (the file's and the folder's) is not durable: a failure,
+            // not a met goal.
+            const double fsyncsPerCommit = commits > 0 ? static_cast<double>(s.saveFsyncs[k]) / commits
+                                                       : static_cast<double>(s.onceFsyncs[k]);
+            if (fsyncsPerCommit < 2 || s.onceFsyncs[k] != 2) {
+                std::printf("%s T=%d: %.1f fsyncs per commit of the save, %llu of the write-once: FAILED\n",
+                            saver.c_str(), t, fsyncsPerCommit,
+                            static_cast<unsigned long long>(s.onceFsyncs[k]));
+                ok = false;
+            }
+            goals.push_back({"fsyncs_per_commit" + at, fsyncsPerCommit, 2});
+            goals.push_back({"save_vs_write_once" + at, benchtiming::Median(s.warm[k]) / once, kSaveGoal});
             goals.push_back(
-                {"commits_per_save" + at, static_cast<double>(it->second.counters[k].Commits), 1});
-            goals.push_back(
-                {"save_vs_write_once" + at, medians[Name(("save_warm_" + saver).c_str(), t)] / once, 3.0});
+                {"save_cold_vs_write_once" + at, benchtiming::Median(s.cold[k]) / once, kSaveGoal});
         }
     }
+    // The parsed study's memory per byte of its file, for information: the heap the parse of the largest
+    // file holds while the study stays open.
+    {
+        const Scenario& s = gScenarios.at(counts.back());
+        WriteFileAtomically(s.path, s.result[0]);
+        const size_t before = mallinfo2().uordblks;
+        TQuelvinProFile study;
+        study.Open(s.path);
+        study.GetReadingCount();
+        const size_t held = mallinfo2().uordblks - before;
+        std::printf(
+            "parsed study in memory: %.1f bytes per byte of file (%zu bytes held for a file of %zu)\n",
+            static_cast<double>(held) / static_cast<double>(s.result[0].size()), held, s.result[0].size());
+    }
+    benchtiming::PrintPeakRss();
     benchsupport::PrintGoals(goals);
-    return 0;
+    return ok ? 0 : 1;
 }

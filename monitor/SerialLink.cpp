@@ -153,8 +153,15 @@ void TSerialLink::Pump() {
 }
 
 bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done) {
+    return Wait(timeout, done, {});
+}
+
+bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done,
+                       const std::function<size_t()>& missing) {
     LinkClock& clock = clock_ != nullptr ? *clock_ : *steadyClock_;
     const nanoseconds deadline = clock.Now() + timeout;
+    // The last pass slept with this many bytes missing: a sleep that brought none is not followed by another.
+    size_t sleptMissing = 0;  // 0: it did not sleep
     for (;;) {
         DataReceived();
         if (done && done()) return true;
@@ -162,6 +169,18 @@ bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done) {
         if (now >= deadline) return false;
         Pump();
         const nanoseconds step = std::min<nanoseconds>(deadline - now, kPumpPeriod);
+        const size_t notYet = missing ? missing() : 0;
+        const bool sleptInVain = sleptMissing == notYet;
+        sleptMissing = 0;
+        if (notYet > 2 && !sleptInVain && now >= discardUntil_ && transport_ && !transport_->IsGone()) {
+            // One byte's time short of the earliest the last can come: a sleep that ends late costs nothing.
+            // Counted from now only while bytes come as they cross the line: an adapter that hands them over
+            // in packets (a USB serial cable) may hold some back, so after a sleep that brought none the
+            // next packet is waited for at the port.
+            clock.Sleep(std::min(step, WireTime(notYet - 2)));
+            sleptMissing = notYet;
+            continue;
+        }
         if (transport_ && !transport_->IsGone() && queue_.Room() > 0) {
             transport_->WaitReadable(step);
         } else {

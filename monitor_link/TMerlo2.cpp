@@ -15,6 +15,8 @@ namespace {
 
 // The longest single wait on a transport: the host is pumped at least this often.
 constexpr Nanos kWaitSlice = 10ms;
+// One byte on the serial line at 9600 baud, 10 bits.
+constexpr Nanos kSerialByteTime = Nanos(10 * 1'000'000'000LL / 9600);
 // Chunks taken from one transport per pass, so a port that never falls silent cannot hold the loop.
 constexpr int kMaxChunksPerPass = 64;
 
@@ -217,8 +219,17 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 
 // ---- Waiting ----
 
+size_t TMerlo2::FrameBytesMissing() const {
+    // ">" LEN ...: LEN counts the whole frame; a LEN below 4 is read otherwise and promises nothing here.
+    if (FrameBuffer.size() < 2 || FrameBuffer[0] != '>' || FrameBuffer[1] < 4) return 0;
+    return FrameBuffer[1] > FrameBuffer.size() ? FrameBuffer[1] - FrameBuffer.size() : 0;
+}
+
 TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done,
                                    quelvin::Transport* watched) {
+    // The last pass slept with this many bytes of a frame missing: a sleep that brought none is not followed
+    // by another (an adapter that hands bytes over in packets may hold back some that crossed the line).
+    size_t sleptMissing = 0;  // 0: it did not sleep
     for (;;) {
         ReceivePending(true);
         if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
@@ -237,10 +248,19 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         if (now >= deadline) continue;
         const Nanos slice = std::min(kWaitSlice, deadline - now);
         quelvin::Transport* t = ActiveTransport();
-        if (t != nullptr && !t->IsGone())
+        // A frame begun on the serial line: its missing bytes cannot all be here before the line has carried
+        // all but one of them, so sleep one byte's time less than that rather than waking for every byte.
+        const size_t missing = t != nullptr && t == serial_.get() ? FrameBytesMissing() : 0;
+        const bool sleptInVain = sleptMissing == missing;
+        sleptMissing = 0;
+        if (t != nullptr && !t->IsGone() && missing > 2 && !sleptInVain) {
+            clock_.Sleep(std::min(slice, static_cast<int64_t>(missing - 2) * kSerialByteTime));
+            sleptMissing = missing;
+        } else if (t != nullptr && !t->IsGone()) {
             t->WaitReadable(slice);
-        else
+        } else {
             clock_.Sleep(slice);
+        }
     }
 }
 

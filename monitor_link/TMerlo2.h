@@ -247,6 +247,8 @@ private:
     bool FixDateOverridden = false;
     uint16_t StepCounter = 0;
     Bytes FrameBuffer;  // received bytes not yet consumed by a complete frame (at most 255)
+    // The bytes the frame begun in FrameBuffer still lacks; 0 when none has begun.
+    size_t FrameBytesMissing() const;
     // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
     DateCorrectionFn DateCorrection;
     UsbEventMasks UsbMasks;

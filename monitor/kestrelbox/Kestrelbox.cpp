@@ -125,11 +125,14 @@ int TKestrelbox::ReadBlock(int n, TKbBlock& block) {
 
     block.fill(0);
     size_t arrived = 0;
-    const bool complete = link_.Wait(kBlockWait, [&] {
-        if (stop_) return true;
-        arrived += ReadBytes(block.data() + 1 + arrived, kKbBlockBytes - arrived);
-        return arrived >= kKbBlockBytes;
-    });
+    const bool complete = link_.Wait(
+        kBlockWait,
+        [&] {
+            if (stop_) return true;
+            arrived += ReadBytes(block.data() + 1 + arrived, kKbBlockBytes - arrived);
+            return arrived >= kKbBlockBytes;
+        },
+        [&] { return kKbBlockBytes - std::min<size_t>(kKbBlockBytes, arrived); });
     if (!complete || arrived < kKbBlockBytes) {
         // Partly arrived: its checksum would be tested over bytes that never came. Never acknowledged.
         if (!complete) stop_ = true;

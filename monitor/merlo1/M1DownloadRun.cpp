@@ -8,12 +8,14 @@
 
 #include <chrono>
 #include <exception>
+#include <string_view>
 
 namespace quelvin {
 
 namespace {
 
 constexpr std::chrono::milliseconds kEnablePause{300};
+constexpr const char* kReceivedName = "M1RCV";
 
 // The link's events as this logic sets them: named, so that a logic going away unbinds only what is still its
 // own (a newer dialog may have bound the events meanwhile).
@@ -34,10 +36,11 @@ M1DownloadRun::M1DownloadRun(TransferServices services, TMerlo1Object& link)
     display_.SetProgressMax(kLastBlock);
     link_.OnReadProgress = ReadProgressHandler{this};
     link_.OnRawOutput = TrafficHandler{this, "M1XMT"};
-    link_.OnRawInput = TrafficHandler{this, "M1RCV"};
+    link_.OnRawInput = TrafficHandler{this, kReceivedName};
 }
 
 M1DownloadRun::~M1DownloadRun() {
+    LogReceived();
     UnbindOwn<ReadProgressHandler>(link_.OnReadProgress, this);
     UnbindOwn<TrafficHandler>(link_.OnRawOutput, this);
     UnbindOwn<TrafficHandler>(link_.OnRawInput, this);
@@ -95,6 +98,7 @@ int M1DownloadRun::RunDownload() {
         }
     }
     if (resultCode_ == kFailed) ShowTransferWarning(services_, "", warning);
+    LogReceived();
     return resultCode_;
 }
 
@@ -108,6 +112,7 @@ void M1DownloadRun::ClosePort(int port) {
 }
 
 void M1DownloadRun::ReadProgress(int block, bool& keepGoing) {
+    LogReceived();  // the progress line is a line of the run's log too (with "Log Enabled")
     display_.SetProgress(block);
     display_.CaptionAndLine(Format(display_.Text(161), {block, kLastBlock}));
     keepGoing = !aborted_;
@@ -121,6 +126,7 @@ int M1DownloadRun::AbortPressed() {
 }
 
 int M1DownloadRun::CancelPressed() {
+    LogReceived();
     if (services_.Log) {
         if (TLog* log = services_.Log()) log->WriteLine("Cancel button pressed", "INFO ");
     }
@@ -141,7 +147,20 @@ void M1DownloadRun::SetControls(bool abortEnabled, bool progressVisible) {
 void M1DownloadRun::LogTraffic(std::span<const uint8_t> bytes, const char* name) const {
     // The traffic is logged whatever "Log Enabled" says.
     if (!services_.Log) return;
+    if (std::string_view(name) == kReceivedName) {
+        received_.insert(received_.end(), bytes.begin(), bytes.end());
+        return;
+    }
+    LogReceived();
     if (TLog* log = services_.Log()) log->WriteHex(bytes.data(), bytes.size(), name);
+}
+
+void M1DownloadRun::LogReceived() const {
+    if (received_.empty()) return;
+    std::vector<uint8_t> bytes;
+    bytes.swap(received_);
+    if (!services_.Log) return;
+    if (TLog* log = services_.Log()) log->WriteHex(bytes.data(), bytes.size(), kReceivedName);
 }
 
 }  // namespace quelvin

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace quelvin {
 
@@ -46,11 +47,17 @@ public:
     // Returns the modal result to set (the result code).
     int CancelPressed();
 
-    // The link's traffic: the bytes as one hex line of the program log under `name`, whatever "Log Enabled"
-    // says.
+    // The link's traffic as hex lines of the program log under `name`, whatever "Log Enabled" says: what is
+    // sent at once, one line a command; what is received gathered into one line, written before the next
+    // line of this run (the next command, a list line, the port's closing, the run's end). The bytes of a
+    // reply come a few at a time off a paced line: a line each would open and close the log for every few
+    // bytes.
     void LogTraffic(std::span<const uint8_t> bytes, const char* name) const;
     // "CLEAR" empties the list; other lines are listed (and logged with "Log Enabled").
-    void LogLine(const std::string& text) { display_.AddLogLine(text); }
+    void LogLine(const std::string& text) {
+        LogReceived();
+        display_.AddLogLine(text);
+    }
 
     int ResultCode() const { return resultCode_; }
     bool Aborted() const { return aborted_; }
@@ -64,8 +71,11 @@ public:
 private:
     void SetControls(bool abortEnabled, bool progressVisible);
     void ClosePort(int port);
+    // The received bytes gathered since the last line of traffic, as one "M1RCV" line.
+    void LogReceived() const;
 
     TransferServices services_;
+    mutable std::vector<uint8_t> received_;
     TMerlo1Object& link_;
     TransferDisplay display_;
     int resultCode_ = kRunning;

@@ -89,10 +89,13 @@ void TMerlo1Object::CollectReply() {
 void TMerlo1Object::AwaitReply(size_t n, bool verify, std::vector<uint8_t>& out) {
     reply_.clear();
     replyWanted_ = n;
-    const bool complete = link_.Wait(kReplyTimeout, [this, n] {
-        CollectReply();
-        return reply_.size() >= n;
-    });
+    const bool complete = link_.Wait(
+        kReplyTimeout,
+        [this, n] {
+            CollectReply();
+            return reply_.size() >= n;
+        },
+        [this, n] { return n - std::min(n, reply_.size()); });
     if (!complete) {
         // The handler is told; the command fails all the same (a block that never came is not read).
         if (OnTimeout) OnTimeout();

@@ -127,10 +127,20 @@ void SerialPort::CheckHangup() {
 std::vector<uint8_t> SerialPort::ReadAvailable(size_t max) {
     std::vector<uint8_t> bytes;
     if (gone_ || max == 0) return bytes;
+    if (drained_) {
+        drained_ = false;
+        // Only straight after: a caller that comes back later (its own poll of `Fd`, a timer) must find
+        // what came meanwhile. One byte's time is the least a new byte takes on the line.
+        if (std::chrono::steady_clock::now() - drainedAt_ <
+            std::chrono::nanoseconds(10'000'000'000LL / baud_))
+            return bytes;
+    }
     bytes.resize(max);
     for (;;) {
         const ssize_t n = ::read(fd_, bytes.data(), max);
         if (n > 0) {
+            drained_ = static_cast<size_t>(n) < max;
+            if (drained_) drainedAt_ = std::chrono::steady_clock::now();
             bytes.resize(static_cast<size_t>(n));
             return bytes;
         }
@@ -151,13 +161,18 @@ std::vector<uint8_t> SerialPort::ReadAvailable(size_t max) {
 
 void SerialPort::WaitReadable(nanoseconds timeout) {
     if (gone_) return;
+    drained_ = false;
     pollfd p{fd_, POLLIN, 0};
     const timespec ts = ToTimespec(timeout);
-    ::ppoll(&p, 1, &ts, nullptr);
+    // A hang-up ends the wait at once; seen here, it needs no check after the next empty read.
+    if (::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
+        (p.revents & POLLIN) == 0)
+        gone_ = true;
 }
 
 bool SerialPort::Write(std::span<const uint8_t> bytes) {
     if (gone_) return false;
+    drained_ = false;  // what the command brings back is not to be answered away
     using namespace std::chrono;
     // As long as the bytes take on the line at 10 bits each, and two seconds more.
     const auto lineTime = nanoseconds(static_cast<int64_t>(bytes.size()) * 10 * 1'000'000'000 / baud_);

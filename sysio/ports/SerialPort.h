@@ -35,9 +35,13 @@ public:
     int Fd() const { return fd_; }
     const std::string& Device() const { return device_; }
 
-    // What waits now (at most `max` bytes); empty when nothing does. A hang-up makes the port gone.
+    // What waits now (at most `max` bytes); empty when nothing does. A hang-up makes the port gone. A read
+    // that took fewer than `max` bytes emptied the port's queue, so the call straight after it (within one
+    // byte's time on the line) answers empty without asking the kernel (a reader drains until empty and then
+    // waits: this saves a read and a hang-up check for every chunk); a later call, one after a wait or a
+    // write, and the call after that, read again.
     std::vector<uint8_t> ReadAvailable(size_t max = 4096);
-    // Returns when bytes wait, the port hung up, or the time-out passed.
+    // Returns when bytes wait, the port hung up (which makes it gone), or the time-out passed.
     void WaitReadable(std::chrono::nanoseconds timeout);
     // Writes all bytes, waiting for room as long as they take on the line and a little more; false when
     // they could not be written.
@@ -63,6 +67,10 @@ private:
     uint32_t baud_ = 9600;
     PortInfoSink info_;
     bool gone_ = false;
+    // The last read emptied the queue at `drainedAt_`: the next call, if it comes within one byte's time,
+    // answers empty without a read.
+    bool drained_ = false;
+    std::chrono::steady_clock::time_point drainedAt_{};
     bool lineFailureLogged_ = false;
     int observerFd_ = -1;
     sockaddr_un observer_{};

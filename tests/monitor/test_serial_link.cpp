@@ -60,6 +60,89 @@ private:
     std::vector<std::chrono::nanoseconds>& waits_;
 };
 
+// A paced line: the bytes of one reply cross it one every 10 bit times at 9600 baud from `start`. Each is
+// handed over when it has crossed or, through an adapter that sends packets (`packet` above zero), at the end
+// of the packet period it crossed in. A wait ends at the next handing-over or its time-out, whichever is
+// first.
+class PacedPort final : public Transport {
+public:
+    PacedPort(simcore::VirtualClock& clock, std::chrono::nanoseconds start, size_t count,
+              std::chrono::nanoseconds packet)
+        : clock_(clock) {
+        for (size_t i = 0; i < count; ++i) {
+            auto at =
+                start + std::chrono::nanoseconds(static_cast<int64_t>(i + 1) * 10 * 1'000'000'000 / 9600);
+            if (packet > std::chrono::nanoseconds::zero())
+                at = (at + packet - std::chrono::nanoseconds(1)) / packet * packet;
+            due_.push_back({at, static_cast<uint8_t>(i)});
+        }
+    }
+    bool Write(std::span<const uint8_t>) override { return true; }
+    std::vector<uint8_t> TakeReceived() override {
+        std::vector<uint8_t> taken;
+        while (next_ < due_.size() && due_[next_].first <= clock_.Now())
+            taken.push_back(due_[next_++].second);
+        return taken;
+    }
+    void WaitReadable(std::chrono::nanoseconds timeout) override {
+        const auto end = clock_.Now() + timeout;
+        clock_.AdvanceTo(next_ < due_.size() ? std::min(end, due_[next_].first) : end);
+    }
+    bool SetBreak(bool) override { return true; }
+    bool SetDTR(bool) override { return true; }
+    bool SetRTS(bool) override { return true; }
+    bool IsOpen() const override { return true; }
+    bool IsGone() const override { return false; }
+    std::chrono::nanoseconds LastDue() const { return due_.back().first; }
+
+private:
+    simcore::VirtualClock& clock_;
+    std::vector<std::pair<std::chrono::nanoseconds, uint8_t>> due_;
+    size_t next_ = 0;
+};
+
+// A reply of known length on a paced line: told how many bytes are missing, the wait sleeps while they are on
+// the line instead of waking for each one, and still ends at the very moment the last byte is handed over,
+// also when an adapter holds bytes back for its packets.
+TEST(SerialLinkPaced, AReplyOfKnownLengthIsAwaitedInFewPassesAndNotOneMomentLater) {
+    constexpr size_t kReply = 40;
+    struct Case {
+        const char* name;
+        bool told;
+        std::chrono::nanoseconds packet;
+        int maxPasses;  // 0: at least a pass per byte
+    };
+    const Case cases[] = {
+        {"missing not told", false, 0ms, 0},
+        {"missing told", true, 0ms, 12},
+        {"missing told, an adapter's 16 ms packets", true, 16ms, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simcore::VirtualClock clock;
+        TSerialLink link{9600};
+        link.SetClock(&clock);
+        int passes = 0;
+        link.SetPump([&] { ++passes; });
+        PacedPort* port = nullptr;
+        link.SetOpener([&](int, uint32_t, std::string&) -> std::unique_ptr<Transport> {
+            auto p = std::make_unique<PacedPort>(clock, clock.Now() + 5ms, kReply, c.packet);
+            port = p.get();
+            return p;
+        });
+        ASSERT_TRUE(link.SetPort(1));
+        const auto done = [&] { return link.Queue().Count() >= kReply; };
+        const auto missing = [&] { return kReply - std::min(kReply, link.Queue().Count()); };
+        ASSERT_TRUE(c.told ? link.Wait(2s, done, missing) : link.Wait(2s, done));
+        EXPECT_EQ(clock.Now(), port->LastDue());
+        if (c.maxPasses > 0)
+            EXPECT_LE(passes, c.maxPasses)
+                << "a pass per 10 ms of line at most, and a few for the last bytes";
+        else
+            EXPECT_GE(passes, static_cast<int>(kReply)) << "a pass per byte";
+    }
+}
+
 class SerialLink : public ::testing::Test {
 protected:
     void SetUp() override {

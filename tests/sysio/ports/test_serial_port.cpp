@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <termios.h>
 
 namespace {
@@ -103,6 +104,44 @@ TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
     EXPECT_NE(again, nullptr) << error;
     EXPECT_EQ(SerialPort::Open(link.Entry(), 12345, error), nullptr);
     EXPECT_NE(error.find("12345"), std::string::npos);
+}
+
+// A read that emptied the port answers the call straight after it empty without asking the kernel; a caller
+// that comes back later by another way than the port's own wait must still find what came meanwhile.
+TEST(SerialPortOverPty, BytesThatCameAfterAReadThatEmptiedThePortAreTakenByTheNextRead) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds pause;  // after the caller's own poll found the bytes
+        bool writeBetween;                // a command written before the read
+    };
+    const Case cases[] = {
+        {"its own poll of the descriptor, a while later", 5ms, false},
+        {"a command written between", 0ms, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
+        link.SetRaw(true);
+        link.Start();
+        std::string error;
+        auto port = SerialPort::Open(link.Entry(), 9600, error);
+        ASSERT_NE(port, nullptr) << error;
+        link.SendRaw(Bytes{1, 2});
+        ASSERT_EQ(ReadBytes(*port, 2), (Bytes{1, 2}));
+        link.SendRaw(Bytes{3, 4});
+        pollfd p{port->Fd(), POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kBytesDeadline).count())), 1);
+        std::this_thread::sleep_for(c.pause);
+        if (c.writeBetween) {
+            ASSERT_TRUE(port->Write(Bytes{0x55}));
+        }
+        Bytes taken = port->ReadAvailable();
+        ASSERT_FALSE(taken.empty()) << "the bytes waiting were answered away";
+        // The pseudo-terminal may hand the two bytes over one at a time.
+        const Bytes rest = ReadBytes(*port, 2 - taken.size());
+        taken.insert(taken.end(), rest.begin(), rest.end());
+        EXPECT_EQ(taken, (Bytes{3, 4}));
+    }
 }
 
 TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
