@@ -1,14 +1,20 @@
 #pragma once
 // Pieces every benchmark here shares: the smoke-test switch --tiny, the goal lines that end the output, the
 // console reporter that also keeps each benchmark's median, and the registration of each benchmark for each
-// count. Scratch folders are the tests' TempDir ("support/TempDir.h").
+// count; the interleaved repetitions of sized cases, their medians and the marginal cost per unit between
+// successive sizes, which shows growth that a ratio against the smallest size hides behind fixed costs.
+// Scratch folders are the tests' TempDir ("support/TempDir.h").
 
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -109,6 +115,83 @@ inline std::map<std::string, double> RunCounted(
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return reporter.medians;
+}
+
+// Seconds of one call of `work` on the steady clock.
+template <typename Work>
+double SecondsOf(Work&& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// One thing measured at every size: `run(n)` does the work once for size n; `prepare(n)`, when set, runs
+// untimed before each sample (to select what the work acts on).
+struct SizedCase {
+    std::string name;
+    std::function<void(int)> run;
+    std::function<void(int)> prepare = {};
+};
+
+// Seconds per run of each case at each size: case name -> size -> median.
+using SizedMedians = std::map<std::string, std::map<int, double>>;
+
+// Runs every case at every size `repetitions` times, the sizes and cases taking turns within each
+// repetition so that a change in the machine's load falls on all alike, and returns the medians. Each
+// (case, size) runs once unmeasured first; a run shorter than `shortest` seconds is repeated within one
+// sample (the sample is the mean of those runs), so that the clock's grain does not decide.
+inline SizedMedians RunInterleaved(std::span<const SizedCase> cases, std::span<const int> sizes,
+                                   int repetitions, double shortest = 2e-3) {
+    std::map<std::pair<std::size_t, int>, int> inner;
+    for (std::size_t c = 0; c < cases.size(); ++c)
+        for (const int n : sizes) {
+            if (cases[c].prepare) cases[c].prepare(n);
+            const double once = SecondsOf([&] { cases[c].run(n); });
+            inner[{c, n}] =
+                once >= shortest ? 1 : static_cast<int>(std::ceil(shortest / std::max(once, 1e-7)));
+        }
+    std::map<std::pair<std::size_t, int>, std::vector<double>> samples;
+    for (int r = 0; r < repetitions; ++r)
+        for (const int n : sizes)
+            for (std::size_t c = 0; c < cases.size(); ++c) {
+                const int times = inner[{c, n}];
+                if (cases[c].prepare) cases[c].prepare(n);
+                samples[{c, n}].push_back(SecondsOf([&] {
+                                              for (int i = 0; i < times; ++i) cases[c].run(n);
+                                          }) /
+                                          times);
+            }
+    SizedMedians medians;
+    for (const auto& [key, values] : samples) medians[cases[key.first].name][key.second] = Median(values);
+    return medians;
+}
+
+// Prints the marginal cost per unit between successive sizes, (t[k+1] - t[k]) / (n[k+1] - n[k]), and
+// returns the goal on growth: the last marginal cost at most `limit` times the first, which holds for work
+// that grows linearly whatever its fixed cost. `what` names the goal, `unit` the unit ("reading", "file").
+inline Goal MarginalGrowth(const std::string& what, const char* unit, std::span<const int> sizes,
+                           const std::map<int, double>& seconds, double limit = 1.3) {
+    std::vector<double> marginal;
+    for (std::size_t k = 0; k + 1 < sizes.size(); ++k) {
+        const double cost = (seconds.at(sizes[k + 1]) - seconds.at(sizes[k])) / (sizes[k + 1] - sizes[k]);
+        marginal.push_back(cost);
+        std::printf("%s: marginal cost per %s from %d to %d: %.3f us\n", what.c_str(), unit, sizes[k],
+                    sizes[k + 1], cost * 1e6);
+    }
+    const double ratio =
+        marginal.size() >= 2 && marginal.front() > 0 ? marginal.back() / marginal.front() : 0;
+    const std::size_t last = sizes.size() - 1;
+    return {what + "_marginal_" + std::to_string(sizes[last - 1]) + "_" + std::to_string(sizes[last]) +
+                "_vs_" + std::to_string(sizes[0]) + "_" + std::to_string(sizes[1]),
+            // A first marginal cost at or below zero is noise over fixed cost: the goal cannot be judged.
+            marginal.front() > 0 ? ratio : 1e9, limit};
 }
 
 }  // namespace benchsupport

@@ -1,15 +1,18 @@
-// The export run (ExportRun::ExportAll: open the study, build the output in memory, write it whole) for one
-// test of N = 300 and of N = 1560 readings (a reading every 5 minutes, every tenth excluded, each with a
-// comment), as text with every block on and as GDT with the summary; and test 50 of a file of 50 tests of
-// 300 readings against the one-test file, both held open elsewhere as the program holds the study it shows
-// (a run that opens its file afresh parses the whole file once, longer for a file of 50 tests; that ratio is
-// printed too). Prints, per N, the output's bytes, the time per reading, and the ini engine's parses and
-// lookups per reading of one run; the study file should be parsed once per run and the work should grow like
-// the readings. `--tiny` runs N = 20 and 60 (5 tests) once each, as a smoke run.
-// Ends with:
-//   GOAL text_per_reading_N1560_vs_N300: <value> (goal <= 1.5) met|missed
-//   GOAL gdt_per_reading_N1560_vs_N300: <value> (goal <= 1.5) met|missed
-//   GOAL text_test50_vs_one_test_N300: <value> (goal <= 1.5) met|missed
+// The export run (ExportRun::ExportAll: open the study afresh, build the output in memory, write it whole)
+// for one test of N = 1560 (the most a clinical test holds), 3120, 6240 and 12480 readings (a reading every
+// 5 minutes, every tenth excluded, each with a comment), as text with every block on and as GDT with the
+// summary, against its floor: one parse of the study file plus one pass in memory over the test's decoded
+// readings (ReadingFloor.h); the sizes take turns in each of 9 repetitions. Then test 50 of a file of 50
+// tests of 300 readings against the one-test file of 300, both opened afresh by each run and both held open
+// elsewhere as the program holds the study it shows. Prints, per N, the output's bytes, the ini engine's
+// parses and lookups per reading of one run, the medians, the ratio to the floor and the marginal cost per
+// reading between successive sizes. `--tiny` runs N = 20, 40 and 80 (5 tests of 20) once each, as a smoke
+// run. Ends with:
+//   GOAL export_vs_floor_worst: <value> (goal <= 3) met|missed
+//   GOAL text_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
+//   GOAL gdt_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
+//   GOAL text_test50_vs_one_test_fresh_N300: <value> (goal <= 1.5) met|missed
+//   GOAL text_test50_vs_one_test_held_N300: <value> (goal <= 1.5) met|missed
 #include "clinic/export/ExportRun.h"
 #include "core/ini/IniDocument.h"
 #include "core/runtime/ResourceDLL.h"
@@ -17,11 +20,13 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "BenchSupport.h"
+#include "ReadingFloor.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -35,10 +40,13 @@ using namespace quelvin;
 namespace {
 
 struct Sizes {
-    int small, large, tests;
+    std::vector<int> counts;
+    int manyReadings, tests;
 };
-constexpr Sizes kFull{300, 1560, 50};
-constexpr Sizes kTiny{20, 60, 5};
+const Sizes kFull{{1560, 3120, 6240, 12480}, 300, 50};
+const Sizes kTiny{{20, 40, 80}, 20, 5};
+constexpr double kFloorGoal = 3;
+constexpr double kManyGoal = 1.5;
 constexpr int kRepetitions = 9;
 
 std::string gFolder;
@@ -85,9 +93,7 @@ std::string Study(const std::string& name, int tests, int readings) {
         file.SetMerlo2Config(testsupport::Merlo2Config(7, 22));
         std::vector<TBPRec> list;
         for (int i = 1; i <= readings; ++i) {
-            TBPRec r = testsupport::VariedReading(i, 1, 5);
-            r.Status = i % 10 == 0 ? bpsExcluded : bpsValid;
-            list.push_back(r);
+            list.push_back(benchsupport::SpreadReading(i, 5, i % 10 == 0 ? bpsExcluded : bpsValid));
         }
         testsupport::WriteReadings(file, list);
         for (int i = 1; i <= readings; ++i)
@@ -112,36 +118,36 @@ std::uintmax_t ExportOnce(const std::string& path, int32_t test, bool gdt) {
     return size;
 }
 
-void Measure(benchmark::State& state, const std::string& path, int32_t test, bool gdt) {
-    for (auto _ : state) benchmark::DoNotOptimize(ExportOnce(path, test, gdt));
+std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
+std::map<int, std::vector<TBPRec>> gDecoded;
+
+std::string OneTest(int n) {
+    return gStudies["one" + std::to_string(n)];
 }
 
-void BM_Text(benchmark::State& state, int n) {
-    Measure(state, gStudies["one" + std::to_string(n)], 1, false);
+void Floor(int n) {
+    if (!gParses[n]) {
+        gParses[n] = std::make_unique<benchsupport::ParseFloor>(OneTest(n));
+        TQuelvinProFile file;
+        file.Open(OneTest(n));
+        file.SetTestNumber(1);
+        gDecoded[n] = benchsupport::DecodedReadings(file);
+    }
+    gParses[n]->ParseOnce();
+    benchmark::DoNotOptimize(benchsupport::PassOver(gDecoded[n]));
 }
-void BM_Gdt(benchmark::State& state, int n) {
-    Measure(state, gStudies["one" + std::to_string(n)], 1, true);
-}
+
 int gTests = 0;
-void BM_TextLastOfMany(benchmark::State& state, int) {
-    Measure(state, gStudies["many"], gTests, false);
-}
-// The same with the study held open elsewhere, as the program holds the study it shows: the run then shares
-// its parsed document and the cost is the export's alone.
-void MeasureHeld(benchmark::State& state, const std::string& path, int32_t test) {
-    TQuelvinProFile holder;
-    holder.Open(path);
-    Measure(state, path, test, false);
-}
-void BM_TextHeld(benchmark::State& state, int n) {
-    MeasureHeld(state, gStudies["one" + std::to_string(n)], 1);
-}
-void BM_TextLastOfManyHeld(benchmark::State& state, int) {
-    MeasureHeld(state, gStudies["many"], gTests);
-}
+std::unique_ptr<TQuelvinProFile> gHolder;  // while set, the study held open elsewhere
 
-std::string Name(const char* what, int n) {
-    return benchsupport::CountedName(what, "N", n);
+// The one-test file and the last test of the many-test file, with `held` opened elsewhere for the run.
+void Held(const std::string& path, int32_t test, bool held) {
+    if (held && (!gHolder || gHolder->FileName() != path)) {
+        gHolder = std::make_unique<TQuelvinProFile>();
+        gHolder->Open(path);
+    }
+    if (!held) gHolder.reset();
+    benchmark::DoNotOptimize(ExportOnce(path, test, false));
 }
 
 }  // namespace
@@ -162,9 +168,12 @@ int main(int argc, char** argv) {
     options.AMUConfig = options.Statistics = options.Demographics = options.GDTSummary = true;
     gSettings->SetExportOptions(options);
 
-    const int counts[] = {sizes.small, sizes.large};
+    const std::vector<int>& counts = sizes.counts;
     for (const int n : counts) gStudies["one" + std::to_string(n)] = Study("one" + std::to_string(n), 1, n);
-    gStudies["many"] = Study("many", sizes.tests, sizes.small);
+    const int few = sizes.manyReadings;
+    if (!gStudies.count("one" + std::to_string(few)))
+        gStudies["one" + std::to_string(few)] = Study("one" + std::to_string(few), 1, few);
+    gStudies["many"] = Study("many", sizes.tests, few);
     gTests = sizes.tests;
 
     // One run of each, for the sizes and the ini engine's work.
@@ -172,67 +181,61 @@ int main(int argc, char** argv) {
     for (const int n : counts)
         for (const bool gdt : {false, true}) {
             const IniDocument::Counters before = IniDocument::ProcessCounters();
-            const std::uintmax_t bytes = ExportOnce(gStudies["one" + std::to_string(n)], 1, gdt);
+            const std::uintmax_t bytes = ExportOnce(OneTest(n), 1, gdt);
             const IniDocument::Counters after = IniDocument::ProcessCounters();
             std::printf("%6d %-6s %10ju %18llu %18.2f\n", n, gdt ? "GDT" : "text", bytes,
                         static_cast<unsigned long long>(after.Parses - before.Parses),
                         static_cast<double>(after.Lookups - before.Lookups) / n);
         }
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"text", &BM_Text},
-                                                                              {"gdt", &BM_Gdt}};
-    const std::pair<const char*, benchsupport::CountedBenchmark> many[] = {
-        {"text_last_of_many", &BM_TextLastOfMany},
-        {"text_held", &BM_TextHeld},
-        {"text_last_of_many_held", &BM_TextLastOfManyHeld}};
-    const int manyCounts[] = {sizes.small};
-    const int repetitions = tiny ? 2 : kRepetitions;
-    std::vector<benchmark::internal::Benchmark*> registered =
-        benchsupport::RegisterCounted(benches, counts, "N", repetitions, benchmark::kMillisecond);
-    for (auto* bench :
-         benchsupport::RegisterCounted(many, manyCounts, "N", repetitions, benchmark::kMillisecond))
-        registered.push_back(bench);
-    if (tiny)
-        for (auto* bench : registered) bench->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    std::map<std::string, double>& medians = reporter.medians;
-
-    std::printf("\n%6s %-22s %14s\n", "N", "run", "us per reading");
-    for (const int n : counts)
-        for (const char* what : {"text", "gdt"})
-            std::printf("%6d %-22s %14.3f\n", n, what, medians[Name(what, n)] / n * 1e6);
-    for (const char* what : {"text_last_of_many", "text_held", "text_last_of_many_held"})
-        std::printf("%6d %-22s %14.3f\n", sizes.small, what,
-                    medians[Name(what, sizes.small)] / sizes.small * 1e6);
-
-    const auto perReadingRatio = [&](const char* what) {
-        const double small = medians[Name(what, sizes.small)] / sizes.small;
-        const double large = medians[Name(what, sizes.large)] / sizes.large;
-        return small > 0 ? large / small : 0;
-    };
-    const double one = medians[Name("text", sizes.small)];
-    const double last = medians[Name("text_last_of_many", sizes.small)];
-    const double oneHeld = medians[Name("text_held", sizes.small)];
-    const double lastHeld = medians[Name("text_last_of_many_held", sizes.small)];
-    if (one <= 0 || last <= 0 || oneHeld <= 0 || lastHeld <= 0) {
-        std::fprintf(stderr, "no measurement\n");
-        return 1;
+    const int repetitions = tiny ? 1 : kRepetitions;
+    const benchsupport::SizedCase cases[] = {{"floor", Floor},
+                                             {"text", [](int n) { ExportOnce(OneTest(n), 1, false); }},
+                                             {"gdt", [](int n) { ExportOnce(OneTest(n), 1, true); }}};
+    const auto medians = benchsupport::RunInterleaved(cases, counts, repetitions);
+    // Fresh: each run opens its file itself; held: the file is open elsewhere for the whole measurement. The
+    // one-test and many-test runs take turns (the "size" is 1 for the one-test file, the tests for the
+    // other).
+    const int fileKinds[] = {1, sizes.tests};
+    const auto pathOf = [&](int tests) { return tests == 1 ? OneTest(few) : gStudies["many"]; };
+    const benchsupport::SizedCase fresh[] = {
+        {"fresh", [&](int tests) { Held(pathOf(tests), tests, false); }}};
+    const auto freshMedians = benchsupport::RunInterleaved(fresh, fileKinds, repetitions);
+    std::map<int, double> heldMedians;
+    for (const int tests : fileKinds) {
+        const benchsupport::SizedCase held[] = {{"held", [&](int t) { Held(pathOf(t), t, true); }}};
+        const int one[] = {tests};
+        heldMedians[tests] = benchsupport::RunInterleaved(held, one, repetitions).at("held").at(tests);
+        gHolder.reset();
     }
-    // Opened afresh, a run parses its whole file once, and a file of many tests takes longer to parse.
-    std::printf("test %d of %d vs a one-test file, each run parsing its file: %.2f\n", sizes.tests,
-                sizes.tests, last / one);
+
+    std::printf("\n%6s %-8s %12s %14s %14s\n", "N", "run", "median ms", "us per reading", "ratio/floor");
+    double worst = 0;
+    for (const int n : counts) {
+        const double floor = medians.at("floor").at(n);
+        for (const auto& c : cases) {
+            const double t = medians.at(c.name).at(n);
+            std::printf("%6d %-8s %12.3f %14.3f %14.2f\n", n, c.name.c_str(), t * 1e3, t / n * 1e6,
+                        t / floor);
+            if (c.name != "floor") worst = std::max(worst, t / floor);
+        }
+    }
+    const double freshRatio = freshMedians.at("fresh").at(sizes.tests) / freshMedians.at("fresh").at(1);
+    const double heldRatio = heldMedians.at(sizes.tests) / heldMedians.at(1);
+    std::printf(
+        "N = %d: one-test file %.3f ms fresh, %.3f ms held; test %d of %d %.3f ms fresh, %.3f ms held\n", few,
+        freshMedians.at("fresh").at(1) * 1e3, heldMedians.at(1) * 1e3, sizes.tests, sizes.tests,
+        freshMedians.at("fresh").at(sizes.tests) * 1e3, heldMedians.at(sizes.tests) * 1e3);
+    std::vector<benchsupport::Goal> goals{{"export_vs_floor_worst", worst, kFloorGoal}};
+    goals.push_back(benchsupport::MarginalGrowth("text", "reading", counts, medians.at("text")));
+    goals.push_back(benchsupport::MarginalGrowth("gdt", "reading", counts, medians.at("gdt")));
+    const std::string many = "text_test" + std::to_string(sizes.tests) + "_vs_one_test_";
+    goals.push_back({many + "fresh_N" + std::to_string(few), freshRatio, kManyGoal});
+    goals.push_back({many + "held_N" + std::to_string(few), heldRatio, kManyGoal});
+    gParses.clear();
     gStudies.clear();
     gSettings.reset();
     SetResourceTextSource({});
-    const std::string sizesText = "_N" + std::to_string(sizes.large) + "_vs_N" + std::to_string(sizes.small);
-    const benchsupport::Goal goals[] = {
-        {"text_per_reading" + sizesText, perReadingRatio("text"), 1.5},
-        {"gdt_per_reading" + sizesText, perReadingRatio("gdt"), 1.5},
-        {"text_test" + std::to_string(sizes.tests) + "_vs_one_test_N" + std::to_string(sizes.small),
-         lastHeld / oneHeld, 1.5}};
     benchsupport::PrintGoals(goals);
     return 0;
 }

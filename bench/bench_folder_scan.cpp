@@ -1,11 +1,15 @@
 // The patient-file browser's folder scan (FolderScanner, which also points PatientFileList() at the folder)
 // over folders of N study files of two tests each, without widgets: every file listed, its lock probed,
-// opened with its CRC checked and read. Prints the time per file for each N and the ratio of the largest
-// N's to the smallest N's, which stays near 1 when the scan grows linearly. Ends with its goal (the smoke
-// run: N = 5 and 10):
-//   GOAL folder_scan_per_file_N1000_vs_N100: <value> (goal <= 1.5) met|missed
+// opened with its CRC checked and read; against its floor, the folder's listing plus one read of each file.
+// N = 1250 (a clinic's folder), 2500, 5000 and 10000, taking turns in each of 5 repetitions. Prints the time
+// per file, the ratio to the floor and the marginal cost per file between successive sizes. Goals: the scan
+// at most twice its floor at every N, and the last marginal cost at most 1.3 times the first.
+// `--tiny` runs N = 5, 10 and 20 once each, as a smoke run. Ends with:
+//   GOAL folder_scan_vs_floor_worst: <value> (goal <= 2) met|missed
+//   GOAL folder_scan_marginal_5000_10000_vs_1250_2500: <value> (goal <= 1.3) met|missed
 #include "clinic/browser/FolderScanner.h"
 #include "clinic/study/StudyAccess.h"
+#include "core/ini/AtomicFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
 
@@ -15,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -25,8 +31,9 @@ using namespace quelvin;
 
 namespace {
 
-const int kFileCounts[] = {100, 1000};
-const int kTinyFileCounts[] = {5, 10};
+const int kFileCounts[] = {1250, 2500, 5000, 10000};
+const int kTinyFileCounts[] = {5, 10, 20};
+constexpr double kFloorGoal = 2;
 constexpr int kRepetitions = 5;
 
 std::string gFolder;
@@ -58,14 +65,25 @@ void MakeFolder(int files) {
     }
 }
 
-void BM_Scan(benchmark::State& state, int files) {
-    FolderScanner scanner(TheStudyAccess());
-    const std::string folder = FolderWith(files);
-    for (auto _ : state) {
-        const auto rows = scanner.Scan(folder);
-        if (static_cast<int>(rows.size()) != files) state.SkipWithError("not every file was listed");
-        benchmark::DoNotOptimize(rows.data());
+void Scan(int files) {
+    static FolderScanner scanner(TheStudyAccess());
+    const auto rows = scanner.Scan(FolderWith(files));
+    if (static_cast<int>(rows.size()) != files) {
+        std::fprintf(stderr, "not every file was listed\n");
+        std::exit(1);
     }
+    benchmark::DoNotOptimize(rows.data());
+}
+
+// The floor: the folder listed, each file read once whole.
+void Floor(int files) {
+    std::size_t bytes = 0;
+    std::string content;
+    for (const auto& entry : std::filesystem::directory_iterator(FolderWith(files))) {
+        ReadWholeFile(entry.path().string(), content);
+        bytes += content.size();
+    }
+    benchmark::DoNotOptimize(bytes);
 }
 
 }  // namespace
@@ -84,24 +102,20 @@ int main(int argc, char** argv) {
     });
     for (const int n : counts) MakeFolder(n);
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"folder_scan", &BM_Scan}};
-    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
-                                            benchmark::kMillisecond, tiny);
-
-    std::printf("\n%6s %16s\n", "N", "ms per file");
-    for (const int n : counts)
-        std::printf("%6d %16.4f\n", n, medians[benchsupport::CountedName("folder_scan", "N", n)] * 1e3 / n);
-    const int small = counts.front(), large = counts.back();
-    const double perSmall = medians[benchsupport::CountedName("folder_scan", "N", small)] / small;
-    const double perLarge = medians[benchsupport::CountedName("folder_scan", "N", large)] / large;
+    const benchsupport::SizedCase cases[] = {{"floor", Floor}, {"folder_scan", Scan}};
+    const auto medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
     SetResourceTextSource({});
-    if (perSmall <= 0 || perLarge <= 0) {
-        std::fprintf(stderr, "no measurement at N = %d or %d\n", small, large);
-        return 1;
+
+    std::printf("\n%6s %16s %16s %14s\n", "N", "floor ms/file", "scan ms/file", "scan/floor");
+    double worst = 0;
+    for (const int n : counts) {
+        const double floor = medians.at("floor").at(n), scan = medians.at("folder_scan").at(n);
+        worst = std::max(worst, scan / floor);
+        std::printf("%6d %16.4f %16.4f %14.2f\n", n, floor * 1e3 / n, scan * 1e3 / n, scan / floor);
     }
     const benchsupport::Goal goals[] = {
-        {"folder_scan_per_file_N" + std::to_string(large) + "_vs_N" + std::to_string(small),
-         perLarge / perSmall, 1.5}};
+        {"folder_scan_vs_floor_worst", worst, kFloorGoal},
+        benchsupport::MarginalGrowth("folder_scan", "file", counts, medians.at("folder_scan"))};
     benchsupport::PrintGoals(goals);
     return 0;
 }

@@ -1,13 +1,13 @@
-// Painting the readings graph: two graphs with a reading every 15 minutes, N = 300 and N = 1560, about one
-// in ten excluded and the systolic curve crossing its limit every few readings (many area pieces), each
-// painted in line mode and in bar mode, both followed by the dot grid, into a white 1600 x 400 picture (the
-// white fill is not timed); the median of 9 repetitions, each after one unmeasured paint. Prints N, the
-// medians, the time per reading and, per mode, the ratio (time per reading at 1560) / (time per reading at
-// 300): painting should grow like the readings (about 1; quadratic work would give about 5). Exits non-zero
-// only when painting fails.
-// `--tiny` paints N = 20 and 104 twice each, as a smoke run. Ends with:
-//   GOAL line_per_reading_ratio_1560_vs_300: <value> (goal <= 1.5) met|missed
-//   GOAL bar_per_reading_ratio_1560_vs_300: <value> (goal <= 1.5) met|missed
+// Painting the readings graph: graphs with a reading every 15 minutes, N = 1560 (the most a clinical test
+// holds), 3120, 6240 and 12480, about one in ten excluded and the systolic curve crossing its limit every
+// few readings (many area pieces), each painted in line mode and in bar mode, both followed by the dot grid,
+// into a 1600 x 400 picture filled white first (a fixed cost, which the marginal cost leaves out); the sizes
+// take turns in each of 9 repetitions, each (mode, N) after one unmeasured paint. Prints N, the medians, the
+// time per reading and, per mode, the marginal cost per reading between successive sizes: painting should
+// grow like the readings, the last marginal cost at most 1.3 times the first. Exits non-zero only when
+// painting fails. `--tiny` paints N = 20, 52 and 104 once each, as a smoke run. Ends with:
+//   GOAL line_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
+//   GOAL bar_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
 #include "core/text/DateTime.h"
 #include "graphs/TimeGraphPainters.h"
 #include "graphs/model/TimeGraph.h"
@@ -22,6 +22,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <map>
 #include <memory>
@@ -36,12 +37,9 @@ namespace {
 constexpr int kWidth = 1600;
 constexpr int kHeight = 400;
 constexpr int kRepetitions = 9;
-constexpr double kRatioGoal = 1.5;
-constexpr std::array<int, 2> kFullCounts = {300, 1560};
-constexpr std::array<int, 2> kTinyCounts = {20, 104};
+const std::vector<int> kFullCounts = {1560, 3120, 6240, 12480};
+const std::vector<int> kTinyCounts = {20, 52, 104};
 constexpr std::array<const char*, 2> kModes = {"line", "bar"};
-
-bool gFailed = false;
 
 // Readings every 15 minutes from 08:00; the systolic value swings round the awake limit 140 and the asleep
 // limit 120 every four readings, the diastolic one round 90 and 80; every tenth reading is excluded.
@@ -93,34 +91,12 @@ bool PaintOnce(QImage& image, TTimeGraph& graph, bool bar) {
                        [](QRgb p) { return p != qRgb(255, 255, 255); });
 }
 
-void Paint(benchmark::State& state, int n, bool bar) {
-    TTimeGraph& graph = GraphOf(n);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    if (!PaintOnce(image, graph, bar)) {  // the warm-up, and a check that painting works
-        gFailed = true;
-        state.SkipWithError("painting failed");
-        return;
+void Paint(int n, bool bar) {
+    static QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    if (!PaintOnce(image, GraphOf(n), bar)) {
+        std::fprintf(stderr, "painting drew nothing\n");
+        std::exit(1);
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        image.fill(Qt::white);
-        state.ResumeTiming();
-        Canvas canvas(image);
-        if (bar)
-            PaintBarGraph(graph, canvas);
-        else
-            PaintLineGraph(graph, canvas);
-        PaintGrid(graph, canvas);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-
-void PaintLine(benchmark::State& state, int n) {
-    Paint(state, n, false);
-}
-
-void PaintBar(benchmark::State& state, int n) {
-    Paint(state, n, true);
 }
 
 }  // namespace
@@ -131,29 +107,17 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const auto& counts = tiny ? kTinyCounts : kFullCounts;
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{kModes[0], PaintLine},
-                                                                              {kModes[1], PaintBar}};
-    const auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
-                                                  benchmark::kMillisecond, tiny);
-    if (gFailed) return 1;
+    const benchsupport::SizedCase cases[] = {{kModes[0], [](int n) { Paint(n, false); }},
+                                             {kModes[1], [](int n) { Paint(n, true); }}};
+    const auto medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
 
-    const int small = counts.front();
-    const int large = counts.back();
     std::printf("%6s %6s %12s %18s\n", "mode", "N", "median ms", "us per reading");
     std::vector<benchsupport::Goal> goals;
     for (const char* mode : kModes) {
-        double perReading[2] = {0, 0};
-        for (std::size_t k = 0; k < counts.size(); ++k) {
-            const auto it = medians.find(benchsupport::CountedName(mode, "N", counts[k]));
-            if (it == medians.end()) return 1;
-            perReading[k] = it->second / counts[k];
-            std::printf("%6s %6d %12.3f %18.3f\n", mode, counts[k], it->second * 1e3, perReading[k] * 1e6);
-        }
-        const double ratio = perReading[1] / perReading[0];
-        std::printf("%s: time per reading at %d / at %d = %.2f\n", mode, large, small, ratio);
-        goals.push_back({std::string(mode) + "_per_reading_ratio_" + std::to_string(large) + "_vs_" +
-                             std::to_string(small),
-                         ratio, kRatioGoal});
+        for (const int n : counts)
+            std::printf("%6s %6d %12.3f %18.3f\n", mode, n, medians.at(mode).at(n) * 1e3,
+                        medians.at(mode).at(n) / n * 1e6);
+        goals.push_back(benchsupport::MarginalGrowth(mode, "reading", counts, medians.at(mode)));
     }
     benchsupport::PrintGoals(goals);
     return 0;

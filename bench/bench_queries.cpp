@@ -1,18 +1,24 @@
-// Study queries over one test of N readings (N up to 1560, the most a test holds), the study open as in the
-// program. Baseline: reading every reading once (ReadReading), the work no query can avoid. Prints, per N,
-// each query's median against the baseline and the time per reading against that of the smallest N, which
-// stays near 1 when the work grows linearly. Ends with its goals at the largest N (1560; the smoke run: 20):
-//   GOAL count_readings_vs_read_all_N1560: <value> (goal <= 1.5) met|missed
-//   GOAL count_readings_per_reading_N1560_vs_N195: <value> (goal <= 1.5) met|missed
+// Study queries over one test of N readings, the study open as in the program, against their floor: one
+// parse of the study file plus one pass in memory over the test's decoded readings (ReadingFloor.h). N =
+// 1560 (the most a clinical test holds), 3120, 6240 and 12480, taking turns in each of 7 repetitions. The
+// loops over every reading (read_all, awake_each) run under one read snapshot, as an operation of the
+// program does. Prints, per N, each query's median against the floor and the marginal cost per reading
+// between successive sizes. Goals: every query at most 3 times its floor at every N, and for each query the
+// last marginal cost at most 1.3 times the first (linear growth).
+// `--tiny` runs N = 10, 20 and 40 once each, as a smoke run. Ends with:
+//   GOAL queries_vs_floor_worst: <value> (goal <= 3) met|missed
+//   GOAL <query>_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed   (one per query)
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 
 #include "BenchSupport.h"
+#include "ReadingFloor.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,12 +31,15 @@ using namespace quelvin;
 
 namespace {
 
-const int kReadingCounts[] = {195, 390, 780, 1560};
-const int kTinyReadingCounts[] = {10, 20};
+const int kReadingCounts[] = {1560, 3120, 6240, 12480};
+const int kTinyReadingCounts[] = {10, 20, 40};
+constexpr double kFloorGoal = 3;
 constexpr int kRepetitions = 7;
 
 std::string gFolder;
 std::map<int, std::unique_ptr<TQuelvinProFile>> gFiles;
+std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
+std::map<int, std::vector<TBPRec>> gDecoded;
 
 TQuelvinProFile& FileWith(int readings) {
     auto& slot = gFiles[readings];
@@ -43,41 +52,45 @@ TQuelvinProFile& FileWith(int readings) {
     file.SetKestrelboxConfig(testsupport::KestrelboxConfig(6, 0, 23, 0));
     std::vector<TBPRec> list;
     for (int i = 1; i <= readings; ++i) {  // a reading every 5 minutes from 08:05 on
-        TBPRec r = testsupport::VariedReading(i, 1, 5);
-        r.Status = i % 9 == 0 ? 1 : 0;
+        const TBPRec r = benchsupport::SpreadReading(i, 5, i % 9 == 0 ? bpsExcluded : bpsValid);
         list.push_back(r);
     }
     testsupport::WriteReadings(file, list);
-    file.SetTestBeginDate(TQuelvinProFile::EncodeReadingTime(5, 6, 1, 8, 5));
-    file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(5, 6, 6, 10, 0));
+    file.SetTestBeginDate(testsupport::TimeOf(list.front()));
+    file.SetTestEndDate(testsupport::TimeOf(list.back()));
+    file.WriteFileCRC();
     return file;
 }
 
-void BM_ReadAll(benchmark::State& state, int n) {
-    TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state)
-        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.ReadReading(i));
+void Floor(int n) {
+    if (!gParses[n]) {
+        TQuelvinProFile& file = FileWith(n);
+        gParses[n] = std::make_unique<benchsupport::ParseFloor>(file.FileName());
+        gDecoded[n] = benchsupport::DecodedReadings(file);
+    }
+    gParses[n]->ParseOnce();
+    benchmark::DoNotOptimize(benchsupport::PassOver(gDecoded[n]));
 }
 
-void BM_CountReadings(benchmark::State& state, int n) {
+void ReadAll(int n) {
     TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state) benchmark::DoNotOptimize(file.CountReadings(false, true, true));
+    const IniSnapshot look = file.Snapshot();
+    for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.ReadReading(i));
 }
 
-void BM_CountFirstHour(benchmark::State& state, int n) {
-    TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state) benchmark::DoNotOptimize(file.CountValidReadings(qkFirstHour));
+void CountAll(int n) {
+    benchmark::DoNotOptimize(FileWith(n).CountReadings(false, true, true));
+}
+
+void CountFirstHour(int n) {
+    benchmark::DoNotOptimize(FileWith(n).CountValidReadings(qkFirstHour));
 }
 
 // What the statistics do: one period test per reading.
-void BM_AwakeEach(benchmark::State& state, int n) {
+void AwakeEach(int n) {
     TQuelvinProFile& file = FileWith(n);
-    for (auto _ : state)
-        for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
-}
-
-std::string Name(const char* what, int n) {
-    return benchsupport::CountedName(what, "N", n);
+    const IniSnapshot look = file.Snapshot();
+    for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
 
 }  // namespace
@@ -87,42 +100,32 @@ int main(int argc, char** argv) {
     const std::span<const int> counts = tiny ? std::span<const int>(kTinyReadingCounts) : kReadingCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
+    for (const int n : counts) Floor(n);  // every study written before any timing
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {
-        {"read_all", &BM_ReadAll},
-        {"count_readings", &BM_CountReadings},
-        {"count_first_hour", &BM_CountFirstHour},
-        {"awake_each", &BM_AwakeEach}};
-    auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
-                                            benchmark::kMicrosecond, tiny);
+    const benchsupport::SizedCase cases[] = {{"floor", Floor},
+                                             {"read_all", ReadAll},
+                                             {"count_readings", CountAll},
+                                             {"count_first_hour", CountFirstHour},
+                                             {"awake_each", AwakeEach}};
+    const auto medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
 
-    std::printf("\n%6s %-18s %12s %14s %22s\n", "N", "query", "median us", "ratio/read_all",
-                ("per-reading vs N=" + std::to_string(counts[0])).c_str());
+    std::printf("%6s %-18s %12s %12s %16s\n", "N", "query", "median us", "ratio/floor", "us per reading");
+    double worst = 0;
     for (const int n : counts) {
-        const double base = medians[Name("read_all", n)];
-        for (const auto& [what, fn] : benches) {
-            const double t = medians[Name(what, n)];
-            const double first = medians[Name(what, counts[0])];
-            if (base <= 0 || first <= 0) continue;
-            std::printf("%6d %-18s %12.1f %14.2f %22.2f\n", n, what, t * 1e6, t / base,
-                        (t / n) / (first / counts[0]));
+        const double floor = medians.at("floor").at(n);
+        for (const auto& c : cases) {
+            const double t = medians.at(c.name).at(n);
+            std::printf("%6d %-18s %12.1f %12.2f %16.3f\n", n, c.name.c_str(), t * 1e6, t / floor,
+                        t / n * 1e6);
+            if (c.name != "floor" && c.name != "read_all") worst = std::max(worst, t / floor);
         }
     }
+    std::vector<benchsupport::Goal> goals{{"queries_vs_floor_worst", worst, kFloorGoal}};
+    for (const auto& c : cases)
+        if (c.name != "floor")
+            goals.push_back(benchsupport::MarginalGrowth(c.name, "reading", counts, medians.at(c.name)));
+    gParses.clear();
     gFiles.clear();
-
-    // A count reads each reading once: about the cost of reading them all, growing linearly with N.
-    const int small = counts.front(), large = counts.back();
-    const double readAll = medians[Name("read_all", large)];
-    const double count = medians[Name("count_readings", large)];
-    const double countSmall = medians[Name("count_readings", small)];
-    if (readAll <= 0 || countSmall <= 0) {
-        std::fprintf(stderr, "no measurement at N = %d or %d\n", small, large);
-        return 1;
-    }
-    const std::string at = "_N" + std::to_string(large);
-    const benchsupport::Goal goals[] = {{"count_readings_vs_read_all" + at, count / readAll, 1.5},
-                                        {"count_readings_per_reading" + at + "_vs_N" + std::to_string(small),
-                                         (count / large) / (countSmall / small), 1.5}};
     benchsupport::PrintGoals(goals);
     return 0;
 }

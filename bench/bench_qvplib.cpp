@@ -1,17 +1,21 @@
-// The study-file library as an outside program uses it, on one test of N readings (N up to 1560, the most a
-// test holds). Two ratios per N:
+// The study-file library as an outside program uses it, on one test of N = 1560 (the most a clinical test
+// holds), 3120, 6240 and 12480 readings. Two ratios per N:
 //  - every reading read through GetBP (lock, checks, capped copies) against the core reading them directly;
 //  - CloneStudy of the test into a second file against the core reading the test once plus writing the
 //    copy's final bytes once: near 1 when the copy is one read of the source and one commit, growing with N
 //    if it committed per value.
-// Ends with its goals at the largest N (1560; the smoke run: its largest):
-//   GOAL getbp_vs_core_read_N1560: <value> (goal <= 2.5) met|missed
-//   GOAL clone_vs_core_read_and_write_N1560: <value> (goal <= 3) met|missed
+// Then the marginal cost per reading between successive sizes of GetBP and of the clone: the last at most 1.3
+// times the first (linear growth). Ends with its goals at the largest N (12480; the smoke run: its largest):
+//   GOAL getbp_vs_core_read_N12480: <value> (goal <= 2.5) met|missed
+//   GOAL clone_vs_core_read_and_write_N12480: <value> (goal <= 3) met|missed
+//   GOAL getbp_all_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
+//   GOAL clone_study_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
 #include "core/ini/AtomicFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "studyfile_lib/include/qvp_dll_proj.h"
 
 #include "BenchSupport.h"
+#include "ReadingFloor.h"
 #include "support/QvpLibrary.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
@@ -31,8 +35,8 @@ using namespace quelvin;
 
 namespace {
 
-const int kReadingCounts[] = {195, 390, 780, 1560};
-const int kTinyReadingCounts[] = {10, 20};
+const int kReadingCounts[] = {1560, 3120, 6240, 12480};
+const int kTinyReadingCounts[] = {10, 20, 40};
 constexpr int kRepetitions = 7;
 
 std::string gFolder;
@@ -50,12 +54,12 @@ std::string StudyWith(int readings) {
     auto batch = file.Batch();
     file.SelectNewTest();
     for (int i = 1; i <= readings; ++i) {
-        file.WriteReading(i, testsupport::VariedReading(i, 1, 5));
+        file.WriteReading(i, benchsupport::SpreadReading(i, 5));
         if (i % 10 == 0) file.SetReadingComment(i, "comment " + std::to_string(i));
     }
     file.SetReadingCount(readings);
-    file.SetTestBeginDate(TQuelvinProFile::EncodeReadingTime(5, 6, 1, 8, 5));
-    file.SetTestEndDate(TQuelvinProFile::EncodeReadingTime(5, 6, 6, 10, 0));
+    file.SetTestBeginDate(testsupport::TimeOf(benchsupport::SpreadReading(1, 5)));
+    file.SetTestEndDate(testsupport::TimeOf(benchsupport::SpreadReading(readings, 5)));
     file.WriteFileCRC();
     return path;
 }
@@ -156,9 +160,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string at = "_N" + std::to_string(large);
+    std::map<std::string, std::map<int, double>> bySize;
+    for (const char* what : {"getbp_all", "clone_study"})
+        for (const int n : counts) bySize[what][n] = medians[Name(what, n)];
     const benchsupport::Goal goals[] = {
         {"getbp_vs_core_read" + at, medians[Name("getbp_all", large)] / core, 2.5},
-        {"clone_vs_core_read_and_write" + at, medians[Name("clone_study", large)] / (core + once), 3.0}};
+        {"clone_vs_core_read_and_write" + at, medians[Name("clone_study", large)] / (core + once), 3.0},
+        benchsupport::MarginalGrowth("getbp_all", "reading", counts, bySize["getbp_all"]),
+        benchsupport::MarginalGrowth("clone_study", "reading", counts, bySize["clone_study"])};
     benchsupport::PrintGoals(goals);
     return 0;
 }

@@ -1,15 +1,22 @@
-// The whole report of one test against its number of readings: a study file written through the core with a
-// test of N = 300 and one of N = 1560 readings (every 5 minutes, every tenth excluded, diary comments, the
-// test's notes, three calipers) and a comparison test of one day; the format prints all ten pages, white
-// coat and AASI on, laid out headless on Letter with the real fonts and the shipped language library. For
-// each N the generation of the document and its rendering into a PDF are timed apart, the median of 5
-// after one unmeasured run of each. Prints N, the pages, both medians, the time per page, the time per
-// reading and the study-file lookups per reading of one generation, then the ratio (time per reading at
-// 1560) / (time per reading at 300) of generation and PDF together: a report should grow like its readings
-// (about 1 or below, the fixed pages weighing more at 300; per-row lookups that reread or rescan the test
-// would give far more). Exits non-zero only when a report fails.
-// `--tiny` runs N = 30 and 156 twice each, as a smoke run. Ends with:
-//   GOAL report_time_per_reading_N1560_vs_N300: <value> (goal <= 1.5) met|missed
+// The whole report of one test against its number of readings: a study file written through the core with
+// tests of N = 300, 1560 (the most a clinical test holds), 3120 and 6240 readings (every 5 minutes, every
+// tenth excluded, diary comments, the test's notes, three calipers) and a comparison test of one day; the
+// format prints all ten pages, white coat and AASI on, laid out headless on Letter with the real fonts and
+// the shipped language library. For each N the generation of the document and its rendering into a PDF are
+// timed apart, with the PDF's floor: QPdfWriter writing the same number of pages of text (60 lines each) and
+// one picture, into the same atomic write; the sizes take turns in each of 5 repetitions, each (case, N)
+// after one unmeasured run. Prints N, the pages, the medians, the time per page and per reading, the
+// study-file lookups per reading of one generation, and the marginal cost per reading and per page between
+// successive sizes. Goals: the generation at most the PDF's own rendering time at every N, and for the
+// generation and the PDF, per reading and per page, the last marginal cost at most 1.3 times the first.
+// Exits non-zero only when a report fails. `--tiny` runs N = 30, 80 and 156 once each, as a smoke run.
+// Ends with:
+//   GOAL generation_vs_pdf_worst: <value> (goal <= 1) met|missed
+//   GOAL generation_per_reading_marginal_3120_6240_vs_300_1560: <value> (goal <= 1.3) met|missed
+//   GOAL pdf_per_reading_marginal_3120_6240_vs_300_1560: <value> (goal <= 1.3) met|missed
+//   GOAL generation_per_page_marginal_<pages>_vs_<pages>: <value> (goal <= 1.3) met|missed
+//   GOAL pdf_per_page_marginal_<pages>_vs_<pages>: <value> (goal <= 1.3) met|missed
+#include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -20,12 +27,19 @@
 #include "report/pages/ReportPages.h"
 #include "report/render/QtTextMetrics.h"
 #include "report/render/RenderPDF.h"
+#include "report/render/ReportPageSize.h"
 
 #include "BenchSupport.h"
 #include "report/pages/whole/WholeStudy.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <exception>
@@ -39,11 +53,11 @@ using namespace quelvin;
 namespace {
 
 constexpr int kRepetitions = 5;
-constexpr double kRatioGoal = 1.5;
-constexpr std::array<int, 2> kFullCounts = {300, 1560};
-constexpr std::array<int, 2> kTinyCounts = {30, 156};
-
-bool gFailed = false;
+constexpr double kGenerationGoal = 1;  // at most the PDF's own rendering time
+const std::vector<int> kFullCounts = {300, 1560, 3120, 6240};
+const std::vector<int> kTinyCounts = {30, 80, 156};
+constexpr int kFloorLines = 60;         // lines of text on each page of the PDF's floor
+constexpr int kFloorResolution = 1200;  // as the report's PDF
 
 // One measured test: its context and builder, the document of its last generation and what one generation
 // looked up.
@@ -90,29 +104,38 @@ Measured& MeasuredOf(int n) {
     return m;
 }
 
-void Fail(benchmark::State& state, const char* what, const std::exception& e) {
-    std::fprintf(stderr, "%s failed: %s\n", what, e.what());
-    gFailed = true;
-    state.SkipWithError(what);
-}
-
-void Generation(benchmark::State& state, int n) {
-    try {
-        TReportBuilder& builder = *MeasuredOf(n).builder;
-        for (auto _ : state) Generate(builder);
-    } catch (const std::exception& e) {
-        Fail(state, "generation", e);
+// The PDF's floor: `pages` pages of text and one picture written by QPdfWriter on the report's paper, then
+// the same atomic write of the bytes as the report's PDF.
+void PdfFloor(int pages, const QImage& picture, const std::string& path) {
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setResolution(kFloorResolution);
+        writer.setPageSize(ReportPageSize(LetterPageSetup()));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        const int lineHeight = writer.height() / (kFloorLines + 4);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1) writer.newPage();
+            if (page == 1) painter.drawImage(QRect(0, 0, writer.width() / 2, writer.height() / 4), picture);
+            for (int line = 0; line < kFloorLines; ++line)
+                painter.drawText(
+                    writer.width() / 20, (line + 2) * lineHeight,
+                    QStringLiteral("%1  %2/%3 mmHg  HR %4  06/%5/2005 08:%6  Diary entry of line %7")
+                        .arg(page * kFloorLines + line)
+                        .arg(110 + line % 40)
+                        .arg(70 + line % 25)
+                        .arg(60 + line % 30)
+                        .arg(1 + page % 28)
+                        .arg(line % 60, 2, 10, QLatin1Char('0'))
+                        .arg(line));
+        }
+        painter.end();
     }
-}
-
-void Pdf(benchmark::State& state, int n) {
-    try {
-        const ReportDocument& document = *MeasuredOf(n).builder->Document();
-        RenderPDF(document, gRun->pdf);  // the warm-up
-        for (auto _ : state) RenderPDF(document, gRun->pdf);
-    } catch (const std::exception& e) {
-        Fail(state, "PDF", e);
-    }
+    WriteFileAtomically(path, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 }  // namespace
@@ -140,45 +163,61 @@ int main(int argc, char** argv) {
         settings.Open(scratch->file("quelcfg32.ini"));
         settings.SelectConfig("Default");
         wholereport::ApplySettings(settings);
-        const std::vector<int> tests = wholereport::WriteStudy(run.study, {counts.begin(), counts.end()});
+        const std::vector<int> tests = wholereport::WriteStudy(run.study, counts);
         for (std::size_t i = 0; i < counts.size(); ++i) run.testOf[counts[i]] = tests[i];
     } catch (const std::exception& e) {
         std::fprintf(stderr, "the study could not be written: %s\n", e.what());
         return 1;
     }
 
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"generate", Generation},
-                                                                              {"pdf", Pdf}};
-    for (auto* bench : benchsupport::RegisterCounted(benches, counts, "N", tiny ? 2 : kRepetitions,
-                                                     benchmark::kMillisecond))
-        bench->Iterations(1);
-    benchmark::Initialize(&argc, argv);
-    benchsupport::MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (gFailed) return 1;
-
-    std::printf("%6s %6s %14s %10s %12s %16s %20s\n", "N", "pages", "generation ms", "PDF ms", "ms per page",
-                "us per reading", "lookups per reading");
-    std::vector<double> perReading;
-    for (const int n : counts) {
-        const auto generation = reporter.medians.find(benchsupport::CountedName("generate", "N", n));
-        const auto pdf = reporter.medians.find(benchsupport::CountedName("pdf", "N", n));
-        if (generation == reporter.medians.end() || pdf == reporter.medians.end()) return 1;
-        const Measured& m = run.measured.at(n);
-        const double total = generation->second + pdf->second;
-        perReading.push_back(total / n);
-        std::printf("%6d %6d %14.1f %10.1f %12.2f %16.1f %20.1f\n", n, m.pages, generation->second * 1e3,
-                    pdf->second * 1e3, total * 1e3 / m.pages, perReading.back() * 1e6,
-                    static_cast<double>(m.lookups) / n);
+    QImage picture(800, 300, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        QPainter paint(&picture);
+        for (int x = 0; x < 800; x += 4)
+            paint.drawLine(x, 150 + (x * 7) % 120 - 60, x + 4, 150 + ((x + 4) * 7) % 120 - 60);
     }
-    const double ratio = perReading.back() / perReading.front();
-    std::printf("time per reading at %d / at %d = %.2f\n", counts.back(), counts.front(), ratio);
+    const std::string floorPdf = scratch->file("floor.pdf");
+    const benchsupport::SizedCase cases[] = {
+        {"generation", [](int n) { Generate(*MeasuredOf(n).builder); }},
+        {"pdf", [&](int n) { RenderPDF(*MeasuredOf(n).builder->Document(), run.pdf); }},
+        {"pdf_floor", [&](int n) { PdfFloor(MeasuredOf(n).pages, picture, floorPdf); }}};
+    benchsupport::SizedMedians medians;
+    try {
+        for (const int n : counts) MeasuredOf(n);  // made before any timing
+        medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the report failed: %s\n", e.what());
+        return 1;
+    }
 
+    std::printf("%6s %6s %14s %10s %14s %14s %14s %20s\n", "N", "pages", "generation ms", "PDF ms",
+                "PDF floor ms", "ms per page", "us per reading", "lookups per reading");
+    double worst = 0;
+    std::map<int, double> generationByPages, pdfByPages;
+    std::vector<int> pages;
+    for (const int n : counts) {
+        const double generation = medians.at("generation").at(n);
+        const double pdf = medians.at("pdf").at(n);
+        const Measured& m = run.measured.at(n);
+        const double total = generation + pdf;
+        worst = std::max(worst, generation / pdf);
+        pages.push_back(m.pages);
+        generationByPages[m.pages] = generation;
+        pdfByPages[m.pages] = pdf;
+        std::printf("%6d %6d %14.1f %10.1f %14.1f %14.2f %14.1f %20.1f\n", n, m.pages, generation * 1e3,
+                    pdf * 1e3, medians.at("pdf_floor").at(n) * 1e3, total * 1e3 / m.pages, total / n * 1e6,
+                    static_cast<double>(m.lookups) / n);
+        std::printf("%6d PDF / its floor: %.2f, generation / PDF: %.2f\n", n,
+                    pdf / medians.at("pdf_floor").at(n), generation / pdf);
+    }
+    std::vector<benchsupport::Goal> goals{{"generation_vs_pdf_worst", worst, kGenerationGoal}};
+    goals.push_back(
+        benchsupport::MarginalGrowth("generation_per_reading", "reading", counts, medians.at("generation")));
+    goals.push_back(benchsupport::MarginalGrowth("pdf_per_reading", "reading", counts, medians.at("pdf")));
+    goals.push_back(benchsupport::MarginalGrowth("generation_per_page", "page", pages, generationByPages));
+    goals.push_back(benchsupport::MarginalGrowth("pdf_per_page", "page", pages, pdfByPages));
     run.measured.clear();
-    const std::string name = "report_time_per_reading_N" + std::to_string(counts.back()) + "_vs_N" +
-                             std::to_string(counts.front());
-    const std::vector<benchsupport::Goal> goals{{name, ratio, kRatioGoal}};
     benchsupport::PrintGoals(goals);
     return 0;
 }

@@ -1,14 +1,16 @@
 // Showing a study in the main window (offscreen): `TfrmMain::ShowStudy` of a second-generation test of N =
-// 200, 800 and 1560 readings, then the statistics page (`ShowStatistics`, which recomputes since the showing
-// marks the statistics stale) and the paint of the page in front; the median of 7 repetitions, each after one
-// unmeasured showing. The study is opened under its lease, as the open command does. Prints N, the median,
-// the time per reading and the ratio (time per reading at 1560) / (time per reading at 200): showing should
-// grow like the readings (about 1; quadratic work would give about 7.8). Then counts the commits of one
-// showing: none for a clean file, exactly one for a file whose valid readings without pressures are rewritten
-// to status 2 (all statuses and the CRC in one batch). Exits non-zero when a showing raises or the rewrite is
-// missing.
-// `--tiny` shows N = 20, 80 and 156 twice each, as a smoke run. Ends with:
-//   GOAL show_per_reading_ratio_1560_vs_200: <value> (goal <= 1.5) met|missed
+// 1560 (the most a clinical test holds), 3120, 6240 and 12480 readings, then the statistics page
+// (`ShowStatistics`, which recomputes since the showing marks the statistics stale) and the paint of the page
+// in front; against its floor, one parse of the study file plus one pass in memory over the test's decoded
+// readings (ReadingFloor.h). The sizes take turns in each of 7 repetitions, each (case, N) after one
+// unmeasured run; the study is opened under its lease, as the open command does, untimed before each
+// showing's sample. Prints N, the medians, the time per reading, the ratio to the floor and the marginal
+// cost per reading between successive sizes. Then counts the commits of one showing: none for a clean file,
+// exactly one for a file whose valid readings without pressures are rewritten to status 2 (all statuses
+// and the CRC in one batch). Exits non-zero when a showing raises or the rewrite is missing.
+// `--tiny` shows N = 20, 80 and 156 once each, as a smoke run. Ends with:
+//   GOAL show_vs_floor_worst: <value> (goal <= 3) met|missed
+//   GOAL show_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
 //   GOAL commits_clean_file: <value> (goal <= 0) met|missed
 //   GOAL commits_status_rewrite: <value> (goal <= 1) met|missed
 #include "clinic/study/StudyAccess.h"
@@ -22,6 +24,7 @@
 #include "ui/QuelvinApplication.h"
 
 #include "BenchSupport.h"
+#include "ReadingFloor.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -41,13 +44,12 @@ using namespace quelvin;
 namespace {
 
 constexpr int kRepetitions = 7;
-constexpr double kRatioGoal = 1.5;
-constexpr std::array<int, 3> kFullCounts = {200, 800, 1560};
-constexpr std::array<int, 3> kTinyCounts = {20, 80, 156};
+constexpr double kFloorGoal = 3;
+const std::vector<int> kFullCounts = {1560, 3120, 6240, 12480};
+const std::vector<int> kTinyCounts = {20, 80, 156};
 constexpr int kMinutesPerDay = 24 * 60;
 constexpr int kZeroEvery = 10;  // in the file with rewrites due: every tenth reading has no pressures
 
-bool gFailed = false;
 testsupport::TempDir* gDir = nullptr;
 TfrmMain* gWindow = nullptr;
 
@@ -89,16 +91,27 @@ bool Open(const std::string& path) {
     return true;
 }
 
-void Show(benchmark::State& state, int n) {
-    try {
-        if (!Open(StudyOf(n))) throw std::runtime_error("no lease");
-        ShowOnce();  // the warm-up, and a check that showing works
-        for (auto _ : state) ShowOnce();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "showing failed: %s\n", e.what());
-        gFailed = true;
-        state.SkipWithError("showing failed");
+std::string gShown;  // the study open under its lease
+std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
+std::map<int, std::vector<TBPRec>> gDecoded;
+
+void OpenStudyOf(int n) {
+    if (gShown == StudyOf(n)) return;
+    if (!Open(StudyOf(n))) throw std::runtime_error("no lease");
+    gShown = StudyOf(n);
+}
+
+void Floor(int n) {
+    if (!gParses[n]) {
+        gParses[n] = std::make_unique<benchsupport::ParseFloor>(StudyOf(n));
+        TQuelvinProFile file;
+        file.Open(StudyOf(n));
+        file.SetTestNumber(1);
+        gDecoded[n] = benchsupport::DecodedReadings(file);
     }
+    gParses[n]->ParseOnce();
+    volatile int64_t sink = benchsupport::PassOver(gDecoded[n]);
+    (void)sink;
 }
 
 // The commits of the first showing of a study file.
@@ -131,22 +144,29 @@ int main(int argc, char** argv) {
     window->show();
     gWindow = window.get();
 
-    const auto& counts = tiny ? kTinyCounts : kFullCounts;
-    const std::pair<const char*, benchsupport::CountedBenchmark> benches[] = {{"show", Show}};
-    const auto medians = benchsupport::RunCounted(argc, argv, benches, counts, "N", kRepetitions,
-                                                  benchmark::kMillisecond, tiny);
-    if (gFailed) return 1;
-
-    std::printf("%6s %12s %18s\n", "N", "median ms", "us per reading");
-    std::vector<double> perReading;
-    for (const int n : counts) {
-        const auto it = medians.find(benchsupport::CountedName("show", "N", n));
-        if (it == medians.end()) return 1;
-        perReading.push_back(it->second / n);
-        std::printf("%6d %12.3f %18.3f\n", n, it->second * 1e3, perReading.back() * 1e6);
+    const std::vector<int>& counts = tiny ? kTinyCounts : kFullCounts;
+    for (const int n : counts) Floor(n);  // every study written before any timing
+    const benchsupport::SizedCase cases[] = {{"floor", Floor},
+                                             {"show", [](int) { ShowOnce(); }, OpenStudyOf}};
+    benchsupport::SizedMedians medians;
+    try {
+        medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "showing failed: %s\n", e.what());
+        return 1;
     }
-    const double ratio = perReading.back() / perReading.front();
-    std::printf("time per reading at %d / at %d = %.2f\n", counts.back(), counts.front(), ratio);
+    gShown.clear();
+
+    std::printf("%6s %12s %12s %18s %12s\n", "N", "floor ms", "show ms", "us per reading", "show/floor");
+    double worst = 0;
+    for (const int n : counts) {
+        const double floor = medians.at("floor").at(n), show = medians.at("show").at(n);
+        worst = std::max(worst, show / floor);
+        std::printf("%6d %12.3f %12.3f %18.3f %12.2f\n", n, floor * 1e3, show * 1e3, show / n * 1e6,
+                    show / floor);
+    }
+    const benchsupport::Goal growth =
+        benchsupport::MarginalGrowth("show", "reading", counts, medians.at("show"));
 
     uint64_t clean = 0, rewrite = 0;
     const int n = counts.front();
@@ -169,9 +189,9 @@ int main(int argc, char** argv) {
     TheStudyAccess().Close();
     window.reset();
 
-    const std::string ratioName =
-        "show_per_reading_ratio_" + std::to_string(counts.back()) + "_vs_" + std::to_string(counts.front());
-    const std::vector<benchsupport::Goal> goals{{ratioName, ratio, kRatioGoal},
+    gParses.clear();
+    const std::vector<benchsupport::Goal> goals{{"show_vs_floor_worst", worst, kFloorGoal},
+                                                growth,
                                                 {"commits_clean_file", static_cast<double>(clean), 0},
                                                 {"commits_status_rewrite", static_cast<double>(rewrite), 1}};
     benchsupport::PrintGoals(goals);

@@ -1,12 +1,16 @@
-// The statistics work for one test of N readings against one plain pass over its readings, for N = 200, 800
-// and 1560 (readings every 20 minutes, some invalid, some event markers) in a study with two other tests and
-// ten calipers; the sizes take turns in each of 15 repetitions. Prints both medians, the work per reading,
-// the ratio work/pass, the study-file lookups per reading and the file parses made during the work. The work
-// should grow like the readings: the work per reading at 1560 at most 1.5 times that at 200 (the median of
-// the ratios within each repetition), at most 20 lookups per reading at every N, and no parse after opening.
-// `--tiny` runs N = 20 and 156 once each, as a smoke run. Ends with:
+// The statistics work for one test of N readings against its floor, one parse of the study file plus one
+// pass in memory over its decoded readings (ReadingFloor.h), for N = 1560 (the most a clinical test holds),
+// 3120, 6240 and 12480 (readings every 20 minutes, some invalid, some event markers) in a study with two
+// other tests and ten calipers; the sizes take turns in each of 15 repetitions. Prints the medians of the
+// work, the floor and the plain pass through the study file (ReadReading per reading, for comparison), the
+// work per reading, the ratio work/floor, the study-file lookups per reading and the file parses made during
+// the work, then the marginal cost per reading between successive sizes. Goals: the work at most 3 times
+// its floor at every N, at most 20 lookups per reading, and the last marginal cost at most 1.3 times the
+// first (linear growth, whatever the fixed cost).
+// `--tiny` runs N = 20, 80 and 156 once each, as a smoke run. Ends with:
+//   GOAL statistics_vs_floor_worst: <value> (goal <= 3) met|missed
 //   GOAL lookups_per_reading: <value> (goal <= 20) met|missed
-//   GOAL per_reading_cost_ratio_1560_vs_200: <value> (goal <= 1.5) met|missed
+//   GOAL statistics_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
 #include "core/ini/IniDocument.h"
 #include "core/settings/ConfigFile.h"
 #include "core/stats/HourlyAverages.h"
@@ -16,6 +20,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "BenchSupport.h"
+#include "ReadingFloor.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,25 +41,28 @@ namespace {
 
 constexpr int kCalipers = 10;
 constexpr double kLookupsGoal = 20;
-constexpr double kCostRatioGoal = 1.5;
+constexpr double kFloorGoal = 3;
 
 struct Run {
     int repetitions;
     int otherReadings;  // in each of the two other tests
     std::vector<int> sizes;
 };
-const Run kFull{15, 300, {200, 800, 1560}};
-const Run kTiny{1, 30, {20, 156}};
+const Run kFull{15, 300, {1560, 3120, 6240, 12480}};
+const Run kTiny{1, 30, {20, 80, 156}};
 
 // Readings 20 minutes apart from 08:00 on 06/01/05, some invalid, some event markers.
 TBPRec Reading(int i) {
-    return testsupport::ReadingAfterEight(1, (i - 1) * 20, static_cast<uint16_t>(105 + (i * 7) % 50),
-                                          static_cast<uint16_t>(62 + (i * 5) % 30),
-                                          static_cast<uint16_t>(55 + (i * 3) % 40),
-                                          i % 11 == 0   ? bpsNoBloodPressure
-                                          : i % 17 == 0 ? bpsEventMarker
-                                          : i % 23 == 0 ? bpsExcluded
-                                                        : bpsValid);
+    TBPRec r = benchsupport::SpreadReading(i - 1, 20,
+                                           i % 11 == 0   ? bpsNoBloodPressure
+                                           : i % 17 == 0 ? bpsEventMarker
+                                           : i % 23 == 0 ? bpsExcluded
+                                                         : bpsValid);
+    r.Sys = static_cast<uint16_t>(105 + (i * 7) % 50);
+    r.Dia = static_cast<uint16_t>(62 + (i * 5) % 30);
+    r.HR = static_cast<uint16_t>(55 + (i * 3) % 40);
+    r.MAP = ReadingMAP(r.Sys, r.Dia);
+    return r;
 }
 
 TDateTime ReadingTime(int i) {
@@ -96,25 +105,17 @@ void BuildStudy(const std::string& path, int readings, int otherReadings) {
     file.WriteFileCRC(0);
 }
 
-template <typename Work>
-double Seconds(Work&& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::nth_element(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
-                     times.end());
-    return times[times.size() / 2];
-}
+using benchsupport::Median;
+using benchsupport::SecondsOf;
 
 // One measured study: test 2 open, its calipers' windows, and the times and counts taken.
 struct Measured {
     int n = 0;
     std::unique_ptr<TQuelvinProFile> study;
+    std::unique_ptr<benchsupport::ParseFloor> parse;
+    std::vector<TBPRec> decoded;
     std::vector<TTimeWindow> windows;
-    std::vector<double> pass, work;
+    std::vector<double> pass, floor, work;
     uint64_t lookups = 0, parses = 0;  // of the last work
 };
 
@@ -145,6 +146,8 @@ int main(int argc, char** argv) {
         m.study = std::make_unique<TQuelvinProFile>();
         m.study->Open(path);
         m.study->SetTestNumber(2);
+        m.parse = std::make_unique<benchsupport::ParseFloor>(path);
+        m.decoded = benchsupport::DecodedReadings(*m.study);
         TCalipersList calipers;
         m.study->LoadCalipers(calipers);
         for (int c = 0; c < calipers.Count(); ++c) {
@@ -159,12 +162,16 @@ int main(int argc, char** argv) {
         for (Measured& m : studies) {
             TQuelvinProFile& study = *m.study;
             const int32_t count = study.GetReadingCount();
-            m.pass.push_back(Seconds([&] {
+            m.pass.push_back(SecondsOf([&] {
                 for (int32_t i = 1; i <= count; ++i) gSink = gSink + study.ReadReading(i).Sys;
+            }));
+            m.floor.push_back(SecondsOf([&] {
+                m.parse->ParseOnce();
+                gSink = gSink + benchsupport::PassOver(m.decoded);
             }));
             const uint64_t lookupsBefore = IniDocument::ProcessCounters().Lookups;
             const uint64_t parsesBefore = IniDocument::ProcessCounters().Parses;
-            m.work.push_back(Seconds([&] {
+            m.work.push_back(SecondsOf([&] {
                 // As the program's statistics and caliper pages take them: one look at each file per run.
                 const IniSnapshot studyLook = study.Snapshot();
                 const IniSnapshot settingsLook = settings.Snapshot();
@@ -193,43 +200,30 @@ int main(int argc, char** argv) {
             m.parses += IniDocument::ProcessCounters().Parses - parsesBefore;
         }
 
-    std::printf("%6s %12s %12s %16s %16s %18s %16s\n", "N", "pass ms", "work ms", "work us/reading",
-                "ratio work/pass", "lookups/reading", "parses in work");
-    double firstCost = 0, lastCost = 0, firstRatio = 0, lastRatio = 0, mostLookups = 0;
+    std::printf("%6s %12s %12s %12s %16s %16s %18s %16s\n", "N", "floor ms", "pass ms", "work ms",
+                "work us/reading", "ratio work/floor", "lookups/reading", "parses in work");
+    double worstFloorRatio = 0, mostLookups = 0;
     uint64_t allParses = 0;
+    std::map<int, double> workMedians;
     for (const Measured& m : studies) {
-        const double pass = Median(m.pass);
+        const double floor = Median(m.floor);
         const double work = Median(m.work);
-        const double cost = work / m.n;
-        const double ratio = work / pass;
         const double lookupsPerReading = static_cast<double>(m.lookups) / m.n;
-        if (&m == &studies.front()) {
-            firstCost = cost;
-            firstRatio = ratio;
-        }
-        lastCost = cost;
-        lastRatio = ratio;
+        workMedians[m.n] = work;
+        worstFloorRatio = std::max(worstFloorRatio, work / floor);
         mostLookups = std::max(mostLookups, lookupsPerReading);
         allParses += m.parses;
-        std::printf("%6d %12.3f %12.3f %16.3f %16.2f %18.2f %16llu\n", m.n, pass * 1e3, work * 1e3,
-                    cost * 1e6, ratio, lookupsPerReading, static_cast<unsigned long long>(m.parses));
+        std::printf("%6d %12.3f %12.3f %12.3f %16.3f %16.2f %18.2f %16llu\n", m.n, floor * 1e3,
+                    Median(m.pass) * 1e3, work * 1e3, work / m.n * 1e6, work / floor, lookupsPerReading,
+                    static_cast<unsigned long long>(m.parses));
     }
-    const int small = run.sizes.front(), large = run.sizes.back();
-    // The cost ratio is taken within each repetition, where both sizes ran moments apart, then its median.
-    std::vector<double> costRatios;
-    for (std::size_t r = 0; r < studies.front().work.size(); ++r)
-        costRatios.push_back((studies.back().work[r] / large) / (studies.front().work[r] / small));
-    const double costRatio = Median(costRatios);
-    std::printf("ratio work/pass at %d / at %d: %.2f\n", large, small, lastRatio / firstRatio);
-    std::printf(
-        "work per reading at %d / at %d: %.2f from the medians, %.2f as the median of each repetition's\n",
-        large, small, lastCost / firstCost, costRatio);
     std::printf("parses during the work: %llu (expected 0)\n", static_cast<unsigned long long>(allParses));
+    const benchsupport::Goal growth =
+        benchsupport::MarginalGrowth("statistics", "reading", run.sizes, workMedians);
     studies.clear();
-    const benchsupport::Goal goals[] = {
-        {"lookups_per_reading", mostLookups, kLookupsGoal},
-        {"per_reading_cost_ratio_" + std::to_string(large) + "_vs_" + std::to_string(small), costRatio,
-         kCostRatioGoal}};
+    const benchsupport::Goal goals[] = {{"statistics_vs_floor_worst", worstFloorRatio, kFloorGoal},
+                                        {"lookups_per_reading", mostLookups, kLookupsGoal},
+                                        growth};
     benchsupport::PrintGoals(goals);
     return 0;
 }

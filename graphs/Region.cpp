@@ -9,9 +9,18 @@
 namespace quelvin {
 
 TRegion TRegion::CreatePolygon(std::span<const TPoint> points, int fillMode) {
+    // Within a run of points on one column only the run's first and last point are kept: the path between
+    // them goes up and down that one vertical line, and every scan line crosses it as often, in parity and in
+    // direction, as the one edge from first to last, so the region is the same. A curve of more readings
+    // than the graph has columns then gives at most two points a column; the region's scan conversion,
+    // which sorts the edges crossing each scan line, grew faster than the points.
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(points.size()));
-    for (const TPoint& p : points) polygon.append(QPoint(p.x, p.y));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const TPoint& p = points[i];
+        const bool inRun = i > 0 && i + 1 < points.size() && points[i - 1].x == p.x && points[i + 1].x == p.x;
+        if (!inRun) polygon.append(QPoint(p.x, p.y));
+    }
     return TRegion(QRegion(polygon, fillMode == Winding ? Qt::WindingFill : Qt::OddEvenFill));
 }
 

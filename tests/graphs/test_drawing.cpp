@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPolygon>
+#include <QRegion>
+
 #include <cmath>
 #include <vector>
 
@@ -68,6 +71,29 @@ TEST_F(DrawingTest, AlternateFillingLeavesTheDoublyCoveredPartOut) {
     EXPECT_EQ(ColorAt(image, 1, 1), kBlue);
     EXPECT_EQ(ColorAt(image, 4, 4), kWhite);
     EXPECT_EQ(ColorAt(image, 7, 7), kBlue);
+}
+
+// Curves with many points on one column (more readings than the graph has columns): the region keeps only
+// each column's first and last point and must cover exactly what the whole outline covers, in both fills.
+TEST_F(DrawingTest, PolygonRegionWithManyPointsAColumnCoversWhatItsWholeOutlineCovers) {
+    struct Case {
+        int pointsPerColumn;
+        int swing;  // how far the curve moves up and down within a column
+    };
+    for (const Case c : {Case{1, 5}, Case{2, 3}, Case{8, 17}, Case{13, 40}})
+        for (const int mode : {TRegion::Alternate, TRegion::Winding}) {
+            std::vector<TPoint> outline;
+            for (int i = 0; i < 60 * c.pointsPerColumn; ++i)
+                outline.push_back({i / c.pointsPerColumn, 50 + ((i * 7) % (2 * c.swing + 1)) - c.swing});
+            outline.push_back({outline.back().x, -1});
+            outline.push_back({-1, -1});
+            outline.push_back({-1, outline.front().y});
+            QPolygon whole;
+            for (const TPoint& p : outline) whole.append(QPoint(p.x, p.y));
+            const QRegion expected(whole, mode == TRegion::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+            EXPECT_EQ(TRegion::CreatePolygon(outline, mode).Area(), expected)
+                << c.pointsPerColumn << " points a column, fill mode " << mode;
+        }
 }
 
 TEST_F(DrawingTest, CombinedRegions) {
