@@ -190,15 +190,26 @@ void ReadTest(TQuelvinProFile& file, unsigned group) {
         Try([&] { tried = file.TryReadReading(n); });
         Try([&] { read = file.ReadReading(n); });
         if (tried != read) Fail("TryReadReading and ReadReading disagree");
-        Try([&] { file.GetReadingStatus(n); });
+        // The status and the first hour answer from the reading ReadReading gives, or as for none.
+        if (file.GetReadingStatus(n) != (read ? read->Status : 0))
+            Fail("GetReadingStatus is not the status ReadReading reads");
         Try([&] { file.GetReadingComment(n); });
         Try([&] { file.GetReadingText(n); });
         if (read) {
-            // For a reading that does not read, these raise what ReadReading raised above.
             Try([&] { file.IsReadingAwake(n); });
             Try([&] { file.GetReadingTime(n); });
+        } else {
+            // For a reading that does not read, these raise what ReadReading raised above.
+            bool raised = false;
+            Try([&] {
+                raised = true;
+                file.GetReadingTime(n);
+                raised = false;
+            });
+            if (!raised) Fail("GetReadingTime answers for a reading ReadReading refuses");
         }
-        file.IsFirstHourReading(n);
+        if (file.IsFirstHourReading(n) && !read)
+            Fail("IsFirstHourReading takes a reading that does not read");
     }
     CheckCounters(file, count, group);
     Try([&] { file.GetFirstReadingTime(); });

@@ -115,6 +115,57 @@ TEST(IniReading, TableOfValuesFromCrLfAndLfFiles) {
     }
 }
 
+// Section and key names match without regard to ASCII case only: Windows-1252 letters from 0x80 up match
+// only themselves ("\xC9" is not "\xE9"). A write, a delete and another program's save between the reads find
+// the same lines the reads find, and a write keeps the name as the file spells it.
+TEST(IniReading, NamesMatchInAsciiCaseOnlyAndWritesFindTheLinesTheReadsFind) {
+    TempDir dir;
+    const std::string path = dir.write("names.ini",
+                                       "[\xC9tude]\r\n\xC9t\xE9=upper\r\n\xE9t\xE9=lower\r\nKey_\xFF=ff\r\n"
+                                       "[\xE9tude]\r\n\xC9t\xE9=other section\r\n");
+    TIniFile ini(path);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;  // nullptr: missing
+    } cases[] = {
+        {"\xC9tude", "\xC9t\xE9", "upper"},
+        {"\xC9TUDE", "\xC9T\xE9", "upper"},
+        {"\xC9tude", "\xE9t\xE9", "lower"},
+        {"\xC9tude", "\xC9t\xC9", nullptr},
+        {"\xC9tude", "KEY_\xFF", "ff"},
+        {"\xC9tude", "key_\x9F", nullptr},
+        {"\xE9TUDE", "\xC9T\xE9", "other section"},
+        {"\xE9tude", "\xE9t\xE9", nullptr},
+    };
+    auto readAll = [&](const char* when) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(when) + " " + c.section + "/" + c.key);
+            EXPECT_EQ(ini.ReadString(c.section, c.key, "<default>"), c.expected ? c.expected : "<default>");
+            EXPECT_EQ(ini.ValueExists(c.section, c.key), c.expected != nullptr);
+        }
+    };
+    readAll("first");
+    ini.WriteString("\xC9TUDE", "\xC9T\xE9", "upper");  // the same value: nothing written
+    readAll("after the same value");
+    ini.WriteString("\xC9TUDE", "\xC9T\xE9", "changed");
+    EXPECT_EQ(ini.ReadString("\xC9tude", "\xC9t\xE9", ""), "changed");
+    EXPECT_EQ(ini.ReadString("\xC9tude", "\xE9t\xE9", ""), "lower");
+    EXPECT_EQ(ini.ReadString("\xE9tude", "\xC9t\xE9", ""), "other section");
+    ini.DeleteKey(" \xC9Tude ", " kEY_\xFF ");
+    EXPECT_FALSE(ini.ValueExists("\xC9tude", "Key_\xFF"));
+    EXPECT_EQ(
+        readBytes(path),
+        "[\xC9tude]\r\n\xC9t\xE9=changed\r\n\xE9t\xE9=lower\r\n[\xE9tude]\r\n\xC9t\xE9=other section\r\n");
+
+    ReplaceOutside(dir, path, "[\xE9TUDE]\r\nK=v\r\n");
+    EXPECT_EQ(ini.ReadString("\xE9tude", "k", "<default>"), "v");
+    EXPECT_EQ(ini.ReadString("\xC9tude", "\xE9t\xE9", "<default>"), "<default>");
+    ini.WriteString("\xE9tude", "k", "w");
+    ini.WriteString("\xC9tude", "n", "new");
+    EXPECT_EQ(readBytes(path), "[\xE9TUDE]\r\nK=w\r\n[\xC9tude]\r\nn=new\r\n");
+}
+
 TEST(IniReading, LongValuesAreReadWholeAndAMissingFileIsEmpty) {
     TempDir dir;
     const std::string longValue(5000, 'v');

@@ -1,6 +1,7 @@
 #include "StudyFileTesting.h"
 
 #include "core/crypto/Twofish.h"
+#include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
@@ -241,6 +242,49 @@ TEST_F(StudyFileObject, TheNonRaisingReaderAgreesWithReadReading) {
         EXPECT_EQ(reported, (handled ? std::vector<int>{2, 2} : std::vector<int>()));
     }
     EXPECT_EQ(file.TryReadReading(1)->Sys, 121);
+}
+
+// Reads leave the file as it was, and the walks see each write made between them: a reading made readable,
+// damaged again, or gone.
+TEST_F(StudyFileObject, WalksLeaveTheFileAsItWasAndSeeWritesBetweenThem) {
+    OpenNew();
+    file.SetReadingCount(3);
+    PutRaw("1", "00795046C80805060F050000000100[0001]");
+    TBPRec valid = file.ReadReading(1);
+    valid.Status = bpsValid;
+    file.WriteReading(1, valid);
+    const std::string good = Ini().ReadString("TEST 1", "1", "");
+    PutRaw("2", "007850465D0A1E060F050000000053[0001]");  // checksum 53, computed 52
+    const std::string before = readBytes(path);
+    const uint64_t commits = Commits();
+    struct Walked {
+        int32_t measurements, valid, maxSys, status2;
+        bool firstHour1;
+        bool operator==(const Walked&) const = default;
+    };
+    auto walk = [&] {
+        return Walked{file.CountMeasurements(qkAll), file.CountValidReadings(qkAll), file.GetMaxSys(),
+                      file.GetReadingStatus(2), file.IsFirstHourReading(1)};
+    };
+    const Walked first = walk();
+    EXPECT_EQ(first, (Walked{1, 1, 121, 0, true}));
+    EXPECT_EQ(Commits(), commits);
+    EXPECT_EQ(readBytes(path), before);
+
+    TBPRec higher = file.ReadReading(1);
+    higher.Sys = 151;
+    higher.Status = 1;
+    file.WriteReading(2, higher);
+    EXPECT_EQ(walk(), (Walked{2, 1, 121, 1, true}));
+    higher.Status = bpsValid;
+    file.WriteReading(2, higher);
+    EXPECT_EQ(walk(), (Walked{2, 2, 151, 0, true}));
+    PutRaw("2", "007850465D0A1E060F050000000053[0001]");
+    EXPECT_EQ(walk(), first);
+    Ini().DeleteKey("TEST 1", "1");
+    EXPECT_EQ(walk(), (Walked{0, 0, 0, 0, false}));
+    PutRaw("1", good);
+    EXPECT_EQ(walk(), first);
 }
 
 // --- personal texts
