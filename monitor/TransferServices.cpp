@@ -1,6 +1,7 @@
 #include "monitor/TransferServices.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/commandfile/ActionKinds.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -33,6 +34,12 @@ TLog* TransferLog(const TransferServices& services) {
 int TransferPort(const TransferServices& services, const TActionFile* commandFile) {
     const int port = commandFile != nullptr ? commandFile->GetSerialPort() : 0;
     return port != 0 ? port : services.Settings().GetSerialPort();
+}
+
+void WriteTransferFailure(TActionFile& commandFile, const std::string& what) {
+    if (commandFile.ResultCodeWritten()) return;
+    commandFile.SetResultText(ActionFailedText + what);
+    commandFile.SetResultCode(arActionFailed);
 }
 
 }  // namespace quelvin

@@ -47,5 +47,8 @@ TLog* TransferLog(const TransferServices& services);
 // The port a transfer opens: the command file's "Serial Port" when `commandFile` is given and the value is
 // not 0, else the setting "Serial Port".
 int TransferPort(const TransferServices& services, const TActionFile* commandFile);
+// A command-file transfer that raised: code 6 with "Action failed: " and the failure into a result that holds
+// no code yet (a code the run wrote says more). Raises when the result cannot be written.
+void WriteTransferFailure(TActionFile& commandFile, const std::string& what);
 
 }  // namespace quelvin

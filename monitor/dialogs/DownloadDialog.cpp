@@ -1,5 +1,7 @@
 #include "monitor/dialogs/DownloadDialog.h"
 
+#include "core/commandfile/ActionFile.h"
+#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/Localizer.h"
@@ -9,6 +11,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <exception>
+#include <string>
 
 namespace quelvin {
 
@@ -78,16 +83,30 @@ void TDownloadDialog::TimerTimer() {
         int result = 0;
         try {
             result = RunDownload();
+        } catch (const std::exception& error) {
+            CloseOnFailure(error.what());
+            throw;
         } catch (...) {
-            // Nobody may be left before a dialog that never closes (a command-file run has nobody there):
-            // a run that throws closes it with its result code, or as failed when it set none. The failure
-            // itself is logged by RunTransfer.
-            const int code = RunResultCode();
-            SetModalResult(code != 0 ? code : kFailedResult);
+            CloseOnFailure("unknown failure");
             throw;
         }
         if (!StaysOpen()) SetModalResult(result);
     });
+}
+
+void TDownloadDialog::CloseOnFailure(const std::string& what) {
+    // Nobody may be left before a dialog that never closes (a command-file run has nobody there): a run that
+    // throws closes it with its result code, or as failed when it set none. The failure itself is logged by
+    // RunTransfer; a command file's caller reads it from the result file.
+    const int code = RunResultCode();
+    SetModalResult(code != 0 ? code : kFailedResult);
+    if (TActionFile* commandFile = services_.CommandFile ? services_.CommandFile() : nullptr) {
+        try {
+            WriteTransferFailure(*commandFile, what);
+        } catch (const std::exception& error) {
+            LogInfo(std::string("Result not written: ") + error.what());
+        }
+    }
 }
 
 void TDownloadDialog::Mirror(TransferDisplay::Change change) {

@@ -7,6 +7,7 @@
 #include "monitor/TransferServices.h"
 #include "monitor/dialogs/TransferDialog.h"
 
+#include <string>
 #include <utility>
 
 class QPlainTextEdit;
@@ -66,6 +67,8 @@ protected:
 
 private:
     void TimerTimer();
+    // A run that threw: the dialog closes, and a command file's result says the failure.
+    void CloseOnFailure(const std::string& what);
     void Mirror(TransferDisplay::Change change);
 
     TransferServices services_;

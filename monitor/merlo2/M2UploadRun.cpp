@@ -1,7 +1,6 @@
 #include "monitor/merlo2/M2UploadRun.h"
 
 #include "core/commandfile/ActionFile.h"
-#include "core/commandfile/ActionKinds.h"
 #include "core/runtime/Log.h"
 #include "core/settings/ConfigFile.h"
 #include "core/text/Format.h"
@@ -65,10 +64,8 @@ int M2UploadRun::Okay() {
 }
 
 void M2UploadRun::ReportFailure(TActionFile& actionFile, const std::string& what) {
-    if (actionFile.ResultCodeWritten()) return;
     try {
-        actionFile.SetResultText(ActionFailedText + what);
-        actionFile.SetResultCode(arActionFailed);
+        WriteTransferFailure(actionFile, what);
     } catch (const std::exception& error) {
         AddLogLine(std::string("Result not written: ") + error.what());
     }
