@@ -162,7 +162,9 @@ std::vector<FolderRow> FolderScanner::Scan(const std::string& folderIn) {
     const std::string folder = IncludeTrailingPathDelimiter(folderIn);
     std::vector<FolderRow> rows;
     for (;;) {
+        if (PassBegins) PassBegins();
         rows = ScanOnce(folder);
+        if (Stopped()) return rows;
         PatientFileList().SetFolder(folder);
         std::string candidate;
         if (!Splitter.FindCandidate || !Splitter.FindCandidate(candidate)) break;
@@ -187,7 +189,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
     bool asked = false;
     bool convert = false;
     bool progressShown = false;
-    for (std::size_t index = 0; index < names.size(); ++index) {
+    for (std::size_t index = 0; index < names.size() && !Stopped(); ++index) {
         std::string path = folder + names[index];
         if (!Exists(path)) continue;  // gone since the listing (a copy decrypted into it, a rename)
         PendingLease claim;
@@ -249,7 +251,10 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
         row.FileName = ExtractFileName(path);
         row.Path = path;
         row.Free = claim.Valid();
-        if (row.Tests > 0) rows.push_back(std::move(row));
+        if (row.Tests > 0) {
+            if (RowFound) RowFound(row);
+            rows.push_back(std::move(row));
+        }
         // The copy's study file opened: the copy has done its work.
         if (!copyToDelete.empty()) {
             std::error_code error;

@@ -67,6 +67,14 @@ public:
     ScanProgress* Progress = nullptr;
     SplitterHook Splitter;
 
+    // Told each row as the scan finds it, on the scanning thread, so that a caller can show rows before the
+    // scan ends; a pass begins again from the folder's first file after the splitter ran (PassBegins).
+    std::function<void(const FolderRow& row)> RowFound;
+    std::function<void()> PassBegins;
+    // Asked before each file: true ends the scan there (its rows so far answered, the listing not recorded,
+    // so that the next activation scans again).
+    std::function<bool()> Stop;
+
     bool MultiPick = false;    // encrypted copies are neither decrypted nor listed
     bool OfferUpgrade = true;  // the conversion to format 2 is offered
 
@@ -96,6 +104,7 @@ private:
     static std::vector<ListedFile> Snapshot(const std::string& folder);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
+    bool Stopped() const { return Stop && Stop(); }
     std::string Shown(const std::string& path) const;
     // Decrypts the copy into a free name beside it under a claim; false (the copy kept) when it cannot.
     bool DecryptCopy(const std::string& copy, PendingLease& claim, std::string& target);

@@ -6,6 +6,7 @@
 #include "core/fs/Paths.h"
 #include "core/runtime/FlagScope.h"
 #include "core/runtime/HelpSystem.h"
+#include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
@@ -32,7 +33,11 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 namespace quelvin {
@@ -48,6 +53,11 @@ constexpr int kTableBarFore = 16;
 constexpr int kTableBarBack = 17;
 constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
 constexpr int kPathRole = Qt::UserRole;
+// Rows of a scan go to the grid in batches: a screenful first, so that it shows early, then larger ones, so
+// that a folder of thousands of files is not slowed by the grid's relayouts.
+constexpr std::size_t kFirstBatch = 40;
+constexpr std::size_t kLaterBatch = 500;
+constexpr int kNoAnswer = 7;
 
 // A cell that sorts by its column's key: names, IDs and file names as text without regard to case, the
 // number of tests as a number.
@@ -101,6 +111,55 @@ private:
     std::unique_ptr<TModelessDlg> box_;
 };
 
+// One scan on the worker thread. Whatever the scan asks of the window (prompts, the progress box, the
+// splitter) is relayed to the window's thread and waited for; a stop wakes the wait with a fallback answer,
+// so that the window's thread can always wait for the worker's end without waiting on itself.
+struct TdlgSelectPatient::ScanJob {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool stopped = false;  // under mutex
+    std::atomic<bool> stop{false};
+    bool progressBegun = false;  // window's thread only
+    bool progressEnded = false;
+
+    void Stop() {
+        {
+            const std::lock_guard lock(mutex);
+            stopped = true;
+        }
+        stop = true;
+        answered.notify_all();
+    }
+
+    // Runs `call` (which captures by value only: the worker may have moved on when it runs) on `window`'s
+    // thread and answers its result, or `fallback` when the scan is stopped first.
+    template <class R>
+    R Relay(QObject* window, std::function<R()> call, R fallback) {
+        auto answer = std::make_shared<std::optional<R>>();
+        QMetaObject::invokeMethod(
+            window,
+            [this, keep = shared(), answer, call = std::move(call)] {
+                {
+                    const std::lock_guard lock(mutex);
+                    if (stopped) return;
+                }
+                R value = call();
+                {
+                    const std::lock_guard lock(mutex);
+                    *answer = std::move(value);
+                }
+                answered.notify_all();
+            },
+            Qt::QueuedConnection);
+        std::unique_lock lock(mutex);
+        answered.wait(lock, [&] { return stopped || answer->has_value(); });
+        return answer->has_value() ? **answer : fallback;
+    }
+
+    std::weak_ptr<ScanJob> self;
+    std::shared_ptr<ScanJob> shared() const { return self.lock(); }
+};
+
 TdlgSelectPatient::TdlgSelectPatient(QWidget* parent) : TdlgSelectPatient(TheStudyAccess(), parent) {}
 
 TdlgSelectPatient::TdlgSelectPatient(StudyAccess& access, QWidget* parent)
@@ -113,7 +172,10 @@ TdlgSelectPatient::TdlgSelectPatient(StudyAccess& access, QWidget* parent)
     FormCreate();
 }
 
-TdlgSelectPatient::~TdlgSelectPatient() = default;
+TdlgSelectPatient::~TdlgSelectPatient() {
+    // The worker uses the dialog's scanner and posts to the dialog: it ends before either goes.
+    StopScan(false);
+}
 
 StringGrid* TdlgSelectPatient::Grid() const {
     return ui_->gridSelectPatient;
@@ -292,7 +354,7 @@ void TdlgSelectPatient::ChangeFolder(const std::string& folder) {
 
 void TdlgSelectPatient::DirTreeChange() {
     const QModelIndex current = Tree()->currentIndex();
-    if (!current.isValid() || scanning_) return;
+    if (!current.isValid()) return;
     const std::string wanted = FolderBytes(folders_->filePath(current));
     if (wanted == folder_) return;
     folder_ = wanted;
@@ -300,9 +362,183 @@ void TdlgSelectPatient::DirTreeChange() {
 }
 
 void TdlgSelectPatient::ScanFolder() {
-    if (scanning_) return;
-    const FlagScope scanning(scanning_);
-    FillGrid(scanner_.Scan(folder_));
+    StopScan(true);
+    auto job = std::make_shared<ScanJob>();
+    job->self = job;
+    job_ = job;
+    scanning_ = true;
+    ClearGrid();
+
+    // The owner's hooks stand aside for relays to them while the scan runs.
+    ownerPrompts_ = scanner_.Prompts;
+    ownerProgress_ = scanner_.Progress;
+    ownerSplitter_ = scanner_.Splitter;
+    ScanPrompts prompts;
+    prompts.PathText = ownerPrompts_.PathText;
+    if (ownerPrompts_.AskKey)
+        prompts.AskKey = [this, job, ask = ownerPrompts_.AskKey](const std::string& prompt,
+                                                                 std::string& key) {
+            using Answer = std::pair<bool, std::string>;
+            const Answer answer = job->Relay<Answer>(
+                this,
+                [ask, prompt, key] {
+                    std::string typed = key;
+                    const bool ok = ask(prompt, typed);
+                    return Answer(ok, typed);
+                },
+                Answer(false, key));
+            key = answer.second;
+            return answer.first;
+        };
+    if (ownerPrompts_.AskConvert)
+        prompts.AskConvert = [this, job, ask = ownerPrompts_.AskConvert](const std::string& question) {
+            return job->Relay<int>(
+                this, [ask, question] { return ask(question); }, kNoAnswer);
+        };
+    scanner_.Prompts = prompts;
+
+    class RelayProgress : public ScanProgress {
+    public:
+        RelayProgress(TdlgSelectPatient& owner, std::shared_ptr<ScanJob> job, ScanProgress* to)
+            : owner_(owner), job_(std::move(job)), to_(to) {}
+        void Begin(int position, int maximum, int minimum) override {
+            Pass([position, maximum, minimum](ScanProgress& to, ScanJob& job) {
+                job.progressBegun = true;
+                to.Begin(position, maximum, minimum);
+            });
+        }
+        void Step(int position, const std::string& text) override {
+            Pass([position, text](ScanProgress& to, ScanJob&) { to.Step(position, text); });
+        }
+        void End() override {
+            Pass([](ScanProgress& to, ScanJob& job) {
+                job.progressEnded = true;
+                to.End();
+            });
+        }
+
+    private:
+        void Pass(std::function<void(ScanProgress&, ScanJob&)> step) {
+            job_->Relay<bool>(
+                &owner_,
+                [to = to_, job = job_.get(), step = std::move(step)] {
+                    step(*to, *job);
+                    return true;
+                },
+                false);
+        }
+        TdlgSelectPatient& owner_;
+        std::shared_ptr<ScanJob> job_;
+        ScanProgress* to_;
+    };
+    relayProgress_ = ownerProgress_ != nullptr ? std::make_unique<RelayProgress>(*this, job, ownerProgress_)
+                                               : std::unique_ptr<ScanProgress>();
+    scanner_.Progress = relayProgress_.get();
+
+    SplitterHook splitter;
+    if (ownerSplitter_.FindCandidate)
+        splitter.FindCandidate = [this, job, find = ownerSplitter_.FindCandidate](std::string& fileName) {
+            using Answer = std::pair<bool, std::string>;
+            const Answer answer = job->Relay<Answer>(
+                this,
+                [find] {
+                    std::string name;
+                    const bool found = find(name);
+                    return Answer(found, name);
+                },
+                Answer(false, std::string()));
+            if (answer.first) fileName = answer.second;
+            return answer.first;
+        };
+    if (ownerSplitter_.Run)
+        splitter.Run = [this, job, run = ownerSplitter_.Run](const std::string& fileName) {
+            return job->Relay<bool>(
+                this, [run, fileName] { return run(fileName); }, false);
+        };
+    scanner_.Splitter = splitter;
+
+    // The worker's batch, touched by the worker only.
+    struct Batch {
+        std::vector<FolderRow> rows;
+        std::size_t limit = kFirstBatch;
+        int passes = 0;
+    };
+    auto batch = std::make_shared<Batch>();
+    const auto post = [this, job](std::function<void()> step) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, job, step = std::move(step)] {
+                if (job == job_) step();
+            },
+            Qt::QueuedConnection);
+    };
+    const auto flush = [this, batch, post] {
+        if (batch->rows.empty()) return;
+        post([this, rows = std::move(batch->rows)] { AddRows(rows); });
+        batch->rows.clear();
+        batch->limit = kLaterBatch;
+    };
+    scanner_.RowFound = [batch, flush](const FolderRow& row) {
+        batch->rows.push_back(row);
+        if (batch->rows.size() >= batch->limit) flush();
+    };
+    // After the splitter ran the folder is listed again from its first file: the grid starts over.
+    scanner_.PassBegins = [this, batch, post] {
+        batch->rows.clear();
+        batch->limit = kFirstBatch;
+        if (batch->passes++ > 0) post([this] { ClearGrid(); });
+    };
+    scanner_.Stop = [job] { return job->stop.load(); };
+
+    worker_ = std::thread([this, folder = folder_, flush, post] {
+        try {
+            scanner_.Scan(folder);
+        } catch (const std::exception& e) {
+            LogInfo(std::string("Folder scan ended early: ") + e.what());
+        } catch (...) {
+            LogInfo("Folder scan ended early");
+        }
+        flush();
+        post([this] { ScanEnded(); });
+    });
+}
+
+void TdlgSelectPatient::StopScan(bool tell) {
+    if (!job_) return;
+    job_->Stop();
+    if (worker_.joinable()) worker_.join();
+    // A progress box the stopped scan opened closes with it.
+    if (job_->progressBegun && !job_->progressEnded && ownerProgress_ != nullptr) ownerProgress_->End();
+    RestoreHooks();
+    job_.reset();
+    scanning_ = false;
+    if (tell) emit ScanFinished();
+}
+
+void TdlgSelectPatient::ScanEnded() {
+    if (worker_.joinable()) worker_.join();
+    RestoreHooks();
+    job_.reset();
+    scanning_ = false;
+    StringGrid* grid = Grid();
+    if (sortColumn_ >= 0) {
+        grid->sortItems(sortColumn_, sortOrder_);
+    }
+    grid->resizeColumnsToContents();
+    grid->setColumnHidden(colPath, true);
+    grid->setColumnHidden(colCheck, !MultiPick);
+    if (shownRows_ == 0) emit FirstRowsShown();
+    emit ScanFinished();
+}
+
+void TdlgSelectPatient::RestoreHooks() {
+    scanner_.Prompts = ownerPrompts_;
+    scanner_.Progress = ownerProgress_;
+    scanner_.Splitter = ownerSplitter_;
+    scanner_.RowFound = nullptr;
+    scanner_.PassBegins = nullptr;
+    scanner_.Stop = nullptr;
+    relayProgress_.reset();
 }
 
 void TdlgSelectPatient::FormActivate() {
@@ -328,18 +564,29 @@ bool TdlgSelectPatient::event(QEvent* e) {
     return handled;
 }
 
-void TdlgSelectPatient::FillGrid(const std::vector<FolderRow>& rows) {
+void TdlgSelectPatient::ClearGrid() {
     StringGrid* grid = Grid();
     const FlagScope filling(filling_);
     grid->setSortingEnabled(false);
     grid->horizontalHeader()->setSortIndicatorShown(false);
     sortColumn_ = -1;
     grid->ClearCells();
-    grid->SetRowCount(static_cast<int>(rows.size()) + 1);
+    grid->SetRowCount(1);
+    grid->setColumnHidden(colPath, true);
+    grid->setColumnHidden(colCheck, !MultiPick);
+    shownRows_ = 0;
+}
+
+void TdlgSelectPatient::AddRows(const std::vector<FolderRow>& rows) {
+    if (rows.empty()) return;
+    StringGrid* grid = Grid();
+    const FlagScope filling(filling_);
+    const bool first = shownRows_ == 0;
+    grid->SetRowCount(shownRows_ + static_cast<int>(rows.size()) + 1);
     const QColor held(kHeldColor, kHeldColor, kHeldColor);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FolderRow& row = rows[i];
-        const int r = static_cast<int>(i);
+        const int r = shownRows_ + static_cast<int>(i);
         const QString fileName = PathQ(row.FileName) + (row.Format2 ? QString() : QStringLiteral(" *"));
         const QString texts[ColumnCount] = {QString(),          FromCp1252(row.Name),
                                             FromCp1252(row.ID), QString::number(row.Tests),
@@ -360,10 +607,14 @@ void TdlgSelectPatient::FillGrid(const std::vector<FolderRow>& rows) {
             check->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
         }
     }
-    if (!rows.empty()) grid->setCurrentCell(0, colName);
-    grid->resizeColumnsToContents();
-    grid->setColumnHidden(colPath, true);
-    grid->setColumnHidden(colCheck, !MultiPick);
+    shownRows_ += static_cast<int>(rows.size());
+    if (first) {
+        grid->setCurrentCell(0, colName);
+        grid->resizeColumnsToContents();
+        grid->setColumnHidden(colPath, true);
+        grid->setColumnHidden(colCheck, !MultiPick);
+        emit FirstRowsShown();
+    }
 }
 
 std::string TdlgSelectPatient::PathOfRow(int row) const {
@@ -406,6 +657,11 @@ void TdlgSelectPatient::btOkayClick() {
 
 void TdlgSelectPatient::reject() {
     done(kModalCancel);
+}
+
+void TdlgSelectPatient::done(int result) {
+    StopScan(true);
+    QDialog::done(result);
 }
 
 void TdlgSelectPatient::OpenSelected() {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QFileSystemModel;
@@ -59,8 +60,11 @@ public:
     const std::string& Folder() const { return folder_; }
     void SetFolder(const std::string& folder);
     void ChangeFolder(const std::string& folder);
-    // Scans the folder shown and fills the grid.
+    // Scans the folder shown on a worker thread and fills the grid as rows come (ScanFinished at the end); a
+    // scan still running is stopped first. The scan's prompts, progress box and splitter run on the window's
+    // thread. While a scan runs, Scanner() is the worker's: set its hooks between scans only.
     void ScanFolder();
+    bool Scanning() const { return scanning_; }
     // The window was activated: a scan only when the folder's listing changed since the last one.
     void FormActivate();
     // OK in single-pick mode, or a double click on a data row.
@@ -74,7 +78,14 @@ public:
     Ui::dlgSelectPatient* Form() const { return ui_.get(); }
 
 public slots:
-    void reject() override;  // Escape, Cancel and the close button give 2
+    void reject() override;          // Escape, Cancel and the close button give 2
+    void done(int result) override;  // a scan still running is stopped
+
+signals:
+    // The first rows of a scan are in the grid (also when the folder has none: then at its end).
+    void FirstRowsShown();
+    // The scan ended (stopped or complete) and the grid holds its rows.
+    void ScanFinished();
 
 protected:
     bool event(QEvent* event) override;
@@ -85,7 +96,12 @@ protected:
 private:
     void FormCreate();
     void Localize();
-    void FillGrid(const std::vector<FolderRow>& rows);
+    void AddRows(const std::vector<FolderRow>& rows);
+    void ScanEnded();
+    // Stops the running scan, if any, and waits for its thread.
+    void StopScan(bool tell);
+    void RestoreHooks();
+    void ClearGrid();
     void DirTreeChange();
     void btOkayClick();
     void HeaderClick(int column);
@@ -94,6 +110,14 @@ private:
     QWidget* PromptParent();
 
     class Progress;
+    struct ScanJob;
+    std::shared_ptr<ScanJob> job_;
+    std::thread worker_;
+    ScanPrompts ownerPrompts_;  // the hooks the owner set, kept while the scan's relays stand in
+    ScanProgress* ownerProgress_ = nullptr;
+    SplitterHook ownerSplitter_;
+    std::unique_ptr<ScanProgress> relayProgress_;
+    int shownRows_ = 0;
     std::unique_ptr<Ui::dlgSelectPatient> ui_;
     StudyAccess& access_;
     FolderScanner scanner_;

@@ -32,6 +32,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeView>
 
@@ -99,9 +100,18 @@ protected:
         return browsertest::MakeStudy(path, patient, "ID-" + patient, tests);
     }
 
-    // Runs `inside` once the dialog's modal loop runs; `entry` is the call that shows the dialog.
+    // Waits for the scan the dialog runs on its worker, if any, to end.
+    void WaitForScan() {
+        if (!dialog->Scanning()) return;
+        QSignalSpy finished(dialog.get(), &TdlgSelectPatient::ScanFinished);
+        // The bound only keeps a broken scan from hanging the test.
+        ASSERT_TRUE(finished.wait(60000));
+    }
+    // Runs `inside` once the dialog's modal loop runs and its scan ended; `entry` is the call that shows the
+    // dialog.
     int WhileShown(const std::function<int()>& entry, const std::function<void()>& inside) {
         QTimer::singleShot(0, dialog.get(), [this, inside] {
+            WaitForScan();
             inside();
             // Whatever `inside` left open ends here, so that a failed expectation never hangs the test.
             if (dialog->isVisible()) dialog->done(99);
@@ -143,6 +153,7 @@ TEST_F(SelectPatient, PathModeOneStartsInThePatientFolderThenWhereTheLastFileWas
                              EXPECT_EQ(dialog->Folder(), patients);
                              EXPECT_GT(RowOf("a.qvp"), 0);
                              dialog->ChangeFolder(other);
+                             WaitForScan();
                              Choose("b.qvp");
                              Click(*dialog, "btOkay");
                          }),
@@ -382,19 +393,23 @@ TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
                    QEvent activate(QEvent::WindowActivate);
                    QCoreApplication::sendEvent(dialog.get(), &activate);
                    dialog->FormActivate();
+                   WaitForScan();
                    EXPECT_EQ(KeyPrompts.size(), 1u);
                    // Another folder chosen in the tree, and back: a new scan asks again.
                    auto* folders = qobject_cast<QFileSystemModel*>(dialog->Tree()->model());
                    ASSERT_NE(folders, nullptr);
                    dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(other)));
+                   WaitForScan();
                    EXPECT_EQ(dialog->Folder(), other);
                    EXPECT_GT(RowOf("k.qvp"), 0);
                    dialog->Tree()->setCurrentIndex(folders->index(QString::fromStdString(patients)));
+                   WaitForScan();
                    EXPECT_EQ(dialog->Folder(), patients);
                    EXPECT_EQ(KeyPrompts.size(), 2u);
                    // A change in the folder: the next activation scans and asks again.
                    MakeStudy(patients + "new.qvp", "Nat");
                    dialog->FormActivate();
+                   WaitForScan();
                    EXPECT_EQ(KeyPrompts.size(), 3u);
                    EXPECT_GT(RowOf("new.qvp"), 0);
                    dialog->reject();
@@ -430,3 +445,75 @@ TEST_F(SelectPatient, TakesItsTextsFromTheLanguageLibrary) {
 }
 
 }  // namespace
+
+// Records the state of the dialog's scan when an event posted to it is handled.
+class ScanProbe : public QObject {
+public:
+    explicit ScanProbe(const TdlgSelectPatient& dialog) : dialog_(dialog) {}
+    bool event(QEvent* e) override {
+        if (e->type() != QEvent::User) return QObject::event(e);
+        Handled = true;
+        ScanningThen = dialog_.Scanning();
+        return true;
+    }
+    bool Handled = false;
+    bool ScanningThen = false;
+
+private:
+    const TdlgSelectPatient& dialog_;
+};
+
+TEST_F(SelectPatient, TheWindowHandlesEventsWhileAFolderOfManyFilesIsScanned) {
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i)
+        MakeStudy(patients + "p" + std::to_string(i) + ".qvp", "P" + std::to_string(i));
+    dialog->show();
+    dialog->SetFolder(patients);
+    QSignalSpy first(dialog.get(), &TdlgSelectPatient::FirstRowsShown);
+    QSignalSpy finished(dialog.get(), &TdlgSelectPatient::ScanFinished);
+    int rowsAtFirst = -1;
+    bool endedAtFirst = true;
+    QObject::connect(dialog.get(), &TdlgSelectPatient::FirstRowsShown, dialog.get(), [&] {
+        rowsAtFirst = dialog->Grid()->RowCount() - 1;
+        endedAtFirst = !dialog->Scanning();
+    });
+    ScanProbe probe(*dialog);
+    dialog->ScanFolder();
+    // Posted once the scan has begun: a scan on the window's thread would handle it only after its end.
+    QCoreApplication::postEvent(&probe, new QEvent(QEvent::User));
+    ASSERT_TRUE(finished.wait(120000));
+    EXPECT_TRUE(probe.Handled);
+    EXPECT_TRUE(probe.ScanningThen);
+    // The first screen came before the rest of the folder.
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_FALSE(endedAtFirst);
+    EXPECT_GT(rowsAtFirst, 0);
+    EXPECT_LT(rowsAtFirst, kFiles);
+    EXPECT_EQ(dialog->Grid()->RowCount() - 1, kFiles);
+    EXPECT_GT(RowOf("p299.qvp"), 0);
+}
+
+TEST_F(SelectPatient, ANewScanOrTheDialogsEndStopsTheScanRunning) {
+    constexpr int kFiles = 150;
+    for (int i = 0; i < kFiles; ++i)
+        MakeStudy(patients + "p" + std::to_string(i) + ".qvp", "P" + std::to_string(i));
+    MakeStudy(other + "b.qvp", "Bob");
+    dialog->show();
+    dialog->SetFolder(patients);
+    dialog->ScanFolder();
+    EXPECT_TRUE(dialog->Scanning());
+    // Another folder while the first scan runs: only the new folder's rows are shown.
+    dialog->ChangeFolder(other);
+    WaitForScan();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->Grid()->RowCount() - 1, 1);
+    EXPECT_GT(RowOf("b.qvp"), 0);
+    // The dialog closed, then destroyed, while a scan runs: nothing of it is used afterwards (asan).
+    dialog->ChangeFolder(patients);
+    EXPECT_TRUE(dialog->Scanning());
+    dialog->reject();
+    EXPECT_FALSE(dialog->Scanning());
+    dialog->ScanFolder();
+    dialog.reset();
+    QCoreApplication::processEvents();
+}
