@@ -362,7 +362,8 @@ void TdlgSelectPatient::DirTreeChange() {
 }
 
 void TdlgSelectPatient::ScanFolder() {
-    StopScan(true);
+    // No ScanFinished for the scan replaced: a slot of it that started a scan would race this one.
+    StopScan(false);
     auto job = std::make_shared<ScanJob>();
     job->self = job;
     job_ = job;
