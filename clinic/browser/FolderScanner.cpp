@@ -165,9 +165,12 @@ std::vector<FolderRow> FolderScanner::Scan(const std::string& folderIn) {
         if (PassBegins) PassBegins();
         rows = ScanOnce(folder);
         if (Stopped()) return rows;
-        PatientFileList().SetFolder(folder);
+        PointIndex(folder);
         std::string candidate;
-        if (!Splitter.FindCandidate || !Splitter.FindCandidate(candidate)) break;
+        const bool found = Splitter.FindCandidate && Splitter.FindCandidate(candidate);
+        // A stop while the search was asked answers "none": the listing is not recorded then either.
+        if (Stopped()) return rows;
+        if (!found) break;
         // A splitter that changed nothing (or is missing) would be started again after every scan.
         if (!split_.insert(candidate).second) {
             LogInfo("Still a file to split after the splitter ran, left as it is: " + candidate);
@@ -178,6 +181,20 @@ std::vector<FolderRow> FolderScanner::Scan(const std::string& folderIn) {
     lastFolder_ = folder;
     lastListing_ = Snapshot(folder);
     return rows;
+}
+
+void FolderScanner::PointIndex(const std::string& folder) {
+    if (!OnOwnerThread) {
+        PatientFileList().SetFolder(folder);
+        return;
+    }
+    // The index reads every file: that is done here, and only its lists change hands on the owner's thread.
+    TPatientFileList index;
+    OnOwnerThread([&index] { index.SetExtension(PatientFileList().Extension); });
+    if (Stopped()) return;
+    index.SetFolder(folder);
+    if (Stopped()) return;
+    OnOwnerThread([&index] { PatientFileList().TakeListsFrom(index); });
 }
 
 std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {

@@ -74,6 +74,9 @@ public:
     // Asked before each file: true ends the scan there (its rows so far answered, the listing not recorded,
     // so that the next activation scans again).
     std::function<bool()> Stop;
+    // Runs a step that touches the program's shared state (the patient-file index) on the thread that owns
+    // it and waits for it (a stopped scan may skip it); unset, such steps run on the scanning thread.
+    std::function<void(const std::function<void()>& step)> OnOwnerThread;
 
     bool MultiPick = false;    // encrypted copies are neither decrypted nor listed
     bool OfferUpgrade = true;  // the conversion to format 2 is offered
@@ -104,6 +107,8 @@ private:
     static std::vector<ListedFile> Snapshot(const std::string& folder);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
+    // Points PatientFileList() at the folder.
+    void PointIndex(const std::string& folder);
     bool Stopped() const { return Stop && Stop(); }
     std::string Shown(const std::string& path) const;
     // Decrypts the copy into a free name beside it under a claim; false (the copy kept) when it cannot.

@@ -18,9 +18,7 @@ struct StudyAccess::State {
     bool MayWrite(const std::string& path) const {
         if (path.empty() || !IsWritableFile(path)) return false;
         std::lock_guard lock(mutex);
-        if (const TFileLease* current = TFileLease::Current();
-            current != nullptr && current->Valid() && current->Names(path))
-            return true;
+        if (TFileLease::CurrentHolds(path)) return true;
         return std::any_of(pending.begin(), pending.end(),
                            [&](const PendingLease* lease) { return PendingHolds(*lease, path); });
     }
@@ -59,8 +57,8 @@ PendingLease::~PendingLease() {
 
 bool PendingLease::Valid() const {
     if (probe_) return probe_->Valid();
-    const TFileLease* current = TFileLease::Current();
-    return heldByCurrent_ && current != nullptr && current->Valid() && current->Names(fileName_);
+    // Asked by the browser's scan thread too, while the window's thread may hand the current lease over.
+    return heldByCurrent_ && TFileLease::CurrentHolds(fileName_);
 }
 
 std::string PendingLease::FailureText() const {
@@ -104,9 +102,8 @@ void StudyAccess::Unregister(PendingLease* lease) {
 }
 
 StudyAccess::OpenResult StudyAccess::OpenForEdit(const std::string& path, int32_t test) {
-    const TFileLease* current = TFileLease::Current();
     // A probe of the file we hold would find our own lock (the lease registry refuses it): reopen under it.
-    if (current == nullptr || !current->Valid() || !current->Names(path)) {
+    if (!TFileLease::CurrentHolds(path)) {
         auto probe = std::make_unique<TFileLease>(path);
         if (!probe->Valid()) return OpenResult::InUse;
         std::lock_guard lock(state_->mutex);
@@ -141,8 +138,8 @@ void StudyAccess::OpenOrClose(const std::string& path, int32_t test) {
 PendingLease StudyAccess::Claim(const std::string& path) {
     PendingLease lease;
     lease.fileName_ = path;
-    const TFileLease* current = TFileLease::Current();
-    if (current != nullptr && current->Valid() && current->Names(path)) {
+    // Also called on the browser's scan thread: the current lease is asked under its own lock.
+    if (TFileLease::CurrentHolds(path)) {
         lease.heldByCurrent_ = true;
         return lease;
     }

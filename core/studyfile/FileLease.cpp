@@ -48,6 +48,12 @@ std::unique_ptr<TFileLease>& CurrentSlot() {
     return current;
 }
 
+// Guards the slot: a scan on a worker thread asks about the current lease while the window's thread may hand
+// it over.
+std::mutex& CurrentMutex() {
+    return Immortal<std::mutex>();
+}
+
 // The lock file's name: the study's canonical path + ".lease"; where that name would pass the file system's
 // name limit (the study's own name may be as long as it allows), the name is cut and a hash of the whole name
 // added instead, so that every process derives the same, still distinct, name.
@@ -174,17 +180,32 @@ TFileLease* TFileLease::Current() {
 bool TFileLease::TakeOver(std::unique_ptr<TFileLease>& probe) {
     if (!probe || !probe->Valid()) return false;
     // The probe's descriptor and lock move over as they are, so the file is never unlocked in between.
-    std::unique_ptr<TFileLease> previous = std::move(CurrentSlot());
-    CurrentSlot() = std::move(probe);
+    std::unique_ptr<TFileLease> previous;
+    const TFileLease* current = nullptr;
+    {
+        const std::lock_guard lock(CurrentMutex());
+        previous = std::move(CurrentSlot());
+        CurrentSlot() = std::move(probe);
+        current = CurrentSlot().get();
+    }
     previous.reset();
-    const TFileLease& current = *CurrentSlot();
     OutputDebugText(
-        Format("Current lease now %s.  Valid = %d", {current.FileName(), current.Valid() ? 1 : 0}));
-    return current.Valid();
+        Format("Current lease now %s.  Valid = %d", {current->FileName(), current->Valid() ? 1 : 0}));
+    return current->Valid();
 }
 
 void TFileLease::ReleaseCurrent() {
-    CurrentSlot().reset();
+    std::unique_ptr<TFileLease> previous;
+    {
+        const std::lock_guard lock(CurrentMutex());
+        previous = std::move(CurrentSlot());
+    }
+}
+
+bool TFileLease::CurrentHolds(const std::string& studyFileName) {
+    const std::lock_guard lock(CurrentMutex());
+    const TFileLease* current = CurrentSlot().get();
+    return current != nullptr && current->Valid() && current->Names(studyFileName);
 }
 
 TFileLease* CurrentFileLease() {

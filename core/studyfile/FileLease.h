@@ -41,8 +41,11 @@ public:
     // Whether this lease is on the study file `studyFileName`, by the rule of SameFile.
     bool Names(const std::string& studyFileName) const;
 
-    // The current lease, or none.
+    // The current lease, or none. The pointer is for the thread that changes the current lease (the
+    // window's): another thread asks CurrentHolds, which a hand-over cannot free from under it.
     static TFileLease* Current();
+    // Whether the current lease is valid and names `studyFileName`; safe from any thread.
+    static bool CurrentHolds(const std::string& studyFileName);
     // Makes a valid probe the current lease, with its lock held throughout, and frees the previous current
     // lease; `probe` is none afterwards. An invalid probe (or none) answers false and changes nothing.
     static bool TakeOver(std::unique_ptr<TFileLease>& probe);

@@ -50,6 +50,15 @@ void TPatientFileList::SetFolder(const std::string& folder) {
     Refresh();
 }
 
+void TPatientFileList::TakeListsFrom(TPatientFileList& other) {
+    Folder = std::move(other.Folder);
+    FileNames = std::move(other.FileNames);
+    Names = std::move(other.Names);
+    IDs = std::move(other.IDs);
+    TestCounts = std::move(other.TestCounts);
+    BadFiles = std::move(other.BadFiles);
+}
+
 void TPatientFileList::SetExtension(const std::string& extension) {
     Extension = extension;
 }

@@ -41,6 +41,9 @@ public:
     // BadFiles; others are left out. Matches stays. Answers the number of listed files; a folder that cannot
     // be read lists none.
     int Refresh();
+    // Takes the folder and the lists of `other` (filled on another thread), as a SetFolder of that folder
+    // would leave them; Matches and the extension stay.
+    void TakeListsFrom(TPatientFileList& other);
     int GetCount() const;
     // The positions whose listed name and ID equal the arguments exactly (letter case counts), after
     // trimming NUL, TAB and blanks off both arguments; 0 when both are empty.

@@ -490,6 +490,15 @@ void TdlgSelectPatient::ScanFolder() {
         if (batch->passes++ > 0) post([this] { ClearGrid(); });
     };
     scanner_.Stop = [job] { return job->stop.load(); };
+    scanner_.OnOwnerThread = [this, job](const std::function<void()>& step) {
+        job->Relay<bool>(
+            this,
+            [step] {
+                step();
+                return true;
+            },
+            false);
+    };
 
     worker_ = std::thread([this, folder = folder_, flush, post] {
         try {
@@ -539,6 +548,7 @@ void TdlgSelectPatient::RestoreHooks() {
     scanner_.RowFound = nullptr;
     scanner_.PassBegins = nullptr;
     scanner_.Stop = nullptr;
+    scanner_.OnOwnerThread = nullptr;
     relayProgress_.reset();
 }
 

@@ -22,12 +22,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quelvin;
@@ -386,6 +391,87 @@ TEST_F(FolderScan, ListingChangesAreTheFolderOrItsFiles) {
     EXPECT_FALSE(scanner.ListingChanged(folder));
     MakeStudy("b.qvp", "Bob");
     EXPECT_TRUE(scanner.ListingChanged(folder));
+}
+
+TEST_F(FolderScan, AStopWhileTheSplitterSearchIsAskedRecordsNoListing) {
+    MakeStudy("a.qvp", "Ann");
+    bool stop = false;
+    scanner.Stop = [&] { return stop; };
+    // A search relayed to the window's thread answers "none" when the scan is stopped meanwhile.
+    scanner.Splitter.FindCandidate = [&](std::string&) {
+        stop = true;
+        return false;
+    };
+    Scan();
+    EXPECT_TRUE(scanner.ListingChanged(folder)) << "the next activation must scan again";
+}
+
+// The scan on a thread of its own, as the browser runs it, while this thread (the window's) hands the
+// program's lease from file to file: every file is listed, none is changed, and no lock is left behind.
+// Under ThreadSanitizer this also shows that the scan's claims never read the current lease unguarded.
+TEST_F(FolderScan, AScanOnAWorkerWhileTheLeaseChangesHandsListsEveryFileAndChangesNone) {
+    constexpr int kFiles = 40;
+    std::vector<std::string> paths;
+    std::vector<std::string> names;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "p" + std::to_string(100 + i) + ".qvp";
+        paths.push_back(MakeStudy(name, "Pat " + std::to_string(i)));
+        names.push_back(name);
+    }
+    std::vector<std::string> before;
+    for (const std::string& path : paths) before.push_back(readBytes(path));
+
+    // Steps the scan hands to this thread, run here while the worker waits.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> steps;
+    std::atomic<bool> finished{false};
+    scanner.OnOwnerThread = [&](const std::function<void()>& step) {
+        bool ran = false;
+        std::unique_lock lock(mutex);
+        steps.push_back([&] {
+            step();
+            const std::lock_guard ranLock(mutex);
+            ran = true;
+        });
+        changed.notify_all();
+        changed.wait(lock, [&] { return ran; });
+    };
+    std::vector<FolderRow> rows;
+    std::thread worker([&] {
+        rows = scanner.Scan(folder);
+        finished = true;
+        changed.notify_all();
+    });
+    int opened = 0;
+    for (std::size_t next = 0; !finished; next = (next + 1) % paths.size()) {
+        std::function<void()> step;
+        {
+            const std::lock_guard lock(mutex);
+            if (!steps.empty()) {
+                step = std::move(steps.front());
+                steps.pop_front();
+            }
+        }
+        if (step) {
+            step();
+            changed.notify_all();
+        }
+        // The worker's claim of the same file may hold it at this moment: then it is "in use" here.
+        if (TheStudyAccess().OpenForEdit(paths[next], 1) == StudyAccess::OpenResult::Opened) ++opened;
+        if (next % 7 == 6) TheStudyAccess().Close();
+    }
+    worker.join();
+    TheStudyAccess().Close();
+
+    std::vector<std::string> listed;
+    for (const FolderRow& row : rows) listed.push_back(row.FileName);
+    EXPECT_EQ(listed, names);
+    EXPECT_GT(opened, 0);
+    for (std::size_t i = 0; i < paths.size(); ++i) EXPECT_EQ(readBytes(paths[i]), before[i]) << names[i];
+    for (const std::string& name : FolderNames()) EXPECT_EQ(name.find(".lease"), std::string::npos) << name;
+    EXPECT_EQ(PatientFileList().Folder, folder) << "the index was pointed at the folder";
+    EXPECT_EQ(PatientFileList().FileNames.size() + PatientFileList().BadFiles.size(), paths.size());
 }
 
 }  // namespace
