@@ -682,6 +682,24 @@ void TdlgSelectPatient::OpenSelected() {
         done(kModalCancel);
         return;
     }
+    // A pick while the scan runs (its first rows shown): the scan ends before the lock is taken and the
+    // current lease handed over, so that the worker never converts a file whose lease this thread frees,
+    // nor claims while it changes hands. Where the dialog stays open, the folder is scanned afresh.
+    const bool wasScanning = scanning_;
+    StopScan(true);
+    if (scanning_) StopScan(false);  // a slot of ScanFinished started another
+    struct Rescan {
+        TdlgSelectPatient& dialog;
+        bool wanted;
+        ~Rescan() {
+            if (!wanted || !dialog.isVisible() || dialog.scanning_) return;
+            try {
+                dialog.ScanFolder();
+            } catch (const std::exception& e) {
+                LogInfo(std::string("Folder not scanned again: ") + e.what());
+            }
+        }
+    } rescan{*this, wasScanning};
     // The lock first: a file another program holds is neither asked about nor opened.
     PendingLease probe = access_.Claim(path);
     if (!probe.Valid()) {

@@ -517,3 +517,44 @@ TEST_F(SelectPatient, ANewScanOrTheDialogsEndStopsTheScanRunning) {
     dialog.reset();
     QCoreApplication::processEvents();
 }
+
+// OK pressed while the scan waits on a prompt: the scan ends before the pick takes its lock, the answer given
+// after that stop changes nothing, and a pick that leaves the dialog open (a file in use) scans the folder
+// afresh, so that the grid is whole again.
+TEST_F(SelectPatient, APickWhileTheScanAsksEndsTheScanFirstAndItsLateAnswerChangesNothing) {
+    constexpr int kFiles = 60;  // more than the first batch: rows are in the grid when the prompt comes
+    for (int i = 0; i < kFiles; ++i)
+        MakeStudy(patients + "p" + std::to_string(100 + i) + ".qvp", "P" + std::to_string(i));
+    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    const testsupport::LeaseHeldElsewhere otherProgram(held);
+    ASSERT_TRUE(otherProgram.Held());
+    const std::string source = MakeStudy(dir.file("source.qvp"), "Zed");
+    TQuelEncoder encoder;
+    encoder.Key = "secret";
+    encoder.IncludeKey = false;
+    encoder.EncryptFile(source, patients + "z.enc");
+    const std::string copyBytes = testsupport::readBytes(patients + "z.enc");
+
+    std::vector<std::string> scanningAtPick;
+    dialog->Scanner().Prompts.AskKey = [&](const std::string&, std::string& key) {
+        // First the file in use (the dialog stays open), then one that opens.
+        Choose(KeyPrompts.empty() ? "held.qvp" : "p100.qvp");
+        KeyPrompts.push_back("asked");
+        Click(*dialog, "btOkay");
+        scanningAtPick.push_back(dialog->isVisible() && dialog->Scanning() ? "rescanning" : "ended");
+        key = "secret";
+        return true;
+    };
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); },
+                         [this] {
+                             while (dialog->isVisible() && dialog->Scanning()) WaitForScan();
+                         }),
+              1);
+    EXPECT_EQ(scanningAtPick, (std::vector<std::string>{"rescanning", "ended"}));
+    EXPECT_EQ(Boxes, std::vector<std::string>{held + " is in use."});
+    EXPECT_EQ(StudyFile().FileName(), patients + "p100.qvp");
+    EXPECT_FALSE(dialog->Scanning());
+    // The key came after the stop: the copy is neither decrypted nor deleted.
+    EXPECT_EQ(testsupport::readBytes(patients + "z.enc"), copyBytes);
+    EXPECT_FALSE(std::filesystem::exists(patients + "z.qvp"));
+}
