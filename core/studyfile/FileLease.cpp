@@ -49,9 +49,12 @@ std::unique_ptr<TFileLease>& CurrentSlot() {
 }
 
 // Guards the slot: a scan on a worker thread asks about the current lease while the window's thread may hand
-// it over.
+// it over. A type of its own, since Immortal<std::mutex>() is the registry's mutex.
+struct CurrentSlotMutex {
+    std::mutex Mutex;
+};
 std::mutex& CurrentMutex() {
-    return Immortal<std::mutex>();
+    return Immortal<CurrentSlotMutex>().Mutex;
 }
 
 // The lock file's name: the study's canonical path + ".lease"; where that name would pass the file system's
