@@ -2,11 +2,11 @@
 
 #include "core/fs/FileLock.h"
 #include "core/fs/Paths.h"
+#include "core/text/Immortal.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
-#include <new>
 #include <vector>
 
 #include <fcntl.h>
@@ -25,23 +25,17 @@ struct EditLockEntry {
 
 namespace {
 
-// Never destroyed: the program's current lease lets go of its edit lock during exit, after static objects
-// made later than it are gone. In static storage, not on the heap, so that a library carrying this code
-// leaves nothing behind when it is unloaded (the registry is empty by then).
-template <class T>
-T& Immortal() {
-    alignas(T) static unsigned char storage[sizeof(T)];
-    static T* object = new (storage) T();
-    return *object;
-}
+// Never destroyed (Immortal): the program's current lease lets go of its edit lock during exit, after static
+// objects made later than it are gone.
+struct EditLockRegistry;
 
 std::mutex& RegistryMutex() {
-    return Immortal<std::mutex>();
+    return Immortal<EditLockRegistry, std::mutex>();
 }
 
 // The edit locks this process holds, which the atomic writer asks at each commit.
 std::vector<std::shared_ptr<EditLockEntry>>& Registry() {
-    return Immortal<std::vector<std::shared_ptr<EditLockEntry>>>();
+    return Immortal<EditLockRegistry, std::vector<std::shared_ptr<EditLockEntry>>>();
 }
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;

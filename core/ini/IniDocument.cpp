@@ -1,5 +1,6 @@
 #include "core/ini/IniDocument.h"
 
+#include "core/text/Immortal.h"
 #include "core/text/Lines.h"
 #include "core/text/SameText.h"
 
@@ -8,7 +9,6 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <new>
 
 namespace quelvin {
 
@@ -20,23 +20,16 @@ std::atomic<uint64_t> gParses{0};
 std::atomic<uint64_t> gLookups{0};
 std::atomic<uint64_t> gFileLooks{0};
 
-// Never destroyed: program-wide objects that hold documents let go of them during exit, in an order that
-// static destruction does not fix, and each goes through the registry when it does. The object lives in
-// static storage rather than on the heap, so a library that carries this code leaves nothing behind when it
-// is unloaded (the registry is empty by then).
-template <class T>
-T& Immortal() {
-    alignas(T) static unsigned char storage[sizeof(T)];
-    static T* object = new (storage) T();
-    return *object;
-}
+// Never destroyed (Immortal): program-wide objects that hold documents let go of them during exit, in an
+// order that static destruction does not fix, and each goes through the registry when it does.
+struct IniDocumentRegistry;
 
 std::mutex& RegistryMutex() {
-    return Immortal<std::mutex>();
+    return Immortal<IniDocumentRegistry, std::mutex>();
 }
 
 std::map<std::string, std::weak_ptr<IniDocument>>& Registry() {
-    return Immortal<std::map<std::string, std::weak_ptr<IniDocument>>>();
+    return Immortal<IniDocumentRegistry, std::map<std::string, std::weak_ptr<IniDocument>>>();
 }
 
 bool IsBlank(char c) {

@@ -6,6 +6,7 @@
 #include "core/fs/Paths.h"
 #include "core/runtime/DebugOutput.h"
 #include "core/text/Format.h"
+#include "core/text/Immortal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,32 +16,26 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <new>
 #include <set>
 
 namespace quelvin {
 
 namespace {
 
-// Never destroyed: the current lease (below) is let go during exit, after static objects made later than it
-// (the registry is made by the first lease, often after the first question for the current one) are gone.
-// In static storage, not on the heap, so that a library carrying this code leaves nothing behind when it is
-// unloaded.
-template <class T>
-T& Immortal() {
-    alignas(T) static unsigned char storage[sizeof(T)];
-    static T* object = new (storage) T();
-    return *object;
-}
+// Never destroyed (Immortal): the current lease (below) is let go during exit, after static objects made
+// later than it (the registry is made by the first lease, often after the first question for the current one)
+// are gone.
+struct LeaseRegistry;
+struct CurrentLeaseSlot;
 
 // Lock files this process holds. Open-file-description locks already conflict within one process; the
 // registry also keeps a second lease from opening (and so from ever unlinking) a lock file we hold.
 std::mutex& RegistryMutex() {
-    return Immortal<std::mutex>();
+    return Immortal<LeaseRegistry, std::mutex>();
 }
 
 std::set<std::string>& HeldLocks() {
-    return Immortal<std::set<std::string>>();
+    return Immortal<LeaseRegistry, std::set<std::string>>();
 }
 
 std::unique_ptr<TFileLease>& CurrentSlot() {
@@ -49,12 +44,9 @@ std::unique_ptr<TFileLease>& CurrentSlot() {
 }
 
 // Guards the slot: a scan on a worker thread asks about the current lease while the window's thread may hand
-// it over. A type of its own, since Immortal<std::mutex>() is the registry's mutex.
-struct CurrentSlotMutex {
-    std::mutex Mutex;
-};
+// it over. An owner of its own, apart from the registry's mutex.
 std::mutex& CurrentMutex() {
-    return Immortal<CurrentSlotMutex>().Mutex;
+    return Immortal<CurrentLeaseSlot, std::mutex>();
 }
 
 // The lock file's name: the study's canonical path + ".lease"; where that name would pass the file system's

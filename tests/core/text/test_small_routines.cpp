@@ -3,6 +3,7 @@
 #include "core/text/CharSet.h"
 #include "core/text/Duration.h"
 #include "core/text/Exceptions.h"
+#include "core/text/Immortal.h"
 #include "core/text/PaddedNumber.h"
 #include "core/text/SameText.h"
 #include "core/text/StrParser.h"
@@ -12,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <string>
 
 using namespace quelvin;
 
@@ -163,6 +166,27 @@ TEST(DurationToHoursMinutes, CarriesRoundedSecondsIntoTheHours) {
         EXPECT_EQ(h, c.hours) << c.span;
         EXPECT_EQ(m, c.minutes) << c.span;
     }
+}
+
+// Two owners that ask for the same type get two objects: one shared mutex made one registry, calling the
+// other under its lock, wait on itself.
+struct FirstOwner;
+struct SecondOwner;
+
+TEST(Immortal, IsOneObjectForEachOwnerAndType) {
+    std::mutex& first = Immortal<FirstOwner, std::mutex>();
+    std::mutex& second = Immortal<SecondOwner, std::mutex>();
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(&first, &(Immortal<FirstOwner, std::mutex>()));
+
+    const std::lock_guard<std::mutex> outer(first);
+    EXPECT_TRUE(second.try_lock());  // free while the first owner's is held
+    second.unlock();
+
+    std::string& firstText = Immortal<FirstOwner, std::string>();
+    std::string& secondText = Immortal<SecondOwner, std::string>();
+    firstText = "kept";
+    EXPECT_TRUE(secondText.empty());
 }
 
 }  // namespace
