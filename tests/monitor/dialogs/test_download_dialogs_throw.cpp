@@ -4,18 +4,13 @@
 // real ones on the offscreen platform; the second generation talks to its simulated monitor, the other two
 // find no port. A command-file run's result file says the failure.
 
-#include "tests/monitor/dialogs/DialogBench.h"
+#include "tests/monitor/dialogs/ThrowBench.h"
 
 #include "core/commandfile/ActionFile.h"
-#include "core/runtime/Log.h"
 #include "monitor/dialogs/DlgDownloadKestrelbox.h"
 #include "monitor/dialogs/DlgDownloadM1.h"
 #include "monitor/dialogs/DlgDownloadM2.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
-#include "monitor/merlo1/Merlo1Object.h"
-#include "sysio/ports/Transport.h"
-
-#include "support/QtApp.h"
 
 #include <gtest/gtest.h>
 
@@ -26,47 +21,23 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using quelvin::TDownloadDialog;
-using quelvin::TransferServices;
-
-// A port opener that finds no port: the first and the older generation fail at their port.
-std::unique_ptr<quelvin::Transport> NoPort(int, uint32_t, std::string& error) {
-    error = "no such port";
-    return nullptr;
-}
 
 struct Generation {
     const char* Name;
     std::function<std::unique_ptr<TDownloadDialog>()> Make;
 };
 
-class DownloadDialogsThrow : public monitortest::DialogBench {
+class DownloadDialogsThrow : public monitortest::ThrowBench {
 protected:
-    DownloadDialogsThrow() : DialogBench("Test") {}
-
     void SetUp() override {
-        DialogBench::SetUp();
-        m1Link.Link().SetOpener(NoPort);
+        ThrowBench::SetUp();
         kbLink.Link().SetOpener(NoPort);
-        Settings.SetLogEnabled(true);
-        quelvin::InstallProgramLog(&programLog);
-    }
-    void TearDown() override {
-        quelvin::InstallProgramLog(nullptr);
-        DialogBench::TearDown();
-    }
-
-    // The test's services with a program log that fails whenever a line goes to it.
-    TransferServices FailingLog() {
-        TransferServices services = Services();
-        services.Log = []() -> quelvin::TLog* { throw std::runtime_error("the program log is gone"); };
-        return services;
     }
 
     std::vector<Generation> Generations() {
@@ -94,9 +65,7 @@ protected:
         while (dialog.Timer()->isActive()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
-    quelvin::TMerlo1Object m1Link;
     quelvin::TKestrelbox kbLink;
-    quelvin::TLog programLog{Dir().file("quellog.txt")};
 };
 
 TEST_F(DownloadDialogsThrow, EachGenerationsDialogClosesWhenItsRunThrows) {
@@ -111,12 +80,7 @@ TEST_F(DownloadDialogsThrow, EachGenerationsDialogClosesWhenItsRunThrows) {
             EXPECT_EQ(dialog->result(), TDownloadDialog::kFailedResult);
         }
     }
-    const std::string log = testsupport::readBytes(programLog.FileName());
-    size_t failures = 0;
-    for (size_t at = log.find(" INFO  Transfer failed: the program log is gone"); at != std::string::npos;
-         at = log.find(" INFO  Transfer failed: the program log is gone", at + 1))
-        ++failures;
-    EXPECT_EQ(failures, 6u) << log;
+    EXPECT_EQ(LoggedFailures(), 6u) << testsupport::readBytes(programLog.FileName());
 }
 
 TEST_F(DownloadDialogsThrow, ACommandFileRunThatThrowsWritesCodeSixWithTheFailure) {

@@ -4,17 +4,12 @@
 // failure; a command file's result then says so (code 6). The dialogs are real ones on the offscreen
 // platform; the second generation talks to its simulated monitor, the first finds no port.
 
-#include "tests/monitor/dialogs/DialogBench.h"
+#include "tests/monitor/dialogs/ThrowBench.h"
 
-#include "core/runtime/Log.h"
 #include "monitor/dialogs/DlgUploadM1.h"
 #include "monitor/dialogs/DlgUploadM2.h"
-#include "monitor/merlo1/Merlo1Object.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TextCodec.h"
-#include "sysio/ports/Transport.h"
-
-#include "support/QtApp.h"
 
 #include <gtest/gtest.h>
 
@@ -25,58 +20,23 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-using quelvin::TransferServices;
 using quelvin::TUploadDialog;
 
-// A port opener that finds no port: the first generation fails at its port.
-std::unique_ptr<quelvin::Transport> NoM1Port(int, uint32_t, std::string& error) {
-    error = "no such port";
-    return nullptr;
-}
-
-class UploadDialogsThrow : public monitortest::DialogBench {
+class UploadDialogsThrow : public monitortest::ThrowBench {
 protected:
-    UploadDialogsThrow() : DialogBench("Test") {}
-
     void SetUp() override {
-        DialogBench::SetUp();
-        m1Link.Link().SetOpener(NoM1Port);
-        Settings.SetLogEnabled(true);
-        quelvin::InstallProgramLog(&programLog);
+        ThrowBench::SetUp();
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& request) {
             boxes.push_back(quelvin::ToCp1252(request.Text));
             return 1;
         });
     }
-    void TearDown() override {
-        quelvin::InstallProgramLog(nullptr);
-        DialogBench::TearDown();
-    }
 
-    // The test's services with a program log that fails whenever a line goes to it.
-    TransferServices FailingLog() {
-        TransferServices services = Services();
-        services.Log = []() -> quelvin::TLog* { throw std::runtime_error("the program log is gone"); };
-        return services;
-    }
-
-    // How often the dialogs logged a run that threw.
-    size_t LoggedFailures() const {
-        const std::string log = testsupport::readBytes(programLog.FileName());
-        const std::string line = " INFO  Transfer failed: the program log is gone";
-        size_t count = 0;
-        for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++count;
-        return count;
-    }
-
-    quelvin::TMerlo1Object m1Link;
-    quelvin::TLog programLog{Dir().file("quellog.txt")};
     std::vector<std::string> boxes;
 };
 
