@@ -51,50 +51,57 @@ Bytes TakeFromHost(simcore::PtyLink& link, size_t n) {
     return all;
 }
 
-TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
-    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
-    link.SetRaw(true);
-    link.Start();
+// A simulated monitor behind a pseudo-terminal, raw (every byte passed as it is) unless asked otherwise, and
+// the port opened on it at `baud`; `port` is null when it did not open, with the reason in `error`.
+struct PtyPort {
+    explicit PtyPort(uint32_t baud = 9600, bool raw = true) {
+        link.SetRaw(raw);
+        link.Start();
+        port = SerialPort::Open(link.Entry(), baud, error);
+    }
+
+    simcore::PtyLink link{std::make_unique<m2sim::M2Device>()};
     std::string error;
-    auto port = SerialPort::Open(link.Entry(), 9600, error);
-    ASSERT_NE(port, nullptr) << error;
+    std::unique_ptr<SerialPort> port;
+};
+
+TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
+    PtyPort pty;
+    ASSERT_NE(pty.port, nullptr) << pty.error;
+    SerialPort& port = *pty.port;
 
     // Every value, twice: CR and LF are not mapped, XON and XOFF not obeyed, nothing echoed.
     Bytes all(512);
     std::iota(all.begin(), all.begin() + 256, 0);
     std::iota(all.begin() + 256, all.end(), 0);
-    ASSERT_TRUE(port->Write(all));
-    EXPECT_EQ(TakeFromHost(link, all.size()), all);
+    ASSERT_TRUE(port.Write(all));
+    EXPECT_EQ(TakeFromHost(pty.link, all.size()), all);
 
-    link.SendRaw(all);
-    EXPECT_EQ(ReadBytes(*port, all.size()), all);
-    port->WaitReadable(50ms);
-    EXPECT_TRUE(port->ReadAvailable().empty()) << "no echo of what the port sent";
-    EXPECT_FALSE(port->IsGone());
+    pty.link.SendRaw(all);
+    EXPECT_EQ(ReadBytes(port, all.size()), all);
+    port.WaitReadable(50ms);
+    EXPECT_TRUE(port.ReadAvailable().empty()) << "no echo of what the port sent";
+    EXPECT_FALSE(port.IsGone());
 }
 
 // The older monitor model talks at 4800 baud: the port opens at that rate as it does at 9600.
 TEST(SerialPortOverPty, OpensAt4800And9600) {
     for (const auto& [baud, speed] : {std::pair<uint32_t, speed_t>{4800, B4800}, {9600, B9600}}) {
-        simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
-        link.Start();
-        std::string error;
-        auto port = SerialPort::Open(link.Entry(), baud, error);
-        ASSERT_NE(port, nullptr) << baud << ": " << error;
+        const PtyPort pty(baud, false);
+        ASSERT_NE(pty.port, nullptr) << baud << ": " << pty.error;
         termios t{};
-        ASSERT_EQ(::tcgetattr(port->Fd(), &t), 0);
+        ASSERT_EQ(::tcgetattr(pty.port->Fd(), &t), 0);
         EXPECT_EQ(::cfgetospeed(&t), speed) << baud;
         EXPECT_EQ(::cfgetispeed(&t), speed) << baud;
     }
 }
 
 TEST(SerialPortOverPty, ASecondOpenFailsWhileTheFirstHoldsThePort) {
-    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
-    link.SetRaw(true);
-    link.Start();
+    PtyPort pty;
+    std::unique_ptr<SerialPort>& first = pty.port;
+    ASSERT_NE(first, nullptr) << pty.error;
+    const simcore::PtyLink& link = pty.link;
     std::string error;
-    auto first = SerialPort::Open(link.Entry(), 9600, error);
-    ASSERT_NE(first, nullptr) << error;
     auto second = SerialPort::Open(link.Entry(), 9600, error);
     EXPECT_EQ(second, nullptr);
     EXPECT_NE(error.find("in use"), std::string::npos) << error;
@@ -120,12 +127,10 @@ TEST(SerialPortOverPty, BytesThatCameAfterAReadThatEmptiedThePortAreTakenByTheNe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
-        link.SetRaw(true);
-        link.Start();
-        std::string error;
-        auto port = SerialPort::Open(link.Entry(), 9600, error);
-        ASSERT_NE(port, nullptr) << error;
+        PtyPort pty;
+        ASSERT_NE(pty.port, nullptr) << pty.error;
+        simcore::PtyLink& link = pty.link;
+        const std::unique_ptr<SerialPort>& port = pty.port;
         link.SendRaw(Bytes{1, 2});
         ASSERT_EQ(ReadBytes(*port, 2), (Bytes{1, 2}));
         link.SendRaw(Bytes{3, 4});
@@ -145,12 +150,10 @@ TEST(SerialPortOverPty, BytesThatCameAfterAReadThatEmptiedThePortAreTakenByTheNe
 }
 
 TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
-    simcore::PtyLink link(std::make_unique<m2sim::M2Device>());
-    link.SetRaw(true);
-    link.Start();
-    std::string error;
-    auto port = SerialPort::Open(link.Entry(), 9600, error);
-    ASSERT_NE(port, nullptr) << error;
+    PtyPort pty;
+    ASSERT_NE(pty.port, nullptr) << pty.error;
+    simcore::PtyLink& link = pty.link;
+    const std::unique_ptr<SerialPort>& port = pty.port;
     link.SendRaw(Bytes{1, 2, 3});
     EXPECT_EQ(ReadBytes(*port, 3), (Bytes{1, 2, 3}));
     link.CloseMaster();
