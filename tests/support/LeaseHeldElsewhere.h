@@ -1,11 +1,13 @@
 #pragma once
 // A study file's lease held by another process, as a second running program holds it: a forked child takes
-// the lease and keeps it until this object ends, when the child frees it (its lock file deleted) and exits.
+// the lease and keeps it until this object ends, when the child frees it (its lock file deleted) and exits;
+// or until Kill, which ends it as a program that dies.
 
 #include "core/studyfile/FileLease.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include <sys/wait.h>
@@ -46,6 +48,7 @@ public:
     }
     ~LeaseHeldElsewhere() {
         ::close(release_);
+        if (child_ < 0) return;  // killed
         int status = 0;
         ::waitpid(child_, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the holder did not end in order";
@@ -55,6 +58,14 @@ public:
 
     // Whether the child took the lease.
     bool Held() const { return held_; }
+
+    // Ends the child at once, as a program that dies ends: its lock file stays behind.
+    void Kill() {
+        if (child_ < 0) return;
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
 
 private:
     pid_t child_ = -1;

@@ -1,6 +1,7 @@
 #include "core/runtime/DebugOutput.h"
 #include "core/studyfile/FileLease.h"
 
+#include "support/LeaseHeldElsewhere.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -90,18 +90,8 @@ private:
 TEST_F(FileLeaseTest, AnotherProcessHoldingTheLockMakesProbesInvalidUntilItDies) {
     const std::string study = dir.file("a.qvp");
     const std::string lock = lockOf("a.qvp");
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        TFileLease held(study);
-        const char answer = held.Valid() ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        for (;;) ::pause();
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    testsupport::LeaseHeldElsewhere holder(study);
+    ASSERT_TRUE(holder.Held());
 
     auto probe = std::make_unique<TFileLease>(study);
     EXPECT_FALSE(probe->Valid());
@@ -109,10 +99,7 @@ TEST_F(FileLeaseTest, AnotherProcessHoldingTheLockMakesProbesInvalidUntilItDies)
     probe.reset();
     EXPECT_TRUE(exists(lock)) << "an invalid lease must leave the holder's file alone";
 
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.Kill();
     EXPECT_TRUE(exists(lock));  // left behind by the program that died
 
     probe = std::make_unique<TFileLease>(study);
@@ -289,18 +276,8 @@ TEST_F(FileLeaseTest, ASecondNameOfAnOpenStudyIsRefused) {
     const std::string study = dir.write("a.qvp", "study");
     const std::string link = dir.file("b.qvp");
     std::filesystem::create_hard_link(study, link);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        TFileLease held(study);
-        const char answer = held.Valid() ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
-        for (;;) ::pause();
-    }
-    char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ASSERT_EQ(answer, 'y');
+    testsupport::LeaseHeldElsewhere holder(study);
+    ASSERT_TRUE(holder.Held());
 
     auto probe = std::make_unique<TFileLease>(link);
     EXPECT_FALSE(probe->Valid());
@@ -309,10 +286,7 @@ TEST_F(FileLeaseTest, ASecondNameOfAnOpenStudyIsRefused) {
     EXPECT_FALSE(exists(lockOf("b.qvp"))) << "the refused lease's own lock file goes";
     EXPECT_FALSE(TFileLease::TakeOver(probe));
 
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    holder.Kill();
     {
         TFileLease free(link);
         EXPECT_TRUE(free.Valid()) << free.FailureText();
