@@ -120,6 +120,25 @@ protected:
         ASSERT_EQ(1, sender.ExtraCaCertificates.size());
     }
 
+    // A mail server with STARTTLS on the certificate in `folder`, which the test's own CA signed, and a
+    // sender that trusts the CA of `caFolder` (by default the same folder).
+    struct TlsSession {
+        TlsSession(const std::string& folder, const ServerOptions& options, const std::string& caFolder = {})
+            : server(folder, options) {
+            Trust(sender, caFolder.empty() ? folder : caFolder);
+        }
+        SmtpTestServer server;
+        quelvin::TEmailSender sender;
+    };
+
+    // No form of the password reached the log.
+    void ExpectNoPasswordLogged() const {
+        for (const std::string& line : LogLines()) {
+            EXPECT_EQ(std::string::npos, line.find("secret")) << line;
+            EXPECT_EQ(std::string::npos, line.find(quelvin::EncodeBase64("secret"))) << line;
+        }
+    }
+
     // The copy the program makes of a study file, made again here to compare with what the server got.
     std::string ExpectedCopy(const std::string& study) const {
         quelvin::TQuelEncoder encoder;
@@ -154,16 +173,13 @@ protected:
 TEST_F(EmailSendingTest, TwoStudiesTravelEncryptedOverStartTls) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
     {
-        const std::string folder = CaSignedServerFolder("server");
-        SmtpTestServer server(folder, ServerOptions{});
-        ASSERT_NE(0, server.Port()) << server.Failure();
-        quelvin::TEmailSender sender;
-        Trust(sender, folder);
-        ASSERT_TRUE(sender.Send(Content({studyA, studyB}), Settings(server.Port())));
+        TlsSession tls(CaSignedServerFolder("server"), ServerOptions{});
+        ASSERT_NE(0, tls.server.Port()) << tls.server.Failure();
+        ASSERT_TRUE(tls.sender.Send(Content({studyA, studyB}), Settings(tls.server.Port())));
         EXPECT_TRUE(Boxes.empty());
-        EXPECT_TRUE(sender.Notices().empty());
+        EXPECT_TRUE(tls.sender.Notices().empty());
 
-        const auto mails = server.Mails();
+        const auto mails = tls.server.Mails();
         ASSERT_EQ(1u, mails.size());
         const QJsonObject& mail = mails[0];
         EXPECT_TRUE(mail["tls"].toBool());
@@ -194,11 +210,7 @@ TEST_F(EmailSendingTest, TwoStudiesTravelEncryptedOverStartTls) {
             LoggedInOrder({"Looking for existing connection...", "LAN connection found.", "> STARTTLS"}));
         EXPECT_TRUE(NoPrivateFolderLeft());
     }
-    // No form of the password reached the log.
-    for (const std::string& line : LogLines()) {
-        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
-        EXPECT_EQ(std::string::npos, line.find(quelvin::EncodeBase64("secret"))) << line;
-    }
+    ExpectNoPasswordLogged();
 }
 
 // The credentials go only inside TLS whose certificate the system's store (here with the test's CA) and
@@ -402,10 +414,7 @@ TEST_F(EmailSendingTest, CredentialsOnlyOverVerifiedTls) {
             << c.LogLine;
         EXPECT_TRUE(NoPrivateFolderLeft());
     }
-    for (const std::string& line : LogLines()) {
-        EXPECT_EQ(std::string::npos, line.find("secret")) << line;
-        EXPECT_EQ(std::string::npos, line.find(quelvin::EncodeBase64("secret"))) << line;
-    }
+    ExpectNoPasswordLogged();
 }
 
 // What comes in clear behind the reply to STARTTLS was never protected by TLS: a man in the middle may put
@@ -413,20 +422,17 @@ TEST_F(EmailSendingTest, CredentialsOnlyOverVerifiedTls) {
 // turn the EHLO down and the log-in with it). It is dropped, and the log says how many bytes.
 TEST_F(EmailSendingTest, BytesInClearBehindTheStartTlsReplyAreDropped) {
     ASSERT_TRUE(emailtest::MailServerCanRun());
-    const std::string folder = CaSignedServerFolder("server");
     ServerOptions options;
     options.ClearAfterStartTls = "250-AUTH=PLAIN\\r\\n554 ";
-    SmtpTestServer server(folder, options);
-    ASSERT_NE(0, server.Port()) << server.Failure();
-    quelvin::TEmailSender sender;
-    Trust(sender, folder);
-    EXPECT_TRUE(sender.Send(Content({studyA}), Settings(server.Port())));
+    TlsSession tls(CaSignedServerFolder("server"), options);
+    ASSERT_NE(0, tls.server.Port()) << tls.server.Failure();
+    EXPECT_TRUE(tls.sender.Send(Content({studyA}), Settings(tls.server.Port())));
     EXPECT_TRUE(Boxes.empty());
-    const auto mails = server.Mails();
+    const auto mails = tls.server.Mails();
     ASSERT_EQ(1u, mails.size());
     EXPECT_EQ("user", mails[0]["login"].toString());
     EXPECT_TRUE(mails[0]["auth_tls"].toBool());
-    EXPECT_FALSE(server.Received("HELO"));
+    EXPECT_FALSE(tls.server.Received("HELO"));
     EXPECT_TRUE(Logged("Dropped 20 bytes the server sent in clear after its STARTTLS reply."));
 }
 
@@ -439,24 +445,20 @@ TEST_F(EmailSendingTest, EachMechanismTheServerOffersAndAWrongPassword) {
         std::filesystem::copy_file(folder + "/key.pem", mailFolder + "/key.pem");
         ServerOptions options;
         options.Mechanisms = mechanism;
-        SmtpTestServer server(mailFolder, options);
-        ASSERT_NE(0, server.Port()) << server.Failure();
-        quelvin::TEmailSender sender;
-        Trust(sender, folder);
-        EXPECT_TRUE(sender.Send(Content({studyA}), Settings(server.Port()))) << mechanism;
-        const auto mails = server.Mails();
+        TlsSession tls(mailFolder, options, folder);
+        ASSERT_NE(0, tls.server.Port()) << tls.server.Failure();
+        EXPECT_TRUE(tls.sender.Send(Content({studyA}), Settings(tls.server.Port()))) << mechanism;
+        const auto mails = tls.server.Mails();
         ASSERT_EQ(1u, mails.size()) << mechanism;
         EXPECT_EQ("user", mails[0]["login"].toString()) << mechanism;
         EXPECT_TRUE(Logged(std::string("Auth type set to ") + mechanism)) << mechanism;
     }
-    SmtpTestServer server(folder, ServerOptions{});
-    ASSERT_NE(0, server.Port()) << server.Failure();
-    quelvin::TEmailSender sender;
-    Trust(sender, folder);
-    EXPECT_FALSE(sender.Send(Content({studyA}), Settings(server.Port(), "wrong")));
+    TlsSession tls(folder, ServerOptions{});
+    ASSERT_NE(0, tls.server.Port()) << tls.server.Failure();
+    EXPECT_FALSE(tls.sender.Send(Content({studyA}), Settings(tls.server.Port(), "wrong")));
     EXPECT_EQ(std::vector<std::string>{quelvin::GetResourceString(196)}, Boxes);
     EXPECT_TRUE(Logged("Mail login failed!"));
-    EXPECT_TRUE(server.Mails().empty());
+    EXPECT_TRUE(tls.server.Mails().empty());
     EXPECT_TRUE(NoPrivateFolderLeft());
 }
 
