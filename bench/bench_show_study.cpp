@@ -15,15 +15,12 @@
 //   GOAL commits_status_rewrite: <value> (goal <= 1) met|missed
 #include "clinic/study/StudyAccess.h"
 #include "core/ini/IniDocument.h"
-#include "core/runtime/ResourceDLL.h"
-#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "platform/Localizer.h"
-#include "platform/ResourceLoader.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
 
 #include "BenchSupport.h"
+#include "MainWindowBench.h"
 #include "ReadingFloor.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
@@ -83,21 +80,13 @@ void ShowOnce() {
     QApplication::processEvents();
 }
 
-bool Open(const std::string& path) {
-    if (TheStudyAccess().OpenForEdit(path, 1) != StudyAccess::OpenResult::Opened) {
-        std::fprintf(stderr, "%s is in use\n", path.c_str());
-        return false;
-    }
-    return true;
-}
-
 std::string gShown;  // the study open under its lease
 std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
 std::map<int, std::vector<TBPRec>> gDecoded;
 
 void OpenStudyOf(int n) {
     if (gShown == StudyOf(n)) return;
-    if (!Open(StudyOf(n))) throw std::runtime_error("no lease");
+    benchsupport::OpenUnderLease(StudyOf(n));
     gShown = StudyOf(n);
 }
 
@@ -116,7 +105,7 @@ void Floor(int n) {
 
 // The commits of the first showing of a study file.
 uint64_t CommitsOfShowing(const std::string& path) {
-    if (!Open(path)) throw std::runtime_error("no lease");
+    benchsupport::OpenUnderLease(path);
     IniDocument::ResetProcessCounters();
     ShowOnce();
     return IniDocument::ProcessCounters().Commits;
@@ -126,22 +115,13 @@ uint64_t CommitsOfShowing(const std::string& path) {
 
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::UseOffscreenPlatform();
     TQuelvinApplication app(argc, argv);
     testsupport::TempDir dir;
     gDir = &dir;
-    const auto library = LoadResourceDLL(std::string(QUELVIN_PROGRAM_DIR) + "/uitext.dll");
-    if (!library) {
-        std::fprintf(stderr, "no language library in %s\n", QUELVIN_PROGRAM_DIR);
-        return 1;
-    }
-    ConfigFile().Open((dir.path() / "quelcfg32.ini").string());
-    ConfigFile().SelectConfig("Default");
-    TheStudyAccess().InstallGuards();
-    auto window = std::make_unique<TfrmMain>();
-    LocalizeForm(*library, window.get());
-    window->resize(1280, 900);
-    window->show();
+    const auto library = benchsupport::StartProgram(dir);
+    if (!library) return 1;
+    std::unique_ptr<TfrmMain> window = benchsupport::ShowMainWindow(*library);
     gWindow = window.get();
 
     const std::vector<int>& counts = tiny ? kTinyCounts : kFullCounts;

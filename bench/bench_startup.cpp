@@ -7,16 +7,13 @@
 //   GOAL startup_with_study_vs_none_N6240: <value> (goal <= 1.3) met|missed
 //   GOAL startup_peak_rss_mb: <value> (goal <= 100) met|missed
 #include "clinic/study/StudyAccess.h"
-#include "core/runtime/ResourceDLL.h"
-#include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
-#include "platform/Localizer.h"
-#include "platform/ResourceLoader.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
 
 #include "BenchSupport.h"
 #include "BenchTiming.h"
+#include "MainWindowBench.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -39,13 +36,9 @@ constexpr int kRepetitions = 7;
 // Seconds to the main window on the screen, with the study at `path` shown when it is not empty.
 double StartUp(TResourceDLL& library, const std::string& path) {
     const double start = benchtiming::WallSeconds();
-    auto window = std::make_unique<TfrmMain>();
-    LocalizeForm(library, window.get());
-    window->resize(1280, 900);
-    window->show();
+    std::unique_ptr<TfrmMain> window = benchsupport::ShowMainWindow(library);
     if (!path.empty()) {
-        if (TheStudyAccess().OpenForEdit(path, 1) != StudyAccess::OpenResult::Opened)
-            throw std::runtime_error(path + " is in use");
+        benchsupport::OpenUnderLease(path);
         window->ShowStudy(StudyFile());
     }
     QApplication::processEvents();
@@ -60,17 +53,11 @@ double StartUp(TResourceDLL& library, const std::string& path) {
 
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::UseOffscreenPlatform();
     TQuelvinApplication app(argc, argv);
     testsupport::TempDir dir;
-    const auto library = LoadResourceDLL(std::string(QUELVIN_PROGRAM_DIR) + "/uitext.dll");
-    if (!library) {
-        std::fprintf(stderr, "no language library in %s\n", QUELVIN_PROGRAM_DIR);
-        return 1;
-    }
-    ConfigFile().Open((dir.path() / "quelcfg32.ini").string());
-    ConfigFile().SelectConfig("Default");
-    TheStudyAccess().InstallGuards();
+    const auto library = benchsupport::StartProgram(dir);
+    if (!library) return 1;
 
     const int n = tiny ? kTinyReadings : kReadings;
     const std::string path = (dir.path() / "study.qvp").string();
