@@ -9,12 +9,17 @@
 namespace frametest {
 namespace {
 
-TEST_F(FrameTest, TheHeaderBoxClearsTheTitlesCapitalsInRealFonts) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+// The real fonts need a GUI application, here on the offscreen platform, for the test's length.
+struct RealFonts {
+    bool offscreen = qputenv("QT_QPA_PLATFORM", "offscreen");
     int argc = 1;
-    char arg0[] = "test";
-    char* argv[] = {arg0, nullptr};
-    QGuiApplication app(argc, argv);
+    char arg0[5] = "test";
+    char* argv[2] = {arg0, nullptr};
+    QGuiApplication app{argc, argv};
+};
+
+TEST_F(FrameTest, TheHeaderBoxClearsTheTitlesCapitalsInRealFonts) {
+    const RealFonts fonts;
 
     AddTest(3);
     MakeContext(1);
@@ -37,11 +42,7 @@ TEST_F(FrameTest, TheHeaderBoxClearsTheTitlesCapitalsInRealFonts) {
 // A boxed block starts its box 0.75 body lines above its first line, right under its heading: the heading's
 // line must be the heading's height, or the box's top runs through the 12-point heading's descenders.
 TEST_F(FrameTest, ABoxUnderAHeadingClearsTheHeadingInRealFonts) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char arg0[] = "test";
-    char* argv[] = {arg0, nullptr};
-    QGuiApplication app(argc, argv);
+    const RealFonts fonts;
 
     AddTest(3);
     MakeContext(1);
