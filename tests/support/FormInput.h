@@ -17,6 +17,10 @@ T* Child(QWidget& form, const char* name) {
     EXPECT_NE(child, nullptr) << name;
     return child;
 }
+template <typename T>
+T* Child(QWidget* form, const char* name) {
+    return Child<T>(*form, name);
+}
 
 inline void Type(QWidget& form, const char* edit, const QString& text) {
     if (auto* e = Child<QLineEdit>(form, edit)) e->setText(text);

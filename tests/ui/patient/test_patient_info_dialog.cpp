@@ -19,6 +19,7 @@
 #include "ui/patient/FrameBPAndTimeArray.h"
 #include "ui/patient/FrameMedications.h"
 
+#include "support/FormInput.h"
 #include "support/KeyInput.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
@@ -134,9 +135,7 @@ protected:
 
     template <typename T = QWidget>
     T* Find(const char* name) {
-        T* child = dialog->findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return testsupport::Child<T>(*dialog, name);
     }
     QLineEdit* Edit(const char* name) { return Find<QLineEdit>(name); }
     QTabWidget* Pages() { return Find<QTabWidget>("PageControl"); }

@@ -18,6 +18,7 @@
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
 
+#include "support/FormInput.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 
@@ -76,12 +77,7 @@ void Click(QWidget* target, QPoint at) {
     Settle();
 }
 
-template <typename T>
-T* Child(QWidget* frame, const char* name) {
-    T* child = frame->findChild<T*>(QString::fromLatin1(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
+using testsupport::Child;
 
 // A settings file with profile "Clinic" selected, the language library, and every message box recorded.
 class FrameTest : public testsupport::QtAppFirst, public ::testing::Test {

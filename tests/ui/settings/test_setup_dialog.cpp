@@ -32,6 +32,7 @@
 #include "ui/settings/FrameSelectPort.h"
 #include "ui/settings/GraphColorsHost.h"
 
+#include "support/FormInput.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 #include "support/TestKeys.h"
@@ -151,9 +152,7 @@ protected:
 
     template <typename T = QWidget>
     T* Find(const char* name) {
-        T* child = dialog->findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return testsupport::Child<T>(*dialog, name);
     }
     QString CurrentPage() { return Find<QTabWidget>("PageControl")->currentWidget()->objectName(); }
     void Click(const char* name) {

@@ -11,6 +11,7 @@
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
 
+#include "support/FormInput.h"
 #include "support/QtApp.h"
 #include "support/TempDir.h"
 
@@ -92,9 +93,7 @@ protected:
 
     template <typename T = QWidget>
     T* Find(const char* name) {
-        T* child = dialog->findChild<T*>(name);
-        EXPECT_NE(child, nullptr) << name;
-        return child;
+        return testsupport::Child<T>(*dialog, name);
     }
     void Click(const char* name) { Find<QAbstractButton>(name)->click(); }
     QTreeWidget* List() { return Find<QTreeWidget>("lbUsers"); }
