@@ -5,6 +5,8 @@
 #include "tools/m2sim/M2Device.h"
 #include "tools/simcore/PtyLink.h"
 
+#include "support/PortReceive.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,22 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 using quelvin::SerialPort;
 using Bytes = std::vector<uint8_t>;
+using testsupport::ReceiveBytes;
 
 // The bytes come at once on an idle machine; the deadline only ends a wait for bytes that never come, so it
 // leaves room for a loaded one.
 constexpr auto kBytesDeadline = 30s;
-
-// Reads from the port until `n` bytes came or the deadline passed.
-Bytes ReadBytes(SerialPort& port, size_t n) {
-    Bytes all;
-    const auto deadline = std::chrono::steady_clock::now() + kBytesDeadline;
-    while (all.size() < n && std::chrono::steady_clock::now() < deadline) {
-        port.WaitReadable(10ms);
-        const Bytes chunk = port.ReadAvailable();
-        all.insert(all.end(), chunk.begin(), chunk.end());
-    }
-    return all;
-}
 
 Bytes TakeFromHost(simcore::PtyLink& link, size_t n) {
     Bytes all;
@@ -78,7 +69,7 @@ TEST(SerialPortOverPty, EveryByteValuePassesUnchangedBothWays) {
     EXPECT_EQ(TakeFromHost(pty.link, all.size()), all);
 
     pty.link.SendRaw(all);
-    EXPECT_EQ(ReadBytes(port, all.size()), all);
+    EXPECT_EQ(ReceiveBytes(port, all.size()), all);
     port.WaitReadable(50ms);
     EXPECT_TRUE(port.ReadAvailable().empty()) << "no echo of what the port sent";
     EXPECT_FALSE(port.IsGone());
@@ -132,7 +123,7 @@ TEST(SerialPortOverPty, BytesThatCameAfterAReadThatEmptiedThePortAreTakenByTheNe
         simcore::PtyLink& link = pty.link;
         const std::unique_ptr<SerialPort>& port = pty.port;
         link.SendRaw(Bytes{1, 2});
-        ASSERT_EQ(ReadBytes(*port, 2), (Bytes{1, 2}));
+        ASSERT_EQ(ReceiveBytes(*port, 2), (Bytes{1, 2}));
         link.SendRaw(Bytes{3, 4});
         pollfd p{port->Fd(), POLLIN, 0};
         ASSERT_EQ(::poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kBytesDeadline).count())), 1);
@@ -143,7 +134,7 @@ TEST(SerialPortOverPty, BytesThatCameAfterAReadThatEmptiedThePortAreTakenByTheNe
         Bytes taken = port->ReadAvailable();
         ASSERT_FALSE(taken.empty()) << "the bytes waiting were answered away";
         // The pseudo-terminal may hand the two bytes over one at a time.
-        const Bytes rest = ReadBytes(*port, 2 - taken.size());
+        const Bytes rest = ReceiveBytes(*port, 2 - taken.size());
         taken.insert(taken.end(), rest.begin(), rest.end());
         EXPECT_EQ(taken, (Bytes{3, 4}));
     }
@@ -155,7 +146,7 @@ TEST(SerialPortOverPty, AClosedMasterMakesThePortGone) {
     simcore::PtyLink& link = pty.link;
     const std::unique_ptr<SerialPort>& port = pty.port;
     link.SendRaw(Bytes{1, 2, 3});
-    EXPECT_EQ(ReadBytes(*port, 3), (Bytes{1, 2, 3}));
+    EXPECT_EQ(ReceiveBytes(*port, 3), (Bytes{1, 2, 3}));
     link.CloseMaster();
     for (int i = 0; i < 100 && !port->IsGone(); ++i) {
         port->WaitReadable(10ms);

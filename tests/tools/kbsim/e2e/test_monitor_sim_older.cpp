@@ -8,6 +8,7 @@
 #include "tools/simcore/ClockControl.h"
 #include "tools/simcore/MonitorSimProcess.h"
 
+#include "support/PortReceive.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
+using testsupport::ReceiveBytes;
 
 class MonitorSimOlder : public ::testing::Test {
 protected:
@@ -36,17 +38,6 @@ protected:
         auto serial = quelvin::SerialPort::Open(quelvin::PortMap(map_).Lookup(4), 4800, error);
         EXPECT_TRUE(serial) << error;
         return serial;
-    }
-    // What arrives until `n` bytes are there or `limit` passes without them; only a hang waits it out.
-    static Bytes Receive(quelvin::SerialPort& port, size_t n, std::chrono::milliseconds limit = 30000ms) {
-        Bytes got;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (got.size() < n && std::chrono::steady_clock::now() < end) {
-            port.WaitReadable(10ms);
-            const Bytes chunk = port.ReadAvailable();
-            got.insert(got.end(), chunk.begin(), chunk.end());
-        }
-        return got;
     }
     // Runs monitor-sim with these options to its end; its exit status.
     static int ExitStatus(const std::string& options) {
@@ -64,22 +55,22 @@ TEST_F(MonitorSimOlder, StartsAtRtsAndAnswersTheHandshake) {
     auto port = Open();
     ASSERT_TRUE(port);
     port->SetDTR(false);
-    EXPECT_TRUE(Receive(*port, 1, 300ms).empty()) << "nothing before RTS";
+    EXPECT_TRUE(ReceiveBytes(*port, 1, 300ms).empty()) << "nothing before RTS";
     port->SetRTS(true);
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x05});
     port->Write(Bytes{'o'});
     port->Write(Bytes{0x90});
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x05});
     port->Write(Bytes{'3'});
     port->Write(Bytes{0xCC});
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x04});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x04});
     port->Write(Bytes{0x06});
-    const Bytes header = Receive(*port, 134);
+    const Bytes header = ReceiveBytes(*port, 134);
     ASSERT_EQ(header.size(), 134u);
     EXPECT_EQ(header[0], 0x01);
     EXPECT_EQ(header[4 + 57], 0) << "no readings";
     port->Write(Bytes{0x06});
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x04});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x04});
     port->Write(Bytes{0x06});
     port.reset();
     EXPECT_EQ(sim->Stop(), 0);
@@ -94,10 +85,10 @@ TEST_F(MonitorSimOlder, StartsAtTheFirstLineReportWithAFaultScript) {
     auto port = Open();
     ASSERT_TRUE(port);
     port->SetDTR(false);  // the first report stands for the opening a pty cannot show
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x05});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x05});
     port->Write(Bytes{'o'});
     port->Write(Bytes{0x90});
-    EXPECT_EQ(Receive(*port, 1), Bytes{0x07});
+    EXPECT_EQ(ReceiveBytes(*port, 1), Bytes{0x07});
     port.reset();
     EXPECT_EQ(sim->Stop(), 0);
 }

@@ -7,6 +7,7 @@
 #include "tools/m1sim/M1Scenarios.h"
 #include "tools/simcore/MonitorSimProcess.h"
 
+#include "support/PortReceive.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Bytes = std::vector<uint8_t>;
+using testsupport::ReceiveBytes;
 
 Bytes WakeString() {
     Bytes b(29, 'U');
@@ -42,20 +44,9 @@ protected:
         EXPECT_TRUE(serial) << error;
         return serial;
     }
-    // What arrives until `n` bytes are there or `limit` passes without them; only a hang waits it out.
-    static Bytes Receive(quelvin::SerialPort& port, size_t n, std::chrono::milliseconds limit = 30000ms) {
-        Bytes got;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (got.size() < n && std::chrono::steady_clock::now() < end) {
-            port.WaitReadable(10ms);
-            const Bytes chunk = port.ReadAvailable();
-            got.insert(got.end(), chunk.begin(), chunk.end());
-        }
-        return got;
-    }
     static Bytes Exchange(quelvin::SerialPort& port, const Bytes& command, size_t n) {
         EXPECT_TRUE(port.Write(command));
-        return Receive(port, n);
+        return ReceiveBytes(port, n);
     }
 
     testsupport::TempDir dir_;
@@ -69,7 +60,7 @@ TEST_F(MonitorSimFirst, WakesWithTheLinesUpAndServesTheScenarioMemory) {
 
     // The lines are down until the host raises them: no answer.
     ASSERT_TRUE(port->Write(WakeString()));
-    EXPECT_TRUE(Receive(*port, 7, 300ms).empty());
+    EXPECT_TRUE(ReceiveBytes(*port, 7, 300ms).empty());
 
     port->SetDTR(true);
     port->SetRTS(true);
