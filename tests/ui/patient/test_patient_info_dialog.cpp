@@ -160,6 +160,17 @@ protected:
     }
     static QString Text(int number) { return quelvin::FromCp1252(quelvin::GetResourceString(number)); }
 
+    // The dialog open with a folder dictionary of `entries`, "asp" typed into the medicine's box.
+    quelvin::TfrmMedications& TypeAspIntoMedicines(const char* entries) {
+        dir.write("lbMedicationsDictionary.txt", entries);
+        Open("*", "*", 1);
+        quelvin::TfrmMedications& frame = dialog->MedTool();
+        Focus(frame.comboMeds());
+        TypeText("asp");
+        Settle();
+        return frame;
+    }
+
     testsupport::TempDir dir;
     std::unique_ptr<quelvin::TResourceDLL> library;
     std::string path;
@@ -605,12 +616,7 @@ TEST_F(PatientInfoTest, DictionariesNamedByTheSettingsReplaceTheProgramFolderOne
 }
 
 TEST_F(PatientInfoTest, AddFromTheFrameReachesTheMemoAndTabClosesTheList) {
-    dir.write("lbMedicationsDictionary.txt", "Aspirin\r\nAspartame\r\nParacetamol\r\n");
-    Open("*", "*", 1);
-    quelvin::TfrmMedications& frame = dialog->MedTool();
-    Focus(frame.comboMeds());
-    TypeText("asp");
-    Settle();
+    quelvin::TfrmMedications& frame = TypeAspIntoMedicines("Aspirin\r\nAspartame\r\nParacetamol\r\n");
     ASSERT_TRUE(frame.SearchList()->isVisible());
     EXPECT_EQ(frame.SearchList()->count(), 2);
     PressKey(Qt::Key_Tab, "\t");
@@ -639,12 +645,7 @@ TEST_F(PatientInfoTest, AddFromTheFrameReachesTheMemoAndTabClosesTheList) {
 }
 
 TEST_F(PatientInfoTest, EscapeInAnOpenSearchListClosesOnlyTheList) {
-    dir.write("lbMedicationsDictionary.txt", "Aspirin\r\nAspartame\r\n");
-    Open("*", "*", 1);
-    quelvin::TfrmMedications& frame = dialog->MedTool();
-    Focus(frame.comboMeds());
-    TypeText("asp");
-    Settle();
+    quelvin::TfrmMedications& frame = TypeAspIntoMedicines("Aspirin\r\nAspartame\r\n");
     ASSERT_TRUE(frame.SearchList()->isVisible());
     PressKey(Qt::Key_Escape);
     EXPECT_FALSE(frame.SearchList()->isVisible());
