@@ -202,3 +202,24 @@ TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
 }
 
 }  // namespace
+
+// On a paced line the wait sleeps while a reply's bytes are owed, and never past the moment a frame that ends
+// it can be complete: every command goes out as the answer before it ends, so the whole download takes the
+// line's own time (the bytes both ways, 10 bits each, back to back), in far fewer passes than bytes.
+TEST(DownloadOnAPacedLine, TakesTheLinesOwnTimeInFewPasses) {
+    const testsupport::TempDir dir;
+    const testsupport::CurrentFolder folder(dir.path());
+    for (const size_t readings : {size_t{0}, size_t{1}, size_t{40}, size_t{300}}) {
+        SCOPED_TRACE(readings);
+        LinkBench bench;
+        bench.Device.State().Readings = m2sim::GenerateReadings(readings, 1);
+        TM2UploadRecord r{};
+        const Nanos start = bench.Clock.Now();
+        ASSERT_TRUE(bench.Link.Download(r));
+        ASSERT_EQ(bench.Link.StoredReadingCount(), readings);
+        const uint64_t bytes = bench.Port->BytesWritten() + bench.Port->BytesDelivered();
+        const Nanos line = Nanos(static_cast<int64_t>(bytes) * 10 * 1'000'000'000 / 9600);
+        EXPECT_LE(bench.Clock.Now() - start, line + 1us) << "a frame's end was slept past";
+        EXPECT_LE(bench.Host.PumpTimes.size(), bytes / 4) << "passes: about one a frame or 10 ms of line";
+    }
+}
