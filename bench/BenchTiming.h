@@ -18,7 +18,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -151,16 +153,18 @@ public:
         lateSleeps_ += sleepLate_;
     }
 
-    // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor.
+    // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor
+    // with one fstat (a program that opens its log for every line brings a new descriptor each time; a
+    // readlink of /proc/self/fd cost several times more and was charged to the host's CPU).
     bool IsPort(int fd) {
         if (fd < 0 || fd >= kFds) return false;
         int known = kind_[fd].load(std::memory_order_relaxed);
         if (known == 0) {
-            char link[64];
-            char target[64] = {};
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-            const ssize_t n = ::readlink(link, target, sizeof target - 1);
-            known = n > 0 && std::strncmp(target, "/dev/pts/", 9) == 0 ? 1 : 2;
+            struct stat st {};
+            known = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtsMajorFirst &&
+                            major(st.st_rdev) <= kPtsMajorLast
+                        ? 1
+                        : 2;
             kind_[fd].store(known, std::memory_order_relaxed);
         }
         return known == 1;
@@ -195,6 +199,9 @@ public:
 
 private:
     static constexpr int kFds = 1024;
+    // The character-device majors of /dev/pts/* (Linux's devices.txt: 136-143).
+    static constexpr unsigned kPtsMajorFirst = 136;
+    static constexpr unsigned kPtsMajorLast = 143;
     std::atomic<int> kind_[kFds] = {};  // 0 unknown, 1 port, 2 anything else
     std::mutex mutex_;
     std::vector<double> reactions_;
