@@ -105,11 +105,11 @@ inline void PrintPeakRss() {
 // could know of the reply's last byte (the return of the wait that found it readable or, when the bytes were
 // already waiting, the read that took them) to the first byte of the next command written. What the
 // simulator's scheduling adds before the reply arrives is not in it. A link may sleep while a reply's bytes
-// are still on the line, ending no later than the earliest the last can come; when the read that took a
-// reply's last bytes came straight after such a sleep (no wait between), the whole of the sleep's lateness
-// (beyond the time it asked for) is added to that turnaround's reaction: the bytes may have been there that
-// much earlier (at most; they may also have come later). Sleeps that ended late in the middle of a reply
-// delay nothing and are only counted.
+// are still on the line, ending a margin before the earliest the last can come (`SetSleepMargin`: one byte's
+// time for the first-generation and older links, none for the second generation's); when the read that took
+// a reply's last bytes came straight after such a sleep (no wait between), the sleep's lateness beyond that
+// margin is added to that turnaround's reaction: the bytes may have been there that much earlier (at most).
+// Sleeps that ended late in the middle of a reply delay nothing and are only counted.
 namespace benchtiming {
 
 class PortWatch {
@@ -130,6 +130,8 @@ public:
         replyLate_ = 0;
         chargedLate_ = 0;
     }
+    // How long before the earliest a reply's last byte can come the link's sleeps end.
+    void SetSleepMargin(double seconds) { sleepMargin_ = seconds; }
     std::vector<double> Reactions() {
         std::lock_guard<std::mutex> lock(mutex_);
         return reactions_;
@@ -149,7 +151,7 @@ public:
     void Slept(double asked, double took) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++sleeps_;
-        sleepLate_ = std::max(0.0, took - asked);
+        sleepLate_ = std::max(0.0, took - asked - sleepMargin_);
         lateSleeps_ += sleepLate_;
     }
 
@@ -208,9 +210,10 @@ private:
     bool replyPending_ = false;
     double wakeAt_ = -1;
     double knownAt_ = 0;
+    double sleepMargin_ = 10.0 / 9600;
     double lateSleeps_ = 0;
     size_t sleeps_ = 0;
-    double sleepLate_ = 0;    // the last sleep's lateness
+    double sleepLate_ = 0;    // the last sleep's lateness beyond the margin
     double replyLate_ = 0;    // that of the sleep straight before the read of the reply's last bytes
     double chargedLate_ = 0;  // what the reactions hold of it
 };
@@ -220,7 +223,7 @@ private:
 struct Turnarounds {
     size_t Count = 0;
     double Sum = 0;         // the reactions, with the lateness charged to them
-    double LateSleeps = 0;  // every sleep's lateness, for information
+    double LateSleeps = 0;  // every sleep's lateness beyond the margin, for information
     double ChargedLate = 0;
     size_t Sleeps = 0;
     double Median = 0;
@@ -248,7 +251,7 @@ inline void PrintTurnarounds(const Turnarounds& t, double lineTime) {
                 t.Median * 1e3, t.Count > 0 ? t.Sum * 1e3 / static_cast<double>(t.Count) : 0.0,
                 t.Largest * 1e3, t.Count);
     std::printf(
-        "  sleeps late (sum)             %.3f ms over %zu sleeps, %.3f ms of it before a reply's end\n",
+        "  sleeps late beyond the margin %.3f ms over %zu sleeps, %.3f ms of it before a reply's end\n",
         t.LateSleeps * 1e3, t.Sleeps, t.ChargedLate * 1e3);
     std::printf("  (L + host reactions) / L      %.4f\n", (lineTime + t.Sum) / lineTime);
 }

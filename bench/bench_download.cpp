@@ -118,6 +118,8 @@ bool Run(const std::string& simulator, const std::string& map, int readings, Fig
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
+    // The link sleeps until the earliest a frame can be complete: the whole of a sleep's lateness counts.
+    benchtiming::PortWatch::Instance().SetSleepMargin(0);
     const testsupport::TempDir scratch;
     const std::string folder = scratch.path().string();
     const std::string map = folder + "/portmap.txt";

@@ -115,6 +115,7 @@ void Print(int readings, const Measured& m) {
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
+    benchtiming::PortWatch::Instance().SetSleepMargin(kBitsPerByte / kBaud);
     const testsupport::TempDir scratch;
     const std::string map = scratch.file("portmap.txt");
     ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);

@@ -172,12 +172,12 @@ bool TSerialLink::Wait(nanoseconds timeout, const std::function<bool()>& done,
         const size_t notYet = missing ? missing() : 0;
         const bool sleptInVain = sleptMissing == notYet;
         sleptMissing = 0;
-        if (notYet > 1 && !sleptInVain && now >= discardUntil_ && transport_ && !transport_->IsGone()) {
-            // Until the earliest the last can come (the first of them may be arriving now), so the last is
-            // met as soon as before. Counted from now only while bytes come as they cross the line: an
-            // adapter that hands them over in packets (a USB serial cable) may hold some back, so after a
-            // sleep that brought none the next packet is waited for at the port.
-            clock.Sleep(std::min(step, WireTime(notYet - 1)));
+        if (notYet > 2 && !sleptInVain && now >= discardUntil_ && transport_ && !transport_->IsGone()) {
+            // One byte's time short of the earliest the last can come: a sleep that ends late costs nothing.
+            // Counted from now only while bytes come as they cross the line: an adapter that hands them over
+            // in packets (a USB serial cable) may hold some back, so after a sleep that brought none the
+            // next packet is waited for at the port.
+            clock.Sleep(std::min(step, WireTime(notYet - 2)));
             sleptMissing = notYet;
             continue;
         }

@@ -74,9 +74,9 @@ public:
     bool Wait(std::chrono::nanoseconds timeout, const std::function<bool()>& done);
     // The same for a reply of known length: `missing`, asked after `done`, tells how many of its bytes have
     // not come yet. Those cannot all be here before the line has carried all but one of them, so the pass
-    // sleeps that long (at most the pump period) instead of waking for every byte of a paced line; the last
-    // byte is never waited for longer than before. No sleep while the command is still on the wire (the
-    // receive step drops by the time of the take).
+    // sleeps one byte's time less than that (at most the pump period) instead of waking for every byte of a
+    // paced line; the last byte is never waited for longer than before. No sleep while the command is still
+    // on the wire (the receive step drops by the time of the take).
     bool Wait(std::chrono::nanoseconds timeout, const std::function<bool()>& done,
               const std::function<size_t()>& missing);
     void Pause(std::chrono::nanoseconds duration) { Wait(duration, {}); }
