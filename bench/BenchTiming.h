@@ -18,7 +18,9 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -29,6 +31,40 @@ inline double CpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Where a stretch of this process's CPU time went: user and kernel (as getrusage splits it) and the times the
+// process went to sleep and was woken (voluntary context switches), which on a virtual machine cost far more
+// than the system calls themselves.
+struct CpuUse {
+    double Seconds = 0;  // CLOCK_PROCESS_CPUTIME_ID
+    double User = 0;
+    double Kernel = 0;
+    long Wakeups = 0;
+};
+
+inline CpuUse CpuUseNow() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    CpuUse u;
+    u.Seconds = CpuSeconds();
+    u.User = static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+    u.Kernel = static_cast<double>(usage.ru_stime.tv_sec) + static_cast<double>(usage.ru_stime.tv_usec) / 1e6;
+    u.Wakeups = usage.ru_nvcsw;
+    return u;
+}
+
+inline CpuUse operator-(const CpuUse& a, const CpuUse& b) {
+    return {a.Seconds - b.Seconds, a.User - b.User, a.Kernel - b.Kernel, a.Wakeups - b.Wakeups};
+}
+
+// "  host CPU: user .. s, kernel .. s; n wake-ups (.. a byte on the wire), .. us of CPU a wake-up".
+inline void PrintCpuUse(const CpuUse& u, double bytes) {
+    std::printf(
+        "  host CPU split              user %.3f s, kernel %.3f s; %ld wake-ups (%.2f a byte on the wire), "
+        "%.0f us of CPU a wake-up\n",
+        u.User, u.Kernel, u.Wakeups, bytes > 0 ? static_cast<double>(u.Wakeups) / bytes : 0.0,
+        u.Wakeups > 0 ? u.Seconds * 1e6 / static_cast<double>(u.Wakeups) : 0.0);
 }
 
 // The monotonic wall clock in seconds (the one the kernel's poll time-outs run on).
@@ -69,9 +105,10 @@ inline void PrintPeakRss() {
 // could know of the reply's last byte (the return of the wait that found it readable or, when the bytes were
 // already waiting, the read that took them) to the first byte of the next command written. What the
 // simulator's scheduling adds before the reply arrives is not in it. A link may sleep while a reply's bytes
-// are still on the line, ending one byte's time before the last can come; when the read that took a reply's
-// last bytes came straight after such a sleep (no wait between), the sleep's lateness beyond one byte's time
-// (`SetByteTime`) is added to that turnaround's reaction: the bytes may have been there that much earlier.
+// are still on the line, ending a margin before the earliest the last can come (`SetSleepMargin`: one byte's
+// time for the first-generation and older links, none for the second generation's); when the read that took
+// a reply's last bytes came straight after such a sleep (no wait between), the sleep's lateness beyond that
+// margin is added to that turnaround's reaction: the bytes may have been there that much earlier (at most).
 // Sleeps that ended late in the middle of a reply delay nothing and are only counted.
 namespace benchtiming {
 
@@ -93,11 +130,12 @@ public:
         replyLate_ = 0;
         chargedLate_ = 0;
     }
+    // How long before the earliest a reply's last byte can come the link's sleeps end.
+    void SetSleepMargin(double seconds) { sleepMargin_ = seconds; }
     std::vector<double> Reactions() {
         std::lock_guard<std::mutex> lock(mutex_);
         return reactions_;
     }
-    void SetByteTime(double seconds) { byteTime_ = seconds; }
     double LateSleeps() {
         std::lock_guard<std::mutex> lock(mutex_);
         return lateSleeps_;
@@ -113,20 +151,22 @@ public:
     void Slept(double asked, double took) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++sleeps_;
-        sleepLate_ = std::max(0.0, took - asked - byteTime_);
+        sleepLate_ = std::max(0.0, took - asked - sleepMargin_);
         lateSleeps_ += sleepLate_;
     }
 
-    // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor.
+    // Whether `fd` is a pseudo-terminal's subordinate side (the host's port), looked up once per descriptor
+    // with one fstat (a program that opens its log for every line brings a new descriptor each time; a
+    // readlink of /proc/self/fd cost several times more and was charged to the host's CPU).
     bool IsPort(int fd) {
         if (fd < 0 || fd >= kFds) return false;
         int known = kind_[fd].load(std::memory_order_relaxed);
         if (known == 0) {
-            char link[64];
-            char target[64] = {};
-            std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-            const ssize_t n = ::readlink(link, target, sizeof target - 1);
-            known = n > 0 && std::strncmp(target, "/dev/pts/", 9) == 0 ? 1 : 2;
+            struct stat st {};
+            known = ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= kPtsMajorFirst &&
+                            major(st.st_rdev) <= kPtsMajorLast
+                        ? 1
+                        : 2;
             kind_[fd].store(known, std::memory_order_relaxed);
         }
         return known == 1;
@@ -161,16 +201,19 @@ public:
 
 private:
     static constexpr int kFds = 1024;
+    // The character-device majors of /dev/pts/* (Linux's devices.txt: 136-143).
+    static constexpr unsigned kPtsMajorFirst = 136;
+    static constexpr unsigned kPtsMajorLast = 143;
     std::atomic<int> kind_[kFds] = {};  // 0 unknown, 1 port, 2 anything else
     std::mutex mutex_;
     std::vector<double> reactions_;
     bool replyPending_ = false;
     double wakeAt_ = -1;
     double knownAt_ = 0;
-    double byteTime_ = 10.0 / 9600;
+    double sleepMargin_ = 10.0 / 9600;
     double lateSleeps_ = 0;
     size_t sleeps_ = 0;
-    double sleepLate_ = 0;    // the last sleep's lateness beyond a byte's time
+    double sleepLate_ = 0;    // the last sleep's lateness beyond the margin
     double replyLate_ = 0;    // that of the sleep straight before the read of the reply's last bytes
     double chargedLate_ = 0;  // what the reactions hold of it
 };
@@ -180,7 +223,7 @@ private:
 struct Turnarounds {
     size_t Count = 0;
     double Sum = 0;         // the reactions, with the lateness charged to them
-    double LateSleeps = 0;  // every sleep's lateness beyond a byte's time, for information
+    double LateSleeps = 0;  // every sleep's lateness beyond the margin, for information
     double ChargedLate = 0;
     size_t Sleeps = 0;
     double Median = 0;
@@ -208,7 +251,7 @@ inline void PrintTurnarounds(const Turnarounds& t, double lineTime) {
                 t.Median * 1e3, t.Count > 0 ? t.Sum * 1e3 / static_cast<double>(t.Count) : 0.0,
                 t.Largest * 1e3, t.Count);
     std::printf(
-        "  sleeps late beyond a byte     %.3f ms over %zu sleeps, %.3f ms of it before a reply's end\n",
+        "  sleeps late beyond the margin %.3f ms over %zu sleeps, %.3f ms of it before a reply's end\n",
         t.LateSleeps * 1e3, t.Sleeps, t.ChargedLate * 1e3);
     std::printf("  (L + host reactions) / L      %.4f\n", (lineTime + t.Sum) / lineTime);
 }

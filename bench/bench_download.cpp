@@ -45,8 +45,6 @@ double Seconds(std::chrono::nanoseconds d) {
     return std::chrono::duration<double>(d).count();
 }
 
-using benchtiming::CpuSeconds;
-
 struct Figures {
     std::vector<double> Measured, Host, CpuPercent;
 };
@@ -62,13 +60,14 @@ bool Run(const std::string& simulator, const std::string& map, int readings, Fig
     int16_t count = -1;
     char serial[13] = {};
     benchtiming::TakeTurnarounds();
-    const double cpuStart = CpuSeconds();
+    const benchtiming::CpuUse cpuStart = benchtiming::CpuUseNow();
     const auto start = std::chrono::steady_clock::now();
     const bool woke = WakeUp(&count) == 1;
     const bool downloaded = woke && Download(&record) == 1;
     const bool serialRead = downloaded && GetSerialNumber(serial) == 1;
     const auto end = std::chrono::steady_clock::now();
-    const double cpu = CpuSeconds() - cpuStart;
+    const benchtiming::CpuUse use = benchtiming::CpuUseNow() - cpuStart;
+    const double cpu = use.Seconds;
     const benchtiming::Turnarounds turnarounds = benchtiming::TakeTurnarounds();
 
     bool readingsRight = downloaded && record.ReadingCount == readings;
@@ -107,6 +106,7 @@ bool Run(const std::string& simulator, const std::string& map, int readings, Fig
     std::printf("  overhead per turnaround    %.2f ms over %llu turnarounds\n", overhead * 1e3,
                 static_cast<unsigned long long>(stats.HostFrames));
     std::printf("  host CPU time / T          %.1f %% (%.3f s)\n", 100.0 * cpu / t, cpu);
+    benchtiming::PrintCpuUse(use, static_cast<double>(bytes));
     std::printf("  break pulse widths         ");
     for (const auto width : stats.Pulses) std::printf("%.2f ", Seconds(width) * 1e3);
     std::printf("ms\n");
@@ -118,6 +118,8 @@ bool Run(const std::string& simulator, const std::string& map, int readings, Fig
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
+    // The link sleeps until the earliest a frame can be complete: the whole of a sleep's lateness counts.
+    benchtiming::PortWatch::Instance().SetSleepMargin(0);
     const testsupport::TempDir scratch;
     const std::string folder = scratch.path().string();
     const std::string map = folder + "/portmap.txt";

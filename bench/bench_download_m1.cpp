@@ -49,8 +49,6 @@ double Seconds(std::chrono::nanoseconds d) {
     return std::chrono::duration<double>(d).count();
 }
 
-using benchtiming::CpuSeconds;
-
 quelvin::TransferServices Services(quelvin::TConfigFile& settings) {
     quelvin::TransferServices s;
     s.Settings = [&settings]() -> quelvin::TConfigFile& { return settings; };
@@ -65,6 +63,7 @@ struct Measured {
     uint64_t Turnarounds = 0;
     double T = 0;
     double Cpu = 0;
+    benchtiming::CpuUse Use;
     benchtiming::Turnarounds Host;
 };
 
@@ -82,6 +81,7 @@ void Print(const char* what, const Measured& m) {
                     static_cast<unsigned long long>(m.Turnarounds));
     benchtiming::PrintTurnarounds(m.Host, w + kPauseSeconds);
     std::printf("  host CPU time / T          %.1f %% (%.3f s)\n", 100.0 * m.Cpu / m.T, m.Cpu);
+    benchtiming::PrintCpuUse(m.Use, static_cast<double>(m.Bytes));
 }
 
 // One transfer against a fresh simulator; `transfer` answers whether it succeeded.
@@ -91,11 +91,12 @@ Measured Measure(const std::string& simulator, const std::string& map, Transfer 
                                                std::to_string(kPort), "--map", map, "--pacing", "on"});
     Measured m;
     benchtiming::TakeTurnarounds();
-    const double cpuStart = CpuSeconds();
+    const benchtiming::CpuUse cpuStart = benchtiming::CpuUseNow();
     const auto start = std::chrono::steady_clock::now();
     m.Ok = transfer();
     m.T = Seconds(std::chrono::steady_clock::now() - start);
-    m.Cpu = CpuSeconds() - cpuStart;
+    m.Use = benchtiming::CpuUseNow() - cpuStart;
+    m.Cpu = m.Use.Seconds;
     m.Host = benchtiming::TakeTurnarounds();
     sim.Stop();
     const simcore::SimStats& stats = sim.Stats();

@@ -43,8 +43,6 @@ double Seconds(std::chrono::nanoseconds d) {
     return std::chrono::duration<double>(d).count();
 }
 
-using benchtiming::CpuSeconds;
-
 // What the protocol puts on the wire for n readings: the handshake (3 bytes and 5 in answer), the header
 // and ceil(n / 11) data blocks of 134 bytes with one acknowledgement each, the end byte and its answer.
 uint64_t ExpectedBytes(int n) {
@@ -59,6 +57,7 @@ struct Measured {
     uint64_t Turnarounds = 0;
     double T = 0;
     double Cpu = 0;
+    benchtiming::CpuUse Use;
     benchtiming::Turnarounds Host;
 };
 
@@ -75,11 +74,12 @@ Measured Measure(const std::string& simulator, const std::string& map, int readi
         return m;
     }
     benchtiming::TakeTurnarounds();
-    const double cpuStart = CpuSeconds();
+    const benchtiming::CpuUse cpuStart = benchtiming::CpuUseNow();
     const auto start = std::chrono::steady_clock::now();
     m.Result = link.Download();
     m.T = Seconds(std::chrono::steady_clock::now() - start);
-    m.Cpu = CpuSeconds() - cpuStart;
+    m.Use = benchtiming::CpuUseNow() - cpuStart;
+    m.Cpu = m.Use.Seconds;
     m.Host = benchtiming::TakeTurnarounds();
     link.SetPort(0);
     sim.Stop();
@@ -106,6 +106,7 @@ void Print(int readings, const Measured& m) {
                     static_cast<unsigned long long>(m.Turnarounds));
     benchtiming::PrintTurnarounds(m.Host, w);
     std::printf("  host CPU time / T          %.2f %% (%.3f s)\n", 100.0 * m.Cpu / m.T, m.Cpu);
+    benchtiming::PrintCpuUse(m.Use, static_cast<double>(m.Bytes));
     if (!m.Ok) std::printf("  FAILED\n");
 }
 
@@ -114,7 +115,7 @@ void Print(int readings, const Measured& m) {
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
     const std::string simulator = argc > 1 ? argv[1] : MONITOR_SIM;
-    benchtiming::PortWatch::Instance().SetByteTime(kBitsPerByte / kBaud);
+    benchtiming::PortWatch::Instance().SetSleepMargin(kBitsPerByte / kBaud);
     const testsupport::TempDir scratch;
     const std::string map = scratch.file("portmap.txt");
     ::setenv("QUELVIN_PORT_MAP", map.c_str(), 1);

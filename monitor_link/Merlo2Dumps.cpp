@@ -32,6 +32,18 @@ private:
     TMerlo2::PacketHandlerFn saved_;
 };
 
+// The records a dump brings, known to the wait loop while the dump runs.
+class DumpSize {
+public:
+    DumpSize(size_t& slot, size_t records) : slot_(slot) { slot_ = records; }
+    ~DumpSize() { slot_ = 0; }
+    DumpSize(const DumpSize&) = delete;
+    DumpSize& operator=(const DumpSize&) = delete;
+
+private:
+    size_t& slot_;
+};
+
 StoredRecord ToRecord(const Bytes& payload) {
     StoredRecord record{};
     std::copy_n(payload.begin(), record.size(), record.begin());
@@ -155,6 +167,7 @@ bool TMerlo2::DumpParameters(TM2UploadRecord& record) {
     bool done = false;
     {
         HandlerSwap swap(PacketHandler, [this](const Bytes& payload) { ParameterPacketReceived(payload); });
+        const DumpSize size(dumpRecords_, kParameterRecords);
         const uint8_t cmd[] = {'4', 0x06, 0x00};
         done = Command(cmd, kMinimumDumpWait, kSends);
     }
@@ -208,6 +221,7 @@ bool TMerlo2::DumpReadings() {
     bool done = false;
     {
         HandlerSwap swap(PacketHandler, [this](const Bytes& payload) { ReadingPacketReceived(payload); });
+        const DumpSize size(dumpRecords_, readingsExpected_);
         const uint8_t cmd[] = {'4', 0x05, 0x00};
         done = Command(cmd, std::max(count, kMinimumDumpWait), kSends);
     }

@@ -17,6 +17,10 @@ namespace {
 constexpr Nanos kWaitSlice = 10ms;
 // One byte on the serial line at 9600 baud, 10 bits.
 constexpr Nanos kSerialByteTime = Nanos(10 * 1'000'000'000LL / 9600);
+// The shortest frame a monitor sends: ">", LEN, one byte, the checksum.
+constexpr size_t kShortestFrame = 4;
+// A dump's record frame: ">", LEN, the stored record's 8 bytes, the checksum.
+constexpr size_t kRecordFrame = 11;
 // Chunks taken from one transport per pass, so a port that never falls silent cannot hold the loop.
 constexpr int kMaxChunksPerPass = 64;
 
@@ -146,15 +150,18 @@ bool TMerlo2::SendFrame(ByteView payload) {
 
 // ---- Receiving ----
 
-void TMerlo2::ReceivePending(bool deliver) {
+bool TMerlo2::ReceivePending(bool deliver) {
+    bool took = false;
     for (quelvin::Transport* t : {serial_.get(), usb_.get()}) {
         if (t == nullptr || !t->IsOpen()) continue;
         for (int i = 0; i < kMaxChunksPerPass; ++i) {
             const Bytes chunk = t->TakeReceived();
             if (chunk.empty()) break;
+            took = true;
             ReceiveChunk(chunk, deliver);
         }
     }
+    return took;
 }
 
 const Bytes& TMerlo2::TakeReply(bool sizing) {
@@ -219,19 +226,35 @@ void TMerlo2::PacketReceived(const Bytes& payload) {
 
 // ---- Waiting ----
 
-size_t TMerlo2::FrameBytesMissing() const {
-    // ">" LEN ...: LEN counts the whole frame; a LEN below 4 is read otherwise and promises nothing here.
-    if (FrameBuffer.size() < 2 || FrameBuffer[0] != '>' || FrameBuffer[1] < 4) return 0;
-    return FrameBuffer[1] > FrameBuffer.size() ? FrameBuffer[1] - FrameBuffer.size() : 0;
+size_t TMerlo2::BytesBeforeAFrame(bool tookBytes) const {
+    // A frame is ">" LEN ... and never shorter than 4 bytes: LEN counts the whole frame, a LEN below 4 is
+    // read as a frame of 4. FrameBuffer holds nothing before a ">".
+    size_t ahead = 0;
+    if (FrameBuffer.empty()) {
+        ahead = tookBytes ? kShortestFrame : 0;
+    } else if (FrameBuffer[0] == '>') {
+        const size_t length =
+            FrameBuffer.size() < 2 ? kShortestFrame : std::max<size_t>(FrameBuffer[1], kShortestFrame);
+        ahead = length > FrameBuffer.size() ? length - FrameBuffer.size() : 0;
+    }
+    // An opened dump sends its records back to back and then the status that closes it; only a status ends
+    // the wait. Should the monitor close early, the closing status is met one wait slice late at most.
+    if (dumpOpened_ && dumpRecords_ > StepCounter) {
+        const size_t owed = (dumpRecords_ - StepCounter) * kRecordFrame + kShortestFrame;
+        if (owed > FrameBuffer.size()) ahead = std::max(ahead, owed - FrameBuffer.size());
+    }
+    return ahead;
 }
 
 TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>& done,
                                    quelvin::Transport* watched) {
-    // The last pass slept with this many bytes of a frame missing: a sleep that brought none is not followed
-    // by another (an adapter that hands bytes over in packets may hold back some that crossed the line).
-    size_t sleptMissing = 0;  // 0: it did not sleep
+    bool slept = false;
     for (;;) {
-        ReceivePending(true);
+        const bool took = ReceivePending(true);
+        // A sleep that brought no byte is not followed by another: an adapter that hands bytes over in
+        // packets may hold back some that crossed the line, so the next packet is waited for at the port.
+        const bool sleptInVain = slept && !took;
+        slept = false;
         if (events_ != nullptr && !events_->Empty()) events_->RunPending(*this);
         if (abortRequested_) return WaitEnd::Aborted;
         // An answer that came in full counts, even when the line went away right after it.
@@ -248,14 +271,14 @@ TMerlo2::WaitEnd TMerlo2::WaitLoop(Nanos& deadline, const std::function<bool()>&
         if (now >= deadline) continue;
         const Nanos slice = std::min(kWaitSlice, deadline - now);
         quelvin::Transport* t = ActiveTransport();
-        // A frame begun on the serial line: its missing bytes cannot all be here before the line has carried
-        // all but one of them, so sleep one byte's time less than that rather than waking for every byte.
-        const size_t missing = t != nullptr && t == serial_.get() ? FrameBytesMissing() : 0;
-        const bool sleptInVain = sleptMissing == missing;
-        sleptMissing = 0;
-        if (t != nullptr && !t->IsGone() && missing > 2 && !sleptInVain) {
-            clock_.Sleep(std::min(slice, static_cast<int64_t>(missing - 2) * kSerialByteTime));
-            sleptMissing = missing;
+        // On the serial line no frame can be complete before the line has carried the bytes it still lacks
+        // (a frame begun, or the next one of a reply still coming), the first of which may be arriving now:
+        // sleep until then rather than waking for every byte. The sleep ends no later than the earliest the
+        // frame can be complete, so its last byte is met as soon as before.
+        const size_t ahead = t != nullptr && t == serial_.get() ? BytesBeforeAFrame(took) : 0;
+        if (t != nullptr && !t->IsGone() && ahead > 1 && !sleptInVain) {
+            clock_.Sleep(std::min(slice, static_cast<int64_t>(ahead - 1) * kSerialByteTime));
+            slept = true;
         } else if (t != nullptr && !t->IsGone()) {
             t->WaitReadable(slice);
         } else {

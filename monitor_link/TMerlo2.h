@@ -216,7 +216,8 @@ private:
     // pumps the host, and waits on the transport at most 10 ms or the time left. `done` may move the
     // deadline.
     WaitEnd WaitLoop(Nanos& deadline, const std::function<bool()>& done, quelvin::Transport* watched);
-    void ReceivePending(bool deliver);
+    // Takes and parses what the transports hold; true when any byte came.
+    bool ReceivePending(bool deliver);
     void ReceiveChunk(ByteView chunk, bool deliver);
     quelvin::Transport* ActiveTransport();
     void PumpHost();
@@ -247,8 +248,11 @@ private:
     bool FixDateOverridden = false;
     uint16_t StepCounter = 0;
     Bytes FrameBuffer;  // received bytes not yet consumed by a complete frame (at most 255)
-    // The bytes the frame begun in FrameBuffer still lacks; 0 when none has begun.
-    size_t FrameBytesMissing() const;
+    // How many more bytes the line must carry before a frame that can end the wait is complete: what the
+    // frame begun in FrameBuffer lacks, or a shortest frame's length when none has begun but bytes just came
+    // (`tookBytes`: a reply's next frame may follow); in an opened dump, also its records still owed and the
+    // closing status. 0 otherwise.
+    size_t BytesBeforeAFrame(bool tookBytes) const;
     // Applied to timestamps above 0 and the clock where asked for; FixDate with this object's state.
     DateCorrectionFn DateCorrection;
     UsbEventMasks UsbMasks;
@@ -266,6 +270,7 @@ private:
     LinkEventQueue* events_ = nullptr;
     size_t readingsExpected_ = 0;  // the count of the reading dump under way
     bool dumpOpened_ = false;      // the dump under way has sent its "O"
+    size_t dumpRecords_ = 0;       // the records the dump under way brings; 0 while none runs
 };
 
 }  // namespace m2link

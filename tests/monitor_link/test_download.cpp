@@ -202,3 +202,46 @@ TEST_F(DownloadSequence, ALineThatHangsUpEndsTheDumpAtOnce) {
 }
 
 }  // namespace
+
+// On a paced line the wait sleeps while a reply's bytes are owed, and never past the moment a frame that ends
+// it can be complete: every command goes out as the answer before it ends, so the whole download takes the
+// line's own time (the bytes both ways, 10 bits each, back to back), in far fewer passes than bytes. A dump
+// that ends short of the records it promised (its closing status comes early, or a record is missing) is met
+// at most one wait slice (10 ms) after its status, and the download stops there.
+TEST(DownloadOnAPacedLine, TakesTheLinesOwnTimeInFewPasses) {
+    const testsupport::TempDir dir;
+    const testsupport::CurrentFolder folder(dir.path());
+    struct Case {
+        size_t Readings;
+        const char* Rule;  // a fault of the monitor, or ""
+        bool Downloads;
+        Nanos Late;  // how late the wait may meet the frame that ends it
+    };
+    const Case cases[] = {
+        {0, "", true, 0ns},
+        {1, "", true, 0ns},
+        {40, "", true, 0ns},
+        {300, "", true, 0ns},
+        {300, "cmd 340500 : records +2", true, 0ns},
+        {300, "cmd 340500 : records -200", false, 10ms},
+        {300, "cmd 340500 : records -1", false, 10ms},
+        {300, "record 150 : drop", false, 10ms},
+        {300, "param 5 : drop", false, 10ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Readings << " readings, " << c.Rule);
+        LinkBench bench;
+        bench.Device.State().Readings = m2sim::GenerateReadings(c.Readings, 1);
+        if (*c.Rule != '\0') bench.AddFault(c.Rule);
+        TM2UploadRecord r{};
+        const Nanos start = bench.Clock.Now();
+        ASSERT_EQ(bench.Link.Download(r), c.Downloads);
+        if (c.Downloads) {
+            ASSERT_EQ(bench.Link.StoredReadingCount(), c.Readings);
+        }
+        const uint64_t bytes = bench.Port->BytesWritten() + bench.Port->BytesDelivered();
+        const Nanos line = Nanos(static_cast<int64_t>(bytes) * 10 * 1'000'000'000 / 9600);
+        EXPECT_LE(bench.Clock.Now() - start, line + c.Late + 1us) << "a frame's end was slept past";
+        EXPECT_LE(bench.Host.PumpTimes.size(), bytes / 4) << "passes: about one a frame or 10 ms of line";
+    }
+}
