@@ -1,5 +1,5 @@
 #pragma once
-// The dialogs' string grids on a QTableWidget, addressed as the windows' code does: cells by (column,
+// The browser's string grid on a QTableWidget, addressed as the windows' code does: cells by (column,
 // row), row 0 being the header. The table's horizontal header is row 0 (the localiser fills it from the
 // language library's "<name>Cols<tag>" list), so grid row r is table row r - 1, and RowCount counts the
 // header. Header sections can carry a check box (the hourly-average grid's quantity switches).

@@ -1,7 +1,7 @@
-// The grids' item models without a window: the readings of a test (status marks, texts, the excluded state,
-// colours, alignment, comments, the older monitor's columns) and the hourly-average page (hours with and
-// without readings, the awake and asleep summaries, both tests side by side, the header's caption and check
-// boxes), each over a study file written to disk through the core.
+// The grids' item models without a window: the comparison picker's list of tests, the readings of a test
+// (status marks, texts, the excluded state, colours, alignment, comments, the older monitor's columns) and
+// the hourly-average page (hours with and without readings, the awake and asleep summaries, both tests side
+// by side, the header's caption and check boxes), each over a study file written to disk through the core.
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -9,6 +9,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/models/ReadingsTableModel.h"
+#include "ui/models/TestListModel.h"
 
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
@@ -335,6 +336,34 @@ TEST_F(HourlyAveragesModelTest, HeaderCheckBoxesAreKeptUntilTakenAway) {
     EXPECT_FALSE(model.headerData(3, Qt::Horizontal, Qt::CheckStateRole).isValid());
     EXPECT_FALSE(model.setHeaderData(8, Qt::Horizontal, Qt::Checked, Qt::CheckStateRole));
     EXPECT_FALSE(model.setHeaderData(2, Qt::Horizontal, QColor(), Qt::DecorationRole));
+}
+
+// The picker's rows: the number and the dates shown, the test answered from the rows whatever the texts.
+TEST(TestListModelTest, RowsShowTheirTestsAndAnswerTheNumber) {
+    TestListModel model;
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toInt(),
+              2);  // until the localiser names it
+    EXPECT_TRUE(model.setHeaderData(1, Qt::Horizontal, QStringLiteral("Begin")));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Begin"));
+    EXPECT_FALSE(model.setHeaderData(3, Qt::Horizontal, QStringLiteral("x")));
+
+    model.SetRows({{2, "03-Jun-05", "04-Jun-05"}, {17, "10-Jun-05", "11-Jun-05"}});
+    ASSERT_EQ(model.rowCount(), 2);
+    const std::vector<std::vector<const char*>> shown = {{"2", "03-Jun-05", "04-Jun-05"},
+                                                         {"17", "10-Jun-05", "11-Jun-05"}};
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(
+                model.index(row, column).data().toString(),
+                QString::fromLatin1(shown[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]))
+                << row << " " << column;
+        EXPECT_EQ(model.index(row, 1).data(TestListModel::TestRole).toInt(), row == 0 ? 2 : 17);
+    }
+    EXPECT_EQ(model.Test(1), 17);
+    EXPECT_EQ(model.Test(2), 0);
+    EXPECT_EQ(model.Test(-1), 0);
 }
 
 }  // namespace
