@@ -286,6 +286,19 @@ void GridHeaders(QTableWidget* grid, const QStringList& lines, Qt::Orientation o
     }
 }
 
+// A grid over an item model: the model keeps its header texts.
+void GridHeaders(QTableView* grid, const QStringList& lines, Qt::Orientation orientation) {
+    if (auto* strings = qobject_cast<QTableWidget*>(grid)) {
+        GridHeaders(strings, lines, orientation);
+        return;
+    }
+    QAbstractItemModel* model = grid->model();
+    if (model == nullptr) return;
+    const int count = orientation == Qt::Horizontal ? model->columnCount() : model->rowCount();
+    for (int i = 0; i < count; ++i)
+        model->setHeaderData(i, orientation, i < lines.size() ? lines[i] : QString(), Qt::DisplayRole);
+}
+
 void DoLocalize(TResourceDLL& res, QObject* object) {
     switch (RuleOf(object)) {
         case Rule::None:
@@ -309,7 +322,7 @@ void DoLocalize(TResourceDLL& res, QObject* object) {
             SpeedItemRule(res, object);
             break;
         case Rule::Grid:
-            if (auto* grid = qobject_cast<QTableWidget*>(object)) LocalizeStringGrid(res, grid);
+            if (auto* grid = qobject_cast<QTableView*>(object)) LocalizeStringGrid(res, grid);
             break;
         case Rule::Header:
             HeaderRule(res, object);
@@ -359,7 +372,7 @@ void LocalizeColorButton(TResourceDLL& resources, QWidget* button) {
     if (button != nullptr) CaptionAndHint(resources, button);
 }
 
-void LocalizeStringGrid(TResourceDLL& resources, QTableWidget* grid) {
+void LocalizeStringGrid(TResourceDLL& resources, QTableView* grid) {
     if (grid == nullptr) return;
     const int tag = grid->property("tag").toInt();
     const std::string suffix = tag > 0 ? std::to_string(tag) : std::string();

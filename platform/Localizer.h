@@ -17,7 +17,7 @@
 #include <vector>
 
 class QObject;
-class QTableWidget;
+class QTableView;
 class QWidget;
 
 namespace quelvin {
@@ -28,7 +28,7 @@ void LocalizeForm(TResourceDLL& resources, QWidget* form);
 void LocalizeFrame(TResourceDLL& resources, QWidget* frame);
 void LocalizeComponent(TResourceDLL& resources, QObject* component);
 void LocalizeColorButton(TResourceDLL& resources, QWidget* button);
-void LocalizeStringGrid(TResourceDLL& resources, QTableWidget* grid);
+void LocalizeStringGrid(TResourceDLL& resources, QTableView* grid);
 
 // Toolbar items get their bitmap by "glyphName" (no icon when missing); pictures ("TImage" labels) by name.
 void LoadFormGlyphs(TResourceDLL& resources, QWidget* form);

@@ -16,7 +16,9 @@
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/models/HourlyAveragesModel.h"
+#include "ui/models/ReadingsTableModel.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -61,15 +63,29 @@ TFrameGraph* TfrmMain::HourlyAvgs() const {
     return ui->HourlyAvgs;
 }
 
-StringGrid* TfrmMain::GridTabularData() const {
+ModelGrid* TfrmMain::GridTabularData() const {
     return ui->GridTabularData;
 }
 
-StringGrid* TfrmMain::GridHourlyAvgs() const {
+ModelGrid* TfrmMain::GridHourlyAvgs() const {
     return ui->GridHourlyAvgs;
 }
 
+// The models are made with the window (BuildLayout) and live as long as their grids.
+ReadingsTableModel& TfrmMain::ReadingsModel() const {
+    return *static_cast<ReadingsTableModel*>(ui->GridTabularData->model());
+}
+
+HourlyAveragesModel& TfrmMain::HourlyModel() const {
+    return *static_cast<HourlyAveragesModel*>(ui->GridHourlyAvgs->model());
+}
+
 void TfrmMain::BuildLayout() {
+    // The readings' colours are the readings graph's table, which the settings and the profiles change.
+    ui->GridTabularData->setModel(
+        new ReadingsTableModel(ui->GraphBP->Graph->Graph().Colors, ui->GridTabularData));
+    ui->GridHourlyAvgs->setModel(new HourlyAveragesModel(ui->GridHourlyAvgs));
+
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabSheet1), false);
     ui->sbtEdit->setVisible(false);
     ui->miThresholdCalculator->setVisible(false);
@@ -121,7 +137,7 @@ void TfrmMain::BuildLayout() {
         if (readings && Entries().UpdatePopupMenu) Entries().UpdatePopupMenu(*this);
         BPGraphPopupMenu->popup(widget->mapToGlobal(pos));
     };
-    for (StringGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
+    for (ModelGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
         grid->setContextMenuPolicy(Qt::CustomContextMenu);
         const bool readings = grid == ui->GridTabularData;
         connect(grid, &QWidget::customContextMenuRequested, this,
@@ -253,7 +269,7 @@ void TfrmMain::SetGridSelectionColors() {
     const TGraphColors& colors = ui->GraphBP->Graph->Graph().Colors;
     const QColor back = ToQColor(colors[17]);  // "Table bar back color"
     const QColor fore = ToQColor(colors[16]);  // "Table bar fore color"
-    for (StringGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
+    for (ModelGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
         QPalette palette = grid->palette();
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             palette.setColor(group, QPalette::Highlight, back);

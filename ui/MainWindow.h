@@ -41,7 +41,9 @@ class TAutoLogoff;
 class TFrameGraph;
 class TQuelvinProFile;
 class TResourceDLL;
-class StringGrid;
+class HourlyAveragesModel;
+class ModelGrid;
+class ReadingsTableModel;
 
 class TfrmMain;
 
@@ -247,9 +249,6 @@ public:
     void gridTabularDataSelectCell(int column, int row);
     void gridTabularDataClickCell(int column, int row);
     void gridTabularDataDblClickCell(int column, int row);
-    // The text and background colours of a cell; false keeps the grid's own.
-    bool gridTabularDataGetCellColor(int column, int row, QColor& text, QColor& background) const;
-    Qt::Alignment gridTabularDataGetAlignment(int column) const;
     // Whether the column edits with the drop-down of comment choices.
     bool gridTabularDataGetEditorType(int column) const;
     bool gridTabularDataCanEditCell(int column, int row) const;
@@ -406,8 +405,11 @@ public:
     // The graph frames and grids by their component names.
     TFrameGraph* GraphBP() const;
     TFrameGraph* HourlyAvgs() const;
-    StringGrid* GridTabularData() const;
-    StringGrid* GridHourlyAvgs() const;
+    ModelGrid* GridTabularData() const;
+    ModelGrid* GridHourlyAvgs() const;
+    // The grids' models: the shown test's readings and its hourly page.
+    ReadingsTableModel& ReadingsModel() const;
+    HourlyAveragesModel& HourlyModel() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

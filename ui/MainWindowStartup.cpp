@@ -31,7 +31,7 @@
 #include "ui/login/AutoLogoff.h"
 #include "ui/login/LoginSplash.h"
 #include "ui/study/CommandLineStudy.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "ui_MainWindow.h"
 

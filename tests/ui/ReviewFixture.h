@@ -7,7 +7,7 @@
 #include "core/ini/IniDocument.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
@@ -68,7 +68,7 @@ protected:
         QApplication::processEvents();
     }
 
-    quelvin::StringGrid& Grid() const { return *window->GridTabularData(); }
+    quelvin::ModelGrid& Grid() const { return *window->GridTabularData(); }
     quelvin::TTimeGraph& Graph() const { return window->GraphBP()->Graph->Graph(); }
     std::string CellText(int column, int row) const { return quelvin::ToCp1252(Grid().Cell(column, row)); }
 

@@ -14,7 +14,7 @@
 #include "graphs/model/FrameMargins.h"
 #include "graphs/model/StudyComparison.h"
 #include "graphs/model/StudyGraph.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/ImageColor.h"
 #include "support/StudyBuilder.h"
@@ -90,7 +90,7 @@ protected:
         window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
     }
 
-    StringGrid& Grid() const { return *window->GridHourlyAvgs(); }
+    ModelGrid& Grid() const { return *window->GridHourlyAvgs(); }
     TimeGraphView& View() const { return *window->HourlyAvgs()->Graph; }
     TTimeGraph& Graph() const { return View().Graph(); }
 

@@ -6,7 +6,7 @@
 #include "graphs/FrameStatistics.h"
 #include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -67,7 +67,7 @@ TEST_F(MainWindowTest, NamesContract) {
         // page 0
         {"tabGraphTable", "QWidget"},
         {"pnlBPGrid", "QWidget"},
-        {"GridTabularData", "quelvin::StringGrid"},
+        {"GridTabularData", "quelvin::ModelGrid"},
         {"GraphBP", "TFrameGraph"},
         {"pnlBPGraphLegend", "QWidget"},
         {"pageGraphControls", "QTabWidget"},
@@ -146,7 +146,7 @@ TEST_F(MainWindowTest, NamesContract) {
         {"scrollCalipers", "QScrollArea"},
         // page 5
         {"tabStudyComparison", "QWidget"},
-        {"GridHourlyAvgs", "quelvin::StringGrid"},
+        {"GridHourlyAvgs", "quelvin::ModelGrid"},
         {"HourlyAvgs", "TFrameGraph"},
         {"HourlyAvgLegend", "quelvin::TImageBox"},
         {"gbCompareMode", "QGroupBox"},
@@ -248,33 +248,30 @@ TEST_F(MainWindowTest, NamesContract) {
 }
 
 TEST_F(MainWindowTest, GridsAddressCellsByColumnAndRowWithTheHeaderAsRowZero) {
-    StringGrid* grid = window->GridTabularData();
-    grid->SetRowCount(4);
-    EXPECT_EQ(grid->RowCount(), 4);
-    EXPECT_EQ(grid->rowCount(), 3);
-    grid->SetCell(2, 0, "SYS");
-    grid->SetCell(2, 3, "120");
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), "SYS");
-    EXPECT_EQ(grid->item(2, 2)->text(), "120");
-    EXPECT_EQ(grid->Cell(2, 3), "120");
-    EXPECT_EQ(grid->Cell(2, 4), "");  // beyond the last row
-    grid->SetRow(3);
-    EXPECT_EQ(grid->currentRow(), 2);
-    EXPECT_EQ(grid->Row(), 3);
+    // Before a study: the readings grid is its header alone, over the readings model.
+    ModelGrid* grid = window->GridTabularData();
+    EXPECT_EQ(grid->RowCount(), 1);
+    EXPECT_EQ(grid->ColCount(), 9);
+    grid->model()->setHeaderData(2, Qt::Horizontal, QStringLiteral("SYS"));
+    EXPECT_EQ(grid->Cell(2, 0), "SYS");
+    EXPECT_EQ(grid->Cell(2, 1), "");  // beyond the last row
 
-    StringGrid* hourly = window->GridHourlyAvgs();
+    ModelGrid* hourly = window->GridHourlyAvgs();
     EXPECT_EQ(hourly->RowCount(), 28);
     EXPECT_EQ(hourly->ColCount(), 8);
+    hourly->SetRow(3);
+    EXPECT_EQ(hourly->currentIndex().row(), 2);
+    EXPECT_EQ(hourly->Row(), 3);
     for (int column = 0; column < 8; ++column)
         EXPECT_EQ(hourly->HasHeaderCheckBox(column), column >= 2 && column <= 7) << column;
     hourly->SetHeaderChecked(3, true);
     EXPECT_TRUE(hourly->HeaderChecked(3));
     EXPECT_FALSE(hourly->HeaderChecked(2));
     std::vector<std::pair<int, int>> clicks;
-    QObject::connect(hourly, &StringGrid::ClickCell,
+    QObject::connect(hourly, &ModelGrid::ClickCell,
                      [&](int column, int row) { clicks.emplace_back(column, row); });
     emit hourly->horizontalHeader()->sectionClicked(5);
-    emit hourly->cellClicked(3, 1);
+    emit hourly->clicked(hourly->model()->index(3, 1));
     EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{5, 0}, {1, 4}}));
 }
 
@@ -642,7 +639,7 @@ TEST_F(MainWindowTest, SelectionColoursComeFromTheReadingsGraph) {
     graph.Colors[16] = 0x0000FF;  // fore: red
     graph.Colors[17] = 0x00FF00;  // back: green
     window->SetGridSelectionColors();
-    for (StringGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()}) {
+    for (ModelGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()}) {
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::HighlightedText), QColor(255, 0, 0));
     }
@@ -727,7 +724,7 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     EXPECT_FALSE(window->ui->sbtUpload->isEnabled());
     EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadQuel");
     EXPECT_FALSE(window->ShowHint());
-    for (StringGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
+    for (ModelGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
     EXPECT_EQ(Calls, std::vector<std::string>{"ReloadCommentChoices"});
 

@@ -13,7 +13,7 @@
 #include "report/ReportDialogs.h"
 #include "report/document/ReportWriter.h"
 #include "ui/MainWindowReportContext.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
 #include "support/WindowClick.h"
@@ -83,9 +83,9 @@ protected:
 
     Shown WhatIsShown() const {
         Shown shown;
-        const StringGrid& grid = *window->GridHourlyAvgs();
-        for (int row = 0; row < grid.rowCount(); ++row)
-            for (int column = 0; column < grid.columnCount(); ++column)
+        const ModelGrid& grid = *window->GridHourlyAvgs();
+        for (int row = 0; row < grid.RowCount(); ++row)
+            for (int column = 0; column < grid.ColCount(); ++column)
                 shown.Cells.push_back(grid.Cell(column, row));
         const TTimeGraph& hourly = window->HourlyAvgs()->Graph->Graph();
         shown.HourlyStart = hourly.StartTime;

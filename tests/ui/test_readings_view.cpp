@@ -117,24 +117,24 @@ TEST_F(ReadingsViewTest, Column0TogglesValidAndExcludedInOneCommit) {
 TEST_F(ReadingsViewTest, ExcludedRowsAreSilverAndPressureColumnsTakeTheTableColours) {
     Show(Download("colours.qvp", Readings()));
     const TGraphColors& colors = Graph().Colors;
-    QColor text;
-    QColor back;
-    ASSERT_TRUE(window->gridTabularDataGetCellColor(2, 1, text, back));
-    EXPECT_EQ(text, ToQColor(colors[18]));
-    EXPECT_EQ(back, ToQColor(colors[19]));
-    ASSERT_TRUE(window->gridTabularDataGetCellColor(3, 1, text, back));
-    EXPECT_EQ(text, ToQColor(colors[20]));
-    EXPECT_EQ(back, ToQColor(colors[21]));
+    // What the grid's model answers for a cell (grid rows: row 0 the header).
+    const auto role = [this](int column, int row, int which) {
+        return Grid().model()->index(row - 1, column).data(which);
+    };
+    EXPECT_EQ(role(2, 1, Qt::ForegroundRole).value<QColor>(), ToQColor(colors[18]));
+    EXPECT_EQ(role(2, 1, Qt::BackgroundRole).value<QColor>(), ToQColor(colors[19]));
+    EXPECT_EQ(role(3, 1, Qt::ForegroundRole).value<QColor>(), ToQColor(colors[20]));
+    EXPECT_EQ(role(3, 1, Qt::BackgroundRole).value<QColor>(), ToQColor(colors[21]));
     for (int row : {3, 4, 5}) {
-        text = back = QColor();
-        ASSERT_TRUE(window->gridTabularDataGetCellColor(2, row, text, back)) << row;
-        EXPECT_EQ(text, QColor(192, 192, 192)) << row;
-        EXPECT_FALSE(back.isValid()) << row;
+        EXPECT_EQ(role(2, row, Qt::ForegroundRole).value<QColor>(), QColor(192, 192, 192)) << row;
+        EXPECT_FALSE(role(2, row, Qt::BackgroundRole).isValid()) << row;
     }
-    EXPECT_FALSE(window->gridTabularDataGetCellColor(0, 3, text, back));
-    EXPECT_FALSE(window->gridTabularDataGetCellColor(4, 1, text, back));
-    EXPECT_EQ(window->gridTabularDataGetAlignment(2), Qt::AlignCenter);
-    EXPECT_NE(window->gridTabularDataGetAlignment(8), Qt::AlignCenter);
+    EXPECT_FALSE(role(0, 3, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(role(0, 3, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(role(4, 1, Qt::ForegroundRole).isValid());
+    EXPECT_FALSE(role(4, 1, Qt::BackgroundRole).isValid());
+    EXPECT_EQ(role(2, 1, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
+    EXPECT_NE(role(8, 1, Qt::TextAlignmentRole).value<Qt::Alignment>(), Qt::AlignCenter);
 }
 
 TEST_F(ReadingsViewTest, ACommentTypedInRow5IsStoredInOneCommit) {

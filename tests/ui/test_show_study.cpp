@@ -11,7 +11,7 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphPainters.h"
 #include "graphs/TimeGraphView.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
 
@@ -70,7 +70,7 @@ protected:
         window->ShowStudy(StudyFile());
     }
 
-    StringGrid& Grid() const { return *window->GridTabularData(); }
+    ModelGrid& Grid() const { return *window->GridTabularData(); }
     std::string CellText(int column, int row) const { return ToCp1252(Grid().Cell(column, row)); }
     std::vector<std::string> Marks() const {
         std::vector<std::string> marks;
@@ -242,7 +242,7 @@ TEST_F(ShowStudyTest, ShowingSetsUpTheComparisonAndThePages) {
 
 TEST_F(ShowStudyTest, HourlyAverageLinesComeBackWhenNoneIsChecked) {
     const std::string path = Download("one.qvp", {JuneReading(3, 8, 0)});
-    StringGrid& hourly = *window->GridHourlyAvgs();
+    ModelGrid& hourly = *window->GridHourlyAvgs();
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
     EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
@@ -397,10 +397,10 @@ TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {
     window->show();
     Grid().setEditTriggers(QAbstractItemView::AllEditTriggers);
     // The comment column is the one that edits.
-    QTableWidgetItem* item = Grid().item(0, window->CommentColumn());
-    ASSERT_NE(item, nullptr);
-    Grid().setCurrentItem(item);
-    Grid().editItem(item);
+    const QModelIndex item = Grid().model()->index(0, window->CommentColumn());
+    ASSERT_TRUE(item.isValid());
+    Grid().setCurrentIndex(item);
+    Grid().edit(item);
     QApplication::processEvents();
     ASSERT_TRUE(Grid().Editing());
     Entries().OpenPatientFile = [&](TfrmMain&) {

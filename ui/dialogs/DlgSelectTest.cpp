@@ -9,8 +9,8 @@
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
 #include "platform/SlotGuard.h"
-#include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include <QPalette>
 
@@ -65,7 +65,9 @@ TdlgSelectTest::TdlgSelectTest(TQuelvinProFile& study, const std::vector<SelectT
                                QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::dlgSelectTest>()), study_(study) {
     ui_->setupUi(this);
-    StringGrid* grid = ui_->gridSelectTest;
+    ModelGrid* grid = ui_->gridSelectTest;
+    auto* tests = new TestListModel(grid);
+    grid->setModel(tests);
     if (ResourceObject != nullptr) LocalizeForm(*ResourceObject, this);
     for (int column = 0; column < grid->ColCount(); ++column)
         grid->setColumnWidth(column, kColumnWidths[column]);
@@ -78,19 +80,13 @@ TdlgSelectTest::TdlgSelectTest(TQuelvinProFile& study, const std::vector<SelectT
     }
     grid->setPalette(palette);
 
-    grid->SetRowCount(static_cast<int>(rows.size()) + 1);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const int row = static_cast<int>(i) + 1;
-        grid->SetCell(0, row, QString::number(rows[i].Test));
-        grid->SetCell(1, row, FromCp1252(rows[i].Begin));
-        grid->SetCell(2, row, FromCp1252(rows[i].End));
-    }
+    tests->SetRows(rows);
     grid->SetRow(1);
 
     connect(ui_->btOkay, &QPushButton::clicked, this, Guarded([this](bool) { btOkayClick(); }));
     connect(ui_->btCancel, &QPushButton::clicked, this, Guarded([this](bool) { btCancelClick(); }));
     connect(ui_->btHelp, &QPushButton::clicked, this, Guarded([this](bool) { btHelpClick(); }));
-    connect(grid, &StringGrid::DblClickCell, this, Guarded([this](int, int row) {
+    connect(grid, &ModelGrid::DblClickCell, this, Guarded([this](int, int row) {
                 if (row >= 1) btOkayClick();
             }));
 }
@@ -98,10 +94,10 @@ TdlgSelectTest::TdlgSelectTest(TQuelvinProFile& study, const std::vector<SelectT
 TdlgSelectTest::~TdlgSelectTest() = default;
 
 void TdlgSelectTest::btOkayClick() {
-    const StringGrid* grid = ui_->gridSelectTest;
+    const ModelGrid* grid = ui_->gridSelectTest;
     const int row = grid->Row();
     if (row < 1) return;  // nothing selected: nothing to switch to
-    study_.SetTestNumber(grid->Cell(0, row).toInt());
+    study_.SetTestNumber(grid->model()->index(row - 1, 0).data(TestListModel::TestRole).toInt());
     done(kModalOk);
 }
 

@@ -3,6 +3,7 @@
 // time (number, begin and end date) and switches the study object to the one chosen.
 
 #include "core/text/DateTime.h"
+#include "ui/models/TestListModel.h"
 
 #include <QDialog>
 
@@ -17,13 +18,6 @@ class dlgSelectTest;
 namespace quelvin {
 
 class TQuelvinProFile;
-
-// One row of the picker: the test number and its begin and end dates as "dd-mmm-yy".
-struct SelectTestRow {
-    int32_t Test = 0;
-    std::string Begin;
-    std::string End;
-};
 
 // The rows for the tests of `study` whose begin date is not `leaveOut`. The study is switched from test to
 // test to read them and is back on its own test afterwards, also when a read raises.

@@ -8,9 +8,9 @@
 #include "graphs/TimeGraphView.h"
 #include "graphs/model/StudyComparison.h"
 #include "platform/SlotGuard.h"
-#include "platform/TextCodec.h"
 #include "ui/main/HourlyCellDelegate.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/models/HourlyAveragesModel.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {
@@ -52,13 +52,13 @@ void StoreCurveSetting(int column, bool checked) {
 }  // namespace
 
 void TfrmMain::ConnectHourlyAverages() {
-    StringGrid* grid = GridHourlyAvgs();
+    ModelGrid* grid = GridHourlyAvgs();
     grid->setItemDelegate(new HourlyCellDelegate(grid));
-    connect(grid, &StringGrid::SelectCell, this,
+    connect(grid, &ModelGrid::SelectCell, this,
             Guarded([this](int column, int row) { GridHourlyAvgsSelectCell(column, row); }));
-    connect(grid, &StringGrid::ClickCell, this,
+    connect(grid, &ModelGrid::ClickCell, this,
             Guarded([this](int column, int row) { GridHourlyAvgsClickCell(column, row); }));
-    connect(grid, &StringGrid::DblClickCell, this,
+    connect(grid, &ModelGrid::DblClickCell, this,
             Guarded([this](int column, int row) { GridHourlyAvgsDblClickCell(column, row); }));
 
     TimeGraphView* graph = HourlyAvgs()->Graph;
@@ -78,18 +78,12 @@ void TfrmMain::ShowStudyComparison(int mode, int startHour) {
     if (!study.IsOpen()) return;
     const IniSnapshot studyLook = study.Snapshot();  // one look at the file for the page
     RefreshStatistics();
-    const TStudyComparison table =
-        BuildStudyComparison(study, ComparisonStudyFile(), Statistics, ConfigFile(), mode, startHour);
+    const TStudyComparison& table =
+        HourlyModel().Show(study, ComparisonStudyFile(), Statistics, ConfigFile(), mode, startHour);
 
-    StringGrid& grid = *GridHourlyAvgs();
-    grid.SetRowCount(ComparisonRows);
-    grid.ClearCells();
-    grid.SetCell(1, 0, FromCp1252(table.Cell(1, 0)));
-    for (int row = 1; row < ComparisonRows; ++row) {
-        for (int column = 0; column < ComparisonCols; ++column)
-            grid.SetCell(column, row, FromCp1252(table.Cell(column, row)));
+    ModelGrid& grid = *GridHourlyAvgs();
+    for (int row = 1; row < ComparisonRows; ++row)
         grid.SetRowHeight(row, table.RowHeights[static_cast<std::size_t>(row)]);
-    }
     grid.resizeColumnToContents(1);
 
     TFrameGraph& frame = *HourlyAvgs();
@@ -152,7 +146,7 @@ void TfrmMain::GridHourlyAvgsSelectCell(int column, int row) {
 }
 
 void TfrmMain::GridHourlyAvgsClickCell(int column, int row) {
-    StringGrid& grid = *GridHourlyAvgs();
+    ModelGrid& grid = *GridHourlyAvgs();
     TFrameGraph& frame = *HourlyAvgs();
     if (row != 0) {
         ScrollGraphTo(frame, frame.Graph->Graph().TimeCursorStart());

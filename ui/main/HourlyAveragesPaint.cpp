@@ -12,7 +12,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/canvas/Color.h"
 #include "ui/main/LegendItem.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>
@@ -99,12 +99,12 @@ void TfrmMain::HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardMo
     if (r < 0) return;
     const TDateTime t = graph.XToTime(graph.ReadingX(r));
     if (graph.TimeCursorStart() != t) graph.SetTimeCursorStart(t);
-    StringGrid& grid = *GridHourlyAvgs();
+    ModelGrid& grid = *GridHourlyAvgs();
     int row = r + ComparisonFirstHourRow;
     if (row >= grid.RowCount()) row = 1;
     if (grid.Row() == row) return;
     grid.SetRow(row);
-    grid.scrollTo(grid.model()->index(row - 1, 0));
+    grid.ScrollToRow(row);
 }
 
 }  // namespace quelvin

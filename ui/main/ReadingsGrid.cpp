@@ -1,6 +1,6 @@
-// The readings grid of the graph-and-table page: selection, clicks, colours, the comment editor, excluding
-// a reading and the context menu's commands. Every edit needs the lease (StudyAccess::CanWrite) and makes one
-// commit with the file's CRC.
+// The readings grid of the graph-and-table page: selection, clicks, the comment editor, excluding a reading
+// and the context menu's commands (the texts, colours and statuses are the readings model's). Every edit
+// needs the lease (StudyAccess::CanWrite) and makes one commit with the file's CRC.
 #include "ui/MainWindow.h"
 
 #include "core/runtime/ResourceDLL.h"
@@ -9,24 +9,12 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
 #include "platform/TextCodec.h"
-#include "platform/canvas/Color.h"
+#include "ui/models/ReadingsTableModel.h"
 #include "ui/review/ReadingsViewRules.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {
-
-namespace {
-
-// The text colour of a reading that is not valid.
-const QColor kSilver(192, 192, 192);
-// Colour indexes of the graph's table: "Table sys fore color" and the three after it.
-constexpr int kTableSysFore = 18;
-constexpr int kTableSysBack = 19;
-constexpr int kTableDiaFore = 20;
-constexpr int kTableDiaBack = 21;
-
-}  // namespace
 
 void TfrmMain::gridTabularDataSelectCell(int column, int row) {
     if (column == LastSelectedColumn && row == LastSelectedRow) return;
@@ -37,13 +25,13 @@ void TfrmMain::gridTabularDataSelectCell(int column, int row) {
 
 void TfrmMain::gridTabularDataClickCell(int column, int row) {
     if (row == 0) return;
-    StringGrid* grid = GridTabularData();
+    ModelGrid* grid = GridTabularData();
     if (column == CommentColumn()) {
         if (gridTabularDataCanEditCell(column, row)) {
             SetGridOption(GridOption::Editing, true);
             SetGridOption(GridOption::RowSelect, false);
             grid->SetCol(column);
-            if (QTableWidgetItem* cell = grid->item(row - 1, column)) grid->editItem(cell);
+            grid->EditCell(column, row);
         }
     } else {
         grid->EndEdit();
@@ -55,31 +43,6 @@ void TfrmMain::gridTabularDataClickCell(int column, int row) {
 
 void TfrmMain::gridTabularDataDblClickCell(int column, int row) {
     gridTabularDataClickCell(column, row);
-}
-
-// Row 0 and column 0 keep the grid's colours; the mark of column 0 tells a reading that is not valid.
-bool TfrmMain::gridTabularDataGetCellColor(int column, int row, QColor& text, QColor& background) const {
-    if (row <= 0 || column <= 0) return false;
-    if (!GridTabularData()->Cell(0, row).isEmpty()) {
-        text = kSilver;
-        return true;
-    }
-    const TGraphColors& colors = GraphBP()->Graph->Graph().Colors;
-    if (column == 2) {
-        text = ToQColor(colors[kTableSysFore]);
-        background = ToQColor(colors[kTableSysBack]);
-        return true;
-    }
-    if (column == 3) {
-        text = ToQColor(colors[kTableDiaFore]);
-        background = ToQColor(colors[kTableDiaBack]);
-        return true;
-    }
-    return false;
-}
-
-Qt::Alignment TfrmMain::gridTabularDataGetAlignment(int column) const {
-    return column == CommentColumn() ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter;
 }
 
 bool TfrmMain::gridTabularDataGetEditorType(int column) const {
@@ -96,14 +59,13 @@ void TfrmMain::gridTabularDataCellValidate(int column, int /*row*/) {
 }
 
 void TfrmMain::gridTabularDataEditingDone(int row) {
-    StringGrid* grid = GridTabularData();
-    if (row < 1 || row >= grid->RowCount()) return;
-    StoreReadingComment(ToCp1252(grid->Cell(CommentColumn(), row)), row);
+    if (row < 1 || row >= GridTabularData()->RowCount()) return;
+    StoreReadingComment(ToCp1252(ReadingsModel().Comment(row)), row);
     gridTabularDataCellValidate(CommentColumn(), row);
 }
 
 void TfrmMain::SetGridOption(GridOption option, bool on) {
-    StringGrid* grid = GridTabularData();
+    ModelGrid* grid = GridTabularData();
     switch (option) {
         case GridOption::Editing:
             grid->setEditTriggers(on ? QAbstractItemView::EditTriggers(QAbstractItemView::SelectedClicked |
@@ -117,8 +79,7 @@ void TfrmMain::SetGridOption(GridOption option, bool on) {
 }
 
 void TfrmMain::ToggleReadingStatus(int row) {
-    StringGrid* grid = GridTabularData();
-    if (row < 1 || row >= grid->RowCount() || !StudyWritable()) return;
+    if (row < 1 || row >= GridTabularData()->RowCount() || !StudyWritable()) return;
     TQuelvinProFile& study = StudyFile();
     TTimeGraph& graph = GraphBP()->Graph->Graph();
     const TDateTime cursor = graph.TimeCursorStart();
@@ -129,16 +90,15 @@ void TfrmMain::ToggleReadingStatus(int row) {
         status = study.ToggleReadingExcluded(row);
         study.WriteFileCRC();
     }
-    grid->SetCell(0, row, QString::fromLatin1(ReadingStatusMark(status)));
+    ReadingsModel().SetStatus(row, status);
     FillGraph(*GraphBP(), study, true, true);
     StatisticsStale = true;
     graph.SetTimeCursorStart(cursor);
 }
 
 void TfrmMain::StoreReadingComment(const std::string& text, int row) {
-    StringGrid* grid = GridTabularData();
-    if (row < 1 || row >= grid->RowCount() || !StudyWritable()) return;
-    grid->SetCell(CommentColumn(), row, FromCp1252(text));
+    if (row < 1 || row >= GridTabularData()->RowCount() || !StudyWritable()) return;
+    ReadingsModel().SetComment(row, FromCp1252(text));
     TQuelvinProFile& study = StudyFile();
     const IniBatch batch = study.Batch();  // the comment and the CRC in one commit
     study.SetReadingComment(row, text);
@@ -183,7 +143,7 @@ void TfrmMain::ToggleSelectedReading() {
 void TfrmMain::EditSelectedComment() {
     const int row = GridTabularData()->Row();
     if (row < 1 || !StudyWritable() || !Entries().EditDiaryComment) return;
-    std::string comment = ToCp1252(GridTabularData()->Cell(CommentColumn(), row));
+    std::string comment = ToCp1252(ReadingsModel().Comment(row));
     if (Entries().EditDiaryComment(*this, comment, CommentChoices) == 1) StoreReadingComment(comment, row);
 }
 

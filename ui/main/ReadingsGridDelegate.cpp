@@ -47,17 +47,16 @@ void ReadingsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
     Guarded([this, row] { window_.gridTabularDataEditingDone(row); })();
 }
 
+// The text colour goes to the window text too, as the grid's own painting uses either.
 void ReadingsGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    option->displayAlignment = window_.gridTabularDataGetAlignment(index.column());
-    QColor text;
-    QColor background;
-    if (!window_.gridTabularDataGetCellColor(index.column(), index.row() + 1, text, background)) return;
-    if (text.isValid()) {
-        option->palette.setColor(QPalette::Text, text);
-        option->palette.setColor(QPalette::WindowText, text);
+    option->displayAlignment = index.data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+    if (const QVariant text = index.data(Qt::ForegroundRole); text.isValid()) {
+        option->palette.setColor(QPalette::Text, text.value<QColor>());
+        option->palette.setColor(QPalette::WindowText, text.value<QColor>());
     }
-    if (background.isValid()) option->backgroundBrush = background;
+    if (const QVariant background = index.data(Qt::BackgroundRole); background.isValid())
+        option->backgroundBrush = background.value<QColor>();
 }
 
 }  // namespace quelvin

@@ -1,7 +1,7 @@
 #pragma once
-// The readings grid's delegate: each cell's colours and alignment come from the window's grid events, and
+// The readings grid's delegate: each cell's colours and alignment come from the readings model's roles, and
 // the comment column edits with an editable drop-down of the comment choices. A closed editor writes its
-// text to the cell and hands the row to the window, which stores the comment.
+// text to the model and hands the row to the window, which stores the comment.
 
 #include <QStyledItemDelegate>
 

@@ -16,7 +16,7 @@
 #include "ui/main/LegendItem.h"
 #include "ui/main/ReadingsGridDelegate.h"
 #include "ui/review/ReadingsViewRules.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 #include <QEvent>
@@ -60,13 +60,13 @@ constexpr LegendEntry kLegend[] = {{0, 510}, {6, 325}, {7, 268}, {1, 511}, {2, 5
 }  // namespace
 
 void TfrmMain::ConnectReadingsView() {
-    StringGrid* grid = GridTabularData();
+    ModelGrid* grid = GridTabularData();
     grid->setItemDelegate(new ReadingsGridDelegate(*this, grid));
-    connect(grid, &StringGrid::SelectCell, this,
+    connect(grid, &ModelGrid::SelectCell, this,
             Guarded([this](int column, int row) { gridTabularDataSelectCell(column, row); }));
-    connect(grid, &StringGrid::ClickCell, this,
+    connect(grid, &ModelGrid::ClickCell, this,
             Guarded([this](int column, int row) { gridTabularDataClickCell(column, row); }));
-    connect(grid, &StringGrid::DblClickCell, this,
+    connect(grid, &ModelGrid::DblClickCell, this,
             Guarded([this](int column, int row) { gridTabularDataDblClickCell(column, row); }));
 
     TimeGraphView* graph = GraphBP()->Graph;
@@ -147,7 +147,7 @@ void TfrmMain::BPGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers mo
         DragAnchor = x;
     } else {
         DragAnchor = -1;
-        StringGrid* grid = GridTabularData();
+        ModelGrid* grid = GridTabularData();
         if (grid->Col() == CommentColumn()) {
             grid->EndEdit();
             grid->SetCol(0);
@@ -164,10 +164,10 @@ void TfrmMain::BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers 
     const int32_t reading = graph.NearestReadingOfKind(x, (modifiers & Qt::ShiftModifier) != 0, false);
     if (reading < 0) return;
     if (!InCaliperMode()) {
-        StringGrid* grid = GridTabularData();
+        ModelGrid* grid = GridTabularData();
         if (grid->Row() != reading + 1) {
             grid->SetRow(reading + 1);
-            if (QTableWidgetItem* cell = grid->item(reading, 0)) grid->scrollToItem(cell);
+            grid->ScrollToRow(reading + 1);
             grid->viewport()->update();
         }
         DragAnchor = -1;

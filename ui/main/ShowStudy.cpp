@@ -5,7 +5,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/review/CaliperTexts.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "core/text/Format.h"
 #include "platform/TextCodec.h"
 #include "ui/review/SummaryRules.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {

@@ -1,27 +1,17 @@
 #pragma once
-// The main window's string grids on a QTableWidget, addressed as the windows' code does: cells by (column,
+// The browser's string grid on a QTableWidget, addressed as the windows' code does: cells by (column,
 // row), row 0 being the header. The table's horizontal header is row 0 (the localiser fills it from the
 // language library's "<name>Cols<tag>" list), so grid row r is table row r - 1, and RowCount counts the
 // header. Header sections can carry a check box (the hourly-average grid's quantity switches).
 
-#include <QHeaderView>
+#include "ui/widgets/CheckHeader.h"
+
 #include <QString>
 #include <QTableWidget>
 
 #include <vector>
 
 namespace quelvin {
-
-// A horizontal header that draws a check box in the sections that have one (state in the header item).
-class CheckHeader : public QHeaderView {
-    Q_OBJECT
-public:
-    explicit CheckHeader(QWidget* parent = nullptr);
-
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
-    QSize sectionSizeFromContents(int logicalIndex) const override;
-};
 
 class StringGrid : public QTableWidget {
     Q_OBJECT

@@ -50,7 +50,7 @@ protected:
     // The grid's rows below the header, column by column.
     static std::vector<std::vector<std::string>> Rows(TdlgSelectTest& dialog) {
         std::vector<std::vector<std::string>> rows;
-        StringGrid* grid = dialog.Form().gridSelectTest;
+        ModelGrid* grid = dialog.Form().gridSelectTest;
         for (int row = 1; row < grid->RowCount(); ++row)
             rows.push_back({grid->Cell(0, row).toStdString(), grid->Cell(1, row).toStdString(),
                             grid->Cell(2, row).toStdString()});

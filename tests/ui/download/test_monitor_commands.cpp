@@ -5,7 +5,7 @@
 #include "clinic/download/DownloadRoad.h"
 #include "core/text/Format.h"
 #include "ui/download/MainWindowRoadHost.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
 

@@ -9,7 +9,7 @@
 #include "report/document/TextMetrics.h"
 #include "report/pages/ReportPages.h"
 #include "ui/MainWindowReportContext.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
 
