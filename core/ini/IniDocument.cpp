@@ -125,8 +125,34 @@ std::shared_ptr<IniDocument> IniDocument::OverBytes(std::string name, std::strin
     return document;
 }
 
+namespace {
+
+// Whether a document's nodes come from its pool. AddressSanitizer sees a use of a freed node only when the
+// node went back to the heap: the sanitizer builds take the heap, except the fuzz build, whose target only
+// parses and reads (its writes are refused) and runs for speed.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELVIN_INI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELVIN_INI_ASAN 1
+#endif
+#endif
+#if !defined(QUELVIN_INI_NODE_POOL)
+#if defined(QUELVIN_INI_ASAN) && !defined(QUELVIN_FUZZ_BUILD)
+#define QUELVIN_INI_NODE_POOL 0
+#else
+#define QUELVIN_INI_NODE_POOL 1
+#endif
+#endif
+
+std::pmr::memory_resource* NodeResource(std::pmr::memory_resource& pool) {
+    return QUELVIN_INI_NODE_POOL ? &pool : std::pmr::new_delete_resource();
+}
+
+}  // namespace
+
 IniDocument::IniDocument(std::string canonicalPath, bool inMemory)
-    : path_(std::move(canonicalPath)), inMemory_(inMemory) {}
+    : path_(std::move(canonicalPath)), inMemory_(inMemory), nodes_(NodeResource(pool_)) {}
 
 IniDocument::~IniDocument() {
     if (inMemory_) return;  // never in the registry
@@ -227,7 +253,7 @@ void IniDocument::ParseLocked(std::shared_ptr<const std::string> bytes) {
         std::string_view name;
         if (SectionNameOf(line, name)) {
             index(current);
-            Section& section = sections_.emplace_back(&pool_);
+            Section& section = sections_.emplace_back(nodes_);
             section.header = line;
             section.name = name;
             sectionIndex_.try_emplace(name).first->second.push_back(std::prev(sections_.end()));
@@ -504,7 +530,7 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(sectionName);
     if (s == nullptr) {
-        Section& added = sections_.emplace_back(&pool_);
+        Section& added = sections_.emplace_back(nodes_);
         added.written = "[" + std::string(sectionName) + "]";
         added.header = added.written;
         added.name = added.header.substr(1, sectionName.size());

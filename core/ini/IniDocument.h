@@ -136,8 +136,8 @@ public:
 private:
     // The lines are views: a parsed line into the bytes it was parsed from (`parsed_`, one buffer for the
     // whole file), a line the engine wrote into its own `written`. Lines, sections and the indexes' entries
-    // come from the document's pool (`pool_`), so a parse makes a few large allocations instead of several
-    // per line: those were most of opening a study.
+    // come from the document's pool (`pool_`, through `nodes_`), so a parse makes a few large allocations
+    // instead of several per line: those were most of opening a study.
     struct Line {
         std::string_view text;  // verbatim, without its line end
         std::string_view key;  // trimmed key of a key line inside a section (part of `text`), empty otherwise
@@ -211,10 +211,14 @@ private:
     mutable std::mutex mutex_;
     // Before every container that allocates from it. Not thread-safe on its own: used under `mutex_`.
     std::pmr::unsynchronized_pool_resource pool_;
+    // Where lines, sections and index entries come from: `pool_`, or the heap node by node in the builds
+    // with AddressSanitizer (the fuzz build aside), where a pool's freed blocks would hide a use of a line or
+    // section after it went (core/ini/DECISIONS.md).
+    std::pmr::memory_resource* const nodes_;
     std::shared_ptr<const std::string> parsed_;            // the bytes the parsed lines are views into
-    std::pmr::vector<std::string_view> preamble_{&pool_};  // lines before the first section
-    SectionList sections_{&pool_};
-    NoCaseMap<std::vector<SectionList::iterator>> sectionIndex_{0, NoCaseHash{}, NoCaseEqual{}, &pool_};
+    std::pmr::vector<std::string_view> preamble_{nodes_};  // lines before the first section
+    SectionList sections_{nodes_};
+    NoCaseMap<std::vector<SectionList::iterator>> sectionIndex_{0, NoCaseHash{}, NoCaseEqual{}, nodes_};
     bool loaded_ = false;
     FileIdentity identity_;                              // of the file as last read or committed
     std::shared_ptr<const std::string> committedBytes_;  // what the document matches when nothing is pending

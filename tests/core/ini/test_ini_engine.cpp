@@ -485,6 +485,60 @@ TEST(IniWriting, LinesWrittenOverAndOverStayFoundAndDeletable) {
     EXPECT_EQ(names, (std::vector<std::string>{"k", "Another_Long_Key_Name_Added"}));
 }
 
+TEST(IniWriting, LinesKeepTheirTextThroughReloadsRollbacksErasuresAndRewrites) {
+    // The lines are views into the bytes last read or into the line written: each step below frees the
+    // bytes or lines the one before read (another program's save, also inside a snapshot; a rolled-back
+    // batch; a deleted key; an erased section written again under another case), and reads in another case.
+    TempDir dir;
+    const std::string path =
+        dir.write("views.ini", "[Keep]\r\na=1\r\n[S]\r\nk=1\r\nDup=1\r\ndup=2\r\n[s]\r\nk=second\r\n");
+    TIniFile ini(path);
+    ini.WriteString("s", "K", "written");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "written");
+    EXPECT_EQ(readBytes(path), "[Keep]\r\na=1\r\n[S]\r\nk=written\r\nDup=1\r\ndup=2\r\n[s]\r\nk=second\r\n");
+
+    ReplaceOutside(dir, path, "[S]\r\nk=outside\r\nDup=3\r\n[Keep]\r\na=2\r\n");
+    {
+        const IniSnapshot look(ini);
+        EXPECT_EQ(ini.ReadString("s", "K", ""), "outside");
+        ReplaceOutside(dir, path, "[S]\r\nk=again\r\nDup=4\r\n[Keep]\r\na=3\r\n");
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "outside");  // the snapshot's version
+        ini.WriteString("keep", "A", "4");                   // starts from the save
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "again");
+        EXPECT_EQ(ini.ReadString("KEEP", "a", ""), "4");
+    }
+    const std::string saved = "[S]\r\nk=again\r\nDup=4\r\n[Keep]\r\na=4\r\n";
+    EXPECT_EQ(readBytes(path), saved);
+
+    try {
+        IniBatch batch(ini);
+        ini.WriteString("S", "k", "batch");
+        ini.EraseSection("keep");
+        ini.WriteString("KEEP", "b", "new");
+        ini.DeleteKey("s", "DUP");
+        EXPECT_EQ(ini.ReadString("keep", "B", ""), "new");
+        throw std::runtime_error("caller failure");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readBytes(path), saved);
+    EXPECT_EQ(ini.ReadString("s", "K", ""), "again");
+    EXPECT_EQ(ini.ReadString("keep", "A", ""), "4");
+    EXPECT_EQ(ini.ReadString("S", "dup", ""), "4");
+    EXPECT_EQ(ini.ReadString("Keep", "b", "<none>"), "<none>");
+
+    ini.DeleteKey("S", "dup");
+    ini.EraseSection("KEEP");
+    ini.WriteString("keep", "a", "5");
+    ini.WriteString("KEEP", "A", "6");
+    ini.WriteString("S", "Dup", "back");
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=again\r\nDup=back\r\n[keep]\r\na=6\r\n");
+    EXPECT_EQ(ini.ReadString("s", "DUP", ""), "back");
+    EXPECT_EQ(ini.ReadString("Keep", "a", ""), "6");
+    std::vector<std::string> sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"S", "keep"}));
+}
+
 TEST(IniMemory, ADocumentOverBytesReadsAsTheFileAndRefusesWrites) {
     TempDir dir;
     const std::string path = dir.write("fixture.ini", kReadFixture);
@@ -533,9 +587,10 @@ TEST(IniMemory, ADocumentOverBytesReadsAsTheFileAndRefusesWrites) {
 }
 
 TEST(IniReading, EveryByteOfANameMatchesExactlyAsSameTextNoCaseSays) {
-    // Keys differing in one byte, at the first and at the ninth place (names are compared eight bytes at a
-    // time), each byte value but those that end a line or a key; every spelling is looked up.
-    for (const std::size_t at : {std::size_t{1}, std::size_t{8}}) {
+    // Keys differing in one byte, at the second, eighth, ninth and sixteenth place (names are compared eight
+    // bytes at a time: the first and last byte of a word, in names of 7, 13, 14 and 22 bytes), each byte
+    // value but those that end a line or a key; every spelling is looked up.
+    for (const std::size_t at : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15}}) {
         SCOPED_TRACE(at);
         const auto keyWith = [at](int byte) {
             std::string key = "k" + std::string(at - 1, 'x') + "?tail";
