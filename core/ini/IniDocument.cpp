@@ -2,8 +2,8 @@
 
 #include "core/text/Immortal.h"
 #include "core/text/Lines.h"
-#include "core/text/SameText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -49,12 +49,23 @@ bool IsBlankLine(std::string_view line) {
 }
 
 // A key line inside a section holds "=" and is no ";" comment; the key is the trimmed text before the "=".
-std::string KeyOfLine(std::string_view line) {
+std::string_view KeyOfLine(std::string_view line) {
     const std::string_view t = Trim(line);
     if (t.empty() || t.front() == ';') return {};
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) return {};
-    return std::string(Trim(line.substr(0, eq)));
+    return Trim(line.substr(0, eq));
+}
+
+// ParseIniSectionLine with the name as a view into `line`.
+bool SectionNameOf(std::string_view line, std::string_view& name) {
+    const std::string_view t = Trim(line);
+    if (t.empty() || t.front() != '[') return false;
+    std::string_view inner = t.substr(1);
+    const auto close = inner.find(']');
+    if (close != std::string_view::npos) inner = inner.substr(0, close);
+    name = Trim(inner);
+    return true;
 }
 
 std::string_view ValueOfLine(std::string_view line) {
@@ -80,12 +91,9 @@ bool IsFirstOf(const Index& index, std::string_view name, const Item& item) {
 }  // namespace
 
 bool ParseIniSectionLine(std::string_view line, std::string& name) {
-    const std::string_view t = Trim(line);
-    if (t.empty() || t.front() != '[') return false;
-    std::string_view inner = t.substr(1);
-    const auto close = inner.find(']');
-    if (close != std::string_view::npos) inner = inner.substr(0, close);
-    name = std::string(Trim(inner));
+    std::string_view view;
+    if (!SectionNameOf(line, view)) return false;
+    name = std::string(view);
     return true;
 }
 
@@ -94,14 +102,53 @@ std::shared_ptr<IniDocument> IniDocument::Open(const std::string& path) {
     std::lock_guard lock(RegistryMutex());
     auto& slot = Registry()[canonical];
     if (auto existing = slot.lock()) return existing;
-    std::shared_ptr<IniDocument> document(new IniDocument(canonical));
+    std::shared_ptr<IniDocument> document(new IniDocument(canonical, false));
     slot = document;
     return document;
 }
 
-IniDocument::IniDocument(std::string canonicalPath) : path_(std::move(canonicalPath)) {}
+std::shared_ptr<IniDocument> IniDocument::OverBytes(std::string name, std::string bytes) {
+    std::shared_ptr<IniDocument> document(new IniDocument(std::move(name), true));
+    std::lock_guard lock(document->mutex_);
+    document->committedBytes_ = std::make_shared<const std::string>(std::move(bytes));
+    document->ParseLocked(document->committedBytes_);
+    document->loaded_ = true;
+    ++document->counters_.Parses;
+    ++gParses;
+    return document;
+}
+
+namespace {
+
+// Whether a document's nodes come from its pool. AddressSanitizer sees a use of a freed node only when the
+// node went back to the heap: the sanitizer builds take the heap, except the fuzz build, whose target only
+// parses and reads (its writes are refused) and runs for speed.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUELVIN_INI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUELVIN_INI_ASAN 1
+#endif
+#endif
+#if !defined(QUELVIN_INI_NODE_POOL)
+#if defined(QUELVIN_INI_ASAN) && !defined(QUELVIN_FUZZ_BUILD)
+#define QUELVIN_INI_NODE_POOL 0
+#else
+#define QUELVIN_INI_NODE_POOL 1
+#endif
+#endif
+
+std::pmr::memory_resource* NodeResource(std::pmr::memory_resource& pool) {
+    return QUELVIN_INI_NODE_POOL ? &pool : std::pmr::new_delete_resource();
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string canonicalPath, bool inMemory)
+    : path_(std::move(canonicalPath)), inMemory_(inMemory), nodes_(NodeResource(pool_)) {}
 
 IniDocument::~IniDocument() {
+    if (inMemory_) return;  // never in the registry
     std::lock_guard lock(RegistryMutex());
     auto& registry = Registry();
     const auto it = registry.find(path_);
@@ -132,14 +179,45 @@ void IniDocument::ResetDocumentCounters() {
     counters_ = Counters{};
 }
 
+namespace {
+
+// Eight bytes of a name with their ASCII capitals lowered (other bytes as they are), without a comparison per
+// byte: every lookup hashes and compares names, and a loop over bytes cost most of a lookup, more so in the
+// fuzz build, which traces each comparison.
+uint64_t LowerAscii8(uint64_t bytes) {
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full, kHigh = 0x8080808080808080ull,
+                       kOnes = 0x0101010101010101ull;
+    const uint64_t low7 = bytes & kLow7;
+    const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes;    // bit 7 of each byte: low7 >= 'A'
+    const uint64_t aboveZ = low7 + (0x80 - 'Z' - 1) * kOnes;  // bit 7 of each byte: low7 > 'Z'
+    const uint64_t capitals = atLeastA & ~aboveZ & ~bytes & kHigh;
+    return bytes | (capitals >> 2);  // 0x80 >> 2 is the 0x20 between a capital and its small letter
+}
+
+// Bytes [at, at + 8) of `text`, zeros past its end.
+uint64_t Word(std::string_view text, std::size_t at) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, std::min<std::size_t>(8, text.size() - at));
+    return word;
+}
+
+}  // namespace
+
 std::size_t IniDocument::NoCaseHash::operator()(std::string_view text) const noexcept {
-    std::size_t h = 14695981039346656037ull;  // FNV-1a over the lower-cased bytes
-    for (const char c : text) h = (h ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211ull;
-    return h;
+    uint64_t h = 14695981039346656037ull ^ text.size();
+    for (std::size_t at = 0; at < text.size(); at += 8) {
+        h = (h ^ LowerAscii8(Word(text, at))) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 32));
 }
 
 bool IniDocument::NoCaseEqual::operator()(std::string_view a, std::string_view b) const noexcept {
-    return SameTextNoCase(a, b);
+    // SameTextNoCase, eight bytes at a time.
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8)
+        if (LowerAscii8(Word(a, at)) != LowerAscii8(Word(b, at))) return false;
+    return true;
 }
 
 // --- parsing and writing out ---------------------------------------------------------------------------
@@ -148,10 +226,13 @@ void IniDocument::IndexLine(Section& section, LineList::iterator line) {
     if (!line->key.empty()) section.keys.try_emplace(line->key).first->second.push_back(line);
 }
 
-void IniDocument::ParseLocked(std::string_view bytes) {
-    preamble_.clear();
-    sections_.clear();
+void IniDocument::ParseLocked(std::shared_ptr<const std::string> bytes) {
+    // The old lines go before the bytes they are views into.
     sectionIndex_.clear();
+    sections_.clear();
+    preamble_.clear();
+    parsed_ = std::move(bytes);
+    const std::string_view text = parsed_ ? std::string_view(*parsed_) : std::string_view();
     Section* current = nullptr;
     // A section's keys are indexed once its lines are all in, into an index made large enough at once: grown
     // line by line, its rehashing was a good part of parsing a study.
@@ -161,18 +242,21 @@ void IniDocument::ParseLocked(std::string_view bytes) {
         for (auto line = section->body.begin(); line != section->body.end(); ++line)
             IndexLine(*section, line);
     };
-    for (const std::string_view text : Lines(bytes)) {
-        std::string name;
-        if (ParseIniSectionLine(text, name)) {
+    for (const std::string_view line : Lines(text)) {
+        std::string_view name;
+        if (SectionNameOf(line, name)) {
             index(current);
-            sections_.push_back(Section{std::string(text), name, {}, {}});
-            const auto it = std::prev(sections_.end());
-            sectionIndex_.try_emplace(name).first->second.push_back(it);
-            current = &*it;
+            Section& section = sections_.emplace_back(nodes_);
+            section.header = line;
+            section.name = name;
+            sectionIndex_.try_emplace(name).first->second.push_back(std::prev(sections_.end()));
+            current = &section;
         } else if (current == nullptr) {
-            preamble_.emplace_back(text);
+            preamble_.push_back(line);
         } else {
-            current->body.push_back(Line{std::string(text), KeyOfLine(text)});
+            Line& added = current->body.emplace_back();
+            added.text = line;
+            added.key = KeyOfLine(line);
         }
     }
     index(current);
@@ -187,7 +271,7 @@ std::string IniDocument::SerializeLocked() const {
     }
     std::string bytes;
     bytes.reserve(size);
-    auto put = [&bytes](const std::string& line) {
+    auto put = [&bytes](std::string_view line) {
         bytes += line;
         bytes += "\r\n";
     };
@@ -210,8 +294,8 @@ void IniDocument::LoadLocked(const std::string& shownName) {
         throw EIniFileException("Unable to read " + shownName, e.Errno,
                                 e.Message() + ": " + std::strerror(e.Errno));
     }
-    ParseLocked(bytes);
     committedBytes_ = std::make_shared<const std::string>(std::move(bytes));
+    ParseLocked(committedBytes_);
     identity_ = identity;
     loaded_ = true;
     pending_ = false;
@@ -224,7 +308,7 @@ void IniDocument::EnsureLoadedLocked(const std::string& shownName) {
 }
 
 void IniDocument::RefreshLocked(const std::string& shownName, bool evenInSnapshot) {
-    if (batchDepth_ > 0) return;  // pending writes of the batch must not be lost
+    if (batchDepth_ > 0 || inMemory_) return;  // pending writes of the batch must not be lost; no file
     if (!loaded_) {
         LoadLocked(shownName);
         return;
@@ -237,7 +321,7 @@ void IniDocument::RefreshLocked(const std::string& shownName, bool evenInSnapsho
 }
 
 void IniDocument::RestoreLocked() {
-    ParseLocked(committedBytes_ ? std::string_view(*committedBytes_) : std::string_view());
+    ParseLocked(committedBytes_);
     pending_ = false;
 }
 
@@ -306,6 +390,8 @@ std::unique_ptr<CommitLock> TakeCommitLock(const std::string& path, const std::s
 }  // namespace
 
 std::unique_ptr<CommitLock> IniDocument::LockForWriteLocked(const std::string& shownName) {
+    if (inMemory_)
+        RefuseLocked(EIniFileException("Unable to write to " + shownName, 0, "the document has no file"));
     if (batchDepth_ > 0) return nullptr;  // a batch holds its own from its start
     return TakeCommitLock(path_, shownName);
 }
@@ -349,7 +435,7 @@ std::vector<std::string> IniDocument::SectionNames(const std::string& shownName)
     RefreshLocked(shownName);
     std::vector<std::string> names;
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
-        if (IsFirstOf(sectionIndex_, it->name, it)) names.push_back(it->name);
+        if (IsFirstOf(sectionIndex_, it->name, it)) names.emplace_back(it->name);
     return names;
 }
 
@@ -360,7 +446,7 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return names;
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
-        if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) names.push_back(it->key);
+        if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) names.emplace_back(it->key);
     return names;
 }
 
@@ -396,10 +482,10 @@ bool IniDocument::HasSection(const std::string& shownName, std::string_view sect
 std::vector<std::string> IniDocument::RawLines(const std::string& shownName) {
     std::lock_guard lock(mutex_);
     RefreshLocked(shownName);
-    std::vector<std::string> lines(preamble_);
+    std::vector<std::string> lines(preamble_.begin(), preamble_.end());
     for (const auto& section : sections_) {
-        lines.push_back(section.header);
-        for (const auto& line : section.body) lines.push_back(line.text);
+        lines.emplace_back(section.header);
+        for (const auto& line : section.body) lines.emplace_back(line.text);
     }
     return lines;
 }
@@ -437,22 +523,34 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(sectionName);
     if (s == nullptr) {
-        sections_.push_back(Section{"[" + std::string(sectionName) + "]", std::string(sectionName), {}, {}});
-        const auto it = std::prev(sections_.end());
-        sectionIndex_.try_emplace(std::string(sectionName)).first->second.push_back(it);
-        s = &*it;
+        Section& added = sections_.emplace_back(nodes_);
+        added.written = "[" + std::string(sectionName) + "]";
+        added.header = added.written;
+        added.name = added.header.substr(1, sectionName.size());
+        sectionIndex_.try_emplace(added.name).first->second.push_back(std::prev(sections_.end()));
+        s = &added;
     }
     const auto found = s->keys.find(keyName);
     if (found != s->keys.end() && !found->second.empty()) {
         Line& line = *found->second.front();
         if (ValueOfLine(line.text) == value) return;  // same value read back: nothing to commit
-        line.text = line.key + "=" + std::string(value);
+        // The entry's name is a view of the line's text: out of the index while the text changes.
+        auto entry = s->keys.extract(found);
+        const std::size_t keySize = line.key.size();
+        std::string text = std::string(line.key) + "=" + std::string(value);
+        line.written = std::move(text);
+        line.text = line.written;
+        line.key = line.text.substr(0, keySize);
+        entry.key() = line.key;
+        s->keys.insert(std::move(entry));
     } else {
         // After the section's last non-blank line, so blank lines before the next section stay there.
         auto at = s->body.end();
         while (at != s->body.begin() && IsBlankLine(std::prev(at)->text)) --at;
-        const auto inserted =
-            s->body.insert(at, Line{std::string(keyName) + "=" + std::string(value), std::string(keyName)});
+        const auto inserted = s->body.emplace(at);
+        inserted->written = std::string(keyName) + "=" + std::string(value);
+        inserted->text = inserted->written;
+        inserted->key = inserted->text.substr(0, keyName.size());
         IndexLine(*s, inserted);
     }
     ChangedLocked(shownName);
@@ -466,9 +564,11 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
     if (s == nullptr) return;
     const auto found = s->keys.find(Trim(key));
     if (found == s->keys.end()) return;
-    // Every line of a duplicated key goes, so that the key reads as missing afterwards.
-    found->second.ForEach([s](LineList::iterator line) { s->body.erase(line); });
+    // Every line of a duplicated key goes, so that the key reads as missing afterwards; the entry first, as
+    // its name is a view into the first of them.
+    const KeyLines lines = std::move(found->second);
     s->keys.erase(found);
+    lines.ForEach([s](LineList::iterator line) { s->body.erase(line); });
     ChangedLocked(shownName);
 }
 
@@ -478,8 +578,10 @@ void IniDocument::EraseSection(const std::string& shownName, std::string_view se
     CheckWritableLocked(shownName);
     const auto found = sectionIndex_.find(Trim(section));
     if (found == sectionIndex_.end()) return;
-    for (const auto it : found->second) sections_.erase(it);
+    // The entry first: its name is a view into the first of the sections.
+    const std::vector<SectionList::iterator> erased = std::move(found->second);
     sectionIndex_.erase(found);
+    for (const auto it : erased) sections_.erase(it);
     ChangedLocked(shownName);
 }
 
@@ -495,7 +597,7 @@ void IniDocument::Flush(const std::string& shownName) {
 
 void IniDocument::BeginBatch(const std::string& shownName) {
     std::lock_guard lock(mutex_);
-    if (batchDepth_ == 0) {
+    if (batchDepth_ == 0 && !inMemory_) {
         std::unique_ptr<CommitLock> commitLock = TakeCommitLock(path_, shownName);
         // Under the lock the file is as the batch will find it: a snapshot's older version would lose
         // another program's save at the batch's commit.

@@ -12,6 +12,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -58,6 +59,13 @@ public:
 
     // The document of `path` (resolved to its canonical form), shared while any holder keeps it.
     static std::shared_ptr<IniDocument> Open(const std::string& path);
+    // A document over bytes that never were a file (a fuzz input, a test's table of contents): parsed as a
+    // file's content is, and never looked for on disk: no path resolution, no stat, no read, no lock. Not
+    // shared with any other document, not even one of the same name. Writes are refused (EIniFileException
+    // "Unable to write to <name>"), as the bytes have no file to go to. `name` is what messages name.
+    static std::shared_ptr<IniDocument> OverBytes(std::string name, std::string bytes);
+    // Whether the document is one of OverBytes.
+    bool InMemory() const { return inMemory_; }
 
     static Counters ProcessCounters();
     static void ResetProcessCounters();
@@ -126,11 +134,16 @@ public:
     ~IniDocument();
 
 private:
+    // The lines are views: a parsed line into the bytes it was parsed from (`parsed_`, one buffer for the
+    // whole file), a line the engine wrote into its own `written`. Lines, sections and the indexes' entries
+    // come from the document's pool (`pool_`, through `nodes_`), so a parse makes a few large allocations
+    // instead of several per line: those were most of opening a study.
     struct Line {
-        std::string text;  // verbatim, without its line end
-        std::string key;   // trimmed key of a key line inside a section, empty otherwise
+        std::string_view text;  // verbatim, without its line end
+        std::string_view key;  // trimmed key of a key line inside a section (part of `text`), empty otherwise
+        std::string written;   // the text of a line the engine wrote; empty for a parsed line
     };
-    using LineList = std::list<Line>;
+    using LineList = std::pmr::list<Line>;
     // The lines of one key in a section, in file order. Nearly every key has one, held without an allocation
     // of its own: a vector per key was a quarter of parsing a study.
     class KeyLines {
@@ -162,19 +175,24 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const noexcept;
     };
+    // Keyed by a view of the name in the first line (or section header) that holds it: an entry goes before
+    // that line does, and a rewrite of the line re-keys it.
     template <class T>
-    using NoCaseMap = std::unordered_map<std::string, T, NoCaseHash, NoCaseEqual>;
+    using NoCaseMap = std::pmr::unordered_map<std::string_view, T, NoCaseHash, NoCaseEqual>;
     struct Section {
-        std::string header;
-        std::string name;
+        explicit Section(std::pmr::memory_resource* pool)
+            : body(pool), keys(0, NoCaseHash{}, NoCaseEqual{}, pool) {}
+        std::string_view header;  // verbatim
+        std::string_view name;    // trimmed, part of `header`
+        std::string written;      // the header of a section the engine wrote
         LineList body;
         NoCaseMap<KeyLines> keys;  // key, any case -> lines in order
     };
-    using SectionList = std::list<Section>;
+    using SectionList = std::pmr::list<Section>;
 
-    explicit IniDocument(std::string canonicalPath);
+    IniDocument(std::string canonicalPath, bool inMemory);
 
-    void ParseLocked(std::string_view bytes);
+    void ParseLocked(std::shared_ptr<const std::string> bytes);
     std::string SerializeLocked() const;
     void LoadLocked(const std::string& shownName);
     void EnsureLoadedLocked(const std::string& shownName);
@@ -189,10 +207,18 @@ private:
     static void IndexLine(Section& section, LineList::iterator line);
 
     const std::string path_;
+    const bool inMemory_;
     mutable std::mutex mutex_;
-    std::vector<std::string> preamble_;  // lines before the first section
-    SectionList sections_;
-    NoCaseMap<std::vector<SectionList::iterator>> sectionIndex_;
+    // Before every container that allocates from it. Not thread-safe on its own: used under `mutex_`.
+    std::pmr::unsynchronized_pool_resource pool_;
+    // Where lines, sections and index entries come from: `pool_`, or the heap node by node in the builds
+    // with AddressSanitizer (the fuzz build aside), where a pool's freed blocks would hide a use of a line or
+    // section after it went (core/ini/DECISIONS.md).
+    std::pmr::memory_resource* const nodes_;
+    std::shared_ptr<const std::string> parsed_;            // the bytes the parsed lines are views into
+    std::pmr::vector<std::string_view> preamble_{nodes_};  // lines before the first section
+    SectionList sections_{nodes_};
+    NoCaseMap<std::vector<SectionList::iterator>> sectionIndex_{0, NoCaseHash{}, NoCaseEqual{}, nodes_};
     bool loaded_ = false;
     FileIdentity identity_;                              // of the file as last read or committed
     std::shared_ptr<const std::string> committedBytes_;  // what the document matches when nothing is pending

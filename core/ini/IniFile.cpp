@@ -10,6 +10,9 @@ namespace quelvin {
 TIniFile::TIniFile(std::string fileName)
     : fileName_(std::move(fileName)), document_(IniDocument::Open(fileName_)) {}
 
+TIniFile::TIniFile(std::string fileName, std::shared_ptr<IniDocument> document)
+    : fileName_(std::move(fileName)), document_(std::move(document)) {}
+
 std::string TIniFile::ReadString(const std::string& section, const std::string& ident,
                                  const std::string& defaultValue) {
     std::string value;

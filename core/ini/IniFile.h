@@ -17,6 +17,9 @@ namespace quelvin {
 class TIniFile {
 public:
     explicit TIniFile(std::string fileName);
+    // Over a document made elsewhere (IniDocument::OverBytes: bytes that never were a file), under the name
+    // that messages use.
+    TIniFile(std::string fileName, std::shared_ptr<IniDocument> document);
     virtual ~TIniFile() = default;
     TIniFile(const TIniFile&) = delete;
     TIniFile& operator=(const TIniFile&) = delete;

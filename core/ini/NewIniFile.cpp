@@ -37,6 +37,9 @@ bool IsSectionHeader(std::string& line) {
 
 TNewINIFile::TNewINIFile(std::string fileName) : TIniFile(std::move(fileName)) {}
 
+TNewINIFile::TNewINIFile(std::string fileName, std::shared_ptr<IniDocument> document)
+    : TIniFile(std::move(fileName), std::move(document)) {}
+
 TDateTime TNewINIFile::ReadDateTime(const std::string& section, const std::string& ident,
                                     TDateTime defaultValue) {
     const std::string text = ReadString(section, ident, "");

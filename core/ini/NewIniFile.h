@@ -39,6 +39,8 @@ public:
     static constexpr int32_t MaxListCount = 10000;
 
     explicit TNewINIFile(std::string fileName);
+    // Over a document made elsewhere (IniDocument::OverBytes), as TIniFile's.
+    TNewINIFile(std::string fileName, std::shared_ptr<IniDocument> document);
 
     // The number of the current test; tagged writes carry it and tagged reads check it.
     int32_t Tag = 0;

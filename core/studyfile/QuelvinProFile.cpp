@@ -117,16 +117,26 @@ IniSnapshot TQuelvinProFile::OpenWithSnapshot(const std::string& name) {
 }
 
 void TQuelvinProFile::OpenKeeping(const std::string& name, IniSnapshot* keep) {
+    OpenOver(name, nullptr, keep);
+}
+
+void TQuelvinProFile::OpenBytes(const std::string& name, std::string bytes) {
+    OpenOver(name, IniDocument::OverBytes(name, std::move(bytes)), nullptr);
+}
+
+void TQuelvinProFile::OpenOver(const std::string& name, std::shared_ptr<IniDocument> document,
+                               IniSnapshot* keep) {
     // The old object is let go only after the new one holds the document, so that reopening the same path
     // keeps the parsed document instead of reading the file again.
     std::unique_ptr<TNewINIFile> previous = std::move(ini_);
     fileName_ = name;
     if (name.empty()) return;
-    auto ini = std::make_unique<TNewINIFile>(name);
+    auto ini = document ? std::make_unique<TNewINIFile>(name, std::move(document))
+                        : std::make_unique<TNewINIFile>(name);
     ini->Tag = testNumber_;
     ini_ = std::move(ini);
     previous.reset();
-    IniDocument& document = ini_->Document();
+    IniDocument& parsed = ini_->Document();
 
     // The stored CRC and the computed one come from the same bytes, the one read of the file that the
     // document parsed, so another program's commit cannot fall between them. The file is read again only
@@ -137,14 +147,14 @@ void TQuelvinProFile::OpenKeeping(const std::string& name, IniSnapshot* keep) {
     for (int attempt = 1;; ++attempt) {
         IniSnapshot look = Snapshot();
         const uint32_t stored = ReadStoredCRC();
-        const std::shared_ptr<const std::string> bytes = stored != 0 ? document.CommittedBytes() : nullptr;
+        const std::shared_ptr<const std::string> bytes = stored != 0 ? parsed.CommittedBytes() : nullptr;
         const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
         if (stored == computed) {
             if (keep != nullptr) *keep = std::move(look);
             return;
         }
         look = IniSnapshot();  // a read again must look at the file
-        if (attempt < kOpenAttempts && document.ReloadIfChanged(name)) continue;
+        if (attempt < kOpenAttempts && parsed.ReloadIfChanged(name)) continue;
         throw ECRCError(Format("CRC Error: %8x %8x", {stored, computed}), stored, computed);
     }
 }
@@ -187,6 +197,11 @@ IniSnapshot TQuelvinProFile::Snapshot() {
 
 uint32_t TQuelvinProFile::CalcFileCRC() {
     try {
+        if (ini_ && ini_->Document().InMemory()) {
+            // No file: the bytes the study was opened over (they never change, writes being refused).
+            const std::shared_ptr<const std::string> bytes = ini_->Document().CommittedBytes();
+            return bytes ? CalcTextCRC32Bytes(*bytes) : 0;
+        }
         return CalcTextCRC32(fileName_);
     } catch (const std::exception&) {
         return 0;

@@ -64,6 +64,12 @@ public:
     // Open, keeping the read snapshot that the open's CRC check took, so that the reads of the operation
     // that opened the file make no further look at it. Empty for an empty name.
     [[nodiscard]] IniSnapshot OpenWithSnapshot(const std::string& name);
+    // Closes, then opens a study over bytes that never were a file (a fuzz input, a test's table of files),
+    // named `name` in messages: the same parse and the same CRC check as Open (a stored CRC that differs
+    // raises the same ECRCError, the object staying open), with nothing looked up on disk. Every write is
+    // refused (EIniFileException), and CalcFileCRC is the bytes' CRC. The program's own opens go through
+    // Open: a study it shows or changes is a file.
+    void OpenBytes(const std::string& name, std::string bytes);
     // None while closed; Exception "FIniFile is nil." when open without one.
     TNewINIFile* GetIniFile();
     // One commit for every write made while the batch lives (through any object on the file); an exception
@@ -280,6 +286,8 @@ private:
     class TestGuard;
     void RequireOpen() const;
     void OpenKeeping(const std::string& name, IniSnapshot* keep);
+    // Opens over `document` (none: the document of the file `name`) and checks the stored CRC.
+    void OpenOver(const std::string& name, std::shared_ptr<IniDocument> document, IniSnapshot* keep);
     // Whether test n (1..9999) has a "Count"; raises what reading it raises. The current test is kept.
     bool HasCount(int32_t n);
     // The one way to the ini object for anything that writes: asks the write guard with the file's path and

@@ -3,12 +3,15 @@
 #include "core/crypto/BuiltInKeys.h"
 #include "core/runtime/ResourceDLL.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
@@ -46,11 +49,18 @@ const std::string& ScratchFolder() {
 }
 
 std::string WriteScratch(std::string_view name, const uint8_t* data, std::size_t size) {
-    const std::string path = ScratchFolder() + "/" + std::string(name);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out) Fail("cannot write the scratch file");
+    std::string path = ScratchFolder() + "/" + std::string(name);
+    // Plain system calls: a file stream's buffer, allocated and filled by the sanitizer for every input, was
+    // a tenth of a run of the study-file target when it still wrote its input.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("cannot write the scratch file");
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("cannot write the scratch file");
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) Fail("cannot write the scratch file");
     return path;
 }
 

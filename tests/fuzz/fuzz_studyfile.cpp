@@ -1,22 +1,18 @@
 // A study file: any bytes opened as one and read through every query of its patient record and of its
 // first tests. Reads only; what a damaged file may do is raise a quelvin::Exception.
 //
-// The file is written once to the scratch folder (tmpfs) and opened through the engine as the program opens
-// it; the queries then run inside one batch, so the engine answers them from the document it parsed instead
-// of checking the file on disk before each one (reads in a batch never look at the file again). The walks
-// over a test's readings read without exceptions (TryReadReading), which the target checks against the
-// raising reader.
+// The input is opened as bytes in memory (TQuelvinProFile::OpenBytes): the parse and the CRC check of an
+// open from a file, without the file system (a scratch file, its path, stat and read cost more than the
+// parse under the sanitizers). The document never looks at a disk, so the queries all read the one parse.
+// The walks over a test's readings read without exceptions (TryReadReading), which the target checks
+// against the raising reader.
 
 #include "FuzzSupport.h"
 
 #include "core/studyfile/Calipers.h"
 #include "core/studyfile/QuelvinProFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -221,22 +217,6 @@ void ReadTest(TQuelvinProFile& file, unsigned group) {
     });
 }
 
-// The input as the scratch file, with plain system calls: a file stream's buffer, allocated and filled by the
-// sanitizer for every input, was a tenth of a run.
-const std::string& WriteInput(const uint8_t* data, std::size_t size) {
-    static const std::string path = fuzzsupport::ScratchFolder() + "/fuzz.qvp";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) Fail("cannot write the scratch file");
-    for (std::size_t done = 0; done < size;) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail("cannot write the scratch file");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) Fail("cannot write the scratch file");
-    return path;
-}
-
 // The input's bytes folded into a number that picks the counters' group of each test.
 unsigned Fold(const uint8_t* data, std::size_t size) {
     unsigned h = 2166136261u;
@@ -248,16 +228,12 @@ unsigned Fold(const uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzzsupport::InstallFuzzEnvironment();
-    const std::string& path = WriteInput(data, size);
 
     TQuelvinProFile file;
-    Try([&] { file.Open(path); });  // a CRC that differs raises, and the file stays open
+    // A CRC that differs raises, and the study stays open.
+    Try([&] { file.OpenBytes("fuzz.qvp", std::string(reinterpret_cast<const char*>(data), size)); });
     if (!file.IsOpen()) return 0;
     Try([&] { file.CalcFileCRC(); });
-
-    // Nothing here writes: the batch ends with nothing to commit, and the file stays as written.
-    std::optional<IniBatch> batch;
-    Try([&] { batch.emplace(*file.GetIniFile()); });
 
     std::vector<std::string> list;
     Try([&] { file.ReadStoredCRC(); });

@@ -1,12 +1,16 @@
 #include "core/ini/IniFile.h"
+#include "core/text/SameText.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace quelvin;
 using testsupport::readBytes;
@@ -443,3 +447,169 @@ TEST(IniRefusals, BadNamesValuesAndLongValuesRaiseAndChangeNothing) {
 }
 
 }  // namespace
+
+TEST(IniWriting, LinesWrittenOverAndOverStayFoundAndDeletable) {
+    // Keys short and long (a written line held in place or apart), each written many times between new keys
+    // and new sections, read in another case after every write.
+    TempDir dir;
+    const std::string path =
+        dir.write("rewrite.ini", "[S]\r\nk=0\r\nA_Rather_Long_Key_Name=0\r\n\r\n[T]\r\nx=1\r\n");
+    TIniFile ini(path);
+    const std::string keys[] = {"k", "A_Rather_Long_Key_Name", "n", "Another_Long_Key_Name_Added"};
+    for (int round = 1; round <= 40; ++round) {
+        const std::string value =
+            round % 2 ? std::to_string(round) : std::string(static_cast<std::size_t>(40 + round), 'v');
+        for (const std::string& key : keys) {
+            ini.WriteString("s", key, value);
+            ini.WriteString("New" + std::to_string(round % 3), key, value);
+            std::string upper = key;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            ASSERT_EQ(ini.ReadString("S", upper, "<default>"), value) << key << " round " << round;
+        }
+    }
+    ini.DeleteKey("S", "a_rather_long_key_name");
+    ini.DeleteKey("s", "N");
+    ini.EraseSection("NEW1");
+    ini.WriteString("new1", "k", "again");
+    // Each "New<n>" holds the last round that wrote it: 38 (a long value) and 39; "New1" was erased.
+    const std::string v40(80, 'v'), v38(78, 'v');
+    const auto section = [&](const std::string& header, const std::string& v) {
+        return "[" + header + "]\r\nk=" + v + "\r\nA_Rather_Long_Key_Name=" + v + "\r\nn=" + v +
+               "\r\nAnother_Long_Key_Name_Added=" + v + "\r\n";
+    };
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=" + v40 + "\r\nAnother_Long_Key_Name_Added=" + v40 +
+                                   "\r\n\r\n[T]\r\nx=1\r\n" + section("New2", v38) + section("New0", "39") +
+                                   "[new1]\r\nk=again\r\n");
+    std::vector<std::string> names;
+    ini.ReadSection("S", names);
+    EXPECT_EQ(names, (std::vector<std::string>{"k", "Another_Long_Key_Name_Added"}));
+}
+
+TEST(IniWriting, LinesKeepTheirTextThroughReloadsRollbacksErasuresAndRewrites) {
+    // The lines are views into the bytes last read or into the line written: each step below frees the
+    // bytes or lines the one before read (another program's save, also inside a snapshot; a rolled-back
+    // batch; a deleted key; an erased section written again under another case), and reads in another case.
+    TempDir dir;
+    const std::string path =
+        dir.write("views.ini", "[Keep]\r\na=1\r\n[S]\r\nk=1\r\nDup=1\r\ndup=2\r\n[s]\r\nk=second\r\n");
+    TIniFile ini(path);
+    ini.WriteString("s", "K", "written");
+    EXPECT_EQ(ini.ReadString("S", "k", ""), "written");
+    EXPECT_EQ(readBytes(path), "[Keep]\r\na=1\r\n[S]\r\nk=written\r\nDup=1\r\ndup=2\r\n[s]\r\nk=second\r\n");
+
+    ReplaceOutside(dir, path, "[S]\r\nk=outside\r\nDup=3\r\n[Keep]\r\na=2\r\n");
+    {
+        const IniSnapshot look(ini);
+        EXPECT_EQ(ini.ReadString("s", "K", ""), "outside");
+        ReplaceOutside(dir, path, "[S]\r\nk=again\r\nDup=4\r\n[Keep]\r\na=3\r\n");
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "outside");  // the snapshot's version
+        ini.WriteString("keep", "A", "4");                   // starts from the save
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "again");
+        EXPECT_EQ(ini.ReadString("KEEP", "a", ""), "4");
+    }
+    const std::string saved = "[S]\r\nk=again\r\nDup=4\r\n[Keep]\r\na=4\r\n";
+    EXPECT_EQ(readBytes(path), saved);
+
+    try {
+        IniBatch batch(ini);
+        ini.WriteString("S", "k", "batch");
+        ini.EraseSection("keep");
+        ini.WriteString("KEEP", "b", "new");
+        ini.DeleteKey("s", "DUP");
+        EXPECT_EQ(ini.ReadString("keep", "B", ""), "new");
+        throw std::runtime_error("caller failure");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readBytes(path), saved);
+    EXPECT_EQ(ini.ReadString("s", "K", ""), "again");
+    EXPECT_EQ(ini.ReadString("keep", "A", ""), "4");
+    EXPECT_EQ(ini.ReadString("S", "dup", ""), "4");
+    EXPECT_EQ(ini.ReadString("Keep", "b", "<none>"), "<none>");
+
+    ini.DeleteKey("S", "dup");
+    ini.EraseSection("KEEP");
+    ini.WriteString("keep", "a", "5");
+    ini.WriteString("KEEP", "A", "6");
+    ini.WriteString("S", "Dup", "back");
+    EXPECT_EQ(readBytes(path), "[S]\r\nk=again\r\nDup=back\r\n[keep]\r\na=6\r\n");
+    EXPECT_EQ(ini.ReadString("s", "DUP", ""), "back");
+    EXPECT_EQ(ini.ReadString("Keep", "a", ""), "6");
+    std::vector<std::string> sections;
+    ini.ReadSections(sections);
+    EXPECT_EQ(sections, (std::vector<std::string>{"S", "keep"}));
+}
+
+TEST(IniMemory, ADocumentOverBytesReadsAsTheFileAndRefusesWrites) {
+    TempDir dir;
+    const std::string path = dir.write("fixture.ini", kReadFixture);
+    TIniFile fromFile(path);
+    const std::string name = dir.file("memory.ini");
+    TIniFile fromMemory(name, IniDocument::OverBytes(name, kReadFixture));
+    EXPECT_TRUE(fromMemory.Document().InMemory());
+    EXPECT_FALSE(fromFile.Document().InMemory());
+
+    std::vector<std::string> sections, memorySections;
+    fromFile.ReadSections(sections);
+    fromMemory.ReadSections(memorySections);
+    EXPECT_EQ(memorySections, sections);
+    for (const std::string& section : sections) {
+        std::vector<std::string> values, memoryValues;
+        fromFile.ReadSectionValues(section, values);
+        fromMemory.ReadSectionValues(section, memoryValues);
+        EXPECT_EQ(memoryValues, values) << section;
+    }
+    EXPECT_EQ(fromMemory.Document().RawLines(name), fromFile.Document().RawLines(path));
+    EXPECT_EQ(*fromMemory.Document().CommittedBytes(), kReadFixture);
+
+    const auto refused = [&](auto write) {
+        try {
+            write();
+        } catch (const EIniFileException& e) {
+            return e.Message() == "Unable to write to " + name;
+        }
+        return false;
+    };
+    EXPECT_TRUE(refused([&] { fromMemory.WriteString("Alpha", "num1", "43"); }));
+    EXPECT_TRUE(refused([&] { fromMemory.WriteString("Gamma", "new", "1"); }));
+    EXPECT_TRUE(refused([&] { fromMemory.DeleteKey("Alpha", "num1"); }));
+    EXPECT_TRUE(refused([&] { fromMemory.EraseSection("Beta"); }));
+    {
+        IniBatch batch(fromMemory);
+        EXPECT_TRUE(refused([&] { fromMemory.WriteInteger("Alpha", "num1", 43); }));
+    }
+    EXPECT_EQ(fromMemory.ReadInteger("Alpha", "num1", 0), 42);
+    EXPECT_TRUE(fromMemory.SectionExists("Beta"));
+    EXPECT_FALSE(std::filesystem::exists(name));
+    // A document over bytes is its own, even under the name of a file.
+    TIniFile overFile(path, IniDocument::OverBytes(path, "[Alpha]\r\nnum1=1\r\n"));
+    EXPECT_EQ(overFile.ReadInteger("Alpha", "num1", 0), 1);
+    EXPECT_EQ(fromFile.ReadInteger("Alpha", "num1", 0), 42);
+}
+
+TEST(IniReading, EveryByteOfANameMatchesExactlyAsSameTextNoCaseSays) {
+    // Keys differing in one byte, at the second, eighth, ninth and sixteenth place (names are compared eight
+    // bytes at a time: the first and last byte of a word, in names of 7, 13, 14 and 22 bytes), each byte
+    // value but those that end a line or a key; every spelling is looked up.
+    for (const std::size_t at : {std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{15}}) {
+        SCOPED_TRACE(at);
+        const auto keyWith = [at](int byte) {
+            std::string key = "k" + std::string(at - 1, 'x') + "?tail";
+            key[at] = static_cast<char>(byte);
+            return key;
+        };
+        const auto usable = [](int byte) { return byte != '\r' && byte != '\n' && byte != '='; };
+        std::string text = "[S]\r\n";
+        for (int byte = 0; byte < 256; ++byte)
+            if (usable(byte)) text += keyWith(byte) + "=" + std::to_string(byte) + "\r\n";
+        TempDir dir;
+        TIniFile ini(dir.write("bytes.ini", text));
+        for (int asked = 0; asked < 256; ++asked) {
+            if (!usable(asked)) continue;
+            std::string expected = "<none>";  // the first line whose key matches
+            for (int byte = 0; byte < 256 && expected == "<none>"; ++byte)
+                if (usable(byte) && SameTextNoCase(keyWith(byte), keyWith(asked)))
+                    expected = std::to_string(byte);
+            ASSERT_EQ(ini.ReadString("s", keyWith(asked), "<none>"), expected) << "byte " << asked;
+        }
+    }
+}
