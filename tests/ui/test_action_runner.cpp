@@ -69,7 +69,7 @@ protected:
     ActionRunnerTest() {
         ConfigFile().SetFirstTime(false);
         ConfigFile().SetDevice(3);
-        window->CaliperList = std::make_unique<TCalipersList>();
+        window->Calipers().StartEmpty();
         monitor.Calls = &Calls;
         window->RoadInstance = std::make_shared<DownloadRoad>(monitor, MainWindowRoadHost(*window));
     }
@@ -127,13 +127,13 @@ TEST_F(ActionRunnerTest, PrintAndPdfReachTheReportWithTheCalipersLoaded) {
     int calipersAtReport = -1;
     Entries().PrintReport = [&](TfrmMain&, const ReportRun& run) {
         Calls.push_back(run.Pdf ? "PDF" : "Print");
-        calipersAtReport = window->CaliperList->Count();
+        calipersAtReport = window->Calipers().List()->Count();
     };
     Run("[Action]\r\nAction=print\r\nPatient File=" + study + "\r\n");  // no "Output File": still printed
     EXPECT_EQ(Calls.back(), "Print");
     EXPECT_EQ(calipersAtReport, 1);
 
-    window->CaliperList = std::make_unique<TCalipersList>();
+    window->Calipers().StartEmpty();
     calipersAtReport = -1;
     Run("[Action]\r\nAction=pdf\r\nPatient File=" + study + "\r\nOutput File=" + Path("a.pdf") + "\r\n");
     EXPECT_EQ(Calls.back(), "PDF");

@@ -16,6 +16,7 @@
 #include "monitor/MonitorFamily.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/main/CalipersView.h"
 
 namespace quelvin {
 
@@ -181,8 +182,7 @@ void ActionRunner::OpenWithTestNumber() {
 }
 
 void ActionRunner::LoadCalipers() {
-    if (!window_.CaliperList) window_.CaliperList = std::make_unique<TCalipersList>();
-    StudyFile().LoadCalipers(*window_.CaliperList);
+    window_.Calipers().LoadFromStudy();
 }
 
 void ActionRunner::UploadMerlo2() {
