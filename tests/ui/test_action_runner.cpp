@@ -9,8 +9,8 @@
 #include "core/studyfile/FileLease.h"
 #include "monitor/savers/SaveMerlo2Download.h"
 #include "platform/MessageBoxes.h"
-#include "ui/actions/ActionRunner.h"
 #include "ui/actions/CommandFileStart.h"
+#include "ui/actions/MainWindowActionHost.h"
 #include "ui/actions/UnattendedBoxes.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramSaveInputs.h"
@@ -109,7 +109,7 @@ protected:
 
     void Run(const std::string& command) {
         action = std::make_unique<TActionFile>(dir.write("cmd.ini", command));
-        ActionRunner(*window, *action).RunActionFile();
+        RunWindowAction(*window, *action);
     }
     std::string ResultFile() const { return Path("res.ini"); }
     std::string LockOf(const std::string& name) const {
