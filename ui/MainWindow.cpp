@@ -16,6 +16,8 @@
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
+#include "ui/main/CalipersView.h"
+#include "ui/main/MainWindowCalipersHost.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/widgets/ModelGrid.h"
@@ -41,6 +43,7 @@ constexpr int kLegendBottomGap = 34;
 
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
     ui->setupUi(this);
+    calipers_ = MakeMainWindowCalipers(*this);
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();

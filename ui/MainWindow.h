@@ -35,8 +35,8 @@ namespace quelvin {
 
 class DownloadRoad;
 class Canvas;
+class CalipersView;
 class FolderWatch;
-class MouseFencer;
 class TAutoLogoff;
 class TFrameGraph;
 class TQuelvinProFile;
@@ -316,41 +316,17 @@ public:
     void HourlyAvgLegendPaint();
     // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
     void MoveHourlyCursorToRow(int row);
-    // ---- Calipers (main/Calipers*.cpp) ----
-    // The drop-down from `list`: the remembered caliper selected again (then forgotten), else none and the
-    // labels blank; New, the caliper statistics tab and the drop-down follow the list.
-    void FillCaliperList(TCalipersList& list);
-    // While tabCalipers is in front: the selected caliper's range and values. Only a selection by the user
-    // (`userSelection`) says that a range has no column on the graph, and at most once per selection.
-    void ShowSelectedCaliper(bool userSelection = false);
-    // The labels blanked, then the selected caliper shown.
-    void ResetCaliperPanel(bool userSelection = false);
-    void ClearCaliperLabels();
-    void ShowCaliperRange(const TCalipersRec& caliper, bool userSelection = false);
-    // The values of the window between two columns; a time of 0 is the time at its column.
+    // ---- Calipers (main/CalipersView.h, the window's side in main/MainWindowCalipersHost.cpp) ----
+    CalipersView& Calipers() { return *calipers_; }
+    // The readings graph's handlers reach the caliper page through these: the values of a dragged window,
+    // the end of a drag at column `x` (the anchor DragAnchor, then none), the repaint's reselection and the
+    // pointer's fence after a restore.
     void ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime);
-    // The end of a caliper drag with the pointer at column `x` (the button released, or a key: no range).
     void FinishCaliperDrag(int x, int y);
-    // The name the selected drop-down entry carries; "" when none is selected.
-    std::string GetSelectedCaliperName() const;
-    void ClearGraphSelection();
-    void ShowCaliperStatistics();
-    // The readings graph's repaint: the selected caliper's range again, never a message box.
     void ReselectCaliperRange();
-    // The caliper page's commands and events (their entries).
-    void NewCaliper();
-    void EditSelectedCaliper();
-    void DeleteSelectedCaliper();
-    void CalipersNamesChanged();
-    void GraphControlsChanged();
+    void FenceCaliperPointer();
     // A key that ends a caliper drag (a character or Escape); true when it did.
     bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
-    // In caliper mode, the pointer confined to the readings graph again (after a restore).
-    void FenceCaliperPointer();
-    // The range of the current selection was found to have no column (the box is shown once).
-    bool CaliperRangeReported = false;
-    // Keeps the pointer on the readings graph while a caliper is drawn (made on first use).
-    MouseFencer* CaliperFence = nullptr;
 
     // ---- Commands that write the shown study (main/ShowStudy.cpp) ----
     // Whether a study is shown and may be written (its lease held, its file writable).
@@ -390,7 +366,6 @@ public:
     TStatistics Statistics;
     bool StatisticsStale = true;
     std::vector<std::string> CommentChoices;
-    std::unique_ptr<TCalipersList> CaliperList;  // made at the first showing
     std::string UserName;
     LoginLevel UserLevel = LoginLevel::None;
     bool PasswordProtection = false;
@@ -400,7 +375,6 @@ public:
     bool KeyboardWatch = false;
     bool MouseWatch = false;
     bool StartPictureBeforeLock = false;
-    std::string RememberedCaliperName;
 
     // The graph frames and grids by their component names.
     TFrameGraph* GraphBP() const;
@@ -421,6 +395,8 @@ private:
     void ConnectHourlyAverages();
     bool OwnsWidget(const QObject* object) const;
 
+    // The caliper pages, made with the window.
+    std::unique_ptr<CalipersView> calipers_;
     int commentColumn_ = 8;
     bool automationMode_ = false;
     bool caliperMode_ = false;

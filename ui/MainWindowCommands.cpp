@@ -4,6 +4,7 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/SlotGuard.h"
+#include "ui/main/CalipersView.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
@@ -339,19 +340,19 @@ void TfrmMain::rbDifferenceClick() {
 }
 
 void TfrmMain::btNewCalipersClick() {
-    Call(Entries().NewCalipers, *this);
+    calipers_->NewCaliper();
 }
 
 void TfrmMain::btEditCalipersClick() {
-    Call(Entries().EditCalipers, *this);
+    calipers_->EditSelectedCaliper();
 }
 
 void TfrmMain::btDeleteCalipersClick() {
-    Call(Entries().DeleteCalipers, *this);
+    calipers_->DeleteSelectedCaliper();
 }
 
 void TfrmMain::comboCalipersNamesChange() {
-    Call(Entries().CalipersNamesChange, *this);
+    if (calipers_) calipers_->CalipersNamesChanged();
 }
 
 void TfrmMain::comboBPInterpGuidelineChange() {
@@ -363,11 +364,11 @@ void TfrmMain::cbEnableWhiteCoatAnalysisClick() {
 }
 
 void TfrmMain::pageGraphControlsChange() {
-    Call(Entries().GraphControlsChange, *this);
+    if (calipers_) calipers_->GraphControlsChanged();
 }
 
 void TfrmMain::tabCalipersStatsShow() {
-    Call(Entries().ShowCaliperStatistics, *this);
+    if (calipers_) calipers_->ShowCaliperStatistics();
 }
 
 // ---- Report wrappers ----

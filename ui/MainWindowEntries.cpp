@@ -77,15 +77,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
 
     // Calipers.
-    entries.FillCaliperList = [](TfrmMain& window) {
-        if (window.CaliperList) window.FillCaliperList(*window.CaliperList);
-    };
-    entries.NewCalipers = [](TfrmMain& window) { window.NewCaliper(); };
-    entries.EditCalipers = [](TfrmMain& window) { window.EditSelectedCaliper(); };
-    entries.DeleteCalipers = [](TfrmMain& window) { window.DeleteSelectedCaliper(); };
-    entries.CalipersNamesChange = [](TfrmMain& window) { window.CalipersNamesChanged(); };
-    entries.GraphControlsChange = [](TfrmMain& window) { window.GraphControlsChanged(); };
-    entries.ShowCaliperStatistics = [](TfrmMain& window) { window.ShowCaliperStatistics(); };
     entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
         return window.CaliperKeyPreview(key, modifiers);
     };
@@ -173,7 +164,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(PickPatientFile);
     QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
-    QUELVIN_ENTRY(FillCaliperList);
     QUELVIN_ENTRY(ShowThresholdLabels);
     QUELVIN_ENTRY(AppRestore);
     QUELVIN_ENTRY(UploadStudy);
@@ -204,12 +194,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(CompareModeClick);
     QUELVIN_ENTRY(MoveHourlyCursorToRow);
     QUELVIN_ENTRY(SelectComparisonTest);
-    QUELVIN_ENTRY(NewCalipers);
-    QUELVIN_ENTRY(EditCalipers);
-    QUELVIN_ENTRY(DeleteCalipers);
-    QUELVIN_ENTRY(CalipersNamesChange);
-    QUELVIN_ENTRY(GraphControlsChange);
-    QUELVIN_ENTRY(ShowCaliperStatistics);
     QUELVIN_ENTRY(EditCaliper);
     QUELVIN_ENTRY(ShowAgain);
     QUELVIN_ENTRY(ShowSummary);

@@ -50,8 +50,7 @@ struct MainWindowEntries {
     // true on OK.
     std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
         ShowPatientInfoDialog;
-    // The caliper drop-down and the threshold labels, refilled after a study is shown.
-    std::function<void(TfrmMain&)> FillCaliperList;
+    // The threshold labels, refilled after a study is shown.
     std::function<void(TfrmMain&)> ShowThresholdLabels;
     // The application's restore hook.
     std::function<void(TfrmMain&)> AppRestore;
@@ -107,14 +106,8 @@ struct MainWindowEntries {
     // chosen (the study object is then on it), 2 cancelled, 7 when there is no other test.
     std::function<int(TQuelvinProFile& study, TDateTime leaveOut)> SelectComparisonTest;
 
-    // Calipers.
-    std::function<void(TfrmMain&)> NewCalipers;
-    std::function<void(TfrmMain&)> EditCalipers;
-    std::function<void(TfrmMain&)> DeleteCalipers;
-    std::function<void(TfrmMain&)> CalipersNamesChange;
-    std::function<void(TfrmMain&)> GraphControlsChange;
-    std::function<void(TfrmMain&)> ShowCaliperStatistics;
-
+    // Calipers (the pages' commands go to the window's CalipersView, main/CalipersView.h, whose services
+    // ask these two dialogs).
     // The caliper editor on the list's current item (new: just added from the graph): 1 saved, 2 cancelled.
     std::function<int(TfrmMain&, TCalipersList& list, bool isNew)> EditCaliper;
     // The message with a do-not-show-again switch (shown only while `showAgain` is true; the switch as the

@@ -14,6 +14,7 @@
 #include "report/ReportDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/main/CalipersView.h"
 
 #include <QScopeGuard>
 #include <QScreen>
@@ -78,7 +79,7 @@ ReportSpan MainWindowReportContext::VisibleSpan() {
 }
 
 const TCalipersList& MainWindowReportContext::Calipers() {
-    if (window_.CaliperList) return *window_.CaliperList;
+    if (const TCalipersList* list = window_.Calipers().List()) return *list;
     static const TCalipersList none;
     return none;
 }

@@ -30,6 +30,7 @@
 #include "ui/StartupTexts.h"
 #include "ui/login/AutoLogoff.h"
 #include "ui/login/LoginSplash.h"
+#include "ui/main/CalipersView.h"
 #include "ui/study/CommandLineStudy.h"
 #include "ui/widgets/ModelGrid.h"
 
@@ -250,7 +251,7 @@ void TfrmMain::StartUp() {
     ConfigFile().SelectConfig(profile);
 
     // 2.
-    CaliperList = std::make_unique<TCalipersList>();
+    calipers_->StartEmpty();
 
     // 3. "/F:": the named study under its lease, or text 509 and the start picture. What the open or the
     // showing raises is shown and logged; the later steps (the activation hook among them) still run.
@@ -325,7 +326,7 @@ void TfrmMain::FormDestroy() {
         ComparisonStudyFile().Open("");
     }
     CommentChoices.clear();
-    CaliperList.reset();
+    calipers_->Forget();
     // The report keeps its document in memory and writes no scratch file, so nothing of the user's in the
     // current folder is deleted; the lines stay for those who read the log.
     Log("Deleting temp.ndr file...");

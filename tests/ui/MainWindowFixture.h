@@ -15,6 +15,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/main/CalipersView.h"
 #include "ui_MainWindow.h"
 
 #include "support/LogMessages.h"
@@ -174,12 +175,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.GetCompareMode = [](TfrmMain&) { return 0; };
     e.GetCompStudy = plain("GetCompStudy");
     e.CompareModeClick = plain("CompareModeClick");
-    e.NewCalipers = plain("NewCalipers");
-    e.EditCalipers = plain("EditCalipers");
-    e.DeleteCalipers = plain("DeleteCalipers");
-    e.CalipersNamesChange = plain("CalipersNamesChange");
-    e.GraphControlsChange = plain("GraphControlsChange");
-    e.ShowCaliperStatistics = plain("ShowCaliperStatistics");
     e.ShowSummary = plain("ShowSummary");
     e.GuidelineChange = plain("GuidelineChange");
     e.WhiteCoatAnalysisClick = plain("WhiteCoatAnalysisClick");

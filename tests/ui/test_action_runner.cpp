@@ -9,8 +9,8 @@
 #include "core/studyfile/FileLease.h"
 #include "monitor/savers/SaveMerlo2Download.h"
 #include "platform/MessageBoxes.h"
-#include "ui/actions/ActionRunner.h"
 #include "ui/actions/CommandFileStart.h"
+#include "ui/actions/MainWindowActionHost.h"
 #include "ui/actions/UnattendedBoxes.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramSaveInputs.h"
@@ -69,7 +69,7 @@ protected:
     ActionRunnerTest() {
         ConfigFile().SetFirstTime(false);
         ConfigFile().SetDevice(3);
-        window->CaliperList = std::make_unique<TCalipersList>();
+        window->Calipers().StartEmpty();
         monitor.Calls = &Calls;
         window->RoadInstance = std::make_shared<DownloadRoad>(monitor, MainWindowRoadHost(*window));
     }
@@ -109,7 +109,7 @@ protected:
 
     void Run(const std::string& command) {
         action = std::make_unique<TActionFile>(dir.write("cmd.ini", command));
-        ActionRunner(*window, *action).RunActionFile();
+        RunWindowAction(*window, *action);
     }
     std::string ResultFile() const { return Path("res.ini"); }
     std::string LockOf(const std::string& name) const {
@@ -127,13 +127,13 @@ TEST_F(ActionRunnerTest, PrintAndPdfReachTheReportWithTheCalipersLoaded) {
     int calipersAtReport = -1;
     Entries().PrintReport = [&](TfrmMain&, const ReportRun& run) {
         Calls.push_back(run.Pdf ? "PDF" : "Print");
-        calipersAtReport = window->CaliperList->Count();
+        calipersAtReport = window->Calipers().List()->Count();
     };
     Run("[Action]\r\nAction=print\r\nPatient File=" + study + "\r\n");  // no "Output File": still printed
     EXPECT_EQ(Calls.back(), "Print");
     EXPECT_EQ(calipersAtReport, 1);
 
-    window->CaliperList = std::make_unique<TCalipersList>();
+    window->Calipers().StartEmpty();
     calipersAtReport = -1;
     Run("[Action]\r\nAction=pdf\r\nPatient File=" + study + "\r\nOutput File=" + Path("a.pdf") + "\r\n");
     EXPECT_EQ(Calls.back(), "PDF");

@@ -446,12 +446,12 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"rbBothStudies", {}, {"CompareModeClick"}},
         {"rbDifference", {}, {"CompareModeClick"}},
         {"rbHourlyAverages", {}, {"CompareModeClick"}},
-        {"btNewCalipers", {}, {"NewCalipers"}},
-        {"btEditCalipers", {}, {"EditCalipers"}},
-        {"btDeleteCalipers", {}, {"DeleteCalipers"}},
+        {"btNewCalipers", {}, {}},
+        {"btEditCalipers", {}, {}},
+        {"btDeleteCalipers", {}, {}},
         {"cbEnableWhiteCoatAnalysis", {}, {"WhiteCoatAnalysisClick"}},
         {"comboBPInterpGuideline", {}, {"GuidelineChange"}},
-        {"comboCalipersNames", {}, {"CalipersNamesChange"}},
+        {"comboCalipersNames", {}, {}},
         {"sbtExit", {"Exit button pressed"}, {}},
         {"miExit", {"Exit menu item selected"}, {}},
     };
@@ -578,8 +578,8 @@ TEST_F(MainWindowTest, PageChangesFillTheirPages) {
     for (QWidget* page : {window->ui->tabStatistics, window->ui->tabStudyComparison, window->ui->tabSummary,
                           window->ui->tabCalipersStats})
         window->ui->PageControl->setCurrentWidget(page);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowStudyComparison 0 -1", "ShowSummary",
-                                               "ShowCaliperStatistics"}));
+    // The caliper statistics page is the window's own (its tables: tests/ui/calipers).
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowStudyComparison 0 -1", "ShowSummary"}));
 }
 
 TEST_F(MainWindowTest, StartPictureAndStatusBarFollowThePages) {

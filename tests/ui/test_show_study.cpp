@@ -320,12 +320,22 @@ TEST_F(ShowStudyTest, CloseFreesTheStudyAndItsLease) {
 
 TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
     const std::string path = Download("one.qvp", {JuneReading(3, 8, 0), JuneReading(3, 8, 30)});
+    {
+        Maker maker(path);
+        TCalipersList calipers;
+        TCalipersRec caliper;
+        caliper.Name = "Morning";
+        caliper.StartTime = testsupport::TimeOf(JuneReading(3, 8, 0));
+        caliper.StopTime = testsupport::TimeOf(JuneReading(3, 8, 30));
+        caliper.Enabled = true;
+        calipers.Add(caliper);
+        maker.file.SaveCalipers(calipers);
+    }
     bool chosen = false;
     Entries().OpenPatientFile = [&](TfrmMain&) {
         Calls.push_back("OpenPatientFile");
         return chosen && TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
-    Entries().FillCaliperList = [&](TfrmMain&) { Calls.push_back("FillCaliperList"); };
     Entries().ShowThresholdLabels = [&](TfrmMain&) { Calls.push_back("ShowThresholdLabels"); };
 
     // Cancelled: nothing changes.
@@ -338,12 +348,15 @@ TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
     window->ui->pageGraphControls->setCurrentIndex(window->ui->pageGraphControls->count() - 1);
     Calls.clear();
     window->ui->sbtBPData->trigger();
-    EXPECT_EQ(Calls, (std::vector<std::string>{"OpenPatientFile", "GraphControlsChange", "FillCaliperList",
-                                               "ShowThresholdLabels"}));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"OpenPatientFile", "ShowThresholdLabels"}));
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_EQ(window->ui->pageGraphControls->currentWidget(), window->ui->tabThresholds);
     EXPECT_EQ(Grid().RowCount(), 3);
-    ASSERT_NE(window->CaliperList, nullptr);
+    // The study's calipers are loaded and the drop-down filled from them, none selected.
+    ASSERT_NE(window->Calipers().List(), nullptr);
+    EXPECT_EQ(window->Calipers().List()->Count(), 1);
+    EXPECT_EQ(window->ui->comboCalipersNames->count(), 1);
+    EXPECT_EQ(window->ui->comboCalipersNames->currentIndex(), -1);
     EXPECT_TRUE(Boxes.empty());
 }
 

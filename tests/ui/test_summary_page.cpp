@@ -298,7 +298,7 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
 // ShowStudy or CloseStudy: the buttons that write the study follow its lease there, threshold labels or not.
 TEST_F(SummaryPageTest, WritingButtonsFollowTheLeaseOnEveryShowAndClose) {
     const std::string path = Download("lease.qvp", Day());
-    window->CaliperList = std::make_unique<TCalipersList>();
+    window->Calipers().StartEmpty();
     QWidget* const buttons[] = {window->ui->btSetThresholdLimits, window->ui->btSetThresholdTimes,
                                 window->ui->btPedThresholds,      window->ui->btEdit_PatientInfo,
                                 window->ui->btEdit_PhysicianInfo, window->ui->btNewCalipers};

@@ -4,8 +4,8 @@
 #include "core/text/Format.h"
 #include "platform/TerminationSignals.h"
 #include "ui/MainWindow.h"
-#include "ui/actions/ActionRunner.h"
 #include "ui/actions/CommandFileStart.h"
+#include "ui/actions/MainWindowActionHost.h"
 #include "ui/actions/UnattendedBoxes.h"
 
 #include <QCoreApplication>
@@ -14,12 +14,12 @@ namespace quelvin {
 
 void TfrmMain::RunActionFile() {
     if (!ActionFile) return;
-    ActionRunner(*this, *ActionFile).RunActionFile();
+    RunWindowAction(*this, *ActionFile);
 }
 
 bool TfrmMain::DownloadByActionFile() {
     if (!ActionFile) return false;
-    return ActionRunner(*this, *ActionFile).DownloadByActionFile();
+    return DownloadWindowAction(*this, *ActionFile);
 }
 
 void TfrmMain::RunStartupActionFile() {

@@ -5,6 +5,7 @@
 #include "ui/MainWindow.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramMonitors.h"
+#include "ui/main/CalipersView.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {
@@ -35,10 +36,9 @@ void TfrmMain::DownloadStudy() {
     // The new test is current in StudyFile() under the lease the road made current.
     ui->pageGraphControls->setTabVisible(ui->pageGraphControls->indexOf(ui->tabCalipersStats), false);
     ui->pageGraphControls->setCurrentWidget(ui->tabThresholds);
-    if (!CaliperList) CaliperList = std::make_unique<TCalipersList>();
-    StudyFile().LoadCalipers(*CaliperList);
+    calipers_->LoadFromStudy();
     ShowStudy(StudyFile());
-    if (Entries().FillCaliperList) Entries().FillCaliperList(*this);
+    calipers_->FillList();
 }
 
 bool TfrmMain::DownloadMerlo2() {

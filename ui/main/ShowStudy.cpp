@@ -4,6 +4,7 @@
 #include "clinic/study/StudyAccess.h"
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "ui/main/CalipersView.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -37,10 +38,9 @@ void TfrmMain::OpenStudyFile() {
     if (!chosen) return;
     RepaintSplash();
     ui->pageGraphControls->setCurrentWidget(ui->tabThresholds);
-    if (!CaliperList) CaliperList = std::make_unique<TCalipersList>();
-    StudyFile().LoadCalipers(*CaliperList);
+    calipers_->LoadFromStudy();
     ShowStudy(StudyFile());
-    if (entries.FillCaliperList) entries.FillCaliperList(*this);
+    calipers_->FillList();
     if (entries.ShowThresholdLabels) entries.ShowThresholdLabels(*this);
 }
 
@@ -108,7 +108,7 @@ void TfrmMain::EnableLeaseCommands() {
                                                            ui->btSetThresholdLimits, ui->btSetThresholdTimes,
                                                            ui->btPedThresholds})
         button->setEnabled(writable);
-    ui->btNewCalipers->setEnabled(writable && CaliperList && CaliperList->Count() < kMaxPageCalipers);
+    ui->btNewCalipers->setEnabled(writable && calipers_->CanAddCaliper());
     const bool selected = ui->comboCalipersNames->currentIndex() >= 0;
     ui->btEditCalipers->setEnabled(writable && selected);
     ui->btDeleteCalipers->setEnabled(writable && selected);

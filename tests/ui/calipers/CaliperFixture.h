@@ -1,5 +1,5 @@
 #pragma once
-// The real main window with the program's caliper entries, the shipped language library and a study of
+// The real main window with its caliper pages, the shipped language library and a study of
 // readings shown through the open command; the caliper editor and the show-again box are recorders.
 
 #include "MainWindowFixture.h"
@@ -35,13 +35,6 @@ protected:
         RegisterMainWindowEntries(program);
         MainWindowEntries& e = Entries();
         e.OpenStudyFile = program.OpenStudyFile;
-        e.FillCaliperList = program.FillCaliperList;
-        e.NewCalipers = program.NewCalipers;
-        e.EditCalipers = program.EditCalipers;
-        e.DeleteCalipers = program.DeleteCalipers;
-        e.CalipersNamesChange = program.CalipersNamesChange;
-        e.GraphControlsChange = program.GraphControlsChange;
-        e.ShowCaliperStatistics = program.ShowCaliperStatistics;
         e.KeyPreview = program.KeyPreview;
         e.CursorToSelectedRow = [this](TfrmMain&) { Calls.push_back("CursorToSelectedRow"); };
         e.OpenPatientFile = [this](TfrmMain&) {

@@ -45,7 +45,7 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_TRUE(CommandsOn());
     EXPECT_EQ(window->GraphBP()->Graph->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(window->CaliperList->Count(), 0);
+    EXPECT_EQ(window->Calipers().List()->Count(), 0);
 
     // Shift is part of the gesture; a character ends the drag as an empty range.
     window->ui->btNewCalipers->click();
@@ -59,7 +59,7 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     SendKey(focus, Qt::Key_A);
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_TRUE(CommandsOn());
-    EXPECT_EQ(window->CaliperList->Count(), 0);
+    EXPECT_EQ(window->Calipers().List()->Count(), 0);
     EXPECT_TRUE(Edited.empty());
     EXPECT_EQ(window->DragAnchor, -1);
 }
@@ -86,7 +86,7 @@ TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_TRUE(CommandsOn());
     EXPECT_EQ(Edited.size(), 1u);
-    EXPECT_EQ(window->CaliperList->Count(), 1);
+    EXPECT_EQ(window->Calipers().List()->Count(), 1);
 }
 
 TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
@@ -103,9 +103,9 @@ TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{Text500() + "1", Text500() + "2"}));
     // The last one is selected; its range is on the graph.
     EXPECT_EQ(Combo()->currentIndex(), 1);
-    EXPECT_EQ(window->GetSelectedCaliperName(), Text500() + "2");
+    EXPECT_EQ(window->Calipers().GetSelectedCaliperName(), Text500() + "2");
     TCalipersRec second;
-    window->CaliperList->GetItem(1, second);
+    window->Calipers().List()->GetItem(1, second);
     EXPECT_NEAR(Graph().TimeToX(second.StartTime), 200, 1);
     EXPECT_LT(second.StartTime, second.StopTime);
     EXPECT_TRUE(window->ui->btEditCalipers->isEnabled());
@@ -127,7 +127,7 @@ TEST_F(CaliperTest, CancelledEditorsLeaveListAndFileAlone) {
     EditorAnswer = 2;
     window->ui->btNewCalipers->click();
     Drag(100, 300);
-    EXPECT_EQ(window->CaliperList->Count(), 1);
+    EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
     EXPECT_TRUE(CommandsOn());
 
@@ -145,7 +145,7 @@ TEST_F(CaliperTest, CancelledEditorsLeaveListAndFileAlone) {
     EXPECT_EQ(Commits() - before, 1u);
     EXPECT_EQ(StoredNames(), std::vector<std::string>{"Renamed"});
     EXPECT_EQ(Combo()->currentIndex(), 0);
-    EXPECT_EQ(window->GetSelectedCaliperName(), "Renamed");
+    EXPECT_EQ(window->Calipers().GetSelectedCaliperName(), "Renamed");
 }
 
 TEST_F(CaliperTest, DeleteAsksAndTheLastOneTakesThePagesAlong) {
@@ -159,12 +159,12 @@ TEST_F(CaliperTest, DeleteAsksAndTheLastOneTakesThePagesAlong) {
     Answer = 7;
     window->ui->btDeleteCalipers->click();
     EXPECT_EQ(Boxes, std::vector<std::string>{Format(GetResourceString(491), {"Morning", "08:30", "10:00"})});
-    EXPECT_EQ(window->CaliperList->Count(), 1);
+    EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
 
     Answer = 6;
     window->ui->btDeleteCalipers->click();
-    EXPECT_EQ(window->CaliperList->Count(), 0);
+    EXPECT_EQ(window->Calipers().List()->Count(), 0);
     EXPECT_TRUE(StoredNames().empty());
     EXPECT_FALSE(window->ui->PageControl->isTabVisible(statsTab));
     EXPECT_FALSE(Combo()->isEnabled());
@@ -186,9 +186,9 @@ TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
     EXPECT_TRUE(ShowAgainAsked[0].ShowAgain);
     EXPECT_FALSE(ConfigFile().GetCaliperHelp());  // the switch as the box returned it
     Drag(10, 40);
-    EXPECT_EQ(window->CaliperList->Count(), 12);
+    EXPECT_EQ(window->Calipers().List()->Count(), 12);
     EXPECT_FALSE(window->ui->btNewCalipers->isEnabled());
-    window->NewCaliper();  // refused even when called
+    window->Calipers().NewCaliper();  // refused even when called
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_EQ(ShowAgainAsked.size(), 1u);
 }
@@ -201,12 +201,12 @@ TEST_F(CaliperTest, ReadOnlyStudiesOfferNoCaliperEdits) {
     for (QPushButton* button :
          {window->ui->btNewCalipers, window->ui->btEditCalipers, window->ui->btDeleteCalipers})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-    window->NewCaliper();
-    window->EditSelectedCaliper();
-    window->DeleteSelectedCaliper();
+    window->Calipers().NewCaliper();
+    window->Calipers().EditSelectedCaliper();
+    window->Calipers().DeleteSelectedCaliper();
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_TRUE(Edited.empty());
-    EXPECT_EQ(window->CaliperList->Count(), 1);
+    EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
     // Showing it still works.
     EXPECT_EQ(window->ui->lblCaliperStartTime->text(), "08:30 06/01/2005");
@@ -227,7 +227,7 @@ TEST_F(CaliperTest, SelectedCaliperShowsItsValues) {
     EXPECT_EQ(window->ui->lblCaliperSysMax->text(), "119");
     EXPECT_EQ(window->ui->lblCaliperSysMin->text(), "113");
     TCalipersRec morning;
-    window->CaliperList->GetItem(0, morning);
+    window->Calipers().List()->GetItem(0, morning);
     const int first = Graph().TimeToX(morning.StartTime);
     EXPECT_TRUE(Graph().bit_is_set(first));
     EXPECT_FALSE(Graph().bit_is_set(first - 1));
@@ -286,11 +286,11 @@ TEST_F(CaliperTest, StatisticsPageHasATablePerCaliper) {
     EXPECT_EQ(colours(frames[0]).second, frames[0]->Image->size());
 
     // Showing the page again replaces the tables.
-    window->ShowCaliperStatistics();
+    window->Calipers().ShowCaliperStatistics();
     EXPECT_EQ(window->ui->scrollCalipersContents->findChildren<TFrameStatistics*>().size(), 3u);
 
     TCalipersRec first;
-    window->CaliperList->GetItem(0, first);
+    window->Calipers().List()->GetItem(0, first);
     const std::array<int16_t, 12> offsets{};
     const StatisticsTableText table = CaliperTableText(window->Statistics, StudyFile(), first, offsets);
     EXPECT_EQ(table.Title.rfind("\\BCaliper A\\b ", 0), 0u) << table.Title;

@@ -51,8 +51,6 @@ protected:
             Calls.push_back("ShowPatientInfoDialog " + name + "|" + id + "|" + std::to_string(page));
             return true;
         };
-        Entries().FillCaliperList = [this](TfrmMain&) { Calls.push_back("FillCaliperList"); };
-        Entries().GraphControlsChange = [](TfrmMain&) {};
     }
 
     ThreeReadings monitors;
@@ -66,7 +64,7 @@ TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
 
     ASSERT_EQ(monitors.Saved.size(), 1u);
     const std::string file = monitors.Saved[0];
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowPatientInfoDialog Doe, Jane|J-1|0", "FillCaliperList"}));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowPatientInfoDialog Doe, Jane|J-1|0"}));
     EXPECT_EQ(Boxes.back(), Format(GetResourceString(163), {file}));
     EXPECT_EQ(StudyFile().FileName(), file);
     EXPECT_TRUE(TheStudyAccess().CanWrite());
@@ -74,7 +72,10 @@ TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
     EXPECT_EQ(controls->currentWidget(), window->ui->tabThresholds);
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_EQ(window->GridTabularData()->RowCount(), 4);
-    EXPECT_NE(window->CaliperList, nullptr);
+    // The new test's calipers (none) are loaded and the drop-down refilled from them.
+    ASSERT_NE(window->Calipers().List(), nullptr);
+    EXPECT_EQ(window->Calipers().List()->Count(), 0);
+    EXPECT_FALSE(window->ui->comboCalipersNames->isEnabled());
     EXPECT_TRUE(window->isEnabled());
 }
 

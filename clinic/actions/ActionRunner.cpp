@@ -1,4 +1,4 @@
-#include "ui/actions/ActionRunner.h"
+#include "clinic/actions/ActionRunner.h"
 
 #include "clinic/download/DownloadRoad.h"
 #include "clinic/export/TextExportWriter.h"
@@ -14,18 +14,16 @@
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
 #include "monitor/MonitorFamily.h"
-#include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 
 namespace quelvin {
 
 namespace {
 
 // Closes the study when the download leaves it, whatever happened: the pages must not show another file
-// than the one StudyFile() names.
+// than the one the study object names.
 class CloseAtEnd {
 public:
-    explicit CloseAtEnd(TfrmMain& window) : window_(window) {}
+    explicit CloseAtEnd(ActionWindow& window) : window_(window) {}
     ~CloseAtEnd() {
         try {
             window_.CloseStudy();
@@ -37,7 +35,7 @@ public:
     CloseAtEnd& operator=(const CloseAtEnd&) = delete;
 
 private:
-    TfrmMain& window_;
+    ActionWindow& window_;
 };
 
 void Keep(std::string& field, const std::string& value) {
@@ -68,8 +66,9 @@ private:
 
 }  // namespace
 
-ActionRunner::ActionRunner(TfrmMain& window, TActionFile& actionFile)
-    : window_(window), action_(actionFile) {}
+ActionRunner::ActionRunner(ActionWindow& window, TActionFile& actionFile, StudyAccess& access,
+                           TQuelvinProFile& study, TConfigFile& settings)
+    : window_(window), action_(actionFile), access_(access), study_(study), settings_(settings) {}
 
 void ActionRunner::Refuse(int code, const char* text) {
     action_.SetResultCode(code);
@@ -87,8 +86,10 @@ void ActionRunner::CheckOutputFile(OutputKind kind) {
 }
 
 void ActionRunner::RunActionFile() {
-    window_.StatisticsStale = true;
-    const TActionKind kind = MapActionForDevice(action_.GetActionCode(), ConfiguredDevice(ConfigFile()).Code);
+    window_.StatisticsStale();
+    // The configured "Device" as the family table reads it (monitor/MonitorFamily.h's ConfiguredDevice).
+    const TActionKind kind =
+        MapActionForDevice(action_.GetActionCode(), DeviceOf(settings_.GetDevice()).Code);
     const bool noPatientFile = action_.GetPatientFile().empty();
     const bool noOutputFile = action_.GetOutputFile().empty();
     // The output file is the caller's name: what stands there is replaced only when it is an earlier output
@@ -102,7 +103,7 @@ void ActionRunner::RunActionFile() {
     switch (kind) {
         case TActionKind::M2Upload:
             window_.Log("action file: upload m2");
-            UploadMerlo2();
+            window_.UploadMerlo2();
             return;
         case TActionKind::M2Download:
             window_.Log("action file: download m2");
@@ -114,7 +115,7 @@ void ActionRunner::RunActionFile() {
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             RequireStudy();
             OpenWithTestNumber();
-            window_.ShowStudy(StudyFile());
+            window_.ShowStudy();
             return;
         case TActionKind::ExportAscii:
             window_.Log("action file: export file");
@@ -123,7 +124,7 @@ void ActionRunner::RunActionFile() {
             RequireStudy();
             CheckOutputFile(OutputKind::TextExport);
             OpenWithTestNumber();
-            if (Entries().ShowExportDialog) Entries().ShowExportDialog(window_, true);
+            window_.ExportShownStudy();
             return;
         case TActionKind::Pdf:
             window_.Log("action file: print pdf");
@@ -132,9 +133,9 @@ void ActionRunner::RunActionFile() {
             RequireStudy();
             if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
-            window_.ShowStudy(StudyFile());
-            LoadCalipers();
-            window_.CreatePDF();
+            window_.ShowStudy();
+            window_.LoadCalipers();
+            window_.CreatePdf();
             return;
         case TActionKind::Print:
             window_.Log("action file: print file");
@@ -142,9 +143,9 @@ void ActionRunner::RunActionFile() {
             RequireStudy();
             if (reportToFile) CheckOutputFile(OutputKind::Pdf);
             OpenWithTestNumber();
-            window_.ShowStudy(StudyFile());
-            LoadCalipers();
-            window_.PrintStudyReport();
+            window_.ShowStudy();
+            window_.LoadCalipers();
+            window_.PrintReport();
             return;
         default:
             window_.Log("action file: unknown action");
@@ -166,11 +167,11 @@ void ActionRunner::OpenWithTestNumber() {
     const int32_t test = action_.GetTestNumber();
     // A file another program holds is still shown, exported or printed, but never written. Either way a
     // number that names no test of the file gives its last test.
-    if (TheStudyAccess().OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
+    if (access_.OpenForEdit(path, test) == StudyAccess::OpenResult::InUse) {
         LogInfo("Command file - " + path + " is in use elsewhere; opened read-only");
-        TheStudyAccess().OpenReadOnly(path, test);
+        access_.OpenReadOnly(path, test);
     }
-    TQuelvinProFile& study = StudyFile();
+    TQuelvinProFile& study = study_;
     if (!study.TestExists(study.TestNumber())) {
         window_.CloseStudy();
         throw Exception(Format(StudyWithoutTestText, {path}));
@@ -178,15 +179,6 @@ void ActionRunner::OpenWithTestNumber() {
     if (study.TestNumber() != test)
         LogInfo(Format("Command file - test %d is not in %s; its last test, %d, is used",
                        {test, path, study.TestNumber()}));
-}
-
-void ActionRunner::LoadCalipers() {
-    if (!window_.CaliperList) window_.CaliperList = std::make_unique<TCalipersList>();
-    StudyFile().LoadCalipers(*window_.CaliperList);
-}
-
-void ActionRunner::UploadMerlo2() {
-    window_.UploadMerlo2();
 }
 
 bool ActionRunner::DownloadByActionFile() {
@@ -205,7 +197,7 @@ bool ActionRunner::DownloadByActionFile() {
     }
     // The file is ours before the monitor is woken: a download must never be read out for a file that
     // cannot take it.
-    PendingLease lease = TheStudyAccess().Claim(path);
+    PendingLease lease = access_.Claim(path);
     if (!lease.Valid()) {
         // Only a lock another holder keeps is "in use"; a folder that takes no lock file is said as such.
         const std::string why = lease.FailureText();
@@ -221,10 +213,8 @@ bool ActionRunner::DownloadByActionFile() {
         }
         return false;
     }
-    DownloadRoad& road = window_.Road();
-    RoadMonitors& monitors = road.Monitors();
-    if (road.RunTransfer([&monitors] { return monitors.ShowDownloadDialog(MonitorModel::Merlo2); }) != 1)
-        return false;
+    RoadMonitors& monitors = window_.Monitors();
+    if (window_.RunMerlo2Download() != 1) return false;
 
     const CloseAtEnd close(window_);
     const TActionFile& a = action_;
@@ -256,7 +246,7 @@ bool ActionRunner::DownloadByActionFile() {
     };
     {
         const ReplacementLog studyLog("patient file", path);
-        monitors.SaveDownload(MonitorModel::Merlo2, StudyFile(), path, patientAndNotes);
+        monitors.SaveDownload(MonitorModel::Merlo2, study_, path, patientAndNotes);
     }
     action_.SetResultValue("Output File", path);
     return false;

@@ -1,0 +1,111 @@
+// The caliper pages' services over the main window, and the window's handlers that reach the pages.
+#include "ui/main/MainWindowCalipersHost.h"
+
+#include "core/settings/ConfigFile.h"
+#include "core/studyfile/QuelvinProFile.h"
+#include "platform/MessageBoxes.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowEntries.h"
+#include "ui_MainWindow.h"
+
+namespace quelvin {
+
+namespace {
+
+class CalipersHost final : public CalipersServices {
+public:
+    explicit CalipersHost(TfrmMain& window) : window_(window) {}
+
+    int EditCaliper(TCalipersList& list, bool isNew) override {
+        MainWindowEntries& entries = Entries();
+        return entries.EditCaliper ? entries.EditCaliper(window_, list, isNew) : 2;
+    }
+    bool ShowAgain(const std::string& caption, const std::string& text, bool& showAgain) override {
+        if (!Entries().ShowAgain) return false;
+        Entries().ShowAgain(caption, text, showAgain);
+        return true;
+    }
+    int AskYesNo(const std::string& text) override { return quelvin::AskYesNo("", text); }
+    void ShowInformation(const std::string& text) override { quelvin::ShowInformation("", text); }
+    const TStatistics& Statistics() override {
+        window_.RefreshStatistics();
+        return window_.Statistics;
+    }
+    bool StudyWritable() override { return window_.StudyWritable(); }
+    void EnableLeaseCommands() override { window_.EnableLeaseCommands(); }
+    bool InCaliperMode() override { return window_.InCaliperMode(); }
+    void SetCaliperMode(bool on) override { window_.SetCaliperMode(on); }
+    void EnableCommands(bool on) override { window_.EnableCommands(on); }
+    bool CursorToSelectedRow() override {
+        if (!Entries().CursorToSelectedRow) return false;
+        Entries().CursorToSelectedRow(window_);
+        return true;
+    }
+
+private:
+    TfrmMain& window_;
+};
+
+}  // namespace
+
+std::unique_ptr<CalipersServices> MainWindowCalipersHost(TfrmMain& window) {
+    return std::make_unique<CalipersHost>(window);
+}
+
+std::unique_ptr<CalipersView> MakeMainWindowCalipers(TfrmMain& window) {
+    const Ui::frmMain& ui = *window.ui;
+    // The pages work on the program's one study object and settings, which outlive the window.
+    CalipersWidgets w;
+    w.GraphBP = ui.GraphBP;
+    w.pageGraphControls = ui.pageGraphControls;
+    w.tabCalipers = ui.tabCalipers;
+    w.tabThresholds = ui.tabThresholds;
+    w.PageControl = ui.PageControl;
+    w.tabCalipersStats = ui.tabCalipersStats;
+    w.scrollCalipersContents = ui.scrollCalipersContents;
+    w.comboCalipersNames = ui.comboCalipersNames;
+    w.lblCaliperStartTime = ui.lblCaliperStartTime;
+    w.lblCaliperStopTime = ui.lblCaliperStopTime;
+    w.lblCaliperSampleCount = ui.lblCaliperSampleCount;
+    w.lblCaliperDurationValue = ui.lblCaliperDurationValue;
+    w.Values[svSys] = {ui.lblCaliperSysAvg, ui.lblCaliperSysMax, ui.lblCaliperSysMin};
+    w.Values[svDia] = {ui.lblCaliperDiaAvg, ui.lblCaliperDiaMax, ui.lblCaliperDiaMin};
+    w.Values[svMAP] = {ui.lblCaliperMAPAvg, ui.lblCaliperMAPMax, ui.lblCaliperMAPMin};
+    w.Values[svHR] = {ui.lblCaliperHrtAvg, ui.lblCaliperHrtMax, ui.lblCaliperHrtMin};
+    return std::make_unique<CalipersView>(w, StudyFile(), ConfigFile(), MainWindowCalipersHost(window));
+}
+
+// ---- The window's side of the caliper pages ----
+
+void TfrmMain::ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime) {
+    calipers_->ShowCaliperValues(firstColumn, lastColumn, stopTime, startTime);
+}
+
+void TfrmMain::FinishCaliperDrag(int x, [[maybe_unused]] int y) {
+    const int anchor = DragAnchor;
+    DragAnchor = -1;
+    calipers_->FinishDrag(anchor, x);
+}
+
+void TfrmMain::ReselectCaliperRange() {
+    calipers_->ReselectCaliperRange();
+}
+
+void TfrmMain::FenceCaliperPointer() {
+    calipers_->FenceCaliperPointer();
+}
+
+// A character or Escape ends the drag as an empty range; Shift and the other keys that type nothing do not
+// (Shift is part of the drag gesture).
+bool TfrmMain::CaliperKeyPreview(int key, Qt::KeyboardModifiers) {
+    if (!InCaliperMode()) return false;
+    const bool character = key < Qt::Key_Escape;  // Qt's codes of keys that type a character
+    const bool typing = key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                        key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (!character && !typing) return false;
+    DragAnchor = -1;
+    FinishCaliperDrag(0, 0);
+    return true;
+}
+
+}  // namespace quelvin
