@@ -57,8 +57,7 @@ std::vector<std::string> Masks() {
     return masks;
 }
 
-bool HasExtension(const std::string& name, int text) {
-    const std::string ext = GetResourceString(text);
+bool HasExtension(const std::string& name, const std::string& ext) {
     return !ext.empty() && MatchesFileExt(name, ext);
 }
 
@@ -166,7 +165,7 @@ FolderScanner::ListedFile FolderScanner::ListedFileOf(std::string name, const st
 }
 
 std::vector<FolderScanner::ListedFile> FolderScanner::Snapshot(
-    const std::string& folder, const std::map<std::string, ListedFile>* seen) {
+    const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen) {
     std::vector<ListedFile> files;
     for (std::string& name : ListFolder(folder)) {
         if (seen != nullptr) {
@@ -251,6 +250,9 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
     // A claim makes a lock file in the folder: where none can be made, every claim fails and must be asked.
     leasesPossible_ = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     nameLimit_ = FileNameLimitOf(folder);
+    const std::string copyExt = GetResourceString(kTextCopyExt);
+    const std::string oldExt = GetResourceString(kTextOldExt);
+    const std::string studyExt = GetResourceString(kTextStudyExt);
 
     bool asked = false;
     bool convert = false;
@@ -260,8 +262,8 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
         std::string path = folder + entry.Name;
         PendingLease claim;
         std::string copyToDelete;
-        const bool copy = HasExtension(path, kTextCopyExt);
-        const bool older = !copy && HasExtension(path, kTextOldExt);
+        const bool copy = HasExtension(path, copyExt);
+        const bool older = !copy && HasExtension(path, oldExt);
         if (copy || older) {
             if (!Exists(path)) continue;  // gone since the listing (a copy decrypted into it, a rename)
             std::string target;
@@ -274,7 +276,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             }
             path = target;
         }
-        if (!HasExtension(path, kTextStudyExt)) continue;
+        if (!HasExtension(path, studyExt)) continue;
         const std::string fileName = ExtractFileName(path);
         const bool claimed = claim.FileName() == path;  // a file this scan made, under its claim
 

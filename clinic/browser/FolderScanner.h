@@ -121,8 +121,8 @@ private:
     static Listing ListEntries(const std::string& folder);
     static ListedFile ListedFileOf(std::string name, const struct stat* info);
     // The listing with each file's size and time; `seen` gives them for files read since they were listed.
-    static std::vector<ListedFile> Snapshot(const std::string& folder,
-                                            const std::map<std::string, ListedFile>* seen = nullptr);
+    static std::vector<ListedFile> Snapshot(
+        const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen = nullptr);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
     // Whether no program holds the study file `entry` of the folder, from the listing and the file's fstat:
@@ -146,7 +146,7 @@ private:
     std::vector<ListedFile> lastListing_;
     // Of the pass that ran last: what each study file read showed (the index takes it) and its size and time.
     KnownPatientFiles known_;
-    std::map<std::string, ListedFile> seen_;
+    std::unordered_map<std::string, ListedFile> seen_;
     // Of the folder being scanned: whether lock files can be made in it, and its file names' limit.
     bool leasesPossible_ = false;
     std::size_t nameLimit_ = 0;

@@ -80,7 +80,8 @@ void Keep(std::optional<std::string_view>& slot, std::string_view value) {
     if (!slot) slot = value;
 }
 
-RowLines FindRowLines(std::string_view bytes) {
+// One pass over the lines, which also feeds the file's CRC.
+RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
     enum class Where { Other, Header, Patient, Test };
     RowLines found;
     bool headerSeen = false;
@@ -90,7 +91,14 @@ RowLines FindRowLines(std::string_view bytes) {
     std::size_t test = 0;
     std::string section;
     for (const std::string_view line : Lines(bytes)) {
-        if (ParseIniSectionLine(line, section)) {
+        crc.Feed(line);
+        std::size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t')) ++first;
+        if (first == line.size()) continue;  // blank
+        const char lead = line[first];
+        // A section line is one whose first character after blanks is "[", and only such a line is one.
+        if (lead == '[') {
+            ParseIniSectionLine(line, section);
             where = Where::Other;
             if (SameTextNoCase(section, HeaderSection)) {
                 if (!std::exchange(headerSeen, true)) where = Where::Header;
@@ -106,6 +114,10 @@ RowLines FindRowLines(std::string_view bytes) {
             continue;
         }
         if (where == Where::Other) continue;
+        // The readings' lines, nearly all of a test's, begin with no letter that a key looked for begins
+        // with.
+        if (where == Where::Test && lead != 'C' && lead != 'c' && (test != 1 || (lead != 'T' && lead != 't')))
+            continue;
         std::string_view key;
         std::string_view value;
         if (!KeyLine(line, key, value)) continue;
@@ -180,10 +192,11 @@ std::string FieldDecrypter::Decrypt(std::string_view value) {
 }
 
 std::optional<PatientFileFacts> LightStudyFacts(std::string_view bytes, FieldDecrypter& decrypter) {
-    const RowLines lines = FindRowLines(bytes);
+    TextCrc32Feeder crc;
+    const RowLines lines = FindRowLines(bytes, crc);
     const std::optional<uint32_t> stored = StoredCRC(lines.FileCRC);
     if (!stored) return std::nullopt;
-    if (*stored != 0 && CalcTextCRC32Bytes(bytes) != *stored) return std::nullopt;
+    if (*stored != 0 && crc.Finish() != *stored) return std::nullopt;
 
     PatientFileFacts facts;
     facts.Opened = true;
