@@ -165,9 +165,10 @@ FolderScanner::ListedFile FolderScanner::ListedFileOf(std::string name, const st
 }
 
 std::vector<FolderScanner::ListedFile> FolderScanner::Snapshot(
-    const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen) {
+    const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen,
+    const std::vector<std::string>* names) {
     std::vector<ListedFile> files;
-    for (std::string& name : ListFolder(folder)) {
+    for (std::string name : names != nullptr ? *names : ListFolder(folder)) {
         if (seen != nullptr) {
             if (const auto found = seen->find(name); found != seen->end()) {
                 files.push_back(found->second);
@@ -209,7 +210,7 @@ std::vector<FolderRow> FolderScanner::Scan(const std::string& folderIn) {
     lastFolder_ = folder;
     // The files read in the last pass keep the size and time of the bytes read: a change made since then
     // shows as a change at the next activation.
-    lastListing_ = Snapshot(folder, &seen_);
+    lastListing_ = Snapshot(folder, &seen_, passChanged_ ? nullptr : &passNames_);
     return rows;
 }
 
@@ -242,11 +243,18 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
     std::vector<FolderRow> rows;
     known_.clear();
     seen_.clear();
+    passChanged_ = false;
+    passNames_.clear();
     TQuelvinProFile scratch;
     scratch.OldFileReader().SetSignatureLines(GetResourceString(kTextSignatures));
     FieldDecrypter decrypter;
     const Listing listing = ListEntries(folder);
     const std::size_t count = listing.Names.size();
+    rows.reserve(count);
+    known_.reserve(count);
+    seen_.reserve(count);
+    passNames_.reserve(count);
+    for (const ListedName& entry : listing.Names) passNames_.push_back(entry.Name);
     // A claim makes a lock file in the folder: where none can be made, every claim fails and must be asked.
     leasesPossible_ = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     nameLimit_ = FileNameLimitOf(folder);
@@ -271,10 +279,12 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
                 if (MultiPick) continue;
                 if (!DecryptCopy(path, claim, target)) continue;
                 copyToDelete = path;
+                passChanged_ = true;
             } else if (!ImportOlder(scratch, path, claim, target)) {
                 continue;
             }
             path = target;
+            passChanged_ = true;
         }
         if (!HasExtension(path, studyExt)) continue;
         const std::string fileName = ExtractFileName(path);
@@ -308,6 +318,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
                 if (convert) {
                     if (progressShown) Progress->Step(static_cast<int>(index), path);
                     seen_.erase(fileName);  // changed by the conversion
+                    passChanged_ = true;
                     try {
                         const CloseAfter close(scratch);
                         OpenOnFirstTest(scratch, path);  // its look ends before the conversion writes

@@ -120,9 +120,11 @@ private:
     };
     static Listing ListEntries(const std::string& folder);
     static ListedFile ListedFileOf(std::string name, const struct stat* info);
-    // The listing with each file's size and time; `seen` gives them for files read since they were listed.
-    static std::vector<ListedFile> Snapshot(
-        const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen = nullptr);
+    // The listing with each file's size and time; `seen` gives them for files read since they were listed,
+    // `names` the listing when it is at hand.
+    static std::vector<ListedFile> Snapshot(const std::string& folder,
+                                            const std::unordered_map<std::string, ListedFile>* seen = nullptr,
+                                            const std::vector<std::string>* names = nullptr);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
     // Whether no program holds the study file `entry` of the folder, from the listing and the file's fstat:
@@ -147,6 +149,9 @@ private:
     // Of the pass that ran last: what each study file read showed (the index takes it) and its size and time.
     KnownPatientFiles known_;
     std::unordered_map<std::string, ListedFile> seen_;
+    // The last pass's listing, and whether the pass changed the folder (made, converted or removed a file).
+    std::vector<std::string> passNames_;
+    bool passChanged_ = false;
     // Of the folder being scanned: whether lock files can be made in it, and its file names' limit.
     bool leasesPossible_ = false;
     std::size_t nameLimit_ = 0;
