@@ -280,6 +280,9 @@ TEST_F(FolderScan, RowsShowAFileHeldElsewhereByAnyOfItsNames) {
     EXPECT_EQ(Scan(),
               (std::vector<std::string>{"free.qvp Fay 1", "held.qvp held Hal 1", "linked.qvp held Lin 1",
                                         "second.qvp held Sec 1", "stale.qvp Sta 1"}));
+    // Each row says what a claim of the file says.
+    for (const FolderRow& row : scanner.Scan(folder))
+        EXPECT_EQ(row.Free, TheStudyAccess().Claim(row.Path).Valid()) << row.FileName;
 }
 
 TEST_F(FolderScan, TheIndexTheScanLeavesIsTheOneThatReadsEveryFile) {
