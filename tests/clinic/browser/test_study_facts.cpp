@@ -4,6 +4,9 @@
 #include "clinic/browser/StudyFacts.h"
 
 #include "core/studyfile/QuelvinProFile.h"
+#include "core/studyfile/TextCRC32.h"
+#include "core/text/Format.h"
+#include "core/text/Lines.h"
 
 #include "clinic/browser/BrowserStudies.h"
 #include "support/StudyTags.h"
@@ -60,6 +63,17 @@ std::string WithCRCChanged(const std::string& made) {
 std::string Replaced(std::string bytes, const std::string& from, const std::string& to) {
     bytes.replace(bytes.find(from), from.size(), to);
     return bytes;
+}
+
+// The stored CRC's text replaced by `text`.
+std::string WithStoredCRC(std::string bytes, const std::string& text) {
+    const std::size_t at = bytes.find("FileCRC=") + 8;
+    return bytes.replace(at, bytes.find("\r\n", at) - at, text);
+}
+
+// The bytes with a CRC that matches them, as a save stores it.
+std::string Sealed(const std::string& bytes) {
+    return WithStoredCRC(bytes, Format("%8.8x", {CalcTextCRC32Bytes(bytes)}));
 }
 
 const FactsCase kCases[] = {
@@ -140,6 +154,55 @@ const FactsCase kCases[] = {
     {"a personal text that does not decrypt",
      [](const auto&) { return Study("Signature=Format 2\r\n", "Name=09$*@+~zz\r\n", Test(1, Count(1))); },
      false},
+    {"keys found only in a later section of the same name are not found",
+     [](const auto&) {
+         return Study(kSigned, "ID=A-1\r\n", Test(1, "Readings=1\r\n")) + "[PATIENT DATA]\r\nName=Bea\r\n" +
+                Test(1, Count(1)) + "[QUELVIN PRO]\r\nFileCRC=12345678\r\n";
+     },
+     true},
+    {"line ends of CR alone: the whole file one section line",
+     [](const auto&) {
+         return "[QUELVIN PRO]\rSignature=Format 1\r[PATIENT DATA]\rName=Ann\r[TEST 1]\rCount=" +
+                Tagged("1", 1) + "\r";
+     },
+     true},
+    {"CR alone inside lines ended by CR LF",
+     [](const auto&) {
+         return Study(kSigned, "Name=Ann\rID=B\r\n", Test(1, Count(1)) + "\r[TEST 2]\r\n" + Count(2));
+     },
+     true},
+    {"a byte order mark before the first section line",
+     [](const auto&) { return "\xEF\xBB\xBF" + Study(kSigned, kAnn, Test(1, Count(1))); }, true},
+    {"a CRC outside the header section is none",
+     [](const auto&) { return Study(kSigned, kAnn + "FileCRC=x\r\n", Test(1, Count(1))); }, true},
+    {"a CRC given twice, a wrong one second: the first counts",
+     [](const auto& m) {
+         std::string bytes = readBytes(m);
+         return bytes.insert(bytes.find("\r\n", bytes.find("FileCRC=")), "\r\nFileCRC=00000001");
+     },
+     true},
+    {"a CRC given twice, a wrong one first",
+     [](const auto& m) { return Replaced(readBytes(m), "FileCRC=", "FileCRC=00000001\r\nFileCRC="); }, false},
+    {"a CRC key in other letter case, its line counted in the CRC",
+     [](const auto& m) { return Replaced(readBytes(m), "FileCRC=", "filecrc="); }, false},
+    {"a stored CRC of zero: not checked",
+     [](const auto& m) { return WithStoredCRC(Replaced(readBytes(m), "ID=", "ID=x"), "00000000"); }, true},
+    {"a line longer than 65536 bytes under a valid CRC",
+     [](const auto& m) {
+         return Sealed(Replaced(readBytes(m), "[PATIENT DATA]\r\n",
+                                "[PATIENT DATA]\r\nNote=" + std::string(70000, 'x') + "\r\n"));
+     },
+     true},
+    {"a line longer than 65536 bytes whose CRC counts all of it",
+     [](const auto& m) {
+         const std::string bytes = Replaced(readBytes(m), "[PATIENT DATA]\r\n",
+                                            "[PATIENT DATA]\r\nNote=" + std::string(70000, 'x') + "\r\n");
+         std::string counted;
+         for (const std::string_view line : Lines(bytes))
+             if (line.find("FileCRC=") == std::string_view::npos) counted += line;
+         return WithStoredCRC(bytes, Format("%8.8x", {Crc32(counted)}));
+     },
+     false},
     {"an encrypted empty text",
      [](const auto&) { return Study("Signature=Format 2\r\n", "Name=09$*@+~\r\n", Test(1, Count(1))); },
      true},
@@ -168,6 +231,28 @@ TEST_F(StudyFactsTable, TheLightReadGivesWhatTheFullOpenGivesOrLeavesTheFileToIt
         // Reading leaves the file as it was.
         EXPECT_EQ(readBytes(path), c.bytes(made));
     }
+}
+
+TEST_F(StudyFactsTable, PersonalTextsReadWithTheKeysInForceAtEachFile) {
+    const std::string path = browsertest::MakeStudy(dir.file("made.qvp"), "Doe, Jane", "J-1", 1);
+    TQuelvinProFile study;
+    FieldDecrypter decrypter;
+    const auto compare = [&](const char* what) {
+        SCOPED_TRACE(what);
+        const PatientFileFacts full = FullStudyFacts(study, path);
+        const std::optional<PatientFileFacts> light = LightStudyFacts(readBytes(path), decrypter);
+        if (!full.DataRead) {
+            EXPECT_FALSE(light.has_value());
+        } else if (light) {
+            EXPECT_EQ(Describe(*light), Describe(full));
+        }
+        return light ? light->Name : std::string("(none)");
+    };
+    EXPECT_EQ(compare("the keys it was written with"), "Doe, Jane");
+    quelvin::SetBuiltInKeys({"vwxyz", "abcd", "abcdefghijklm01"});
+    EXPECT_NE(compare("other keys"), "Doe, Jane");
+    testsupport::InstallTestKeys();
+    EXPECT_EQ(compare("its keys again"), "Doe, Jane");
 }
 
 TEST_F(StudyFactsTable, TheFullOpenNamesWhatFailed) {
