@@ -3,6 +3,7 @@
 #include "clinic/browser/StudyFacts.h"
 #include "clinic/study/StudyAccess.h"
 #include "core/crypto/QuelEncoder.h"
+#include "core/fs/EditLock.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UniqueFileName.h"
 #include "core/fs/WholeFile.h"
@@ -95,6 +96,25 @@ IniSnapshot OpenOnFirstTest(TQuelvinProFile& study, const std::string& path) {
     study.Open("");
     study.SetTestNumber(1);
     return study.OpenWithSnapshot(path);
+}
+
+// Reads the whole file as ReadWholeFileAt does, `info` its fstat, and asks on the same descriptor whether an
+// edit lock holds it (false when the read failed). Returns 0 or the error number of the call that failed.
+int ReadStudyAt(const std::string& path, std::string& bytes, struct stat& info, bool& editLockFree) {
+    editLockFree = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    std::string content;
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0) {
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            content.reserve(static_cast<std::size_t>(info.st_size));
+        error = ReadAllFromDescriptor(fd, content);
+    }
+    if (error == 0) editLockFree = EditLockFreeAt(fd);
+    ::close(fd);
+    if (error == 0) bytes = std::move(content);
+    return error;
 }
 
 // Closes the scratch study whatever happens, so that no parsed document outlives a file.
@@ -229,13 +249,15 @@ void FolderScanner::PointIndex(const std::string& folder) {
     OnOwnerThread([&index] { PatientFileList().TakeListsFrom(index); });
 }
 
-bool FolderScanner::FreeByListing(const Listing& listing, const ListedName& entry,
-                                  const struct stat& info) const {
+bool FolderScanner::FreeByListing(const Listing& listing, const ListedName& entry, const struct stat& info,
+                                  bool editLockFree) const {
     // A valid lease on a file keeps a lock file beside the file's real name and the file's own edit lock.
     // With one name only (no link to it, one hard link), that lock file is this entry's and lies in this
-    // folder, so the listing shows it (a stale one left by a crash too); the edit lock is only ever taken
-    // with a lease. Without the lock file, and where one can be made, a claim could only succeed.
-    return leasesPossible_ && !entry.Link && info.st_nlink == 1 &&
+    // folder, so the listing shows it (a stale one left by a crash too). The lock file alone misses a file
+    // held under the name it had before a rename or a move, and one whose lock file someone deleted: the
+    // edit lock, which goes with the file, still shows those. Without either, and where a lock file can be
+    // made, a claim could only succeed.
+    return editLockFree && leasesPossible_ && !entry.Link && info.st_nlink == 1 &&
            listing.Leases.count(TFileLease::LeaseFileNameFor(entry.Name, nameLimit_)) == 0;
 }
 
@@ -293,7 +315,8 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
         // One read of the file: the row comes from its bytes, the full open only where they cannot tell.
         std::string bytes;
         struct stat info {};
-        const int readError = ReadWholeFileAt(path, bytes, &info);
+        bool editLockFree = false;
+        const int readError = ReadStudyAt(path, bytes, info, editLockFree);
         if (readError == ENOENT && !claimed) continue;  // gone since the listing
         std::optional<PatientFileFacts> light;
         if (readError == 0) light = LightStudyFacts(bytes, decrypter);
@@ -356,7 +379,7 @@ std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
             row.Path = path;
             if (claimed || claim.FileName() == path)
                 row.Free = claim.Valid();
-            else if (readError == 0 && !copy && !older && FreeByListing(listing, entry, info))
+            else if (readError == 0 && !copy && !older && FreeByListing(listing, entry, info, editLockFree))
                 row.Free = true;
             else
                 row.Free = access_.Claim(path).Valid();

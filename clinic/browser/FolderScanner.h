@@ -127,9 +127,11 @@ private:
                                             const std::vector<std::string>* names = nullptr);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
-    // Whether no program holds the study file `entry` of the folder, from the listing and the file's fstat:
-    // true only where a claim is sure to be valid; false means that a claim must tell.
-    bool FreeByListing(const Listing& listing, const ListedName& entry, const struct stat& info) const;
+    // Whether no program holds the study file `entry` of the folder, from the listing, the file's fstat and
+    // whether its edit lock was free when it was read: true only where a claim is sure to be valid; false
+    // means that a claim must tell.
+    bool FreeByListing(const Listing& listing, const ListedName& entry, const struct stat& info,
+                       bool editLockFree) const;
     // Points PatientFileList() at the folder.
     void PointIndex(const std::string& folder);
     bool Stopped() const { return Stop && Stop(); }

@@ -275,11 +275,21 @@ TEST_F(FolderScan, RowsShowAFileHeldElsewhereByAnyOfItsNames) {
     const testsupport::LeaseHeldElsewhere heldByName(held);
     const testsupport::LeaseHeldElsewhere heldByLink(target);
     const testsupport::LeaseHeldElsewhere heldByOtherName(other);
-    ASSERT_TRUE(heldByName.Held() && heldByLink.Held() && heldByOtherName.Held());
+    // Held, then moved into the folder: the lock file stays where the file was, the edit lock goes with it.
+    const std::string moved = browsertest::MakeStudy(elsewhere + "moved.qvp", "Mov", "ID Mov", 1);
+    const testsupport::LeaseHeldElsewhere heldThenMoved(moved);
+    std::filesystem::rename(moved, folder + "moved.qvp");
+    // Held, and its lock file deleted by someone else: the edit lock still holds the file.
+    const std::string unmarked = MakeStudy("unmarked.qvp", "Unm");
+    const testsupport::LeaseHeldElsewhere heldUnmarked(unmarked);
+    std::filesystem::remove(unmarked + ".lease");
+    ASSERT_TRUE(heldByName.Held() && heldByLink.Held() && heldByOtherName.Held() && heldThenMoved.Held() &&
+                heldUnmarked.Held());
 
     EXPECT_EQ(Scan(),
               (std::vector<std::string>{"free.qvp Fay 1", "held.qvp held Hal 1", "linked.qvp held Lin 1",
-                                        "second.qvp held Sec 1", "stale.qvp Sta 1"}));
+                                        "moved.qvp held Mov 1", "second.qvp held Sec 1", "stale.qvp Sta 1",
+                                        "unmarked.qvp held Unm 1"}));
     // Each row says what a claim of the file says.
     for (const FolderRow& row : scanner.Scan(folder))
         EXPECT_EQ(row.Free, TheStudyAccess().Claim(row.Path).Valid()) << row.FileName;
