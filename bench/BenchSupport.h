@@ -3,8 +3,10 @@
 // console reporter that also keeps each benchmark's median, and the registration of each benchmark for each
 // count; the interleaved repetitions of sized cases, their medians and the marginal cost per unit between
 // successive sizes, which shows growth that a ratio against the smallest size hides behind fixed costs.
-// Scratch folders are the tests' TempDir ("support/TempDir.h").
+// Scratch folders are the tests' TempDir ("support/TempDir.h"); the folder of study files that the browser's
+// benchmarks scan.
 
+#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +46,30 @@ inline bool TakeTinyFlag(int& argc, char** argv) {
 // A fresh folder for a benchmark's files, removed with everything in it when the returned object goes.
 inline std::unique_ptr<testsupport::TempDir> MakeScratchFolder() {
     return std::make_unique<testsupport::TempDir>();
+}
+
+// A folder (made when missing) of `files` study files "p00000.qvp", "p00001.qvp", ...: copies of one study of
+// two tests of 48 readings each, with a patient's name and ID, as a clinic's patient folder holds them.
+inline void MakeStudyFolder(const std::string& folder, int files) {
+    std::filesystem::create_directories(folder);
+    const auto nameOf = [&folder](int i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "p%05d.qvp", i);
+        return (std::filesystem::path(folder) / name).string();
+    };
+    const std::string first = nameOf(0);
+    {
+        quelvin::TQuelvinProFile maker;
+        maker.Open(first);
+        quelvin::TQuelvinProPatientData data;
+        data.Name = "Doe, Jane";
+        data.ID = "J-1";
+        maker.SetPatientData(data);
+        for (int test = 0; test < 2; ++test)
+            testsupport::SaveDownload(maker, first, 48,
+                                      [](int i) { return testsupport::VariedReading(i, 14, 30); });
+    }
+    for (int i = 1; i < files; ++i) std::filesystem::copy_file(first, nameOf(i));
 }
 
 // One performance goal, met when the measured value is at most the limit.

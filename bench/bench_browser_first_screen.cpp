@@ -12,7 +12,6 @@
 
 #include "BenchSupport.h"
 #include "BenchTiming.h"
-#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -31,28 +30,6 @@ namespace {
 constexpr int kFiles = 10000;
 constexpr int kTinyFiles = 50;
 constexpr int kRepetitions = 7;
-
-// One study of two tests, copied under `files` names.
-void MakeFolder(const std::string& folder, int files) {
-    std::filesystem::create_directories(folder);
-    const std::string first = folder + "p00000.qvp";
-    {
-        TQuelvinProFile maker;
-        maker.Open(first);
-        TQuelvinProPatientData data;
-        data.Name = "Doe, Jane";
-        data.ID = "J-1";
-        maker.SetPatientData(data);
-        for (int test = 0; test < 2; ++test)
-            testsupport::SaveDownload(maker, first, 48,
-                                      [](int i) { return testsupport::VariedReading(i, 14, 30); });
-    }
-    for (int i = 1; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "p%05d.qvp", i);
-        std::filesystem::copy_file(first, folder + name);
-    }
-}
 
 // Seconds from the start of a scan to its first rows in the grid; negative when none came.
 double FirstScreen(TdlgSelectPatient& dialog) {
@@ -96,7 +73,7 @@ int main(int argc, char** argv) {
     ConfigFile().SelectConfig("Default");
     const int files = tiny ? kTinyFiles : kFiles;
     const std::string folder = (scratch.path() / "patients").string() + "/";
-    MakeFolder(folder, files);
+    benchsupport::MakeStudyFolder(folder, files);
 
     std::vector<double> seconds;
     {

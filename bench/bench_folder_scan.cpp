@@ -1,10 +1,13 @@
 // The patient-file browser's folder scan (FolderScanner, which also points PatientFileList() at the folder)
-// over folders of N study files of two tests each, without widgets: every file listed, its lock probed,
-// opened with its CRC checked and read; against its floor, the folder's listing plus one read of each file.
+// over folders of N study files of two tests each, without widgets: every file listed and read once, its row
+// and CRC check taken from those bytes, whether another program holds it from the listing; against its floor,
+// the folder's listing plus one read of each file.
 // N = 1250 (a clinic's folder), 2500, 5000 and 10000, taking turns in each of 5 repetitions. Prints the time
 // per file, the ratio to the floor and the marginal cost per file between successive sizes. Goals: the scan
 // at most twice its floor at every N, and the last marginal cost at most 1.3 times the first.
-// `--tiny` runs N = 5, 10 and 20 once each, as a smoke run. Ends with:
+// `--tiny` runs N = 5, 10 and 20 once each, as a smoke run. `--scans K` only makes a folder of 1000 files and
+// scans it K times, for counting system calls: `strace -c -f` of K = 3 less that of K = 1, divided by 2000,
+// is the calls per file of one scan. Otherwise it ends with:
 //   GOAL folder_scan_vs_floor_worst: <value> (goal <= 2) met|missed
 //   GOAL folder_scan_marginal_5000_10000_vs_1250_2500: <value> (goal <= 1.3) met|missed
 #include "clinic/browser/FolderScanner.h"
@@ -14,7 +17,6 @@
 #include "core/studyfile/QuelvinProFile.h"
 
 #include "BenchSupport.h"
-#include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
@@ -42,29 +44,6 @@ std::string FolderWith(int files) {
     return gFolder + "/n" + std::to_string(files) + "/";
 }
 
-// One study of two tests, copied under `files` names.
-void MakeFolder(int files) {
-    const std::string folder = FolderWith(files);
-    std::filesystem::create_directories(folder);
-    const std::string first = folder + "p0000.qvp";
-    {
-        TQuelvinProFile maker;
-        maker.Open(first);
-        TQuelvinProPatientData data;
-        data.Name = "Doe, Jane";
-        data.ID = "J-1";
-        maker.SetPatientData(data);
-        for (int test = 0; test < 2; ++test)
-            testsupport::SaveDownload(maker, first, 48,
-                                      [](int i) { return testsupport::VariedReading(i, 14, 30); });
-    }
-    for (int i = 1; i < files; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "p%04d.qvp", i);
-        std::filesystem::copy_file(first, folder + name);
-    }
-}
-
 void Scan(int files) {
     static FolderScanner scanner(TheStudyAccess());
     const auto rows = scanner.Scan(FolderWith(files));
@@ -90,6 +69,7 @@ void Floor(int files) {
 
 int main(int argc, char** argv) {
     const bool tiny = benchsupport::TakeTinyFlag(argc, argv);
+    const int scans = argc == 3 && std::string(argv[1]) == "--scans" ? std::atoi(argv[2]) : -1;
     const std::span<const int> counts = tiny ? std::span<const int>(kTinyFileCounts) : kFileCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
@@ -100,7 +80,14 @@ int main(int argc, char** argv) {
         const auto found = texts.find(n);
         return found == texts.end() ? std::string() : found->second;
     });
-    for (const int n : counts) MakeFolder(n);
+    if (scans >= 0) {
+        constexpr int kCountedFiles = 1000;
+        benchsupport::MakeStudyFolder(FolderWith(kCountedFiles), kCountedFiles);
+        for (int i = 0; i < scans; ++i) Scan(kCountedFiles);
+        SetResourceTextSource({});
+        return 0;
+    }
+    for (const int n : counts) benchsupport::MakeStudyFolder(FolderWith(n), n);
 
     const benchsupport::SizedCase cases[] = {{"floor", Floor}, {"folder_scan", Scan}};
     const auto medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);

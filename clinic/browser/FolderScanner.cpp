@@ -1,12 +1,17 @@
 #include "clinic/browser/FolderScanner.h"
 
+#include "clinic/browser/StudyFacts.h"
 #include "clinic/study/StudyAccess.h"
 #include "core/crypto/QuelEncoder.h"
+#include "core/fs/EditLock.h"
 #include "core/fs/Paths.h"
 #include "core/fs/UniqueFileName.h"
+#include "core/fs/WholeFile.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
+#include "core/studyfile/FileLease.h"
 #include "core/studyfile/PatientFileList.h"
+#include "core/studyfile/StudyFileFormat.h"
 #include "core/text/Format.h"
 #include "core/text/MaskMatch.h"
 
@@ -19,6 +24,8 @@
 #include <fcntl.h>
 #include <stdio.h>   // renameat2
 #include <string.h>  // explicit_bzero
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quelvin {
 
@@ -51,8 +58,7 @@ std::vector<std::string> Masks() {
     return masks;
 }
 
-bool HasExtension(const std::string& name, int text) {
-    const std::string ext = GetResourceString(text);
+bool HasExtension(const std::string& name, const std::string& ext) {
     return !ext.empty() && MatchesFileExt(name, ext);
 }
 
@@ -92,6 +98,25 @@ IniSnapshot OpenOnFirstTest(TQuelvinProFile& study, const std::string& path) {
     return study.OpenWithSnapshot(path);
 }
 
+// Reads the whole file as ReadWholeFileAt does, `info` its fstat, and asks on the same descriptor whether an
+// edit lock holds it (false when the read failed). Returns 0 or the error number of the call that failed.
+int ReadStudyAt(const std::string& path, std::string& bytes, struct stat& info, bool& editLockFree) {
+    editLockFree = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    std::string content;
+    int error = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (error == 0) {
+        if (S_ISREG(info.st_mode) && info.st_size > 0)
+            content.reserve(static_cast<std::size_t>(info.st_size));
+        error = ReadAllFromDescriptor(fd, content);
+    }
+    if (error == 0) editLockFree = EditLockFreeAt(fd);
+    ::close(fd);
+    if (error == 0) bytes = std::move(content);
+    return error;
+}
+
 // Closes the scratch study whatever happens, so that no parsed document outlives a file.
 class CloseAfter {
 public:
@@ -116,39 +141,63 @@ FolderScanner::~FolderScanner() {
     Wipe(lastCopyKey_);
 }
 
-std::vector<std::string> FolderScanner::ListFolder(const std::string& folder) {
+FolderScanner::Listing FolderScanner::ListEntries(const std::string& folder) {
+    static constexpr std::string_view kLeaseExtension = ".lease";
     const std::vector<std::string> masks = Masks();
-    std::vector<std::string> names;
+    Listing listing;
     std::error_code error;
     std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : folder, error);
     for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
         std::string name = it->path().filename().string();
         // Hidden files are the atomic writer's temporaries and the like, never study files.
         if (name.empty() || name.front() == '.') continue;
+        // The entry's type comes with the listing; only a link is looked at (followed).
         std::error_code statError;
+        const bool link = it->is_symlink(statError);
         if (!it->is_regular_file(statError)) continue;
+        if (name.ends_with(kLeaseExtension)) listing.Leases.insert(name);
         if (std::none_of(masks.begin(), masks.end(),
                          [&](const std::string& mask) { return MaskMatch(name, mask); }))
             continue;
-        names.push_back(std::move(name));
+        listing.Names.push_back({std::move(name), link});
     }
-    std::sort(names.begin(), names.end(), ListedBefore);
+    std::sort(listing.Names.begin(), listing.Names.end(),
+              [](const ListedName& a, const ListedName& b) { return ListedBefore(a.Name, b.Name); });
+    return listing;
+}
+
+std::vector<std::string> FolderScanner::ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    for (ListedName& entry : ListEntries(folder).Names) names.push_back(std::move(entry.Name));
     return names;
 }
 
-std::vector<FolderScanner::ListedFile> FolderScanner::Snapshot(const std::string& folder) {
+FolderScanner::ListedFile FolderScanner::ListedFileOf(std::string name, const struct stat* info) {
+    ListedFile file;
+    file.Name = std::move(name);
+    if (info == nullptr) {
+        file.Size = static_cast<std::uintmax_t>(-1);
+        return file;
+    }
+    file.Size = static_cast<std::uintmax_t>(info->st_size);
+    file.Modified = static_cast<std::int64_t>(info->st_mtim.tv_sec) * 1000000000 + info->st_mtim.tv_nsec;
+    return file;
+}
+
+std::vector<FolderScanner::ListedFile> FolderScanner::Snapshot(
+    const std::string& folder, const std::unordered_map<std::string, ListedFile>* seen,
+    const std::vector<std::string>* names) {
     std::vector<ListedFile> files;
-    for (std::string& name : ListFolder(folder)) {
-        ListedFile file;
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        file.Size = std::filesystem::file_size(path, error);
-        const auto time = std::filesystem::last_write_time(path, error);
-        if (!error)
-            file.Modified =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-        file.Name = std::move(name);
-        files.push_back(std::move(file));
+    for (std::string name : names != nullptr ? *names : ListFolder(folder)) {
+        if (seen != nullptr) {
+            if (const auto found = seen->find(name); found != seen->end()) {
+                files.push_back(found->second);
+                continue;
+            }
+        }
+        struct stat info {};
+        const bool known = ::stat((folder + name).c_str(), &info) == 0;
+        files.push_back(ListedFileOf(std::move(name), known ? &info : nullptr));
     }
     return files;
 }
@@ -179,96 +228,161 @@ std::vector<FolderRow> FolderScanner::Scan(const std::string& folderIn) {
         if (Splitter.Run) Splitter.Run(candidate);
     }
     lastFolder_ = folder;
-    lastListing_ = Snapshot(folder);
+    // The files read in the last pass keep the size and time of the bytes read: a change made since then
+    // shows as a change at the next activation.
+    lastListing_ = Snapshot(folder, &seen_, passChanged_ ? nullptr : &passNames_);
     return rows;
 }
 
 void FolderScanner::PointIndex(const std::string& folder) {
+    // The files the pass read are taken as read: the index reads only the others.
     if (!OnOwnerThread) {
-        PatientFileList().SetFolder(folder);
+        PatientFileList().SetFolder(folder, &known_);
         return;
     }
     // The index reads every file: that is done here, and only its lists change hands on the owner's thread.
     TPatientFileList index;
     OnOwnerThread([&index] { index.SetExtension(PatientFileList().Extension); });
     if (Stopped()) return;
-    index.SetFolder(folder);
+    index.SetFolder(folder, &known_);
     if (Stopped()) return;
     OnOwnerThread([&index] { PatientFileList().TakeListsFrom(index); });
 }
 
+bool FolderScanner::FreeByListing(const Listing& listing, const ListedName& entry, const struct stat& info,
+                                  bool editLockFree) const {
+    // A valid lease on a file keeps a lock file beside the file's real name and the file's own edit lock.
+    // With one name only (no link to it, one hard link), that lock file is this entry's and lies in this
+    // folder, so the listing shows it (a stale one left by a crash too). The lock file alone misses a file
+    // held under the name it had before a rename or a move, and one whose lock file someone deleted: the
+    // edit lock, which goes with the file, still shows those. Without either, and where a lock file can be
+    // made, a claim could only succeed.
+    return editLockFree && leasesPossible_ && !entry.Link && info.st_nlink == 1 &&
+           listing.Leases.count(TFileLease::LeaseFileNameFor(entry.Name, nameLimit_)) == 0;
+}
+
 std::vector<FolderRow> FolderScanner::ScanOnce(const std::string& folder) {
     std::vector<FolderRow> rows;
+    known_.clear();
+    seen_.clear();
+    passChanged_ = false;
+    passNames_.clear();
     TQuelvinProFile scratch;
     scratch.OldFileReader().SetSignatureLines(GetResourceString(kTextSignatures));
-    const std::vector<std::string> names = ListFolder(folder);
+    FieldDecrypter decrypter;
+    const Listing listing = ListEntries(folder);
+    const std::size_t count = listing.Names.size();
+    rows.reserve(count);
+    known_.reserve(count);
+    seen_.reserve(count);
+    passNames_.reserve(count);
+    for (const ListedName& entry : listing.Names) passNames_.push_back(entry.Name);
+    // A claim makes a lock file in the folder: where none can be made, every claim fails and must be asked.
+    leasesPossible_ = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    nameLimit_ = FileNameLimitOf(folder);
+    const std::string copyExt = GetResourceString(kTextCopyExt);
+    const std::string oldExt = GetResourceString(kTextOldExt);
+    const std::string studyExt = GetResourceString(kTextStudyExt);
 
     bool asked = false;
     bool convert = false;
     bool progressShown = false;
-    for (std::size_t index = 0; index < names.size() && !Stopped(); ++index) {
-        std::string path = folder + names[index];
-        if (!Exists(path)) continue;  // gone since the listing (a copy decrypted into it, a rename)
+    for (std::size_t index = 0; index < count && !Stopped(); ++index) {
+        const ListedName& entry = listing.Names[index];
+        std::string path = folder + entry.Name;
         PendingLease claim;
         std::string copyToDelete;
-        if (HasExtension(path, kTextCopyExt)) {
-            if (MultiPick) continue;
+        const bool copy = HasExtension(path, copyExt);
+        const bool older = !copy && HasExtension(path, oldExt);
+        if (copy || older) {
+            if (!Exists(path)) continue;  // gone since the listing (a copy decrypted into it, a rename)
             std::string target;
-            if (!DecryptCopy(path, claim, target)) continue;
-            copyToDelete = path;
+            if (copy) {
+                if (MultiPick) continue;
+                if (!DecryptCopy(path, claim, target)) continue;
+                copyToDelete = path;
+                passChanged_ = true;
+            } else if (!ImportOlder(scratch, path, claim, target)) {
+                continue;
+            }
             path = target;
-        } else if (HasExtension(path, kTextOldExt)) {
-            std::string target;
-            if (!ImportOlder(scratch, path, claim, target)) continue;
-            path = target;
+            passChanged_ = true;
         }
-        if (!HasExtension(path, kTextStudyExt)) continue;
-        // The lock comes before any write: a file another program holds is never converted.
-        if (claim.FileName() != path) claim = access_.Claim(path);
+        if (!HasExtension(path, studyExt)) continue;
+        const std::string fileName = ExtractFileName(path);
+        const bool claimed = claim.FileName() == path;  // a file this scan made, under its claim
 
-        FolderRow row;
-        try {
-            const CloseAfter close(scratch);
-            IniSnapshot look = OpenOnFirstTest(scratch, path);
-            TQuelvinProSparsePatientData data = scratch.GetSparsePatientData();
-            row.Format2 = scratch.IsFormat2();
-            if (OfferUpgrade && !row.Format2 && claim.Valid()) {
+        // One read of the file: the row comes from its bytes, the full open only where they cannot tell.
+        std::string bytes;
+        struct stat info {};
+        bool editLockFree = false;
+        const int readError = ReadStudyAt(path, bytes, info, editLockFree);
+        if (readError == ENOENT && !claimed) continue;  // gone since the listing
+        std::optional<PatientFileFacts> light;
+        if (readError == 0) light = LightStudyFacts(bytes, decrypter);
+        std::string failure;
+        PatientFileFacts facts = light ? std::move(*light) : FullStudyFacts(scratch, path, &failure);
+        if (readError == 0) seen_[fileName] = ListedFileOf(fileName, &info);
+
+        // The lock comes before any write: a file another program holds is never converted.
+        if (facts.Opened && facts.DataRead && OfferUpgrade &&
+            facts.Signature != studyfile::SignatureFormat2 && (!asked || convert)) {
+            if (!claimed) claim = access_.Claim(path);
+            if (claim.Valid()) {
                 if (!asked) {
                     asked = true;
                     convert = Prompts.AskConvert && Prompts.AskConvert(Format(GetResourceString(kTextConvert),
                                                                               {Shown(folder)})) == kYes;
                     if (convert && Progress != nullptr) {
-                        Progress->Begin(0, static_cast<int>(names.size()) - 1, 0);
+                        Progress->Begin(0, static_cast<int>(count) - 1, 0);
                         progressShown = true;
                     }
                 }
                 if (convert) {
                     if (progressShown) Progress->Step(static_cast<int>(index), path);
-                    look = IniSnapshot();
-                    scratch.ConvertToFormat2();
-                    look = OpenOnFirstTest(scratch, path);
-                    data = scratch.GetSparsePatientData();
-                    row.Format2 = scratch.IsFormat2();
+                    seen_.erase(fileName);  // changed by the conversion
+                    passChanged_ = true;
+                    try {
+                        const CloseAfter close(scratch);
+                        OpenOnFirstTest(scratch, path);  // its look ends before the conversion writes
+                        scratch.ConvertToFormat2();
+                    } catch (const std::exception& e) {
+                        facts = PatientFileFacts();
+                        failure = e.what();
+                    }
+                    if (facts.Opened) facts = FullStudyFacts(scratch, path, &failure);
                 }
             }
-            row.Name = std::move(data.Name);
-            row.ID = std::move(data.ID);
-            row.Tests = data.TestCount;
-        } catch (const std::exception& e) {
+        }
+        if (!facts.Opened || !facts.DataRead) {
             // Damaged or unreadable: left out of the list, and on disk as it is. A study file this scan just
             // decrypted goes again (the copy stays): kept, every later scan would add yet another beside it.
             if (!copyToDelete.empty()) {
                 std::error_code error;
                 std::filesystem::remove(path, error);
+                seen_.erase(fileName);
                 LogInfo("Encrypted copy kept, its study file does not open: " + copyToDelete + ": " +
-                        OneLine(e.what()));
+                        OneLine(failure));
+            } else {
+                known_[fileName] = facts;
             }
             continue;
         }
-        row.FileName = ExtractFileName(path);
-        row.Path = path;
-        row.Free = claim.Valid();
-        if (row.Tests > 0) {
+        known_[fileName] = facts;
+        if (facts.Tests > 0) {
+            FolderRow row;
+            row.Name = std::move(facts.Name);
+            row.ID = std::move(facts.ID);
+            row.Tests = facts.Tests;
+            row.Format2 = facts.Signature == studyfile::SignatureFormat2;
+            row.FileName = fileName;
+            row.Path = path;
+            if (claimed || claim.FileName() == path)
+                row.Free = claim.Valid();
+            else if (readError == 0 && !copy && !older && FreeByListing(listing, entry, info, editLockFree))
+                row.Free = true;
+            else
+                row.Free = access_.Claim(path).Valid();
             if (RowFound) RowFound(row);
             rows.push_back(std::move(row));
         }

@@ -5,13 +5,18 @@
 // with whether another program holds it. It never writes a file it has not claimed (StudyAccess::Claim):
 // a file held elsewhere is listed but left as it is. The user is asked through the prompts handed in.
 
+#include "core/studyfile/PatientFileList.h"
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+struct stat;
 
 namespace quelvin {
 
@@ -104,9 +109,29 @@ private:
         std::int64_t Modified = 0;  // nanoseconds
         bool operator==(const ListedFile&) const = default;
     };
-    static std::vector<ListedFile> Snapshot(const std::string& folder);
+    // One entry of the folder's listing the mask names, and the lock files the listing holds.
+    struct ListedName {
+        std::string Name;
+        bool Link = false;  // a symbolic link
+    };
+    struct Listing {
+        std::vector<ListedName> Names;           // in the index's order
+        std::unordered_set<std::string> Leases;  // names ending in ".lease"
+    };
+    static Listing ListEntries(const std::string& folder);
+    static ListedFile ListedFileOf(std::string name, const struct stat* info);
+    // The listing with each file's size and time; `seen` gives them for files read since they were listed,
+    // `names` the listing when it is at hand.
+    static std::vector<ListedFile> Snapshot(const std::string& folder,
+                                            const std::unordered_map<std::string, ListedFile>* seen = nullptr,
+                                            const std::vector<std::string>* names = nullptr);
 
     std::vector<FolderRow> ScanOnce(const std::string& folder);
+    // Whether no program holds the study file `entry` of the folder, from the listing, the file's fstat and
+    // whether its edit lock was free when it was read: true only where a claim is sure to be valid; false
+    // means that a claim must tell.
+    bool FreeByListing(const Listing& listing, const ListedName& entry, const struct stat& info,
+                       bool editLockFree) const;
     // Points PatientFileList() at the folder.
     void PointIndex(const std::string& folder);
     bool Stopped() const { return Stop && Stop(); }
@@ -123,6 +148,15 @@ private:
     std::set<std::string> split_;  // files the splitter ran on in this showing
     std::string lastFolder_;
     std::vector<ListedFile> lastListing_;
+    // Of the pass that ran last: what each study file read showed (the index takes it) and its size and time.
+    KnownPatientFiles known_;
+    std::unordered_map<std::string, ListedFile> seen_;
+    // The last pass's listing, and whether the pass changed the folder (made, converted or removed a file).
+    std::vector<std::string> passNames_;
+    bool passChanged_ = false;
+    // Of the folder being scanned: whether lock files can be made in it, and its file names' limit.
+    bool leasesPossible_ = false;
+    std::size_t nameLimit_ = 0;
 };
 
 }  // namespace quelvin

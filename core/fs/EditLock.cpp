@@ -73,6 +73,16 @@ Attempt TryLock(const std::string& path, int& fd) {
 
 }  // namespace
 
+bool EditLockFreeAt(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;  // answers any lock on the byte, a reader's too
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kEditLockByte;
+    probe.l_len = 1;
+    if (::fcntl(fd, F_OFD_GETLK, &probe) != 0) return false;
+    return probe.l_type == F_UNLCK;
+}
+
 EditLock::EditLock(std::shared_ptr<EditLockEntry> entry) : entry_(std::move(entry)) {}
 
 std::unique_ptr<EditLock> EditLock::Take(const std::string& path) {

@@ -36,6 +36,10 @@ private:
     std::shared_ptr<EditLockEntry> entry_;
 };
 
+// Whether no edit lock holds the file open in `fd` now, this program's own included (asked from another open
+// file description, it conflicts too); false also where the question cannot be asked. Takes no lock.
+bool EditLockFreeAt(int fd);
+
 // For the atomic writer, around its rename of a new file over `path`.
 class EditLockHandover {
 public:

@@ -49,18 +49,28 @@ std::mutex& CurrentMutex() {
     return Immortal<CurrentLeaseSlot, std::mutex>();
 }
 
-// The lock file's name: the study's canonical path + ".lease"; where that name would pass the file system's
-// name limit (the study's own name may be as long as it allows), the name is cut and a hash of the whole name
-// added instead, so that every process derives the same, still distinct, name.
+// The lock file's name: the study's canonical path + ".lease" (TFileLease::LeaseFileNameFor).
 std::string LeaseNameOf(const std::string& studyFileName) {
-    constexpr std::string_view kExtension = ".lease";
     const std::string canonical = CanonicalPathOf(studyFileName);
     const auto slash = canonical.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : canonical.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? canonical : canonical.substr(slash + 1);
-    const std::size_t limit = FileNameLimitOf(folder);
-    if (name.size() + kExtension.size() <= limit) return canonical + std::string(kExtension);
+    const std::string leaseName = TFileLease::LeaseFileNameFor(name, FileNameLimitOf(folder));
+    return slash == std::string::npos ? leaseName : folder + leaseName;
+}
 
+std::string ErrorText(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
+}
+
+}  // namespace
+
+std::string TFileLease::LeaseFileNameFor(std::string_view name, std::size_t nameLimit) {
+    // Where the name would pass the file system's name limit (the study's own name may be as long as it
+    // allows), the name is cut and a hash of the whole name added instead, so that every process derives the
+    // same, still distinct, name.
+    constexpr std::string_view kExtension = ".lease";
+    if (name.size() + kExtension.size() <= nameLimit) return std::string(name) + std::string(kExtension);
     uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
     for (const char c : name) {
         hash ^= static_cast<unsigned char>(c);
@@ -69,15 +79,9 @@ std::string LeaseNameOf(const std::string& studyFileName) {
     char digits[18];
     std::snprintf(digits, sizeof digits, "~%016llx", static_cast<unsigned long long>(hash));
     const std::size_t keep =
-        Utf8CutLength(name, limit - std::min(limit, (sizeof digits - 1) + kExtension.size()));
-    return folder + name.substr(0, keep) + digits + std::string(kExtension);
+        Utf8CutLength(name, nameLimit - std::min(nameLimit, (sizeof digits - 1) + kExtension.size()));
+    return std::string(name.substr(0, keep)) + digits + std::string(kExtension);
 }
-
-std::string ErrorText(const char* step, int error) {
-    return std::string(step) + ": " + std::strerror(error);
-}
-
-}  // namespace
 
 TFileLease::TFileLease(const std::string& studyFileName) : fileName_(studyFileName) {
     try {

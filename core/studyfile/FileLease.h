@@ -16,8 +16,10 @@
 
 #include "core/fs/EditLock.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quelvin {
 
@@ -51,6 +53,10 @@ public:
     static bool TakeOver(std::unique_ptr<TFileLease>& probe);
     // Frees the current lease (its lock file deleted); none is current afterwards.
     static void ReleaseCurrent();
+
+    // The name of the lock file (without folder) of a study file named `name` (without folder, links
+    // resolved) in a folder whose names may be `nameLimit` bytes long; it lies beside the study file.
+    static std::string LeaseFileNameFor(std::string_view name, std::size_t nameLimit);
 
     // How often the lock is taken again when the lock file was replaced between opening and locking it.
     static constexpr int MaxAttempts = 20;

@@ -45,9 +45,9 @@ bool ListedBefore(const std::string& a, const std::string& b) {
 
 TPatientFileList::TPatientFileList() = default;
 
-void TPatientFileList::SetFolder(const std::string& folder) {
+void TPatientFileList::SetFolder(const std::string& folder, const KnownPatientFiles* known) {
     Folder = IncludeTrailingPathDelimiter(folder);
-    Refresh();
+    Refresh(known);
 }
 
 void TPatientFileList::TakeListsFrom(TPatientFileList& other) {
@@ -63,7 +63,7 @@ void TPatientFileList::SetExtension(const std::string& extension) {
     Extension = extension;
 }
 
-int TPatientFileList::Refresh() {
+int TPatientFileList::Refresh(const KnownPatientFiles* known) {
     FileNames.clear();
     Names.clear();
     IDs.clear();
@@ -81,25 +81,51 @@ int TPatientFileList::Refresh() {
         found.push_back(std::move(name));
     }
     std::sort(found.begin(), found.end(), ListedBefore);
-    for (const std::string& name : found) ProbeFile(name);
+    for (const std::string& name : found) ProbeFile(name, known);
     return GetCount();
 }
 
-void TPatientFileList::ProbeFile(const std::string& fileName) {
+void TPatientFileList::ProbeFile(const std::string& fileName, const KnownPatientFiles* known) {
+    if (known != nullptr) {
+        if (const auto found = known->find(fileName); found != known->end()) {
+            Take(fileName, found->second);
+            return;
+        }
+    }
     const ProbeClose close(probe_);
+    PatientFileFacts facts;
     try {
         probe_.Open(Folder + fileName);
-        if (probe_.GetSignature().find("Format") == std::string::npos) return;
-        const TQuelvinProSparsePatientData data = probe_.GetSparsePatientData();
-        FileNames.push_back(fileName);
-        Names.push_back(data.Name);
-        IDs.push_back(data.ID);
-        TestCounts.push_back(std::to_string(data.TestCount));
+        facts.Opened = true;
+        facts.Signature = probe_.GetSignature();
+        if (facts.Signature.find("Format") != std::string::npos) {
+            TQuelvinProSparsePatientData data = probe_.GetSparsePatientData();
+            facts.Name = std::move(data.Name);
+            facts.ID = std::move(data.ID);
+            facts.Tests = data.TestCount;
+            facts.DataRead = true;
+        }
     } catch (const std::exception&) {
         // A wrong CRC, a "FileCRC" or count that does not read, a personal text that does not decrypt, a
         // file that cannot be read: this file is damaged, the others are still listed.
-        BadFiles.push_back(fileName);
     }
+    Take(fileName, facts);
+}
+
+void TPatientFileList::Take(const std::string& fileName, const PatientFileFacts& facts) {
+    if (!facts.Opened) {
+        BadFiles.push_back(fileName);
+        return;
+    }
+    if (facts.Signature.find("Format") == std::string::npos) return;
+    if (!facts.DataRead) {
+        BadFiles.push_back(fileName);
+        return;
+    }
+    FileNames.push_back(fileName);
+    Names.push_back(facts.Name);
+    IDs.push_back(facts.ID);
+    TestCounts.push_back(std::to_string(facts.Tests));
 }
 
 int TPatientFileList::GetCount() const {

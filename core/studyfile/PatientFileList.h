@@ -5,7 +5,9 @@
 
 #include "core/studyfile/QuelvinProFile.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace quelvin {
@@ -13,6 +15,20 @@ namespace quelvin {
 // The order in which Windows lists a folder, and so the index and the patient-file browser: ASCII letters
 // folded to upper case, then bytes. Names that fold to the same text keep a fixed order by their bytes.
 bool ListedBefore(const std::string& a, const std::string& b);
+
+// What one look at a study file found, as the index takes it: whether it opened (its CRC checked), its
+// signature, and whether its patient data read, with the values. A caller that has just read the folder's
+// files (the browser's scan) hands these in so that the index reads no file a second time.
+struct PatientFileFacts {
+    bool Opened = false;
+    std::string Signature;
+    bool DataRead = false;
+    std::string Name;
+    std::string ID;
+    int32_t Tests = 0;
+};
+// By file name (without folder).
+using KnownPatientFiles = std::unordered_map<std::string, PatientFileFacts>;
 
 class TPatientFileList {
 public:
@@ -31,16 +47,16 @@ public:
     std::vector<std::string> BadFiles;    // files that could not be read as study files
     std::vector<std::string> Matches;     // positions found by the last FindPatient, as decimal text
 
-    // Stores the folder with a trailing "/", then scans it.
-    void SetFolder(const std::string& folder);
+    // Stores the folder with a trailing "/", then scans it; `known` as for Refresh.
+    void SetFolder(const std::string& folder, const KnownPatientFiles* known = nullptr);
     // Used by the next scan.
     void SetExtension(const std::string& extension);
     // Lists the regular files (links followed) whose name ends in "." + the extension, ASCII case ignored,
     // sorted by their names with ASCII letters folded to upper case. A file whose signature contains "Format"
     // is listed; one that cannot be read as a study file (wrong CRC, damaged values, unreadable) goes to
     // BadFiles; others are left out. Matches stays. Answers the number of listed files; a folder that cannot
-    // be read lists none.
-    int Refresh();
+    // be read lists none. A file named in `known` is taken as described there instead of being read again.
+    int Refresh(const KnownPatientFiles* known = nullptr);
     // Takes the folder and the lists of `other` (filled on another thread), as a SetFolder of that folder
     // would leave them; Matches and the extension stay.
     void TakeListsFrom(TPatientFileList& other);
@@ -50,7 +66,8 @@ public:
     int FindPatient(const std::string& name, const std::string& id);
 
 private:
-    void ProbeFile(const std::string& fileName);
+    void ProbeFile(const std::string& fileName, const KnownPatientFiles* known);
+    void Take(const std::string& fileName, const PatientFileFacts& facts);
 
     TQuelvinProFile probe_;
 };

@@ -261,6 +261,66 @@ TEST_F(FolderScan, OnlyReadableStudiesWithTestsAreListedAndNothingIsRepaired) {
     EXPECT_EQ(PatientFileList().Folder, folder);
 }
 
+TEST_F(FolderScan, RowsShowAFileHeldElsewhereByAnyOfItsNames) {
+    const std::string elsewhere = dir.file("elsewhere") + "/";
+    std::filesystem::create_directories(elsewhere);
+    MakeStudy("free.qvp", "Fay");
+    const std::string held = MakeStudy("held.qvp", "Hal");
+    MakeStudy("stale.qvp", "Sta");
+    dir.write("patients/stale.qvp.lease", "");  // left by a program that ended without freeing it
+    const std::string target = browsertest::MakeStudy(elsewhere + "target.qvp", "Lin", "ID Lin", 1);
+    std::filesystem::create_symlink(target, folder + "linked.qvp");
+    const std::string other = browsertest::MakeStudy(elsewhere + "other.qvp", "Sec", "ID Sec", 1);
+    std::filesystem::create_hard_link(other, folder + "second.qvp");
+    const testsupport::LeaseHeldElsewhere heldByName(held);
+    const testsupport::LeaseHeldElsewhere heldByLink(target);
+    const testsupport::LeaseHeldElsewhere heldByOtherName(other);
+    // Held, then moved into the folder: the lock file stays where the file was, the edit lock goes with it.
+    const std::string moved = browsertest::MakeStudy(elsewhere + "moved.qvp", "Mov", "ID Mov", 1);
+    const testsupport::LeaseHeldElsewhere heldThenMoved(moved);
+    std::filesystem::rename(moved, folder + "moved.qvp");
+    // Held, and its lock file deleted by someone else: the edit lock still holds the file.
+    const std::string unmarked = MakeStudy("unmarked.qvp", "Unm");
+    const testsupport::LeaseHeldElsewhere heldUnmarked(unmarked);
+    std::filesystem::remove(unmarked + ".lease");
+    ASSERT_TRUE(heldByName.Held() && heldByLink.Held() && heldByOtherName.Held() && heldThenMoved.Held() &&
+                heldUnmarked.Held());
+
+    EXPECT_EQ(Scan(),
+              (std::vector<std::string>{"free.qvp Fay 1", "held.qvp held Hal 1", "linked.qvp held Lin 1",
+                                        "moved.qvp held Mov 1", "second.qvp held Sec 1", "stale.qvp Sta 1",
+                                        "unmarked.qvp held Unm 1"}));
+    // Each row says what a claim of the file says.
+    for (const FolderRow& row : scanner.Scan(folder))
+        EXPECT_EQ(row.Free, TheStudyAccess().Claim(row.Path).Valid()) << row.FileName;
+}
+
+TEST_F(FolderScan, TheIndexTheScanLeavesIsTheOneThatReadsEveryFile) {
+    MakeStudy("a.qvp", "Ann", 2);
+    MakeStudy("none.qvp", "Nil", 0);
+    MakeFormat1("f.qvp", "Fay");
+    dir.write("patients/readme.qvp", "not a study\r\n");
+    dir.write("patients/count.qvp", "[QUELVIN PRO]\r\nSignature=Format 1\r\n[TEST 1]\r\nCount=5[0002]\r\n");
+    const std::string damaged = MakeStudy("damaged.qvp", "Dan");
+    std::string bytes = readBytes(damaged);
+    const std::size_t crc = bytes.find("FileCRC=") + 8;
+    bytes[crc] = bytes[crc] == '1' ? '2' : '1';
+    dir.write("patients/damaged.qvp", bytes);
+    MakeStudy(".hidden.qvp", "Hid");
+    Answers = {kNo};
+
+    EXPECT_EQ(Scan(), (std::vector<std::string>{"a.qvp Ann 2", "f.qvp * Fay 1"}));
+    TPatientFileList reread;
+    reread.SetFolder(folder);
+    const TPatientFileList& index = PatientFileList();
+    EXPECT_EQ(index.FileNames, reread.FileNames);
+    EXPECT_EQ(index.Names, reread.Names);
+    EXPECT_EQ(index.IDs, reread.IDs);
+    EXPECT_EQ(index.TestCounts, reread.TestCounts);
+    EXPECT_EQ(index.BadFiles, reread.BadFiles);
+    EXPECT_EQ(index.BadFiles, (std::vector<std::string>{"count.qvp", "damaged.qvp"}));
+}
+
 TEST_F(FolderScan, ConversionAnsweredNoLeavesFilesAsTheyWere) {
     const std::string f = MakeFormat1("f.qvp", "Fay");
     const std::string bytes = readBytes(f);

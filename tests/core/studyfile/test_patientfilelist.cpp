@@ -76,6 +76,24 @@ TEST_F(PatientFiles, OneOddFileDoesNotEndTheScan) {
     EXPECT_EQ(list.BadFiles, (std::vector<std::string>{"a_crc.qvp", "b_tag.qvp", "c_name.qvp", "z_bad.qvp"}));
 }
 
+TEST_F(PatientFiles, FilesDescribedByTheCallerAreTakenAsDescribedAndOnlyTheOthersAreRead) {
+    // On disk every file says otherwise, so the lists show which were read.
+    for (const char* name : {"a.qvp", "b.qvp", "c.qvp", "d.qvp", "e.qvp"}) makeStudy(name, "On disk", "D");
+    KnownPatientFiles known;
+    known["a.qvp"] = {true, "Format 2", true, "Ann", "A-1", 4};
+    known["b.qvp"] = {false, "", false, "", "", 0};                 // did not open: damaged
+    known["c.qvp"] = {true, "Format 1", false, "", "", 0};          // opened, data did not read: damaged
+    known["d.qvp"] = {true, "", false, "", "", 0};                  // no study signature: left out
+    known["gone.qvp"] = {true, "Format 2", true, "Gus", "G-1", 1};  // not in the folder: not listed
+
+    list.SetFolder(folder, &known);
+    EXPECT_EQ(list.FileNames, (std::vector<std::string>{"a.qvp", "e.qvp"}));
+    EXPECT_EQ(list.Names, (std::vector<std::string>{"Ann", "On disk"}));
+    EXPECT_EQ(list.IDs, (std::vector<std::string>{"A-1", "D"}));
+    EXPECT_EQ(list.TestCounts, (std::vector<std::string>{"4", "1"}));
+    EXPECT_EQ(list.BadFiles, (std::vector<std::string>{"b.qvp", "c.qvp"}));
+}
+
 TEST_F(PatientFiles, MatchesTheExtensionAsAWindowsMaskWould) {
     makeStudy("x.qvp", "P", "1");
     makeStudy("Y.QVP", "P", "2");
