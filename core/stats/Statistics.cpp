@@ -2,12 +2,14 @@
 
 #include "core/stats/BPFormulas.h"
 #include "core/stats/StudyThresholds.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace quelvin {
@@ -113,9 +115,9 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
     // The answers are those of IsFirstHourReading and IsReadingAwake, which read all of them per reading.
     std::optional<FirstHourRule> firstHour;
     std::optional<AwakeRule> awake;
-    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+    return Calculate(*study, *settings, [&](const TDecodedReadings& readings, int32_t n, uint8_t& flags) {
         if (!firstHour) firstHour = study->GetFirstHour();
-        const TBPRec rec = study->ReadReading(n);
+        const TBPRec rec = study->ReadReading(readings, n);
         if (firstHour->Contains(rec)) flags |= sfFirstHour;
         if (!awake) awake.emplace(study->GetPeriodStarts());
         flags |= awake->IsAwake(rec) ? sfAwake : sfAsleep;
@@ -125,10 +127,10 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
 
 int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods) {
     if (study == nullptr || settings == nullptr) return 0;
-    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+    return Calculate(*study, *settings, [&](const TDecodedReadings& readings, int32_t n, uint8_t& flags) {
         if (periods.IsFirstHour && periods.IsFirstHour(n)) flags |= sfFirstHour;
         flags |= (periods.IsAwake && periods.IsAwake(n)) ? sfAwake : sfAsleep;
-        return study->ReadReading(n);
+        return study->ReadReading(readings, n);
     });
 }
 
@@ -142,12 +144,14 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
     // Built aside, so that a reading that cannot be read leaves the object as it was.
     std::vector<TStatRow> rows;
     std::array<int32_t, StatCategoryCount> counts{};
-    const int32_t readingCount = std::max(study.GetReadingCount(), 0);
+    // Each reading decoded once for every calculation until the file changes.
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    const int32_t readingCount = readings ? std::max(readings->Count, 0) : 0;
     // A count is input: a damaged one raises at its first missing reading, not on reserving room for it.
     rows.reserve(static_cast<std::size_t>(std::min(readingCount, kReservedRows)));
     for (int32_t n = 1; n <= readingCount; ++n) {
         uint8_t flags = sfAll;
-        const TBPRec rec = read(n, flags);
+        const TBPRec rec = read(*readings, n, flags);
         for (int c = 0; c < StatCategoryCount; ++c)
             if (flags & kCategoryFlags[static_cast<std::size_t>(c)]) ++counts[static_cast<std::size_t>(c)];
         if (!IsValidReading(rec)) continue;
@@ -350,10 +354,12 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
     percent = 0;
     if (study == nullptr) return;
     const IniSnapshot look = study->Snapshot();
+    const std::shared_ptr<const TDecodedReadings> readings = study->DecodedReadings();
+    if (!readings) return;
     const int64_t start = MinuteOf(window.Start), stop = MinuteOf(window.Stop);
-    const int32_t count = std::max(study->GetReadingCount(), 0);
+    const int32_t count = std::max(readings->Count, 0);
     for (int32_t n = 1; n <= count; ++n) {
-        const TBPRec rec = study->ReadReading(n);
+        const TBPRec rec = study->ReadReading(*readings, n);
         const int64_t t =
             MinuteOf(TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute));
         if (t < start || t > stop) continue;
