@@ -308,22 +308,37 @@ int32_t TStatistics::GetThreshold(int variable, int category) const {
     return 0;
 }
 
+namespace {
+
+// A window's ends in whole minutes, worked out once for a pass over the rows rather than for each row.
+struct MinuteWindow {
+    explicit MinuteWindow(const TTimeWindow& window)
+        : start(MinuteOf(window.Start)), stop(MinuteOf(window.Stop)) {}
+    bool Contains(const TStatRow& row) const {
+        const int64_t t = MinuteOf(row.Time);
+        return start <= t && t <= stop;
+    }
+    int64_t start, stop;
+};
+
+}  // namespace
+
 bool TStatistics::RowInWindow(const TStatRow& row, const TTimeWindow& window) {
-    const int64_t t = MinuteOf(row.Time);
-    return MinuteOf(window.Start) <= t && t <= MinuteOf(window.Stop);
+    return MinuteWindow(window).Contains(row);
 }
 
 void TStatistics::GetWindowSummary(const TTimeWindow& window,
                                    std::array<TStatValues, StatVariableCount>& values) const {
+    const MinuteWindow inside(window);
     std::array<Accumulator, StatVariableCount> cells{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (std::size_t v = 0; v < StatVariableCount; ++v)
                 cells[v].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
     for (Accumulator& cell : cells) cell.FinishMean();
     std::array<long double, StatVariableCount> squares{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (std::size_t v = 0; v < StatVariableCount; ++v) {
                 const long double d = StatValueOf(row, static_cast<int>(v)) - cells[v].values.Mean;
                 squares[v] += d * d;
@@ -335,9 +350,10 @@ void TStatistics::GetWindowSummary(const TTimeWindow& window,
 }
 
 void TStatistics::GetWindowLoads(const TTimeWindow& window, std::array<TLoadRec, 2>& loads) const {
+    const MinuteWindow inside(window);
     std::array<int64_t, 2> above{}, counts{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (int v : {svSys, svDia}) {
                 const auto vi = static_cast<std::size_t>(v);
                 ++counts[vi];
@@ -373,9 +389,10 @@ void TStatistics::GetAASI(const TTimeWindow& window, long double& aasi) const {
     std::array<TStatValues, StatVariableCount> values;
     GetWindowSummary(window, values);
     const long double sysMean = values[svSys].Mean, diaMean = values[svDia].Mean;
+    const MinuteWindow inside(window);
     long double products = 0, squares = 0;
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window)) {
+        if (inside.Contains(row)) {
             const long double dS = row.Sys - sysMean, dD = row.Dia - diaMean;
             products += dS * dD;
             squares += dS * dS;
