@@ -2,9 +2,11 @@
 // parse of the study file plus one pass in memory over the test's decoded readings (ReadingFloor.h). N =
 // 1560 (the most a clinical test holds), 3120, 6240 and 12480, taking turns in each of 7 repetitions. The
 // loops over every reading (read_all, awake_each) run under one read snapshot, as an operation of the
-// program does. Prints, per N, each query's median against the floor and the marginal cost per reading
-// between successive sizes. Goals: every query at most 3 times its floor at every N, and for each query the
-// last marginal cost at most 1.3 times the first (linear growth).
+// program does. Each query is the first after a change of the study (its decoded readings let go first, so
+// that it decodes every reading once); count_readings_kept, a count after another walk, is printed for
+// comparison and judged by no goal. Prints, per N, each query's median against the floor and the marginal
+// cost per reading between successive sizes. Goals: every query at most 3 times its floor at every N, and for
+// each query the last marginal cost at most 1.3 times the first (linear growth).
 // `--tiny` runs N = 10, 20 and 40 once each, as a smoke run. Ends with:
 //   GOAL queries_vs_floor_worst: <value> (goal <= 3) met|missed
 //   GOAL <query>_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed   (one per query)
@@ -72,23 +74,36 @@ void Floor(int n) {
     benchmark::DoNotOptimize(benchsupport::PassOver(gDecoded[n]));
 }
 
-void ReadAll(int n) {
+// Each query is timed as the first after a change of the study: the decoded readings are let go first, so
+// that it decodes every reading once. count_readings_kept is the query after another one, for comparison.
+TQuelvinProFile& Afresh(int n) {
     TQuelvinProFile& file = FileWith(n);
+    file.ForgetDecodedReadings();
+    return file;
+}
+
+// Readings asked one by one: looked up and decoded each, unless a walk decoded them.
+void ReadAll(int n) {
+    TQuelvinProFile& file = Afresh(n);
     const IniSnapshot look = file.Snapshot();
     for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.ReadReading(i));
 }
 
 void CountAll(int n) {
+    benchmark::DoNotOptimize(Afresh(n).CountReadings(false, true, true));
+}
+
+void CountAllKept(int n) {
     benchmark::DoNotOptimize(FileWith(n).CountReadings(false, true, true));
 }
 
 void CountFirstHour(int n) {
-    benchmark::DoNotOptimize(FileWith(n).CountValidReadings(qkFirstHour));
+    benchmark::DoNotOptimize(Afresh(n).CountValidReadings(qkFirstHour));
 }
 
 // What the statistics do: one period test per reading.
 void AwakeEach(int n) {
-    TQuelvinProFile& file = FileWith(n);
+    TQuelvinProFile& file = Afresh(n);
     const IniSnapshot look = file.Snapshot();
     for (int i = 1; i <= n; ++i) benchmark::DoNotOptimize(file.IsReadingAwake(i));
 }
@@ -105,6 +120,7 @@ int main(int argc, char** argv) {
     const benchsupport::SizedCase cases[] = {{"floor", Floor},
                                              {"read_all", ReadAll},
                                              {"count_readings", CountAll},
+                                             {"count_readings_kept", CountAllKept},
                                              {"count_first_hour", CountFirstHour},
                                              {"awake_each", AwakeEach}};
     const auto medians = benchsupport::RunInterleaved(cases, counts, tiny ? 1 : kRepetitions);
@@ -117,12 +133,13 @@ int main(int argc, char** argv) {
             const double t = medians.at(c.name).at(n);
             std::printf("%6d %-18s %12.1f %12.2f %16.3f\n", n, c.name.c_str(), t * 1e6, t / floor,
                         t / n * 1e6);
-            if (c.name != "floor" && c.name != "read_all") worst = std::max(worst, t / floor);
+            if (c.name != "floor" && c.name != "read_all" && c.name != "count_readings_kept")
+                worst = std::max(worst, t / floor);
         }
     }
     std::vector<benchsupport::Goal> goals{{"queries_vs_floor_worst", worst, kFloorGoal}};
     for (const auto& c : cases)
-        if (c.name != "floor")
+        if (c.name != "floor" && c.name != "count_readings_kept")
             goals.push_back(benchsupport::MarginalGrowth(c.name, "reading", counts, medians.at(c.name)));
     gParses.clear();
     gFiles.clear();

@@ -4,8 +4,9 @@
 // in front; against its floor, one parse of the study file plus one pass in memory over the test's decoded
 // readings (ReadingFloor.h). The sizes take turns in each of 7 repetitions, each (case, N) after one
 // unmeasured run; the study is opened under its lease, as the open command does, untimed before each
-// showing's sample. Prints N, the medians, the time per reading, the ratio to the floor and the marginal
-// cost per reading between successive sizes. Then counts the commits of one showing: none for a clean file,
+// showing's sample, its decoded readings let go (each showing decodes them afresh). Prints N, the medians,
+// the time per reading, the ratio to the floor and the marginal cost per reading between successive sizes.
+// Then counts the commits of one showing: none for a clean file,
 // exactly one for a file whose valid readings without pressures are rewritten to status 2 (all statuses
 // and the CRC in one batch). Exits non-zero when a showing raises or the rewrite is missing.
 // `--tiny` shows N = 20, 80 and 156 once each, as a smoke run. Ends with:
@@ -85,6 +86,9 @@ std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
 std::map<int, std::vector<TBPRec>> gDecoded;
 
 void OpenStudyOf(int n) {
+    // Every showing decodes the readings afresh, as the first showing of a study does.
+    StudyFile().ForgetDecodedReadings();
+    ComparisonStudyFile().ForgetDecodedReadings();
     if (gShown == StudyOf(n)) return;
     benchsupport::OpenUnderLease(StudyOf(n));
     gShown = StudyOf(n);

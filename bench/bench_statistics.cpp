@@ -4,7 +4,9 @@
 // other tests and ten calipers; the sizes take turns in each of 15 repetitions. Prints the medians of the
 // work, the floor and the plain pass through the study file (ReadReading per reading, for comparison), the
 // work per reading, the ratio work/floor, the study-file lookups per reading and the file parses made during
-// the work, then the marginal cost per reading between successive sizes. Goals: the work at most 3 times
+// the work, then the marginal cost per reading between successive sizes. The work is the first run after a
+// change of the study (the decoded readings let go first, so that it decodes every reading once); the run
+// after it, which finds the readings decoded, is printed as "kept". Goals: the work at most 3 times
 // its floor at every N, at most 20 lookups per reading, and the last marginal cost at most 1.3 times the
 // first (linear growth, whatever the fixed cost).
 // `--tiny` runs N = 20, 80 and 156 once each, as a smoke run. Ends with:
@@ -115,7 +117,7 @@ struct Measured {
     std::unique_ptr<benchsupport::ParseFloor> parse;
     std::vector<TBPRec> decoded;
     std::vector<TTimeWindow> windows;
-    std::vector<double> pass, floor, work;
+    std::vector<double> pass, floor, work, kept;
     uint64_t lookups = 0, parses = 0;  // of the last work
 };
 
@@ -169,9 +171,7 @@ int main(int argc, char** argv) {
                 m.parse->ParseOnce();
                 gSink = gSink + benchsupport::PassOver(m.decoded);
             }));
-            const uint64_t lookupsBefore = IniDocument::ProcessCounters().Lookups;
-            const uint64_t parsesBefore = IniDocument::ProcessCounters().Parses;
-            m.work.push_back(SecondsOf([&] {
+            const auto statistics = [&] {
                 // As the program's statistics and caliper pages take them: one look at each file per run.
                 const IniSnapshot studyLook = study.Snapshot();
                 const IniSnapshot settingsLook = settings.Snapshot();
@@ -195,13 +195,21 @@ int main(int argc, char** argv) {
                     gSink = gSink + valid + static_cast<int64_t>(aasi * 1000);
                 }
                 gSink = gSink + histograms.Total + bin.Count;
+            };
+            const uint64_t lookupsBefore = IniDocument::ProcessCounters().Lookups;
+            const uint64_t parsesBefore = IniDocument::ProcessCounters().Parses;
+            m.work.push_back(SecondsOf([&] {
+                // The first run after a change of the study: every reading decoded once.
+                study.ForgetDecodedReadings();
+                statistics();
             }));
             m.lookups = IniDocument::ProcessCounters().Lookups - lookupsBefore;
             m.parses += IniDocument::ProcessCounters().Parses - parsesBefore;
+            m.kept.push_back(SecondsOf(statistics));  // the readings decoded by the run before
         }
 
-    std::printf("%6s %12s %12s %12s %16s %16s %18s %16s\n", "N", "floor ms", "pass ms", "work ms",
-                "work us/reading", "ratio work/floor", "lookups/reading", "parses in work");
+    std::printf("%6s %12s %12s %12s %12s %16s %16s %18s %16s\n", "N", "floor ms", "pass ms", "work ms",
+                "kept ms", "work us/reading", "ratio work/floor", "lookups/reading", "parses in work");
     double worstFloorRatio = 0, mostLookups = 0;
     uint64_t allParses = 0;
     std::map<int, double> workMedians;
@@ -213,9 +221,9 @@ int main(int argc, char** argv) {
         worstFloorRatio = std::max(worstFloorRatio, work / floor);
         mostLookups = std::max(mostLookups, lookupsPerReading);
         allParses += m.parses;
-        std::printf("%6d %12.3f %12.3f %12.3f %16.3f %16.2f %18.2f %16llu\n", m.n, floor * 1e3,
-                    Median(m.pass) * 1e3, work * 1e3, work / m.n * 1e6, work / floor, lookupsPerReading,
-                    static_cast<unsigned long long>(m.parses));
+        std::printf("%6d %12.3f %12.3f %12.3f %12.3f %16.3f %16.2f %18.2f %16llu\n", m.n, floor * 1e3,
+                    Median(m.pass) * 1e3, work * 1e3, Median(m.kept) * 1e3, work / m.n * 1e6, work / floor,
+                    lookupsPerReading, static_cast<unsigned long long>(m.parses));
     }
     std::printf("parses during the work: %llu (expected 0)\n", static_cast<unsigned long long>(allParses));
     const benchsupport::Goal growth =

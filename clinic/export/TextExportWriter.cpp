@@ -5,9 +5,11 @@
 #include "core/runtime/ResourceDLL.h"
 #include "core/stats/Statistics.h"
 #include "core/studyfile/BPRec.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace quelvin {
@@ -42,11 +44,13 @@ constexpr std::array<Section, 6> kSections{{
 // shown with (2), as the section counts take it: otherwise a section would list a row its count leaves out.
 std::vector<Row> ReadRows(TQuelvinProFile& study) {
     const AwakeRule period(study.GetPeriodStarts());
-    const int32_t count = study.GetReadingCount();
+    // Decoded once for the rows and the section counts after them.
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    const int32_t count = readings ? readings->Count : 0;
     std::vector<Row> rows;
     rows.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
     for (int32_t n = 1; n <= count; ++n) {
-        TBPRec reading = study.ReadReading(n);
+        TBPRec reading = study.ReadReading(*readings, n);
         reading.Status = ShownReadingStatus(reading);
         rows.push_back({reading, period.IsAwake(reading)});
     }

@@ -1,18 +1,22 @@
 #include "core/stats/HourlyAverages.h"
 
 #include "core/stats/BPFormulas.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quelvin {
 
 THourlyAverages::THourlyAverages(TQuelvinProFile& study) {
     const IniSnapshot look = study.Snapshot();
-    const int32_t count = std::max(study.GetReadingCount(), 0);
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    if (!readings) return;
+    const int32_t count = std::max(readings->Count, 0);
     for (int32_t n = 1; n <= count; ++n) {
-        const TBPRec rec = study.ReadReading(n);
+        const TBPRec rec = study.ReadReading(*readings, n);
         if (!IsValidReading(rec) || rec.Hour >= 24 || rec.Minute >= 60) continue;
         THourlyBin& bin = bins_[rec.Hour][rec.Minute / 15u];
         ++bin.Count;

@@ -2,12 +2,14 @@
 
 #include "core/stats/BPFormulas.h"
 #include "core/stats/StudyThresholds.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/studyfile/QuelvinProFileQueries.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 namespace quelvin {
@@ -113,9 +115,9 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
     // The answers are those of IsFirstHourReading and IsReadingAwake, which read all of them per reading.
     std::optional<FirstHourRule> firstHour;
     std::optional<AwakeRule> awake;
-    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+    return Calculate(*study, *settings, [&](const TDecodedReadings& readings, int32_t n, uint8_t& flags) {
         if (!firstHour) firstHour = study->GetFirstHour();
-        const TBPRec rec = study->ReadReading(n);
+        const TBPRec rec = study->ReadReading(readings, n);
         if (firstHour->Contains(rec)) flags |= sfFirstHour;
         if (!awake) awake.emplace(study->GetPeriodStarts());
         flags |= awake->IsAwake(rec) ? sfAwake : sfAsleep;
@@ -125,10 +127,10 @@ int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings) {
 
 int32_t TStatistics::Calculate(TQuelvinProFile* study, TConfigFile* settings, const ReadingPeriods& periods) {
     if (study == nullptr || settings == nullptr) return 0;
-    return Calculate(*study, *settings, [&](int32_t n, uint8_t& flags) {
+    return Calculate(*study, *settings, [&](const TDecodedReadings& readings, int32_t n, uint8_t& flags) {
         if (periods.IsFirstHour && periods.IsFirstHour(n)) flags |= sfFirstHour;
         flags |= (periods.IsAwake && periods.IsAwake(n)) ? sfAwake : sfAsleep;
-        return study->ReadReading(n);
+        return study->ReadReading(readings, n);
     });
 }
 
@@ -142,12 +144,14 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
     // Built aside, so that a reading that cannot be read leaves the object as it was.
     std::vector<TStatRow> rows;
     std::array<int32_t, StatCategoryCount> counts{};
-    const int32_t readingCount = std::max(study.GetReadingCount(), 0);
+    // Each reading decoded once for every calculation until the file changes.
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    const int32_t readingCount = readings ? std::max(readings->Count, 0) : 0;
     // A count is input: a damaged one raises at its first missing reading, not on reserving room for it.
     rows.reserve(static_cast<std::size_t>(std::min(readingCount, kReservedRows)));
     for (int32_t n = 1; n <= readingCount; ++n) {
         uint8_t flags = sfAll;
-        const TBPRec rec = read(n, flags);
+        const TBPRec rec = read(*readings, n, flags);
         for (int c = 0; c < StatCategoryCount; ++c)
             if (flags & kCategoryFlags[static_cast<std::size_t>(c)]) ++counts[static_cast<std::size_t>(c)];
         if (!IsValidReading(rec)) continue;
@@ -304,22 +308,37 @@ int32_t TStatistics::GetThreshold(int variable, int category) const {
     return 0;
 }
 
+namespace {
+
+// A window's ends in whole minutes, worked out once for a pass over the rows rather than for each row.
+struct MinuteWindow {
+    explicit MinuteWindow(const TTimeWindow& window)
+        : start(MinuteOf(window.Start)), stop(MinuteOf(window.Stop)) {}
+    bool Contains(const TStatRow& row) const {
+        const int64_t t = MinuteOf(row.Time);
+        return start <= t && t <= stop;
+    }
+    int64_t start, stop;
+};
+
+}  // namespace
+
 bool TStatistics::RowInWindow(const TStatRow& row, const TTimeWindow& window) {
-    const int64_t t = MinuteOf(row.Time);
-    return MinuteOf(window.Start) <= t && t <= MinuteOf(window.Stop);
+    return MinuteWindow(window).Contains(row);
 }
 
 void TStatistics::GetWindowSummary(const TTimeWindow& window,
                                    std::array<TStatValues, StatVariableCount>& values) const {
+    const MinuteWindow inside(window);
     std::array<Accumulator, StatVariableCount> cells{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (std::size_t v = 0; v < StatVariableCount; ++v)
                 cells[v].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
     for (Accumulator& cell : cells) cell.FinishMean();
     std::array<long double, StatVariableCount> squares{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (std::size_t v = 0; v < StatVariableCount; ++v) {
                 const long double d = StatValueOf(row, static_cast<int>(v)) - cells[v].values.Mean;
                 squares[v] += d * d;
@@ -331,9 +350,10 @@ void TStatistics::GetWindowSummary(const TTimeWindow& window,
 }
 
 void TStatistics::GetWindowLoads(const TTimeWindow& window, std::array<TLoadRec, 2>& loads) const {
+    const MinuteWindow inside(window);
     std::array<int64_t, 2> above{}, counts{};
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window))
+        if (inside.Contains(row))
             for (int v : {svSys, svDia}) {
                 const auto vi = static_cast<std::size_t>(v);
                 ++counts[vi];
@@ -350,10 +370,12 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
     percent = 0;
     if (study == nullptr) return;
     const IniSnapshot look = study->Snapshot();
+    const std::shared_ptr<const TDecodedReadings> readings = study->DecodedReadings();
+    if (!readings) return;
     const int64_t start = MinuteOf(window.Start), stop = MinuteOf(window.Stop);
-    const int32_t count = std::max(study->GetReadingCount(), 0);
+    const int32_t count = std::max(readings->Count, 0);
     for (int32_t n = 1; n <= count; ++n) {
-        const TBPRec rec = study->ReadReading(n);
+        const TBPRec rec = study->ReadReading(*readings, n);
         const int64_t t =
             MinuteOf(TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute));
         if (t < start || t > stop) continue;
@@ -367,9 +389,10 @@ void TStatistics::GetAASI(const TTimeWindow& window, long double& aasi) const {
     std::array<TStatValues, StatVariableCount> values;
     GetWindowSummary(window, values);
     const long double sysMean = values[svSys].Mean, diaMean = values[svDia].Mean;
+    const MinuteWindow inside(window);
     long double products = 0, squares = 0;
     for (const TStatRow& row : rows_)
-        if (RowInWindow(row, window)) {
+        if (inside.Contains(row)) {
             const long double dS = row.Sys - sysMean, dD = row.Dia - diaMean;
             products += dS * dD;
             squares += dS * dS;

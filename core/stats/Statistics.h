@@ -15,6 +15,7 @@ namespace quelvin {
 
 class TQuelvinProFile;
 class TConfigFile;
+class TDecodedReadings;
 struct TBPRec;
 
 // Variables, in this order everywhere.
@@ -129,8 +130,8 @@ public:
     void GetHistograms(int binWidth, THistogramData& data) const;
 
 private:
-    // Reads reading n and adds its period flags to `flags`.
-    using ReadFlagged = std::function<TBPRec(int32_t n, uint8_t& flags)>;
+    // Reads reading n (from the study's decoded readings) and adds its period flags to `flags`.
+    using ReadFlagged = std::function<TBPRec(const TDecodedReadings& readings, int32_t n, uint8_t& flags)>;
     int32_t Calculate(TQuelvinProFile& study, TConfigFile& settings, const ReadFlagged& read);
     int32_t AwakeThreshold(int variable) const;
     int32_t AsleepThreshold(int variable) const;

@@ -7,6 +7,7 @@
 #include "core/studyfile/AMUConfig.h"
 #include "core/studyfile/BPRec.h"
 #include "core/studyfile/Calipers.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/M1DecodedRecord.h"
 #include "core/studyfile/MonitorConfigRecords.h"
 #include "core/studyfile/QuelvinFile.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -131,6 +133,21 @@ public:
     // assigned); what the handler raises passes through. The walks over a test's readings take it, where
     // damaged and missing readings are the normal course and an exception each cost more than the reading.
     std::optional<TBPRec> TryReadReading(int32_t n);
+    // The current test's readings decoded, with its monitor kind and period starts, from the file as it
+    // stands after one look at it (as a lookup would make it: none inside a read snapshot). Made at most once
+    // per version of the file and kept: any write through any object on the file, and another program's save
+    // seen at a look, make a new version; changes of an open batch not yet committed are decoded for each
+    // call and not kept. ReadReading and the single-reading queries answer from the kept readings while they
+    // are current and never make them; the walks over a test's readings make them. Empty while closed; raises
+    // what reading "Count" raises.
+    std::shared_ptr<const TDecodedReadings> DecodedReadings();
+    // Lets go of the decoded readings kept: the next walk decodes afresh (their memory is freed when no walk
+    // holds them any longer).
+    void ForgetDecodedReadings();
+    // ReadReading and TryReadReading of the current test answered from its decoded `readings`: the same
+    // answers, exceptions and calls of OnChecksumError.
+    TBPRec ReadReading(const TDecodedReadings& readings, int32_t n);
+    std::optional<TBPRec> TryReadReading(const TDecodedReadings& readings, int32_t n);
     void WriteReading(int32_t n, const TBPRec& rec);
     uint8_t GetReadingStatus(int32_t n);  // 0 when the reading cannot be read
     void SetReadingStatus(int32_t n, uint8_t status);
@@ -304,6 +321,19 @@ private:
     void WriteConfig(const std::string& key, std::array<uint8_t, N> record);
     std::string JoinLines(const std::vector<std::string>& lines);
     void SetPeriodStart(bool awake, TDateTime value);
+    // One reading looked up and decoded, without the kept readings.
+    std::optional<TBPRec> TryReadStored(int32_t n);
+    TBPRec ReadStored(int32_t n);
+    TDecodedReading DecodeStored(int32_t n);
+    std::shared_ptr<TDecodedReadings> DecodeReadings();
+    // The decoded readings of the file's present version: the kept ones when current, otherwise made when
+    // `make` (and kept when the document has a committed version), otherwise none. Never raises without
+    // `make`.
+    std::shared_ptr<const TDecodedReadings> Decoded(bool make);
+    // The kept readings while current; none (and nothing kept any longer) otherwise.
+    std::shared_ptr<const TDecodedReadings> KeptReadings();
+    // The period starts as the decoded readings hold them, or read afresh when the fallback changed since.
+    PeriodStarts StartsOf(const TDecodedReadings& readings);
     // The period starts one configuration record holds, the defaults standing in for a start it lacks.
     PeriodStarts PeriodStartsOf(const TKestrelboxConfigRec& record) const;
     PeriodStarts PeriodStartsOf(const TMerlo1ConfigRec& record) const;
@@ -320,6 +350,13 @@ private:
     std::string encoderIV_;
     WriteGuard guard_;
     std::unique_ptr<TQuelvinFile> oldFile_;
+    // The decoded readings kept, with the version of the document they were decoded from (the committed
+    // bytes, a new object for every parse and commit, compared by identity without keeping them alive) and
+    // the tag the tagged reads checked.
+    std::mutex decodedMutex_;
+    std::shared_ptr<const TDecodedReadings> decoded_;
+    std::weak_ptr<const std::string> decodedVersion_;
+    int32_t decodedTag_ = 0;
 };
 
 // The program-wide study objects, made on first use and freed at exit: the study shown in the main window

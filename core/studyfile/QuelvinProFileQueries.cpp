@@ -1,10 +1,12 @@
 #include "core/studyfile/QuelvinProFileQueries.h"
 
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,19 +49,25 @@ TDateTime ReadingTime(const TBPRec& rec) {
            EncodeTime(rec.Hour, rec.Minute, 0, 0);
 }
 
-// Calls `visit` with every reading of the current test that can be read, in order.
+// Calls `visit` with every reading of the current test that can be read, in order, from its decoded
+// readings (each decoded once per version of the file, not once per query).
 template <typename Visit>
 void ForEachReadable(TQuelvinProFile& file, Visit&& visit) {
-    const IniSnapshot look = file.Snapshot();
+    const std::shared_ptr<const TDecodedReadings> readings = file.DecodedReadings();
+    if (!readings) return;
     // Numbers up to the count without a key could only be skipped: they are not walked.
-    for (const int32_t n : file.StoredReadingNumbers()) {
+    for (const TDecodedReading& stored : readings->Stored) {
+        if (stored.Read == TDecodedReading::State::Readable) {
+            visit(stored.Number, stored.Rec);
+            continue;
+        }
         std::optional<TBPRec> rec;
         try {
-            rec = file.TryReadReading(n);
+            rec = file.TryReadReading(*readings, stored.Number);
         } catch (const std::exception&) {
             continue;  // what a checksum handler raises: the reading counts nowhere
         }
-        if (rec) visit(n, *rec);  // a damaged or missing reading counts nowhere
+        if (rec) visit(stored.Number, *rec);  // a damaged or missing reading counts nowhere
     }
 }
 
@@ -144,8 +152,19 @@ std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
 }
 
 bool TQuelvinProFile::IsReadingAwake(int32_t n) {
-    const TBPRec rec = ReadReading(n);
-    return AwakeRule(GetPeriodStarts()).IsAwake(rec);
+    // Asked reading after reading: the readings and the period starts come decoded, once per version. A
+    // "Count" that cannot be read does not concern this question: the reading is then looked up alone.
+    std::shared_ptr<const TDecodedReadings> readings;
+    try {
+        readings = DecodedReadings();
+    } catch (const std::exception&) {
+    }
+    if (!readings) {
+        const TBPRec rec = ReadStored(n);
+        return AwakeRule(GetPeriodStarts()).IsAwake(rec);
+    }
+    const TBPRec rec = ReadReading(*readings, n);
+    return AwakeRule(StartsOf(*readings)).IsAwake(rec);
 }
 
 int32_t TQuelvinProFile::CountReadings(bool invalid, bool awake, bool asleep) {

@@ -1,8 +1,9 @@
 #pragma once
 // Values derived from the current test of a study file rather than read as one stored value: whether a
 // reading falls in the awake period or the first hour, counts by validity and period, extremes, reading
-// times and the study's duration. Each call reads the file's shared document afresh, so a write through any
-// object on the file is seen by the next query.
+// times and the study's duration. Each call reads the file's shared document as it stands, so a write through
+// any object on the file is seen by the next query; the readings come decoded once per version of the file
+// (TQuelvinProFile::DecodedReadings), not once per query.
 //
 // The operations are declared in `TQuelvinProFile` (core/studyfile/QuelvinProFile.h) and defined in
 // QuelvinProFileQueries.cpp.

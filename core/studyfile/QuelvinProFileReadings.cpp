@@ -45,10 +45,16 @@ std::string Message(std::span<const ReadingMessage> table, int otherText, int va
     return GetResourceString(otherText) + ": " + std::to_string(value);
 }
 
+bool SameVersion(const std::weak_ptr<const std::string>& kept,
+                 const std::shared_ptr<const std::string>& now) {
+    return now && !kept.owner_before(now) && !now.owner_before(kept);
+}
+
 }  // namespace
 
-std::optional<TBPRec> TQuelvinProFile::TryReadReading(int32_t n) {
-    if (!IsOpen() || n == 0) return TBPRec{};
+TDecodedReading TQuelvinProFile::DecodeStored(int32_t n) {
+    TDecodedReading reading;
+    reading.Number = n;
     // One buffer a thread: the walks read every reading of a test, each value longer than a short string.
     thread_local std::string text;
     char key[16];
@@ -56,20 +62,47 @@ std::optional<TBPRec> TQuelvinProFile::TryReadReading(int32_t n) {
     if (ini_->TryReadTaggedString(testSection_, std::string_view(key, static_cast<std::size_t>(end - key)),
                                   text) != TaggedRead::Value ||
         text.empty())
-        return std::nullopt;
+        return reading;
     StoredBPRec stored{};
-    const RecordCheck check = HexToRecord(text, stored);
-    if (!check.Valid) {
-        if (!OnChecksumError) return std::nullopt;
-        OnChecksumError(*this, n, check.Stored, check.Computed);
+    RecordCheck check;
+    try {
+        check = HexToRecord(text, stored);
+    } catch (const std::exception&) {
+        reading.Read = TDecodedReading::State::Raises;
+        return reading;
     }
-    TBPRec rec = UnpackBPRec(stored);
-    rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
-    return rec;
+    reading.Read = check.Valid ? TDecodedReading::State::Readable : TDecodedReading::State::ChecksumFailed;
+    reading.StoredChecksum = check.Stored;
+    reading.ComputedChecksum = check.Computed;
+    reading.Rec = UnpackBPRec(stored);
+    // The stored MAP byte may disagree with the pressures; the value shown is always computed.
+    reading.Rec.MAP = ReadingMAP(reading.Rec.Sys, reading.Rec.Dia);
+    return reading;
 }
 
-TBPRec TQuelvinProFile::ReadReading(int32_t n) {
-    if (const std::optional<TBPRec> rec = TryReadReading(n)) return *rec;
+std::optional<TBPRec> TQuelvinProFile::TryReadStored(int32_t n) {
+    if (!IsOpen() || n == 0) return TBPRec{};
+    const TDecodedReading reading = DecodeStored(n);
+    switch (reading.Read) {
+        case TDecodedReading::State::Readable:
+            return reading.Rec;
+        case TDecodedReading::State::ChecksumFailed:
+            if (!OnChecksumError) return std::nullopt;
+            OnChecksumError(*this, n, reading.StoredChecksum, reading.ComputedChecksum);
+            return reading.Rec;
+        case TDecodedReading::State::Raises:
+            break;
+        case TDecodedReading::State::Missing:
+            return std::nullopt;
+    }
+    // Decoded again to raise what the text raises.
+    StoredBPRec stored{};
+    HexToRecord(ini_->ReadTaggedString(testSection_, std::to_string(n), ""), stored);
+    return std::nullopt;
+}
+
+TBPRec TQuelvinProFile::ReadStored(int32_t n) {
+    if (const std::optional<TBPRec> rec = TryReadStored(n)) return *rec;
     // What cannot be read raises what it always did.
     if (!IsOpen() || n == 0) return TBPRec{};
     const std::string text = ini_->ReadTaggedString(testSection_, std::to_string(n), "");
@@ -78,9 +111,122 @@ TBPRec TQuelvinProFile::ReadReading(int32_t n) {
     const RecordCheck check = HexToRecord(text, stored);
     if (!check.Valid) ChecksumFailed(n, check.Stored, check.Computed);
     TBPRec rec = UnpackBPRec(stored);
-    // The stored MAP byte may disagree with the pressures; the value shown is always computed.
     rec.MAP = ReadingMAP(rec.Sys, rec.Dia);
     return rec;
+}
+
+std::optional<TBPRec> TQuelvinProFile::TryReadReading(const TDecodedReadings& readings, int32_t n) {
+    if (n == 0) return TBPRec{};
+    const TDecodedReading* reading = readings.Find(n);
+    if (reading == nullptr) {
+        // Beyond what the walk decoded (no key in 1..Count means no reading): looked up as it stands.
+        if (n < 1 || n > readings.Count) return TryReadStored(n);
+        return std::nullopt;
+    }
+    switch (reading->Read) {
+        case TDecodedReading::State::Readable:
+            return reading->Rec;
+        case TDecodedReading::State::ChecksumFailed:
+            if (!OnChecksumError) return std::nullopt;
+            OnChecksumError(*this, n, reading->StoredChecksum, reading->ComputedChecksum);
+            return reading->Rec;
+        case TDecodedReading::State::Missing:
+            return std::nullopt;
+        case TDecodedReading::State::Raises:
+            break;
+    }
+    return TryReadStored(n);
+}
+
+TBPRec TQuelvinProFile::ReadReading(const TDecodedReadings& readings, int32_t n) {
+    if (const TDecodedReading* reading = readings.Find(n);
+        reading != nullptr && reading->Read == TDecodedReading::State::Readable)
+        return reading->Rec;
+    if (const std::optional<TBPRec> rec = TryReadReading(readings, n)) return *rec;
+    return ReadStored(n);
+}
+
+std::optional<TBPRec> TQuelvinProFile::TryReadReading(int32_t n) {
+    if (const auto kept = KeptReadings()) return TryReadReading(*kept, n);
+    return TryReadStored(n);
+}
+
+TBPRec TQuelvinProFile::ReadReading(int32_t n) {
+    if (const auto kept = KeptReadings()) return ReadReading(*kept, n);
+    return ReadStored(n);
+}
+
+std::shared_ptr<TDecodedReadings> TQuelvinProFile::DecodeReadings() {
+    auto readings = std::make_shared<TDecodedReadings>();
+    readings->Test = testNumber_;
+    readings->Count = GetReadingCount();
+    const std::vector<int32_t> numbers = StoredReadingNumbers();
+    readings->Stored.reserve(numbers.size());
+    for (const int32_t n : numbers) readings->Stored.push_back(DecodeStored(n));
+    try {
+        readings->Kind = GetMonitorKind();
+    } catch (...) {
+        readings->KindError = std::current_exception();
+    }
+    readings->FallbackStarts = FallbackPeriodStarts();
+    try {
+        readings->Starts = GetPeriodStarts();
+    } catch (...) {
+        readings->StartsError = std::current_exception();
+    }
+    return readings;
+}
+
+std::shared_ptr<const TDecodedReadings> TQuelvinProFile::Decoded(bool make) {
+    if (!IsOpen()) return nullptr;
+    // The one look at the file, and one version of it for everything decoded below.
+    const IniSnapshot look = Snapshot();
+    IniDocument& document = ini_->Document();
+    const std::shared_ptr<const std::string> version = document.CommittedBytes();
+    if (version) {
+        const std::lock_guard lock(decodedMutex_);
+        if (decoded_ && decoded_->Test == testNumber_ && decodedTag_ == ini_->Tag &&
+            SameVersion(decodedVersion_, version))
+            return decoded_;
+    }
+    if (!make) return nullptr;
+    std::shared_ptr<const TDecodedReadings> fresh = DecodeReadings();
+    // Kept only when no write (from another thread) changed the document while they were decoded.
+    if (version && SameVersion(version, document.CommittedBytes())) {
+        const std::lock_guard lock(decodedMutex_);
+        decoded_ = fresh;
+        decodedVersion_ = version;
+        decodedTag_ = ini_->Tag;
+    }
+    return fresh;
+}
+
+std::shared_ptr<const TDecodedReadings> TQuelvinProFile::DecodedReadings() {
+    return Decoded(true);
+}
+
+void TQuelvinProFile::ForgetDecodedReadings() {
+    const std::lock_guard lock(decodedMutex_);
+    decoded_.reset();
+    decodedVersion_.reset();
+}
+
+std::shared_ptr<const TDecodedReadings> TQuelvinProFile::KeptReadings() {
+    {
+        const std::lock_guard lock(decodedMutex_);
+        if (!decoded_) return nullptr;  // nothing to look for: no cost for a caller that never walks
+    }
+    std::shared_ptr<const TDecodedReadings> kept = Decoded(false);
+    if (!kept) ForgetDecodedReadings();  // out of date: the calls after this one need not look again
+    return kept;
+}
+
+PeriodStarts TQuelvinProFile::StartsOf(const TDecodedReadings& readings) {
+    const PeriodStarts fallback = FallbackPeriodStarts();
+    if (fallback.Wake != readings.FallbackStarts.Wake || fallback.Sleep != readings.FallbackStarts.Sleep)
+        return GetPeriodStarts();
+    if (readings.StartsError) std::rethrow_exception(readings.StartsError);
+    return readings.Starts;
 }
 
 void TQuelvinProFile::WriteReading(int32_t n, const TBPRec& rec) {
@@ -130,9 +276,11 @@ void TQuelvinProFile::SetReadingComment(int32_t n, const std::string& text) {
 TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
     TQuelvinBPStr row;
     const IniSnapshot look = Snapshot();
+    // Asked row after row: the reading and the monitor kind from the decoded readings while they are current.
+    const std::shared_ptr<const TDecodedReadings> kept = KeptReadings();
     TBPRec r;
     try {
-        r = ReadReading(n);
+        r = kept ? ReadReading(*kept, n) : ReadStored(n);
     } catch (const EChecksumError&) {
         row.Comment = GetResourceString(64);
         return row;
@@ -146,7 +294,8 @@ TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
     if (TryEncodeDate(ExpandYear(r.Year), r.Month, r.Day, date))
         row.Date = FormatDateTime(GetResourceString(153), date);
 
-    const TMonitorKind kind = GetMonitorKind();
+    if (kept && kept->KindError) std::rethrow_exception(kept->KindError);
+    const TMonitorKind kind = kept ? kept->Kind : GetMonitorKind();
     if (kind == TMonitorKind::Merlo1) {
         if (row.Comment.empty() && r.Code == 1)
             row.Comment = Message(kMerlo1Event1, kMerlo1Event1Other, r.HR);

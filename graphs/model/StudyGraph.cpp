@@ -2,9 +2,11 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/stats/StudyThresholds.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace quelvin {
 
@@ -35,13 +37,15 @@ void TakeReadingRange(TTimeGraph& graph, TQuelvinProFile& study) {
 void FillStudyGraph(TTimeGraph& graph, TQuelvinProFile& study, TConfigFile& settings, bool newRange,
                     bool newTimes) {
     graph.SetTimeCursorStart(0);
-    const int32_t count = study.GetReadingCount();
+    // Decoded once for the curves and the extremes of the range.
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    const int32_t count = readings ? readings->Count : 0;
     if (count <= 0) newTimes = true;  // the readings are emptied below
     if (newTimes) TakeTestTimes(graph, study);
 
     graph.SetReadingCount(std::max(count, 0));
     for (int32_t n = 1; n <= count; ++n) {
-        const TBPRec reading = study.ReadReading(n);
+        const TBPRec reading = study.ReadReading(*readings, n);
         const int32_t i = n - 1;
         graph.set_sys(i, reading.Sys);
         graph.set_dia(i, reading.Dia);

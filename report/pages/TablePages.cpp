@@ -3,6 +3,7 @@
 
 #include "core/settings/ConfigFile.h"
 #include "core/stats/StudyThresholds.h"
+#include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "report/ReportBuilder.h"
 #include "report/ReportContext.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace quelvin {
@@ -50,11 +52,14 @@ struct WalkedReading {
 class ReadingWalk {
 public:
     ReadingWalk(TQuelvinProFile& study, bool accepted)
-        : study_(study), accepted_(accepted), count_(study.GetReadingCount()) {}
+        : study_(study),
+          accepted_(accepted),
+          readings_(study.DecodedReadings()),
+          count_(readings_ ? readings_->Count : 0) {}
 
     std::optional<WalkedReading> NextFrom(int32_t n) {
         for (; n <= count_; ++n) {
-            const TBPRec reading = study_.ReadReading(n);
+            const TBPRec reading = study_.ReadReading(*readings_, n);
             if ((reading.Status == bpsValid) == accepted_) return WalkedReading{n, reading};
         }
         return std::nullopt;
@@ -63,6 +68,7 @@ public:
 private:
     TQuelvinProFile& study_;
     bool accepted_;
+    std::shared_ptr<const TDecodedReadings> readings_;  // decoded once for every table of the report
     int32_t count_;
 };
 
