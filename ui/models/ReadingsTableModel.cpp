@@ -62,13 +62,15 @@ void ReadingsTableModel::Resize(int rows, int columns) {
     if (columns < columns_) {
         beginRemoveColumns({}, columns, columns_ - 1);
         columns_ = columns;
+        headers_.resize(static_cast<std::size_t>(columns_));
         endRemoveColumns();
     } else if (columns > columns_) {
         beginInsertColumns({}, columns_, columns - 1);
         columns_ = columns;
+        // Before the views hear of the new columns: they ask for their captions at once.
+        headers_.resize(static_cast<std::size_t>(columns_));
         endInsertColumns();
     }
-    headers_.resize(static_cast<std::size_t>(columns_));
 }
 
 std::vector<int32_t> ReadingsTableModel::Load(TQuelvinProFile& study) {

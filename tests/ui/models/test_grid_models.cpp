@@ -157,7 +157,15 @@ TEST_F(ReadingsTableModelTest, ColoursFollowTheTableTheyWereGiven) {
 TEST_F(ReadingsTableModelTest, TheOlderMonitorsTestsCarryTheCodeBeforeTheComment) {
     WriteTest(study, dir.file("older.qvp"), {JuneReading(14, 8, 0), JuneReading(14, 9, 0)}, {"", "Walked"},
               true);
+    // A header view asks for the captions of new columns as soon as it hears of them.
+    int captions = 0;
+    QObject::connect(&model, &QAbstractItemModel::columnsInserted,
+                     [this, &captions](const QModelIndex&, int first, int last) {
+                         for (int c = first; c <= last; ++c, ++captions)
+                             EXPECT_EQ(model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toInt(), c + 1);
+                     });
     model.Load(study);
+    EXPECT_GT(captions, 0);
     EXPECT_TRUE(model.OlderModel());
     EXPECT_EQ(model.CommentColumn(), 9);
     ASSERT_EQ(model.columnCount(), 10);
