@@ -202,7 +202,8 @@ TEST_F(ShowStatisticsTest, FirstHourTableFollowsItsCheckBox) {
     }
 }
 
-// Showing the page again without a change reads no reading; a change (the stale flag) reads them all again.
+// Showing the page again without a change reads no reading; a change (the stale flag) computes again, from
+// the readings this version of the file already decoded, and reads them all again once they are forgotten.
 TEST_F(ShowStatisticsTest, ComputedOncePerChange) {
     constexpr int kReadings = 60;
     std::vector<TBPRec> readings;
@@ -218,6 +219,9 @@ TEST_F(ShowStatisticsTest, ComputedOncePerChange) {
     const uint64_t again = lookups();
     EXPECT_GE(first, again + kReadings);
     EXPECT_EQ(lookups(), again);
+    window->StatisticsStale = true;
+    EXPECT_GT(lookups(), again);
+    StudyFile().ForgetDecodedReadings();
     window->StatisticsStale = true;
     EXPECT_EQ(lookups(), first);
 }
