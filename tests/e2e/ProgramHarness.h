@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -252,6 +253,12 @@ public:
             result.ExitStatus = WEXITSTATUS(status);
         } else if (ended && WIFSIGNALED(status)) {
             result.Signal = WTERMSIG(status);
+            // A crash or a sanitizer's report (which aborts) says why only in the program's standard error.
+            if (result.Signal != SIGTERM && result.Signal != SIGKILL) {
+                const std::string err = testsupport::readBytes(File("stderr.txt"));
+                std::cerr << "The program ended by signal " << result.Signal << "; its standard error ends:\n"
+                          << err.substr(err.size() > 8000 ? err.size() - 8000 : 0) << '\n';
+            }
         }
         Collect(result);
         return result;
