@@ -11,9 +11,8 @@
 #include "core/text/SysUtils.h"
 
 #include <string.h>  // explicit_bzero
-#include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace quelvin {
@@ -21,44 +20,6 @@ namespace quelvin {
 using namespace studyfile;
 
 namespace {
-
-// The ini engine's reading of a line, without a copy: blanks are space and tab.
-std::string_view Trim(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t')) ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t')) --last;
-    return text.substr(first, last - first);
-}
-
-// A key line: not blank, no ";" comment, an "=" in it; the key is the trimmed text before the "=" (an empty
-// key is no key). The value is the trimmed text after it, one pair of enclosing quotes taken off.
-bool KeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
-    const std::string_view t = Trim(line);
-    if (t.empty() || t.front() == ';') return false;
-    const auto eq = line.find('=');
-    if (eq == std::string_view::npos) return false;
-    key = Trim(line.substr(0, eq));
-    if (key.empty()) return false;
-    value = Trim(line.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        value = value.substr(1, value.size() - 2);
-    return true;
-}
-
-// The test number a section named `name` is looked up by ("TEST n", n from 1 without leading zeros), or 0.
-std::size_t TestOfSection(std::string_view name) {
-    if (name.size() <= TestSectionPrefix.size() ||
-        !SameTextNoCase(name.substr(0, TestSectionPrefix.size()), TestSectionPrefix))
-        return 0;
-    const std::string_view digits = name.substr(TestSectionPrefix.size());
-    if (digits.size() > 4 || digits.front() == '0' ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return 0;
-    std::size_t n = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return n;
-}
 
 // A tagged value of test `test` read as the ini object reads it without raising: the value without its tag,
 // or none when the tag is missing, damaged or another test's (where the ini object raises).
@@ -104,7 +65,7 @@ RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
                 if (!std::exchange(headerSeen, true)) where = Where::Header;
             } else if (SameTextNoCase(section, PatientSection)) {
                 if (!std::exchange(patientSeen, true)) where = Where::Patient;
-            } else if ((test = TestOfSection(section)) > 0) {
+            } else if ((test = static_cast<std::size_t>(TestNumberOfSection(section))) > 0) {
                 if (testSeen.size() <= test) testSeen.resize(test + 1);
                 if (!testSeen[test]) {
                     testSeen[test] = true;
@@ -120,7 +81,7 @@ RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
             continue;
         std::string_view key;
         std::string_view value;
-        if (!KeyLine(line, key, value)) continue;
+        if (!ParseIniKeyLine(line, key, value)) continue;
         switch (where) {
             case Where::Header:
                 if (SameTextNoCase(key, KeySignature)) Keep(found.Signature, value);
@@ -145,17 +106,6 @@ RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
         }
     }
     return found;
-}
-
-// The stored CRC as the study object reads it; none where it raises.
-std::optional<uint32_t> StoredCRC(std::optional<std::string_view> text) {
-    if (!text || text->empty()) return 0;
-    uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value, 16);
-    if (ec != std::errc() || end != text->data() + text->size() || value > 0xFFFFFFFFull ||
-        text->front() == '-' || text->front() == '+')
-        return std::nullopt;
-    return static_cast<uint32_t>(value);
 }
 
 // Whether the first test's date reads as the study object reads it (absent or empty, or with its tag).
@@ -194,7 +144,8 @@ std::string FieldDecrypter::Decrypt(std::string_view value) {
 std::optional<PatientFileFacts> LightStudyFacts(std::string_view bytes, FieldDecrypter& decrypter) {
     TextCrc32Feeder crc;
     const RowLines lines = FindRowLines(bytes, crc);
-    const std::optional<uint32_t> stored = StoredCRC(lines.FileCRC);
+    const std::optional<uint32_t> stored =
+        lines.FileCRC ? ParseStoredFileCRC(*lines.FileCRC) : std::optional<uint32_t>(0);
     if (!stored) return std::nullopt;
     if (*stored != 0 && crc.Finish() != *stored) return std::nullopt;
 

@@ -97,6 +97,13 @@ bool ParseIniSectionLine(std::string_view line, std::string& name) {
     return true;
 }
 
+bool ParseIniKeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    key = KeyOfLine(line);
+    if (key.empty()) return false;
+    value = ValueOfLine(line);
+    return true;
+}
+
 std::shared_ptr<IniDocument> IniDocument::Open(const std::string& path) {
     const std::string canonical = CanonicalPathOf(path);
     std::lock_guard lock(RegistryMutex());

@@ -29,6 +29,11 @@ inline constexpr std::size_t kMaxIniValueLength = 2047;
 // running to the first "]" or the line's end.
 bool ParseIniSectionLine(std::string_view line, std::string& name);
 
+// Whether `line` is a key line as the engine reads it: not blank, no ";" comment, an "=" in it, a key (the
+// trimmed text before the "=") that is not empty. `value` is the trimmed text after it, one pair of enclosing
+// quotes off. Both are views into `line`.
+bool ParseIniKeyLine(std::string_view line, std::string_view& key, std::string_view& value);
+
 // An ini file that cannot be read or written, or a write the engine refuses. `Errno` is the C library's error
 // number when a system call failed (0 otherwise); `Detail` says which step failed, for the log.
 class EIniFileException : public Exception {

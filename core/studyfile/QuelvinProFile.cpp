@@ -16,7 +16,6 @@
 #include <sys/stat.h>
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -40,18 +39,6 @@ bool IsReadingOwnedKey(const std::string& key) {
           &KeyMerlo2Config, &KeyMerlo2ConfigOld, &KeyMerlo2Subtype, &KeyDownloadDate})
         if (SameTextNoCase(key, *owned)) return true;
     return false;
-}
-
-// The test number of a section "TEST n" as the object would name it, or 0.
-int32_t TestNumberOfSection(const std::string& section) {
-    if (section.size() <= TestSectionPrefix.size() ||
-        !SameTextNoCase(std::string_view(section).substr(0, TestSectionPrefix.size()), TestSectionPrefix))
-        return 0;
-    const std::string_view digits = std::string_view(section).substr(TestSectionPrefix.size());
-    if (!IsDigits(digits) || digits.front() == '0' || digits.size() > 4) return 0;
-    int32_t n = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    return n;
 }
 
 // The process-wide default write guard, copied into each study object when it is made.
@@ -211,13 +198,9 @@ uint32_t TQuelvinProFile::CalcFileCRC() {
 uint32_t TQuelvinProFile::ReadStoredCRC() {
     if (!IsOpen()) return 0;
     const std::string text = ini_->ReadString(HeaderSection, KeyFileCRC, "");
-    if (text.empty()) return 0;
-    uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull || text[0] == '-' ||
-        text[0] == '+')
-        throw EConvertError("'$" + text + "' is not a valid integer value");
-    return static_cast<uint32_t>(value);
+    const std::optional<uint32_t> value = ParseStoredFileCRC(text);
+    if (!value) throw EConvertError("'$" + text + "' is not a valid integer value");
+    return *value;
 }
 
 void TQuelvinProFile::WriteFileCRC(uint32_t value) {

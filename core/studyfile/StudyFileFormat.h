@@ -1,7 +1,10 @@
 #pragma once
 // The fixed names of the study-file format: sections, keys, signatures and the prefix of encrypted texts.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quelvin::studyfile {
 
@@ -73,5 +76,13 @@ inline std::string LineBreaksToBlanks(const std::string& text) {
 
 // Tags have four digits, so test numbers above this cannot be told apart.
 inline constexpr int MaxTestNumber = 9999;
+
+// The test number of a section named `section` ("TEST n", n from 1 without leading zeros, at most four
+// digits), or 0.
+int32_t TestNumberOfSection(std::string_view section);
+
+// The stored "FileCRC" text read as hexadecimal: 0 when empty, none when it is no number of 32 bits (a sign,
+// another character, too large).
+std::optional<uint32_t> ParseStoredFileCRC(std::string_view text);
 
 }  // namespace quelvin::studyfile
