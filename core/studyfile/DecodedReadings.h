@@ -23,7 +23,7 @@ struct TDecodedReading {
         Readable,        // Rec holds the reading
         ChecksumFailed,  // Rec holds the reading; its stored checksum differs from the computed one
         Missing,         // an empty value or a tag that is not the test's: no reading
-        Raises,          // a text that is no record: reading it raises
+        Raises,          // a text that is no record: ReadReading raises, TryReadReading gives none
     };
     int32_t Number = 0;
     State Read = State::Missing;

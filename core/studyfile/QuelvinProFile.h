@@ -129,9 +129,10 @@ public:
     // All zero for n = 0 or while closed; Exception "Index error" when not stored.
     TBPRec ReadReading(int32_t n);
     // ReadReading answering instead of raising for what the file holds: none where ReadReading raises (not
-    // stored, another test's tag or a damaged one, a checksum that differs while OnChecksumError is not
-    // assigned); what the handler raises passes through. The walks over a test's readings take it, where
-    // damaged and missing readings are the normal course and an exception each cost more than the reading.
+    // stored, another test's tag or a damaged one, a text that is no record, a checksum that differs while
+    // OnChecksumError is not assigned), on every call; what the handler raises passes through. The walks
+    // over a test's readings take it, where damaged and missing readings are the normal course and an
+    // exception each cost more than the reading.
     std::optional<TBPRec> TryReadReading(int32_t n);
     // The current test's readings decoded, with its monitor kind and period starts, from the file as it
     // stands after one look at it (as a lookup would make it: none inside a read snapshot). Made at most once

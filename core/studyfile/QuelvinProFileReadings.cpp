@@ -91,13 +91,9 @@ std::optional<TBPRec> TQuelvinProFile::TryReadStored(int32_t n) {
             OnChecksumError(*this, n, reading.StoredChecksum, reading.ComputedChecksum);
             return reading.Rec;
         case TDecodedReading::State::Raises:
-            break;
         case TDecodedReading::State::Missing:
-            return std::nullopt;
+            break;
     }
-    // Decoded again to raise what the text raises.
-    StoredBPRec stored{};
-    HexToRecord(ini_->ReadTaggedString(testSection_, std::to_string(n), ""), stored);
     return std::nullopt;
 }
 
@@ -131,11 +127,10 @@ std::optional<TBPRec> TQuelvinProFile::TryReadReading(const TDecodedReadings& re
             OnChecksumError(*this, n, reading->StoredChecksum, reading->ComputedChecksum);
             return reading->Rec;
         case TDecodedReading::State::Missing:
-            return std::nullopt;
         case TDecodedReading::State::Raises:
             break;
     }
-    return TryReadStored(n);
+    return std::nullopt;
 }
 
 TBPRec TQuelvinProFile::ReadReading(const TDecodedReadings& readings, int32_t n) {

@@ -5,7 +5,7 @@
 // open from a file, without the file system (a scratch file, its path, stat and read cost more than the
 // parse under the sanitizers). The document never looks at a disk, so the queries all read the one parse.
 // The walks over a test's readings read without exceptions (TryReadReading), which the target checks
-// against the raising reader.
+// against the raising reader; it raises nothing here, where no checksum handler is assigned.
 
 #include "FuzzSupport.h"
 
@@ -66,6 +66,26 @@ void ReadNotes(TQuelvinProFile& file) {
     });
 }
 
+// The walks' reader: with no checksum handler assigned it raises nothing for anything the file holds. The
+// answer initialises the caller's variable, never assigns one across a raise: a GCC build kept the reading
+// of the number asked before in such a variable.
+std::optional<TBPRec> TriedReading(TQuelvinProFile& file, int32_t n) {
+    try {
+        return file.TryReadReading(n);
+    } catch (const Exception&) {
+        Fail("TryReadReading raised");
+    }
+}
+
+// ReadReading's reading, or none where it raises what a damaged file may raise.
+std::optional<TBPRec> ReadOrNone(TQuelvinProFile& file, int32_t n) {
+    try {
+        return file.ReadReading(n);
+    } catch (const Exception&) {
+        return std::nullopt;
+    }
+}
+
 // What the counters and extremes must agree with: the readings of the stored numbers that read, walked here
 // one by one (with the reader that does not raise, checked against the raising one in ReadTest).
 struct Walk {
@@ -83,8 +103,7 @@ Walk WalkReadings(TQuelvinProFile& file) {
     std::optional<AwakeRule> period;
     Try([&] { period.emplace(file.GetPeriodStarts()); });
     for (const int32_t n : numbers) {
-        std::optional<TBPRec> read;
-        Try([&] { read = file.TryReadReading(n); });
+        const std::optional<TBPRec> read = TriedReading(file, n);
         if (!read) continue;
         const TBPRec& rec = *read;
         ++walk.Readable;
@@ -182,9 +201,8 @@ void ReadTest(TQuelvinProFile& file, unsigned group) {
     if (count < INT32_MAX) numbers.push_back(count + 1);
     for (const int32_t n : numbers) {
         // The walks' reader answers exactly where the raising one reads, with the same reading.
-        std::optional<TBPRec> tried, read;
-        Try([&] { tried = file.TryReadReading(n); });
-        Try([&] { read = file.ReadReading(n); });
+        const std::optional<TBPRec> tried = TriedReading(file, n);
+        const std::optional<TBPRec> read = ReadOrNone(file, n);
         if (tried != read) Fail("TryReadReading and ReadReading disagree");
         // The status and the first hour answer from the reading ReadReading gives, or as for none.
         if (file.GetReadingStatus(n) != (read ? read->Status : 0))

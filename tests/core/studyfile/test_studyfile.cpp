@@ -5,8 +5,10 @@
 #include "core/studyfile/RecordHex.h"
 #include "core/studyfile/StudyFileFormat.h"
 #include "core/studyfile/TextCRC32.h"
+#include "core/text/Exceptions.h"
 #include "core/text/Format.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -242,6 +244,61 @@ TEST_F(StudyFileObject, TheNonRaisingReaderAgreesWithReadReading) {
         EXPECT_EQ(reported, (handled ? std::vector<int>{2, 2} : std::vector<int>()));
     }
     EXPECT_EQ(file.TryReadReading(1)->Sys, 121);
+}
+
+// A stored text that is no record (a pair that is not hexadecimal, anywhere in the record): ReadReading
+// raises the conversion error, and the walks' reader gives none without raising, on every call, whatever was
+// asked before it and whether or not the test's readings are kept decoded. (It raised; a GCC build then kept
+// the reading asked before in the variable the caller assigned it to, and the fuzz check saw it.)
+TEST_F(StudyFileObject, ATextThatIsNoRecordReadsAsNoneOnEveryCall) {
+    struct Damaged {
+        int32_t n;
+        const char* text;
+        const char* raised;
+    };
+    // A pair inside the record, text run into the record as a damaged file had it, the checksum pair.
+    const Damaged damaged[] = {
+        {2, "0079ZZ46C80805060F050000000100[0001]", "'$ZZ' is not a valid integer value"},
+        {3, "006F4740540807030ications1=09$*@+~bIf+[0001]", "'$0i' is not a valid integer value"},
+        {4, "00795046C80805060F0500000001Z0[0001]", "'$Z0' is not a valid integer value"},
+    };
+    OpenNew();
+    file.SetReadingCount(5);
+    PutRaw("1", "00795046C80805060F050000000100[0001]");
+    PutRaw("5", "007A5046C80805060F0500000001FF[0001]");
+    for (const Damaged& d : damaged) PutRaw(std::to_string(d.n), d.text);
+
+    const std::vector<std::vector<int32_t>> orders = {
+        {0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {1, 2, 1, 3, 5, 4, 0, 2}};
+    for (const bool kept : {false, true}) {
+        for (const std::vector<int32_t>& order : orders) {
+            if (kept)
+                ASSERT_NE(file.DecodedReadings(), nullptr);  // as a walk leaves them
+            else
+                file.ForgetDecodedReadings();
+            for (const int32_t n : order) {
+                SCOPED_TRACE("reading " + std::to_string(n) + (kept ? ", readings kept" : ", none kept"));
+                std::optional<TBPRec> tried;
+                EXPECT_NO_THROW(tried = file.TryReadReading(n));
+                const auto d = std::find_if(std::begin(damaged), std::end(damaged),
+                                            [n](const Damaged& e) { return e.n == n; });
+                if (d == std::end(damaged)) {
+                    ASSERT_TRUE(tried.has_value());
+                    EXPECT_EQ(*tried, file.ReadReading(n));
+                    continue;
+                }
+                EXPECT_EQ(tried, std::nullopt);
+                EXPECT_EQ(file.GetReadingStatus(n), 0);
+                try {
+                    file.ReadReading(n);
+                    ADD_FAILURE() << "ReadReading answered";
+                } catch (const EConvertError& e) {
+                    EXPECT_STREQ(e.what(), d->raised);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(file.CountMeasurements(qkAll), 2) << "the walks skip them";
 }
 
 // Reads leave the file as it was, and the walks see each write made between them: a reading made readable,
