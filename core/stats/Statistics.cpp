@@ -67,6 +67,11 @@ int32_t Percent(int64_t part, int64_t whole) {
                      : 0;
 }
 
+// A row's five values in variable order, taken once per row by the passes that want all of them.
+std::array<int32_t, StatVariableCount> ValuesOf(const TStatRow& row) {
+    return {row.Sys, row.Dia, row.HR, row.MAP, row.PP};
+}
+
 int BinOf(int32_t value, int width) {
     const int32_t bin = (value - 1) / width;  // truncates toward zero, as the report's bins always did
     return static_cast<int>(std::clamp<int32_t>(bin, 0, THistogramData::BinCount - 1));
@@ -201,22 +206,25 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
 
 void TStatistics::ComputeSummary() {
     std::array<std::array<Accumulator, StatCategoryCount>, StatVariableCount> cells{};
-    for (const TStatRow& row : rows_)
+    for (const TStatRow& row : rows_) {
+        const auto values = ValuesOf(row);
         for (std::size_t c = 0; c < StatCategoryCount; ++c)
             if (row.Flags & kCategoryFlags[c])
-                for (std::size_t v = 0; v < StatVariableCount; ++v)
-                    cells[v][c].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
+                for (std::size_t v = 0; v < StatVariableCount; ++v) cells[v][c].Add(values[v], row.Time);
+    }
     for (auto& variable : cells)
         for (Accumulator& cell : variable) cell.FinishMean();
 
     std::array<std::array<long double, StatCategoryCount>, StatVariableCount> squares{};
-    for (const TStatRow& row : rows_)
+    for (const TStatRow& row : rows_) {
+        const auto values = ValuesOf(row);
         for (std::size_t c = 0; c < StatCategoryCount; ++c)
             if (row.Flags & kCategoryFlags[c])
                 for (std::size_t v = 0; v < StatVariableCount; ++v) {
-                    const long double d = StatValueOf(row, static_cast<int>(v)) - cells[v][c].values.Mean;
+                    const long double d = values[v] - cells[v][c].values.Mean;
                     squares[v][c] += d * d;
                 }
+    }
     for (std::size_t v = 0; v < StatVariableCount; ++v)
         for (std::size_t c = 0; c < StatCategoryCount; ++c) {
             FinishSD(cells[v][c].values, squares[v][c]);
@@ -358,17 +366,20 @@ void TStatistics::GetWindowSummary(const TTimeWindow& window,
     const auto range = WindowRows(inside.start, inside.stop);
     std::array<Accumulator, StatVariableCount> cells{};
     for (std::size_t i = range.first; i < range.second; ++i)
-        if (inside.Contains(rowMinutes_[i]))
-            for (std::size_t v = 0; v < StatVariableCount; ++v)
-                cells[v].Add(StatValueOf(rows_[i], static_cast<int>(v)), rows_[i].Time);
+        if (inside.Contains(rowMinutes_[i])) {
+            const auto rowValues = ValuesOf(rows_[i]);
+            for (std::size_t v = 0; v < StatVariableCount; ++v) cells[v].Add(rowValues[v], rows_[i].Time);
+        }
     for (Accumulator& cell : cells) cell.FinishMean();
     std::array<long double, StatVariableCount> squares{};
     for (std::size_t i = range.first; i < range.second; ++i)
-        if (inside.Contains(rowMinutes_[i]))
+        if (inside.Contains(rowMinutes_[i])) {
+            const auto rowValues = ValuesOf(rows_[i]);
             for (std::size_t v = 0; v < StatVariableCount; ++v) {
-                const long double d = StatValueOf(rows_[i], static_cast<int>(v)) - cells[v].values.Mean;
+                const long double d = rowValues[v] - cells[v].values.Mean;
                 squares[v] += d * d;
             }
+        }
     for (std::size_t v = 0; v < StatVariableCount; ++v) {
         FinishSD(cells[v].values, squares[v]);
         values[v] = cells[v].values;
