@@ -1,6 +1,8 @@
 // Appending a download as a new test with each monitor generation's saver (second generation 300 readings,
 // first generation 600, older model 255), into study files of T tests of 300 readings, against the floor:
-// writing the resulting file once (one commit: the write and its two fsyncs). Warm: the study is open in the
+// writing the resulting file's bytes once to a new file with plain POSIX calls and making it durable as the
+// save's commit does (open, write, fsync of the file, fsync of its folder; no ini engine, no temporary name,
+// no rename). Warm: the study is open in the
 // program (its document loaded) when the save opens it again; cold: the save opens it first. Every time is
 // the process's CPU time (CLOCK_PROCESS_CPUTIME_ID), so the disk's fsync latency, which swings tenfold from
 // one round to the next, cannot flip a goal; each figure is the median of 15 repetitions, and every
@@ -15,7 +17,6 @@
 //   GOAL save_cold_vs_write_once_<s>_T<t>: <value> (goal <= 2) met|missed    (cold, CPU time)
 #include "core/ini/AtomicFile.h"
 #include "core/ini/IniDocument.h"
-#include "core/ini/IniFile.h"
 #include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "monitor/kestrelbox/Kestrelbox.h"
@@ -35,8 +36,10 @@
 #include "support/TempDir.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -225,18 +229,36 @@ void SaveCold(Scenario& s, int k) {
     s.cold[k].push_back(benchtiming::CpuSeconds() - start);
 }
 
-// The floor: one commit of the saved document; a same-length change of one value makes the engine write it
-// whole.
-void WriteOnce(Scenario& s, int k, int round) {
-    WriteFileAtomically(s.path, s.result[k]);
-    TIniFile ini(s.path);
-    ini.ReadString("QUELVIN PRO", "FileCRC", "");
-    const std::string value = round % 2 ? "00000001" : "00000002";
+[[noreturn]] void Fail(const char* step, const std::string& path) {
+    std::fprintf(stderr, "%s %s: %s\n", step, path.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+// The floor: the saved file's bytes written once to a new file in the study's folder and made durable as the
+// save's commit makes its file durable, the file flushed and then its folder (the save flushes the folder
+// after its rename). The file is removed untimed.
+void WriteOnce(Scenario& s, int k) {
+    const std::string path = s.path + ".once";
+    ::unlink(path.c_str());
+    const std::string& bytes = s.result[k];
     const uint64_t fsyncs = gFsyncs;
     const double start = benchtiming::CpuSeconds();
-    ini.WriteString("QUELVIN PRO", "FileCRC", value);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) Fail("cannot create", path);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("cannot write", path);
+        done += static_cast<std::size_t>(n);
+    }
+    if (fsync(fd) != 0) Fail("cannot flush", path);
+    ::close(fd);
+    const int folder = ::open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || fsync(folder) != 0) Fail("cannot flush the folder", gFolder);
+    ::close(folder);
     s.once[k].push_back(benchtiming::CpuSeconds() - start);
     s.onceFsyncs[k] = gFsyncs - fsyncs;
+    ::unlink(path.c_str());
 }
 
 }  // namespace
@@ -267,7 +289,7 @@ int main(int argc, char** argv) {
             Scenario& s = gScenarios.at(t);
             for (int k = 0; k < kSaverCount; ++k) {
                 SaveWarm(s, k);
-                WriteOnce(s, k, rep);
+                WriteOnce(s, k);
                 SaveCold(s, k);
                 if (rep < 0) s.warm[k].clear(), s.once[k].clear(), s.cold[k].clear();
             }

@@ -17,8 +17,6 @@ namespace quelvin {
 namespace {
 
 constexpr std::array<uint8_t, StatCategoryCount> kCategoryFlags = {sfAll, sfAwake, sfAsleep, sfFirstHour};
-// Room reserved for the rows at most: the readings a monitor stores.
-constexpr int32_t kReservedRows = 1560;
 
 bool ValidVariable(int variable) {
     return variable >= 0 && variable < StatVariableCount;
@@ -67,6 +65,11 @@ int32_t Percent(int64_t part, int64_t whole) {
     return whole > 0 ? static_cast<int32_t>(
                            RoundHalfEven(static_cast<double>(part) * 100.0 / static_cast<double>(whole)))
                      : 0;
+}
+
+// A row's five values in variable order, taken once per row by the passes that want all of them.
+std::array<int32_t, StatVariableCount> ValuesOf(const TStatRow& row) {
+    return {row.Sys, row.Dia, row.HR, row.MAP, row.PP};
 }
 
 int BinOf(int32_t value, int width) {
@@ -147,14 +150,30 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
     // Each reading decoded once for every calculation until the file changes.
     const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
     const int32_t readingCount = readings ? std::max(readings->Count, 0) : 0;
-    // A count is input: a damaged one raises at its first missing reading, not on reserving room for it.
-    rows.reserve(static_cast<std::size_t>(std::min(readingCount, kReservedRows)));
+    // A count is input: a damaged one raises at its first missing reading, not on reserving room for it. The
+    // readings stored are what the file holds.
+    const std::size_t reserved =
+        readings ? std::min(static_cast<std::size_t>(readingCount), readings->Stored.size()) : 0;
+    rows.reserve(reserved);
+    // Each reading's time converted once here, rather than once per window by every window's pass.
+    std::vector<int64_t> rowMinutes;
+    rowMinutes.reserve(reserved);
+    std::vector<ReadingMinute> readingMinutes;
+    readingMinutes.reserve(reserved);
+    bool plain = true;
     for (int32_t n = 1; n <= readingCount; ++n) {
         uint8_t flags = sfAll;
+        const TDecodedReading* decoded = readings->Find(n);
+        plain = plain && decoded != nullptr && decoded->Read == TDecodedReading::State::Readable;
         const TBPRec rec = read(*readings, n, flags);
         for (int c = 0; c < StatCategoryCount; ++c)
             if (flags & kCategoryFlags[static_cast<std::size_t>(c)]) ++counts[static_cast<std::size_t>(c)];
-        if (!IsValidReading(rec)) continue;
+        const TDateTime time =
+            TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute);
+        const int64_t minute = MinuteOf(time);
+        const bool valid = IsValidReading(rec);
+        readingMinutes.push_back({minute, valid});
+        if (!valid) continue;
         TStatRow row;
         row.Sys = rec.Sys;
         row.Dia = rec.Dia;
@@ -162,12 +181,18 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
         row.MAP = rec.MAP;
         row.PP = CalcPP(row.Sys, row.Dia);
         row.Flags = flags;
-        row.Time = TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute);
+        row.Time = time;
         rows.push_back(row);
+        rowMinutes.push_back(minute);
     }
+    if (!plain) readingMinutes.clear();
 
-    rows.shrink_to_fit();
     rows_ = std::move(rows);
+    rowMinutesAscending_ = std::is_sorted(rowMinutes.begin(), rowMinutes.end());
+    rowMinutes_ = std::move(rowMinutes);
+    readingMinutes_ = std::move(readingMinutes);
+    minutesOf_.reset();
+    if (plain) minutesOf_ = readings;
     readingCounts_ = counts;
     awakeSysThresh_ = awakeSys;
     awakeDiaThresh_ = awakeDia;
@@ -181,22 +206,25 @@ int32_t TStatistics::Calculate(TQuelvinProFile& study, TConfigFile& settings, co
 
 void TStatistics::ComputeSummary() {
     std::array<std::array<Accumulator, StatCategoryCount>, StatVariableCount> cells{};
-    for (const TStatRow& row : rows_)
+    for (const TStatRow& row : rows_) {
+        const auto values = ValuesOf(row);
         for (std::size_t c = 0; c < StatCategoryCount; ++c)
             if (row.Flags & kCategoryFlags[c])
-                for (std::size_t v = 0; v < StatVariableCount; ++v)
-                    cells[v][c].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
+                for (std::size_t v = 0; v < StatVariableCount; ++v) cells[v][c].Add(values[v], row.Time);
+    }
     for (auto& variable : cells)
         for (Accumulator& cell : variable) cell.FinishMean();
 
     std::array<std::array<long double, StatCategoryCount>, StatVariableCount> squares{};
-    for (const TStatRow& row : rows_)
+    for (const TStatRow& row : rows_) {
+        const auto values = ValuesOf(row);
         for (std::size_t c = 0; c < StatCategoryCount; ++c)
             if (row.Flags & kCategoryFlags[c])
                 for (std::size_t v = 0; v < StatVariableCount; ++v) {
-                    const long double d = StatValueOf(row, static_cast<int>(v)) - cells[v][c].values.Mean;
+                    const long double d = values[v] - cells[v][c].values.Mean;
                     squares[v][c] += d * d;
                 }
+    }
     for (std::size_t v = 0; v < StatVariableCount; ++v)
         for (std::size_t c = 0; c < StatCategoryCount; ++c) {
             FinishSD(cells[v][c].values, squares[v][c]);
@@ -314,35 +342,44 @@ namespace {
 struct MinuteWindow {
     explicit MinuteWindow(const TTimeWindow& window)
         : start(MinuteOf(window.Start)), stop(MinuteOf(window.Stop)) {}
-    bool Contains(const TStatRow& row) const {
-        const int64_t t = MinuteOf(row.Time);
-        return start <= t && t <= stop;
-    }
+    bool Contains(int64_t minute) const { return start <= minute && minute <= stop; }
     int64_t start, stop;
 };
 
 }  // namespace
 
+std::pair<std::size_t, std::size_t> TStatistics::WindowRows(int64_t startMinute, int64_t stopMinute) const {
+    if (!rowMinutesAscending_ || stopMinute < startMinute) return {0, rowMinutes_.size()};
+    const auto first = std::lower_bound(rowMinutes_.begin(), rowMinutes_.end(), startMinute);
+    const auto last = std::upper_bound(first, rowMinutes_.end(), stopMinute);
+    return {static_cast<std::size_t>(first - rowMinutes_.begin()),
+            static_cast<std::size_t>(last - rowMinutes_.begin())};
+}
+
 bool TStatistics::RowInWindow(const TStatRow& row, const TTimeWindow& window) {
-    return MinuteWindow(window).Contains(row);
+    return MinuteWindow(window).Contains(MinuteOf(row.Time));
 }
 
 void TStatistics::GetWindowSummary(const TTimeWindow& window,
                                    std::array<TStatValues, StatVariableCount>& values) const {
     const MinuteWindow inside(window);
+    const auto range = WindowRows(inside.start, inside.stop);
     std::array<Accumulator, StatVariableCount> cells{};
-    for (const TStatRow& row : rows_)
-        if (inside.Contains(row))
-            for (std::size_t v = 0; v < StatVariableCount; ++v)
-                cells[v].Add(StatValueOf(row, static_cast<int>(v)), row.Time);
+    for (std::size_t i = range.first; i < range.second; ++i)
+        if (inside.Contains(rowMinutes_[i])) {
+            const auto rowValues = ValuesOf(rows_[i]);
+            for (std::size_t v = 0; v < StatVariableCount; ++v) cells[v].Add(rowValues[v], rows_[i].Time);
+        }
     for (Accumulator& cell : cells) cell.FinishMean();
     std::array<long double, StatVariableCount> squares{};
-    for (const TStatRow& row : rows_)
-        if (inside.Contains(row))
+    for (std::size_t i = range.first; i < range.second; ++i)
+        if (inside.Contains(rowMinutes_[i])) {
+            const auto rowValues = ValuesOf(rows_[i]);
             for (std::size_t v = 0; v < StatVariableCount; ++v) {
-                const long double d = StatValueOf(row, static_cast<int>(v)) - cells[v].values.Mean;
+                const long double d = rowValues[v] - cells[v].values.Mean;
                 squares[v] += d * d;
             }
+        }
     for (std::size_t v = 0; v < StatVariableCount; ++v) {
         FinishSD(cells[v].values, squares[v]);
         values[v] = cells[v].values;
@@ -351,13 +388,14 @@ void TStatistics::GetWindowSummary(const TTimeWindow& window,
 
 void TStatistics::GetWindowLoads(const TTimeWindow& window, std::array<TLoadRec, 2>& loads) const {
     const MinuteWindow inside(window);
+    const auto range = WindowRows(inside.start, inside.stop);
     std::array<int64_t, 2> above{}, counts{};
-    for (const TStatRow& row : rows_)
-        if (inside.Contains(row))
+    for (std::size_t i = range.first; i < range.second; ++i)
+        if (inside.Contains(rowMinutes_[i]))
             for (int v : {svSys, svDia}) {
                 const auto vi = static_cast<std::size_t>(v);
                 ++counts[vi];
-                if (StatValueOf(row, v) > RowThreshold(row, v)) ++above[vi];
+                if (StatValueOf(rows_[i], v) > RowThreshold(rows_[i], v)) ++above[vi];
             }
     for (std::size_t v = 0; v < 2; ++v)
         loads[v] = TLoadRec{Percent(above[v], counts[v]), static_cast<int32_t>(counts[v])};
@@ -372,13 +410,23 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
     const IniSnapshot look = study->Snapshot();
     const std::shared_ptr<const TDecodedReadings> readings = study->DecodedReadings();
     if (!readings) return;
-    const int64_t start = MinuteOf(window.Start), stop = MinuteOf(window.Stop);
+    const MinuteWindow inside(window);
+    // The readings the rows came from, each read plainly: their minutes are at hand.
+    if (!minutesOf_.owner_before(readings) && !readings.owner_before(minutesOf_)) {
+        for (const ReadingMinute& reading : readingMinutes_)
+            if (inside.Contains(reading.Minute)) {
+                ++readingCount;
+                if (reading.Valid) ++validCount;
+            }
+        percent = Percent(validCount, readingCount);
+        return;
+    }
     const int32_t count = std::max(readings->Count, 0);
     for (int32_t n = 1; n <= count; ++n) {
         const TBPRec rec = study->ReadReading(*readings, n);
         const int64_t t =
             MinuteOf(TQuelvinProFile::EncodeReadingTime(rec.Year, rec.Month, rec.Day, rec.Hour, rec.Minute));
-        if (t < start || t > stop) continue;
+        if (!inside.Contains(t)) continue;
         ++readingCount;
         if (IsValidReading(rec)) ++validCount;
     }
@@ -386,14 +434,24 @@ void TStatistics::GetWindowSuccess(const TTimeWindow& window, TQuelvinProFile* s
 }
 
 void TStatistics::GetAASI(const TTimeWindow& window, long double& aasi) const {
-    std::array<TStatValues, StatVariableCount> values;
-    GetWindowSummary(window, values);
-    const long double sysMean = values[svSys].Mean, diaMean = values[svDia].Mean;
     const MinuteWindow inside(window);
+    const auto range = WindowRows(inside.start, inside.stop);
+    // The window's Sys and Dia means, as GetWindowSummary works them out, without its other cells.
+    int64_t sysSum = 0, diaSum = 0, count = 0;
+    for (std::size_t i = range.first; i < range.second; ++i)
+        if (inside.Contains(rowMinutes_[i])) {
+            sysSum += rows_[i].Sys;
+            diaSum += rows_[i].Dia;
+            ++count;
+        }
+    const auto meanOf = [count](int64_t sum) {
+        return count > 0 ? static_cast<double>(sum) / static_cast<double>(count) : 0.0;
+    };
+    const long double sysMean = meanOf(sysSum), diaMean = meanOf(diaSum);
     long double products = 0, squares = 0;
-    for (const TStatRow& row : rows_)
-        if (inside.Contains(row)) {
-            const long double dS = row.Sys - sysMean, dD = row.Dia - diaMean;
+    for (std::size_t i = range.first; i < range.second; ++i)
+        if (inside.Contains(rowMinutes_[i])) {
+            const long double dS = rows_[i].Sys - sysMean, dD = rows_[i].Dia - diaMean;
             products += dS * dD;
             squares += dS * dS;
         }

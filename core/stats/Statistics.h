@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace quelvin {
@@ -136,8 +138,26 @@ private:
     int32_t AwakeThreshold(int variable) const;
     int32_t AsleepThreshold(int variable) const;
     int32_t RowThreshold(const TStatRow& row, int variable) const;
+    // The indexes [first, last) of the rows that can fall inside the window: all of them unless the minutes
+    // ascend; the rows in between are still tested one by one.
+    std::pair<std::size_t, std::size_t> WindowRows(int64_t startMinute, int64_t stopMinute) const;
 
     std::vector<TStatRow> rows_;
+    // Each row's time in whole minutes, beside the rows: a window is a pass over plain values.
+    std::vector<int64_t> rowMinutes_;
+    // The minutes never fall from one row to the next (as a monitor records them): a window's rows are then
+    // one run, found by halving instead of a pass over every row.
+    bool rowMinutesAscending_ = true;
+    // Every reading of the calculated test in whole minutes and whether it is valid, for the window success
+    // over the same decoded readings; kept only when each of them read plainly, so that reading them again
+    // could neither raise nor call the study's checksum handler. The weak pointer names those readings
+    // without keeping their memory.
+    struct ReadingMinute {
+        int64_t Minute = 0;
+        bool Valid = false;
+    };
+    std::vector<ReadingMinute> readingMinutes_;
+    std::weak_ptr<const TDecodedReadings> minutesOf_;
     std::array<std::array<TStatValues, StatCategoryCount>, StatVariableCount> summary_{};
     std::array<std::array<TLoadRec, StatCategoryCount>, 2> loads_{};
     int32_t awakeSysThresh_ = 0, awakeDiaThresh_ = 0, asleepSysThresh_ = 0, asleepDiaThresh_ = 0;

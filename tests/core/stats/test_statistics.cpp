@@ -490,6 +490,177 @@ TEST_F(StatisticsTest, HourlyAveragesByQuarterHour) {
     EXPECT_EQ(hourly.Bin(0, 0).Count, 2);
 }
 
+// The windows find their rows by halving when the reading times ascend and pass over every row when they do
+// not: each order of the same readings gives the same answers, and the ascending one those stated here.
+TEST_F(StatisticsTest, WindowsAnswerAlikeWhateverTheOrderOfTheReadings) {
+    // Ten readings 30 minutes apart from 08:00 on the 15th; Sys 121..130 (no ties, so extremes and their
+    // times are one reading's), Dia varying; reading 4 an event marker, reading 7 without pressures.
+    std::vector<Reading> ascending;
+    for (int i = 0; i < 10; ++i) {
+        Reading r{
+            .sys = 121 + i, .dia = 70 + (i * 7) % 11, .hr = 60 + i, .hour = 8 + i / 2, .minute = i % 2 * 30};
+        if (i == 3) r.status = bpsEventMarker;
+        if (i == 6) r.status = bpsNoBloodPressure;
+        ascending.push_back(r);
+    }
+    std::vector<Reading> descending(ascending.rbegin(), ascending.rend());
+    std::vector<Reading> oneOutOfPlace = ascending;
+    std::swap(oneOutOfPlace[2], oneOutOfPlace[8]);
+    std::vector<Reading> sameMinute = ascending;  // two readings of one minute side by side
+    sameMinute[5].hour = sameMinute[4].hour;
+    sameMinute[5].minute = sameMinute[4].minute;
+
+    struct Window {
+        TTimeWindow window;
+        int32_t rows, readings;  // in the ascending series
+    };
+    const Window windows[] = {
+        {{At(15, 8, 0), At(15, 12, 30)}, 8, 10},   // all
+        {{At(15, 9, 0), At(15, 10, 30)}, 3, 4},    // readings 3..6, the marker among them
+        {{At(15, 10, 31), At(15, 11, 29)}, 0, 1},  // reading 7 only, without pressures
+        {{At(15, 12, 30), At(15, 12, 30)}, 1, 1},  // the last
+        {{At(15, 7, 0), At(15, 7, 59)}, 0, 0},     // before them all
+        {{At(15, 11, 0), At(15, 9, 0)}, 0, 0},     // stop before start
+    };
+
+    struct Answers {
+        std::array<TStatValues, StatVariableCount> summary;
+        std::array<TLoadRec, 2> loads;
+        long double aasi = 0;
+        int32_t readings = 0, valid = 0, percent = 0;
+    };
+    auto answersOf = [&](const std::vector<Reading>& list) {
+        Write(list);
+        const TStatistics stats = Calculated();
+        std::vector<Answers> answers;
+        for (const Window& w : windows) {
+            Answers& a = answers.emplace_back();
+            stats.GetWindowSummary(w.window, a.summary);
+            stats.GetWindowLoads(w.window, a.loads);
+            stats.GetAASI(w.window, a.aasi);
+            stats.GetWindowSuccess(w.window, &study, a.readings, a.valid, a.percent);
+        }
+        return answers;
+    };
+    const std::vector<Answers> expected = answersOf(ascending);
+    for (std::size_t w = 0; w < std::size(windows); ++w) {
+        EXPECT_EQ(expected[w].summary[svSys].Count, windows[w].rows) << w;
+        EXPECT_EQ(expected[w].loads[0].Count, windows[w].rows) << w;
+        EXPECT_EQ(expected[w].readings, windows[w].readings) << w;
+        EXPECT_EQ(expected[w].valid, windows[w].rows) << w;
+    }
+    EXPECT_EQ(expected[0].summary[svSys].Max, 130);
+    EXPECT_EQ(expected[0].summary[svSys].MaxTime, At(15, 12, 30));
+    EXPECT_EQ(expected[1].summary[svSys].Min, 123);
+    EXPECT_EQ(expected[1].percent, 75);
+
+    const struct {
+        const char* name;
+        const std::vector<Reading>& list;
+    } orders[] = {{"descending", descending}, {"one out of place", oneOutOfPlace}};
+    for (const auto& order : orders) {
+        const std::vector<Answers> answers = answersOf(order.list);
+        for (std::size_t w = 0; w < std::size(windows); ++w) {
+            SCOPED_TRACE(std::string(order.name) + ", window " + std::to_string(w));
+            for (int v = 0; v < StatVariableCount; ++v) {
+                const TStatValues &got = answers[w].summary[static_cast<std::size_t>(v)],
+                                  &want = expected[w].summary[static_cast<std::size_t>(v)];
+                EXPECT_EQ(got.Count, want.Count);
+                EXPECT_EQ(got.Mean, want.Mean);  // integer sums over the same rows
+                EXPECT_NEAR(got.SD, want.SD, 1e-9);
+                EXPECT_EQ(got.Max, want.Max);
+                EXPECT_EQ(got.Min, want.Min);
+                if (v == svSys) {  // Sys has no ties
+                    EXPECT_EQ(got.MaxTime, want.MaxTime);
+                    EXPECT_EQ(got.MinTime, want.MinTime);
+                }
+            }
+            for (std::size_t v = 0; v < 2; ++v) {
+                EXPECT_EQ(answers[w].loads[v].Count, expected[w].loads[v].Count);
+                EXPECT_EQ(answers[w].loads[v].Percent, expected[w].loads[v].Percent);
+            }
+            EXPECT_NEAR(static_cast<double>(answers[w].aasi), static_cast<double>(expected[w].aasi), 1e-9);
+            EXPECT_EQ(answers[w].readings, expected[w].readings);
+            EXPECT_EQ(answers[w].valid, expected[w].valid);
+            EXPECT_EQ(answers[w].percent, expected[w].percent);
+        }
+    }
+    // Two readings of one minute: both fall in a window of that minute.
+    const std::vector<Answers> same = answersOf(sameMinute);
+    EXPECT_EQ(same[0].summary[svSys].Count, 8);
+    std::array<TStatValues, StatVariableCount> minute;
+    Calculated().GetWindowSummary({At(15, 10, 0), At(15, 10, 0)}, minute);
+    EXPECT_EQ(minute[svSys].Count, 2);
+}
+
+// The window success counts the readings of the study it is given as the study now stands: from the minutes
+// kept by the calculation only while they are the same readings, each of them read plainly.
+TEST_F(StatisticsTest, WindowSuccessCountsTheStudyAsItNowStands) {
+    const TTimeWindow all{At(15, 0, 0), At(16, 0, 0)};
+    struct Case {
+        const char* name;
+        std::function<void(TQuelvinProFile& other)> afterCalculate;
+        int32_t readings, valid;
+        bool other = false;  // asked of another study
+    };
+    const Case cases[] = {
+        {"unchanged", [](TQuelvinProFile&) {}, 4, 3},
+        {"a reading excluded since", [this](TQuelvinProFile&) { study.SetReadingStatus(2, bpsExcluded); }, 4,
+         2},
+        {"a reading added since",
+         [this](TQuelvinProFile&) {
+             study.WriteReading(5, testsupport::JuneReading(15, 11, 0));
+             study.SetReadingCount(5);
+         },
+         5, 4},
+        {"another study", [](TQuelvinProFile&) {}, 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuelvinProFile other;
+        other.Open(dir.file(std::string("other") + std::to_string(files) + ".qvp"));
+        {
+            auto batch = other.Batch();
+            other.SelectNewTest();
+            testsupport::WriteReadings(
+                other, {testsupport::JuneReading(15, 9, 0), testsupport::JuneReading(15, 9, 30)});
+        }
+        std::vector<Reading> list = SysSeries({120, 130, 140, 150});
+        list[3].status = bpsEventMarker;
+        Write(list);
+        const TStatistics stats = Calculated();
+        c.afterCalculate(other);
+        int32_t counted = 0, valid = 0, percent = 0;
+        stats.GetWindowSuccess(all, c.other ? &other : &study, counted, valid, percent);
+        EXPECT_EQ(counted, c.readings);
+        EXPECT_EQ(valid, c.valid);
+    }
+
+    // A reading whose checksum differs is read again by every call, which tells the handler each time.
+    Write(SysSeries({120, 130, 140}));
+    const std::string section = "TEST " + std::to_string(study.TestNumber());
+    TNewINIFile& ini = *study.GetIniFile();
+    std::string hex = ini.ReadTaggedString(section, "2", "");
+    hex.back() = hex.back() == '0' ? '1' : '0';
+    ini.WriteTaggedString(section, "2", hex);
+    int told = 0;
+    study.OnChecksumError = [&told](TQuelvinProFile&, int record, uint8_t, uint8_t) {
+        EXPECT_EQ(record, 2);
+        ++told;
+    };
+    const TStatistics stats = Calculated();
+    ASSERT_EQ(told, 1);
+    for (int call = 1; call <= 2; ++call) {
+        int32_t counted = 0, valid = 0, percent = 0;
+        stats.GetWindowSuccess(all, &study, counted, valid, percent);
+        EXPECT_EQ(counted, 3);
+        EXPECT_EQ(told, 1 + call);
+    }
+    study.OnChecksumError = nullptr;
+    int32_t counted = 0, valid = 0, percent = 0;
+    EXPECT_THROW(stats.GetWindowSuccess(all, &study, counted, valid, percent), EChecksumError);
+}
+
 // A reading stored as valid without a pressure (the grid shows "!") is no valid reading here either: it
 // enters no row, no valid count and no hourly average, before the program rewrites its status as after.
 TEST_F(StatisticsTest, AReadingStoredValidWithoutPressureCountsAsNoPressure) {
