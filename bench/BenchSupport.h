@@ -4,8 +4,9 @@
 // count; the interleaved repetitions of sized cases, their medians and the marginal cost per unit between
 // successive sizes, which shows growth that a ratio against the smallest size hides behind fixed costs.
 // Scratch folders are the tests' TempDir ("support/TempDir.h"); the folder of study files that the browser's
-// benchmarks scan.
+// benchmarks scan and the texts the scan asks for.
 
+#include "core/runtime/ResourceDLL.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -70,6 +71,18 @@ inline void MakeStudyFolder(const std::string& folder, int files) {
                                       [](int i) { return testsupport::VariedReading(i, 14, 30); });
     }
     for (int i = 1; i < files; ++i) std::filesystem::copy_file(first, nameOf(i));
+}
+
+// The language library's texts a folder scan asks for (the study files' patterns and extensions, the name of
+// a numbered copy), without loading a library.
+inline void UseFolderScanTexts() {
+    quelvin::SetResourceTextSource([](int n) -> std::string {
+        static const std::map<int, std::string> texts = {
+            {176, "*.qvp;*.enc;*.qzw"}, {178, ".qvp"}, {179, ".enc"}, {180, ".qzw"},
+            {183, ".imported"},         {185, "%d-%s"}};
+        const auto found = texts.find(n);
+        return found == texts.end() ? std::string() : found->second;
+    });
 }
 
 // One performance goal, met when the measured value is at most the limit.

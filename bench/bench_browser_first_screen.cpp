@@ -19,7 +19,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -62,13 +61,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const testsupport::TempDir scratch;
-    SetResourceTextSource([](int n) -> std::string {
-        static const std::map<int, std::string> texts = {
-            {176, "*.qvp;*.enc;*.qzw"}, {178, ".qvp"}, {179, ".enc"}, {180, ".qzw"},
-            {183, ".imported"},         {185, "%d-%s"}};
-        const auto found = texts.find(n);
-        return found == texts.end() ? std::string() : found->second;
-    });
+    benchsupport::UseFolderScanTexts();
     ConfigFile().Open((scratch.path() / "quelcfg32.ini").string());
     ConfigFile().SelectConfig("Default");
     const int files = tiny ? kTinyFiles : kFiles;

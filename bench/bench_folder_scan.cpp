@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <span>
 #include <string>
 
@@ -73,13 +72,7 @@ int main(int argc, char** argv) {
     const std::span<const int> counts = tiny ? std::span<const int>(kTinyFileCounts) : kFileCounts;
     const testsupport::TempDir scratch;
     gFolder = scratch.path().string();
-    SetResourceTextSource([](int n) -> std::string {
-        static const std::map<int, std::string> texts = {
-            {176, "*.qvp;*.enc;*.qzw"}, {178, ".qvp"}, {179, ".enc"}, {180, ".qzw"},
-            {183, ".imported"},         {185, "%d-%s"}};
-        const auto found = texts.find(n);
-        return found == texts.end() ? std::string() : found->second;
-    });
+    benchsupport::UseFolderScanTexts();
     if (scans >= 0) {
         constexpr int kCountedFiles = 1000;
         benchsupport::MakeStudyFolder(FolderWith(kCountedFiles), kCountedFiles);

@@ -24,8 +24,8 @@ std::optional<uint32_t> ParseStoredFileCRC(std::string_view text) {
     if (text.empty()) return 0;
     uint64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull || text.front() == '-' ||
-        text.front() == '+')
+    if (ec != std::errc() || end != text.data() + text.size() || value > 0xFFFFFFFFull ||
+        text.front() == '-' || text.front() == '+')
         return std::nullopt;
     return static_cast<uint32_t>(value);
 }
