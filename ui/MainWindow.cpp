@@ -1,5 +1,4 @@
 #include "ui/MainWindow.h"
-#include "ui/login/AutoLogoff.h"
 
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
@@ -10,12 +9,13 @@
 #include "graphs/FrameStatistics.h"
 #include "graphs/TimeGraphView.h"
 #include "monitor/MonitorFamily.h"
-#include "platform/FolderWatch.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
+#include "ui/login/LoginView.h"
+#include "ui/login/MainWindowLoginHost.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/MainWindowCalipersHost.h"
 #include "ui/models/HourlyAveragesModel.h"
@@ -25,7 +25,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -56,6 +55,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
 TfrmMain::~TfrmMain() {
     SetAfterMessageHook({});
     if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+LoginView& TfrmMain::LoginState() {
+    return *login_;
 }
 
 TFrameGraph* TfrmMain::GraphBP() const {
@@ -126,10 +129,8 @@ void TfrmMain::BuildLayout() {
          {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
         frame->SetFitToFrame(true);
 
-    AutoLogoffTimer = new QTimer(this);
-    AutoLogoffTimer->setObjectName(QStringLiteral("AutoLogoffTimer"));
-    ShellNotify = new FolderWatch(this);
-    ShellNotify->setObjectName(QStringLiteral("ShellNotify"));
+    // The auto-logoff timer and the users-file watch are made by the login view, as children of the window.
+    login_ = MakeMainWindowLogin(*this);
 
     BPGraphPopupMenu = new QMenu(this);
     BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));

@@ -4,7 +4,6 @@
 // keep their component names and are connected explicitly from the command table. Start-up and shutdown
 // live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
 
-#include "clinic/users/PasswordFile.h"
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
 #include "graphs/model/TimeGraph.h"
@@ -36,8 +35,7 @@ namespace quelvin {
 class DownloadRoad;
 class Canvas;
 class CalipersView;
-class FolderWatch;
-class TAutoLogoff;
+class LoginView;
 class TFrameGraph;
 class TQuelvinProFile;
 class TResourceDLL;
@@ -75,11 +73,6 @@ public:
     std::unique_ptr<Ui::frmMain> ui;
     QMenu* BPGraphPopupMenu = nullptr;
     std::vector<QLabel*> StatusPanels;  // the status bar's four panels
-    // Components without a window that other parts of the window drive: the auto-logoff timer (stopped) and
-    // the watch of the program folder (watching the users file from creation step 16).
-    QTimer* AutoLogoffTimer = nullptr;
-    FolderWatch* ShellNotify = nullptr;
-
     // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
     // Creation steps; false when a step ended the run (the first showing is then skipped).
     bool Create();
@@ -337,44 +330,13 @@ public:
     // runs it.
     void EnableLeaseCommands();
 
-    // ---- Users and login (login/) ----
-    // Reads the protection switch and the minutes from the users file and sets the menus; false when the file
-    // cannot be read (text 433 shown and logged; the caller ends the run). At start-up it also says which
-    // users have a damaged entry and whether no administrator can log in (logged; shown unless a command file
-    // or automation runs unattended).
-    bool LoadPasswordSettings(bool atStartUp = false);
-    void SetPasswordMenus();
-    LoginLevel Login(int verticalOffset, int horizontalOffset);
-
-    // ---- Users-file watch (login/) ----
-    // Watches `usersFile` for being created, deleted or renamed by anyone else (creation step 16 with
-    // PasswordFileName()); this program's own saves (SaveUsersFile) refresh the watch before it looks.
-    void WatchUsersFile(const std::string& usersFile);
-    // Each stops the watch, logs its line and closes the main window (normal shutdown).
-    void ShellNotifyItemCreated();
-    void ShellNotifyItemDeleted();
-    void ShellNotifyItemRenamed();
-
-    // ---- Auto-logoff (login/) ----
-    void RestartAutoLogoff();
-    void WatchActivity(bool on);
-    void AutoLogoffTimerTimer();
-    void TheApplicationActivate();
-    std::unique_ptr<TAutoLogoff> AutoLogoff;
+    // ---- The logged-in state, the auto-logoff and the users-file watch (login/LoginView.h) ----
+    LoginView& LoginState();
 
     // ---- State kept for the whole run ----
     TStatistics Statistics;
     bool StatisticsStale = true;
     std::vector<std::string> CommentChoices;
-    std::string UserName;
-    LoginLevel UserLevel = LoginLevel::None;
-    bool PasswordProtection = false;
-    int32_t AutoLogoffMinutes = 0;
-    bool Locked = false;
-    bool LoginPromptUp = false;
-    bool KeyboardWatch = false;
-    bool MouseWatch = false;
-    bool StartPictureBeforeLock = false;
 
     // The graph frames and grids by their component names.
     TFrameGraph* GraphBP() const;
@@ -397,6 +359,8 @@ private:
 
     // The caliper pages, made with the window.
     std::unique_ptr<CalipersView> calipers_;
+    // The logged-in state, made with the window.
+    std::unique_ptr<LoginView> login_;
     int commentColumn_ = 8;
     bool automationMode_ = false;
     bool caliperMode_ = false;

@@ -4,6 +4,7 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/SlotGuard.h"
+#include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
 #include "ui_MainWindow.h"
 
@@ -250,15 +251,15 @@ void TfrmMain::miConfigPreferencesClick() {
 }
 
 void TfrmMain::miPasswordMaintClick() {
-    Call(Entries().PasswordMaintenance, *this);
+    login_->UsersCommand();
 }
 
 void TfrmMain::miChangePasswordClick() {
-    Call(Entries().ChangePassword, *this);
+    login_->ChangePasswordCommand();
 }
 
 void TfrmMain::miChangeUserClick() {
-    Call(Entries().ChangeUser, *this);
+    login_->ChangeUserCommand();
 }
 
 void TfrmMain::miAppSettingsClick() {

@@ -13,7 +13,6 @@
 #include "ui/dialogs/DlgThreshCalculator.h"
 #include "ui/email/DlgSendEmail.h"
 #include "ui/export/DlgExport.h"
-#include "ui/login/UserCommands.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
 #include "ui/main/StatisticsCommands.h"
@@ -41,9 +40,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     };
     entries.ShowStatistics = [](TfrmMain& window) { window.ShowStatistics(); };
     entries.EnableAASIClick = [](TfrmMain& window) { EnableAASIClick(window); };
-    entries.PasswordMaintenance = UsersCommand;
-    entries.ChangePassword = ChangePasswordCommand;
-    entries.ChangeUser = ChangeUserCommand;
     entries.ShowSetupDialog = [](TfrmMain& window, const std::string& page) {
         MainWindowGraphColors graphs(window);
         return ShowSetupDialog(page, &graphs, &window);
@@ -177,9 +173,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(SelectPatientFiles);
     QUELVIN_ENTRY(ChooseFolder);
     QUELVIN_ENTRY(PrintReport);
-    QUELVIN_ENTRY(PasswordMaintenance);
-    QUELVIN_ENTRY(ChangePassword);
-    QUELVIN_ENTRY(ChangeUser);
     QUELVIN_ENTRY(UpdatePopupMenu);
     QUELVIN_ENTRY(ToggleTag);
     QUELVIN_ENTRY(SetComment);

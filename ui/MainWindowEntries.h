@@ -78,11 +78,6 @@ struct MainWindowEntries {
     // The report.
     std::function<void(TfrmMain&, const ReportRun& run)> PrintReport;
 
-    // Users.
-    std::function<void(TfrmMain&)> PasswordMaintenance;
-    std::function<void(TfrmMain&)> ChangePassword;
-    std::function<void(TfrmMain&)> ChangeUser;
-
     // Readings grid and graph: context menu, exclusion, comment, graph type, key preview (true: handled).
     std::function<void(TfrmMain&)> UpdatePopupMenu;
     std::function<void(TfrmMain&)> ToggleTag;

@@ -28,8 +28,8 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
-#include "ui/login/AutoLogoff.h"
 #include "ui/login/LoginSplash.h"
+#include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/study/CommandLineStudy.h"
 #include "ui/widgets/ModelGrid.h"
@@ -200,16 +200,16 @@ bool TfrmMain::Create() {
     EnableStudyCommands(false);
 
     // 16. The users file beside the program is watched for the whole run.
-    WatchUsersFile(PasswordFileName());
+    login_->WatchUsersFile(PasswordFileName());
 
     // 17. The users file (an unreadable one has been shown and logged; damaged entries are said).
-    if (!LoadPasswordSettings(true)) {
+    if (!login_->LoadUsersFile(true)) {
         EndProgram();
         return false;
     }
 
     // 18. With protection on, the login behind the splash.
-    if (PasswordProtection && ShowLoginSplash(*this) == LoginLevel::None) {
+    if (login_->PasswordProtection() && ShowLoginSplash(*login_) == LoginLevel::None) {
         EndProgram();
         return false;
     }
@@ -292,11 +292,11 @@ void TfrmMain::StartUp() {
     SweepLeftoverTempFiles(ConfigFile().GetPatientFilePath(), LogSweep);
 
     // 10. The activation hook; a failed login after a lock ends the run as Exit would.
-    AutoLogoffOf(*this).SetEndRunFunction([this] {
+    login_->SetEndRunFunction([this] {
         close();
         EndProgram();
     });
-    AutoLogoffOf(*this).InstallActivationHook();
+    login_->InstallActivationHook();
 
     // 11. The command file of "/A:".
     RunStartupActionFile();

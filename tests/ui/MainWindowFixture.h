@@ -162,9 +162,6 @@ inline void MainWindowTest::InstallRecorders() {
         Calls.push_back("PrintReport");
         Reports.push_back(run);
     };
-    e.PasswordMaintenance = plain("PasswordMaintenance");
-    e.ChangePassword = plain("ChangePassword");
-    e.ChangeUser = plain("ChangeUser");
     e.UpdatePopupMenu = plain("UpdatePopupMenu");
     e.ToggleTag = plain("ToggleTag");
     e.SetComment = plain("SetComment");

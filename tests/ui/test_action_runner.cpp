@@ -14,6 +14,7 @@
 #include "ui/actions/UnattendedBoxes.h"
 #include "ui/download/MainWindowRoadHost.h"
 #include "ui/download/ProgramSaveInputs.h"
+#include "ui/login/LoginView.h"
 
 #include "support/LeaseHeldElsewhere.h"
 #include "support/StudyBuilder.h"
@@ -435,7 +436,9 @@ TEST_F(ActionRunnerTest, TransferDialogsRunWithTheActivityWatchOffAndItComesBack
     const std::string study = Study("a.qvp");
     const std::string bytes = readBytes(study);
     std::vector<bool> watchInDialog;
-    const auto watching = [this] { return window->KeyboardWatch || window->MouseWatch; };
+    const auto watching = [this] {
+        return window->LoginState().KeyboardWatch() || window->LoginState().MouseWatch();
+    };
     monitor.UploadDialog = [&]() -> int {
         watchInDialog.push_back(watching());
         return 1;
@@ -444,11 +447,11 @@ TEST_F(ActionRunnerTest, TransferDialogsRunWithTheActivityWatchOffAndItComesBack
         watchInDialog.push_back(watching());
         throw std::runtime_error("link lost");
     };
-    window->WatchActivity(true);
+    window->LoginState().WatchActivity(true);
     Run("[Action]\r\nAction=upload\r\n");
-    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_TRUE(window->LoginState().KeyboardWatch() && window->LoginState().MouseWatch());
     EXPECT_THROW(Run("[Action]\r\nAction=download\r\nPatient File=" + study + "\r\n"), std::runtime_error);
-    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_TRUE(window->LoginState().KeyboardWatch() && window->LoginState().MouseWatch());
     EXPECT_EQ(watchInDialog, (std::vector<bool>{false, false}));
     EXPECT_EQ(readBytes(study), bytes);
     EXPECT_FALSE(std::filesystem::exists(LockOf("a.qvp"))) << "the claim ends with the raising dialog";

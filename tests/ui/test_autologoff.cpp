@@ -5,7 +5,7 @@
 
 #include "core/fs/WholeFile.h"
 #include "ui/MainWindowStartup.h"
-#include "ui/login/AutoLogoff.h"
+#include "ui/login/LoginView.h"
 #include "ui/users/DlgPasswordMaint.h"
 #include "ui/users/DlgPasswordPrompt.h"
 
@@ -70,8 +70,7 @@ std::string Bytes(const std::string& path) {
 class AutoLogoffTest : public MainWindowTest {
 protected:
     AutoLogoffTest() {
-        window->PasswordProtection = true;
-        window->AutoLogoffMinutes = 1;
+        Logoff().ApplyUsersSettings(true, 1);
         Logoff().SetLoginFunction([this] {
             ++logins;
             if (onLogin) onLogin();
@@ -81,14 +80,14 @@ protected:
         window->show();
     }
 
-    TAutoLogoff& Logoff() { return AutoLogoffOf(*window); }
+    LoginView& Logoff() { return window->LoginState(); }
     // The window's first showing (which installs the activation hook), past the first run's setup.
     void FirstShowing() {
         const testsupport::CurrentFolder folder(dir.path());
         ConfigFile().SetFirstTime(false);
         window->StartUp();
     }
-    QTimer* Timer() const { return window->AutoLogoffTimer; }
+    QTimer* Timer() const { return window->LoginState().Timer(); }
     // The timer's period ends: through its own signal, as the event loop would deliver it.
     void Fire() { QMetaObject::invokeMethod(Timer(), "timeout"); }
     void Post(const EventMaker& make) {
@@ -105,10 +104,10 @@ protected:
 };
 
 TEST_F(AutoLogoffTest, ActivityRestartsTheTimerWhileWatched) {
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     EXPECT_TRUE(Timer()->isActive());
     EXPECT_EQ(Timer()->interval(), 60000);
-    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_TRUE(Logoff().KeyboardWatch() && Logoff().MouseWatch());
 
     for (const auto& [name, make] : ActivityEvents()) {
         Timer()->stop();
@@ -119,18 +118,18 @@ TEST_F(AutoLogoffTest, ActivityRestartsTheTimerWhileWatched) {
     Post([] { return new QEvent(QEvent::User); });
     EXPECT_FALSE(Timer()->isActive()) << "no activity";
 
-    window->WatchActivity(false);
+    Logoff().WatchActivity(false);
     EXPECT_FALSE(Timer()->isActive());
-    EXPECT_FALSE(window->KeyboardWatch || window->MouseWatch);
+    EXPECT_FALSE(Logoff().KeyboardWatch() || Logoff().MouseWatch());
     for (const auto& [name, make] : ActivityEvents()) {
         Post(make);
         EXPECT_FALSE(Timer()->isActive()) << name << " while the watch is off";
     }
 
     // On again: a full period of the current minutes.
-    window->AutoLogoffMinutes = 3;
+    Logoff().ApplyUsersSettings(true, 3);
     Logoff().SetMinuteLength(1000);
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     EXPECT_TRUE(Timer()->isActive());
     EXPECT_EQ(Timer()->interval(), 3000);
 }
@@ -142,11 +141,10 @@ TEST_F(AutoLogoffTest, NoMinutesOrNoProtectionNeverStarts) {
     } cases[] = {{0, true}, {-5, true}, {1, false}, {0, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minutes << " minutes, protection " << c.protection);
-        window->AutoLogoffMinutes = c.minutes;
-        window->PasswordProtection = c.protection;
-        window->WatchActivity(true);
+        Logoff().ApplyUsersSettings(c.protection, c.minutes);
+        Logoff().WatchActivity(true);
         EXPECT_FALSE(Timer()->isActive());
-        window->RestartAutoLogoff();
+        Logoff().RestartAutoLogoff();
         EXPECT_FALSE(Timer()->isActive());
         Post(ActivityEvents().front().second);
         EXPECT_FALSE(Timer()->isActive());
@@ -160,7 +158,7 @@ TEST_F(AutoLogoffTest, NoMinutesOrNoProtectionNeverStarts) {
 // The lock while a modal dialog is open; the login on activation brings both windows back as they were.
 TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
     window->ShowStartPicture(false);
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     QDialog other(window.get());
     other.setObjectName("other");
     bool ran = false;
@@ -168,7 +166,7 @@ TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
     QTimer::singleShot(0, &other, [&] {
         ran = true;
         Fire();
-        EXPECT_TRUE(window->Locked);
+        EXPECT_TRUE(Logoff().Locked());
         EXPECT_FALSE(window->isEnabled());
         EXPECT_TRUE(window->isMinimized());
         EXPECT_TRUE(window->StartPictureShown());
@@ -181,13 +179,13 @@ TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
 
         // The login dialog activates the program again while the first activation waits for it.
         onLogin = [&] {
-            window->TheApplicationActivate();
+            Logoff().ApplicationActivate();
             hiddenWhileReentered = window->isHidden();
         };
-        window->TheApplicationActivate();
+        Logoff().ApplicationActivate();
         EXPECT_EQ(logins, 1);
         EXPECT_TRUE(hiddenWhileReentered);
-        EXPECT_FALSE(window->Locked);
+        EXPECT_FALSE(Logoff().Locked());
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(window->isEnabled());
         EXPECT_FALSE(window->isMinimized());
@@ -196,7 +194,7 @@ TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
         EXPECT_TRUE(other.isEnabled());
         EXPECT_FALSE(other.isMinimized());
         EXPECT_TRUE(Timer()->isActive());
-        EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+        EXPECT_TRUE(Logoff().KeyboardWatch() && Logoff().MouseWatch());
         EXPECT_EQ(Count("AppRestore"), 1);
         other.done(1);
     });
@@ -204,7 +202,7 @@ TEST_F(AutoLogoffTest, LockAndLoginGiveEverythingBack) {
     EXPECT_TRUE(ran);
 
     // Without a lock an activation only restores.
-    window->TheApplicationActivate();
+    Logoff().ApplicationActivate();
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(Count("AppRestore"), 2);
 }
@@ -217,13 +215,13 @@ TEST_F(AutoLogoffTest, SecondLockKeepsTheRememberedState) {
         SCOPED_TRACE(startPicture ? "start picture shown" : "pages shown");
         window->ShowStartPicture(startPicture);
         window->showMaximized();
-        window->WatchActivity(true);
+        Logoff().WatchActivity(true);
         Fire();
-        window->WatchActivity(true);
+        Logoff().WatchActivity(true);
         Fire();
-        ASSERT_TRUE(window->Locked);
-        window->TheApplicationActivate();
-        EXPECT_FALSE(window->Locked);
+        ASSERT_TRUE(Logoff().Locked());
+        Logoff().ApplicationActivate();
+        EXPECT_FALSE(Logoff().Locked());
         EXPECT_EQ(window->StartPictureShown(), startPicture);
         EXPECT_TRUE(window->isMaximized());
         EXPECT_FALSE(window->isMinimized());
@@ -234,8 +232,8 @@ TEST_F(AutoLogoffTest, SecondLockKeepsTheRememberedState) {
 // Minutes from the users file beyond what a timer holds wait as long as a timer can, instead of a period
 // that wraps around to a negative or short one.
 TEST_F(AutoLogoffTest, HugeMinutesWaitTheLongestPeriod) {
-    window->AutoLogoffMinutes = 40000;  // 2 400 000 000 ms
-    window->WatchActivity(true);
+    Logoff().ApplyUsersSettings(true, 40000);  // 2 400 000 000 ms
+    Logoff().WatchActivity(true);
     EXPECT_TRUE(Timer()->isActive());
     EXPECT_EQ(Timer()->interval(), std::numeric_limits<int>::max());
 }
@@ -253,7 +251,7 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
         file.Save();
     }
     const std::string before = Bytes(path);
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     bool changed = false;
     int closedWith = 0;
     QTimer::singleShot(0, [&] {
@@ -282,13 +280,13 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     EXPECT_EQ(UserMaintenanceHandle(), nullptr);
     EXPECT_EQ(Bytes(path), before);
-    EXPECT_TRUE(window->Locked);
+    EXPECT_TRUE(Logoff().Locked());
 
     loginResult = LoginLevel::None;
-    window->TheApplicationActivate();
+    Logoff().ApplicationActivate();
     EXPECT_EQ(logins, 1);
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->Locked);
+    EXPECT_TRUE(Logoff().Locked());
     EXPECT_EQ(Count("AppRestore"), 0);
 }
 
@@ -297,13 +295,13 @@ TEST_F(AutoLogoffTest, LockClosesTheUsersDialogAndFailedLoginEndsTheRun) {
 // minimised: it reports it restored at the next turn of the event loop, as a user restoring it would.)
 TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     FirstShowing();
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     Fire();
     ASSERT_TRUE(window->isMinimized());
     window->showNormal();
     QCoreApplication::processEvents();
     EXPECT_EQ(logins, 1);
-    EXPECT_FALSE(window->Locked);
+    EXPECT_FALSE(Logoff().Locked());
     EXPECT_TRUE(window->isEnabled());
 
     // (Hidden, so that no restore of the window can be what asks.)
@@ -311,21 +309,21 @@ TEST_F(AutoLogoffTest, RestoringTheLockedWindowAsksTheLogin) {
     QCoreApplication::processEvents();
     Fire();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(window->Locked);
+    ASSERT_TRUE(Logoff().Locked());
     ASSERT_EQ(logins, 1);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QCoreApplication::processEvents();
     EXPECT_EQ(logins, 2);
-    EXPECT_FALSE(window->Locked);
+    EXPECT_FALSE(Logoff().Locked());
 }
 
 // After the first showing a failed login after a lock ends the run as Exit does.
 TEST_F(AutoLogoffTest, FailedLoginAfterTheFirstShowingEndsTheRun) {
     FirstShowing();
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     Fire();
     loginResult = LoginLevel::None;
-    window->TheApplicationActivate();
+    Logoff().ApplicationActivate();
     EXPECT_EQ(logins, 1);
     EXPECT_TRUE(TerminationRequested());
     EXPECT_FALSE(window->isVisible());
@@ -333,7 +331,6 @@ TEST_F(AutoLogoffTest, FailedLoginAfterTheFirstShowingEndsTheRun) {
 
 // While the login prompt is up, restoring a window brings the prompt back; a lock minimises it.
 TEST_F(AutoLogoffTest, RestoreBringsThePromptBack) {
-    window->LoginPromptUp = true;
     bool ran = false;
     QTimer::singleShot(0, [&] {
         TfrmPasswordPrompt* prompt = LoginPromptHandle();
@@ -356,9 +353,7 @@ TEST_F(AutoLogoffTest, RestoreBringsThePromptBack) {
         EXPECT_FALSE(prompt->isMinimized());
         prompt->done(2);
     });
-    std::string name;
-    bool mustChange = false;
-    EXPECT_EQ(ShowLoginPrompt(name, mustChange, 0, 0), LoginLevel::None);
+    EXPECT_EQ(Logoff().Login(0, 0), LoginLevel::None);  // the prompt is up meanwhile
     EXPECT_TRUE(ran);
 }
 
@@ -366,24 +361,24 @@ TEST_F(AutoLogoffTest, RestoreBringsThePromptBack) {
 // one locks it.
 TEST_F(AutoLogoffTest, RealTimerLocksOnlyWithoutActivity) {
     Logoff().SetMinuteLength(1000);
-    window->WatchActivity(true);
+    Logoff().WatchActivity(true);
     QTimer keys;
     QObject::connect(&keys, &QTimer::timeout, [this] { Post(ActivityEvents().front().second); });
     keys.start(200);
     QEventLoop loop;
     QTimer::singleShot(2500, &loop, &QEventLoop::quit);
     loop.exec();
-    EXPECT_FALSE(window->Locked);
+    EXPECT_FALSE(Logoff().Locked());
     keys.stop();
 
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (window->Locked) loop.quit();
+        if (Logoff().Locked()) loop.quit();
     });
     poll.start(20);
     QTimer::singleShot(20000, &loop, &QEventLoop::quit);  // a lock that never comes fails below
     loop.exec();
-    EXPECT_TRUE(window->Locked);
+    EXPECT_TRUE(Logoff().Locked());
     EXPECT_FALSE(window->isEnabled());
 }
 

@@ -12,7 +12,7 @@
 #include "ui/MainWindowStartup.h"
 #include "ui/login/LoginLoop.h"
 #include "ui/login/LoginSplash.h"
-#include "ui/login/UserCommands.h"
+#include "ui/login/LoginView.h"
 
 #include "support/FormInput.h"
 
@@ -115,10 +115,16 @@ protected:
         file.Save();
     }
 
-    void LogInAs(const std::string& name, LoginLevel level) {
-        window->UserName = name;
-        window->UserLevel = level;
+    LoginView& Login() { return window->LoginState(); }
+
+    // A login through the real prompt, as the users file has the user.
+    void LogInAs(const char* name, const char* password, LoginLevel level) {
+        DialogScript script({LogIn(name, password)});
+        ASSERT_EQ(Login().Login(0, 0), level);
+        ASSERT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
     }
+    void LogInAsAdmin() { LogInAs("admin", "secret1", LoginLevel::Administrator); }
+    void LogInAsAnna() { LogInAs("anna", "annapass", LoginLevel::User); }
 
     struct Menus {
         bool PasswordMaint;
@@ -149,33 +155,37 @@ TEST_F(LoginTest, MenusFollowProtectionAndLevel) {
         {true, LoginLevel::Administrator, {true, true, true}},
     };
     for (const Case& c : cases) {
-        window->PasswordProtection = c.Protection;
-        LogInAs("someone", c.Level);
-        window->SetPasswordMenus();
+        WriteUsers(c.Protection, 0);
+        ASSERT_TRUE(Login().LoadUsersFile());
+        if (c.Level == LoginLevel::Administrator)
+            LogInAsAdmin();
+        else
+            LogInAsAnna();
+        Login().SetMenus();
         EXPECT_EQ(VisibleMenus(), c.Expected) << c.Protection << " " << static_cast<int>(c.Level);
     }
 }
 
 TEST_F(LoginTest, UsersFileGivesSwitchAndMinutes) {
     WriteUsers(true, 7);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    EXPECT_TRUE(window->PasswordProtection);
-    EXPECT_EQ(window->AutoLogoffMinutes, 7);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    EXPECT_TRUE(Login().PasswordProtection());
+    EXPECT_EQ(Login().AutoLogoffMinutes(), 7);
     EXPECT_EQ(VisibleMenus(), (Menus{false, true, true}));  // nobody logged in yet
     EXPECT_TRUE(Boxes.empty());
 
     WriteUsers(false, -5);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    EXPECT_FALSE(window->PasswordProtection);
-    EXPECT_EQ(window->AutoLogoffMinutes, -5);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    EXPECT_FALSE(Login().PasswordProtection());
+    EXPECT_EQ(Login().AutoLogoffMinutes(), -5);
     EXPECT_EQ(VisibleMenus(), (Menus{true, false, false}));
 }
 
 TEST_F(LoginTest, UnreadableUsersFileIsShownAndLogged) {
     NewLogLines();
-    EXPECT_FALSE(window->LoadPasswordSettings());  // no file
+    EXPECT_FALSE(Login().LoadUsersFile());  // no file
     std::ofstream(PasswordFileName(), std::ios::binary) << "not enciphered at all";
-    EXPECT_FALSE(window->LoadPasswordSettings());
+    EXPECT_FALSE(Login().LoadUsersFile());
     const std::string text = Text(kTextUsersFileUnreadable);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(Boxes, (std::vector<std::string>{text, text}));
@@ -186,28 +196,27 @@ TEST_F(LoginTest, UnreadableUsersFileIsShownAndLogged) {
 // Change user: the activity watch is off and the prompt counts as up while it is shown; a cancelled login
 // keeps the user, a correct one takes the new user and sets the menus by the new level.
 TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
-    Entries().ChangeUser = ChangeUserCommand;
     WriteUsers(true, 5);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", LoginLevel::Administrator);
-    window->WatchActivity(true);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    LogInAsAdmin();
+    Login().WatchActivity(true);
     bool promptUp = false;
     bool watching = true;
     {
         DialogScript script({[&](QWidget& prompt) {
-            promptUp = window->LoginPromptUp;
-            watching = window->KeyboardWatch || window->MouseWatch;
+            promptUp = Login().LoginPromptUp();
+            watching = Login().KeyboardWatch() || Login().MouseWatch();
             Click(prompt, "btCancel");
         }});
-        ChangeUserCommand(*window);
+        Login().ChangeUserCommand();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
     }
     EXPECT_TRUE(promptUp);
     EXPECT_FALSE(watching);
-    EXPECT_FALSE(window->LoginPromptUp);
-    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
-    EXPECT_EQ(window->UserName, "admin");
-    EXPECT_EQ(window->UserLevel, LoginLevel::Administrator);
+    EXPECT_FALSE(Login().LoginPromptUp());
+    EXPECT_TRUE(Login().KeyboardWatch() && Login().MouseWatch());
+    EXPECT_EQ(Login().UserName(), "admin");
+    EXPECT_EQ(Login().UserLevel(), LoginLevel::Administrator);
     EXPECT_TRUE(Boxes.empty());
 
     {
@@ -215,8 +224,8 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
         window->ui->miChangeUser->trigger();  // through the command table and the program's entry
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
     }
-    EXPECT_EQ(window->UserName, "anna");
-    EXPECT_EQ(window->UserLevel, LoginLevel::User);
+    EXPECT_EQ(Login().UserName(), "anna");
+    EXPECT_EQ(Login().UserLevel(), LoginLevel::User);
     EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextLoginFailed)}));
     EXPECT_EQ(VisibleMenus(), (Menus{false, true, true}));
 }
@@ -224,9 +233,8 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
 // Protection off: Users asks for a login first; a user's login is refused without a dialog or a box, an
 // administrator's gets the users dialog, and the users file is read again after it.
 TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
-    Entries().PasswordMaintenance = UsersCommand;
     WriteUsers(false, 0);
-    ASSERT_TRUE(window->LoadPasswordSettings());
+    ASSERT_TRUE(Login().LoadUsersFile());
     {
         DialogScript script({LogIn("anna", "annapass")});
         window->ui->miPasswordMaint->trigger();
@@ -243,37 +251,37 @@ TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordMaint"}));
     }
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_EQ(window->UserName, "admin");
-    EXPECT_TRUE(window->PasswordProtection);  // read again after the dialog
+    EXPECT_EQ(Login().UserName(), "admin");
+    EXPECT_TRUE(Login().PasswordProtection());  // read again after the dialog
     EXPECT_EQ(VisibleMenus(), (Menus{true, true, true}));
 }
 
 // Protection on: no login; only an administrator gets the dialog.
 TEST_F(LoginTest, UsersWithProtectionOnNeedsAnAdministrator) {
     WriteUsers(true, 0);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("anna", LoginLevel::User);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    LogInAsAnna();
     {
         DialogScript script({});
-        UsersCommand(*window);
+        Login().UsersCommand();
         EXPECT_TRUE(script.Seen.empty());
     }
-    LogInAs("admin", LoginLevel::Administrator);
+    LogInAsAdmin();
     {
         DialogScript script({Cancel()});
-        UsersCommand(*window);
+        Login().UsersCommand();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
     }
     EXPECT_TRUE(Boxes.empty());
-    EXPECT_TRUE(window->PasswordProtection);
+    EXPECT_TRUE(Login().PasswordProtection());
 }
 
 // The users file read again after the users dialog cannot be read (spoilt meanwhile by someone else): text
 // 433 is shown and logged, and the main window closes as after Exit.
 TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
     WriteUsers(true, 0);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", LoginLevel::Administrator);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    LogInAsAdmin();
     window->show();
     NewLogLines();
     {
@@ -281,7 +289,7 @@ TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
             std::ofstream(PasswordFileName(), std::ios::binary | std::ios::trunc) << "spoilt";
             Click(users, "btCancel");
         }});
-        UsersCommand(*window);
+        Login().UsersCommand();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
     }
     const std::string text = Text(kTextUsersFileUnreadable);
@@ -295,32 +303,32 @@ TEST_F(LoginTest, UsersFileUnreadableAfterTheUsersDialogClosesTheWindow) {
 // the new period at once, and stops at once when protection is switched off.
 TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
     WriteUsers(true, 0);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", LoginLevel::Administrator);
-    window->WatchActivity(true);
-    ASSERT_FALSE(window->AutoLogoffTimer->isActive());
+    ASSERT_TRUE(Login().LoadUsersFile());
+    LogInAsAdmin();
+    Login().WatchActivity(true);
+    ASSERT_FALSE(Login().Timer()->isActive());
     {
         DialogScript script({[](QWidget& users) {
             if (auto* box = Child<QCheckBox>(users, "cbAutoLogoffEnabled")) box->click();
             if (auto* minutes = Child<QSpinBox>(users, "edAutoLogoffTime")) minutes->setValue(2);
             Click(users, "btDone");
         }});
-        UsersCommand(*window);
+        Login().UsersCommand();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordMaint"}));
     }
-    EXPECT_EQ(window->AutoLogoffMinutes, 2);
-    EXPECT_TRUE(window->AutoLogoffTimer->isActive());
-    EXPECT_EQ(window->AutoLogoffTimer->interval(), 2 * 60000);
+    EXPECT_EQ(Login().AutoLogoffMinutes(), 2);
+    EXPECT_TRUE(Login().Timer()->isActive());
+    EXPECT_EQ(Login().Timer()->interval(), 2 * 60000);
 
     {
         DialogScript script({[](QWidget& users) {
             if (auto* box = Child<QCheckBox>(users, "cbPasswordsInUse")) box->click();
             Click(users, "btDone");
         }});
-        UsersCommand(*window);
+        Login().UsersCommand();
     }
-    EXPECT_FALSE(window->PasswordProtection);
-    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
+    EXPECT_FALSE(Login().PasswordProtection());
+    EXPECT_FALSE(Login().Timer()->isActive());
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -328,9 +336,9 @@ TEST_F(LoginTest, UsersDialogChangesTheAutoLogoffAtOnce) {
 // activity watch is off meanwhile.
 TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
     WriteUsers(true, 5);
-    ASSERT_TRUE(window->LoadPasswordSettings());
-    LogInAs("admin", LoginLevel::Administrator);
-    window->WatchActivity(true);
+    ASSERT_TRUE(Login().LoadUsersFile());
+    LogInAsAdmin();
+    Login().WatchActivity(true);
     bool watching = true;
     {
         DialogScript script({[](QWidget& page) {
@@ -340,17 +348,17 @@ TEST_F(LoginTest, ChangePasswordRepeatsAfterARefusal) {
                                  Click(page, "btOkay");
                              },
                              [&](QWidget& page) {
-                                 watching = window->KeyboardWatch || window->MouseWatch;
+                                 watching = Login().KeyboardWatch() || Login().MouseWatch();
                                  Type(page, "edOldPassword", "secret1");
                                  Type(page, "edNewPassword", "newsecret");
                                  Type(page, "edConfirmPassword", "newsecret");
                                  Click(page, "btOkay");
                              }});
-        ChangePasswordCommand(*window);
+        Login().ChangePasswordCommand();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
     }
     EXPECT_FALSE(watching);
-    EXPECT_TRUE(window->KeyboardWatch && window->MouseWatch);
+    EXPECT_TRUE(Login().KeyboardWatch() && Login().MouseWatch());
     EXPECT_EQ(Boxes, (std::vector<std::string>{Text(kTextPasswordRefused), Text(kTextPasswordChanged)}));
     PasswordFile file(PasswordFileName());
     ASSERT_TRUE(file.Load());
@@ -387,8 +395,8 @@ TEST_F(LoginTest, StartUpLoginBehindTheSplash) {
     SetProgramParams({});
     EXPECT_TRUE(created);
     EXPECT_FALSE(TerminationRequested());
-    EXPECT_EQ(window->UserName, "admin");
-    EXPECT_EQ(window->UserLevel, LoginLevel::Administrator);
+    EXPECT_EQ(Login().UserName(), "admin");
+    EXPECT_EQ(Login().UserLevel(), LoginLevel::Administrator);
     EXPECT_TRUE(Boxes.empty());
 
     const QRect desktop = QGuiApplication::primaryScreen()->geometry();

@@ -1,11 +1,13 @@
 // The main window's component tree, toolbar pictures, command switches, command table and help by page.
 #include "MainWindowFixture.h"
 
+#include "clinic/users/PasswordFile.h"
 #include "core/runtime/HelpSystem.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/FrameStatistics.h"
 #include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
+#include "ui/login/LoginView.h"
 #include "ui/widgets/ModelGrid.h"
 
 #include <QComboBox>
@@ -181,7 +183,7 @@ TEST_F(MainWindowTest, NamesContract) {
     EXPECT_EQ(window->ui->btEdit_PatientInfo->Color(), 14391647);
     EXPECT_EQ(window->ui->btEdit_PhysicianInfo->Color(), 14391647);
     EXPECT_EQ(window->ui->StatusBar, window->statusBar());
-    EXPECT_FALSE(window->AutoLogoffTimer->isActive());
+    EXPECT_FALSE(window->LoginState().Timer()->isActive());
 
     // Toolbar: ten items in flat buttons 62 pixels high and at least 66 wide, each with its glyph name and
     // its caption under the picture; the edit item hidden.
@@ -375,11 +377,62 @@ TEST_F(MainWindowTest, EnableStudyCommandsAndEnableCommandsSwitchExactlyTheirIte
     }
 }
 
+// The login view's dialogs as recorders: every login is the administrator's, every other dialog cancelled;
+// the users file is one of the test's own, with protection on.
+class RecordingLogin final : public LoginServices {
+public:
+    RecordingLogin(std::vector<std::string>& calls, std::string usersFile)
+        : calls_(calls), usersFile_(std::move(usersFile)) {}
+    LoginDialogs Dialogs() override {
+        LoginDialogs dialogs;
+        dialogs.Prompt = [this](std::string& userName, bool& mustChange, int, int) {
+            calls_.push_back("LoginPrompt");
+            userName = "admin";
+            mustChange = false;
+            return LoginLevel::Administrator;
+        };
+        dialogs.ChangePassword = [this](const std::string& userName) {
+            calls_.push_back("ChangePassword " + userName);
+            return kPasswordChangeCancelled;
+        };
+        dialogs.Box = [this](int text) { calls_.push_back("Box " + std::to_string(text)); };
+        return dialogs;
+    }
+    void ShowUserMaintenance(const std::string& userName) override {
+        calls_.push_back("UserMaintenance " + userName);
+    }
+    std::string UsersFile() override { return usersFile_; }
+    void Log(const std::string& line) override { calls_.push_back("Log " + line); }
+    void ShowWarning(const std::string&, const std::string& text) override {
+        calls_.push_back("Warning " + text);
+    }
+    bool Unattended() override { return false; }
+    bool StartPictureShown() override { return false; }
+    void ShowStartPicture(bool) override {}
+    void AppRestore() override {}
+
+private:
+    std::vector<std::string>& calls_;
+    std::string usersFile_;
+};
+
 // Each command writes exactly its log lines and reaches its routine through the real connections.
 TEST_F(MainWindowTest, CommandTableLogLines) {
     OpenStudy("open.qvp");
     window->EnableStudyCommands(true);
     window->show();
+    // The user commands with protection on and the administrator logged in, so that all three menus are
+    // there.
+    const std::string usersFile = Path("_dedov.txt");
+    {
+        PasswordFile file(usersFile, 1000);
+        file.PasswordsInUse = true;
+        file.AddUser("admin", "secret", LoginLevel::Administrator);
+        file.Save();
+    }
+    window->LoginState().UseServices(std::make_unique<RecordingLogin>(Calls, usersFile));
+    ASSERT_TRUE(window->LoginState().LoadUsersFile());
+    ASSERT_EQ(window->LoginState().Login(0, 0), LoginLevel::Administrator);
     struct Row {
         const char* component;
         std::vector<std::string> log;
@@ -427,9 +480,9 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
          {"Print PDF speed button selected."},
          {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
         {"miConfigPreferences", {"Preferences menu item selected"}, {"SelectConfiguration"}},
-        {"miPasswordMaint", {}, {"PasswordMaintenance"}},
-        {"miChangePassword", {}, {"ChangePassword"}},
-        {"miChangeUser", {}, {"ChangeUser"}},
+        {"miPasswordMaint", {}, {"UserMaintenance admin"}},
+        {"miChangePassword", {}, {"ChangePassword admin"}},
+        {"miChangeUser", {}, {"LoginPrompt"}},
         {"miAppSettings", {}, {"ShowAppSettings"}},
         {"miWebsite", {"Go to website menu item selected."}, {}},
         {"miToggleTag", {"Toggle tag menu item selected"}, {"ToggleTag"}},

@@ -4,6 +4,7 @@
 
 #include "clinic/users/PasswordFile.h"
 #include "platform/FolderWatch.h"
+#include "ui/login/LoginView.h"
 
 #include "support/RunEvents.h"
 
@@ -32,7 +33,8 @@ class UsersFileWatchTest : public mainwintest::MainWindowTest {
 protected:
     UsersFileWatchTest() {
         usersFile = Path("_dedov.txt");
-        QObject::connect(window->ShellNotify, &FolderWatch::Unchanged, [this] { ++unchangedLooks; });
+        QObject::connect(window->LoginState().UsersFileWatch(), &FolderWatch::Unchanged,
+                         [this] { ++unchangedLooks; });
     }
     ~UsersFileWatchTest() override { quelvin::SetUsersFileSaveHook({}); }
 
@@ -45,8 +47,8 @@ protected:
     // Shows the window and starts the watch as creation step 16 does, on the fixture's folder.
     void ShowAndWatch() {
         window->show();
-        window->WatchUsersFile(usersFile);
-        ASSERT_TRUE(window->ShellNotify->Active());
+        window->LoginState().WatchUsersFile(usersFile);
+        ASSERT_TRUE(window->LoginState().UsersFileWatch()->Active());
         NewLogLines();
     }
 
@@ -100,7 +102,7 @@ TEST_F(UsersFileWatchTest, CreatingDeletingOrRenamingTheUsersFileEndsTheRunWithI
         c.Act(usersFile);
         RunUntilClosed();
         EXPECT_FALSE(window->isVisible()) << "the main window closed";
-        EXPECT_FALSE(window->ShellNotify->Active());
+        EXPECT_FALSE(window->LoginState().UsersFileWatch()->Active());
         EXPECT_EQ(std::vector<std::string>{c.Line}, AttemptLines());
     }
 }
@@ -118,7 +120,7 @@ TEST_F(UsersFileWatchTest, TheProgramsOwnSaveThroughSaveUsersFileEndsNothing) {
     }
     LookOnceMore();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(window->ShellNotify->Active());
+    EXPECT_TRUE(window->LoginState().UsersFileWatch()->Active());
     EXPECT_TRUE(AttemptLines().empty());
 
     // Still watching the saved file.

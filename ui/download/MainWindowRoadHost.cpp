@@ -2,6 +2,7 @@
 
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/login/LoginView.h"
 
 #include <QPointer>
 
@@ -11,10 +12,10 @@ RoadHost MainWindowRoadHost(TfrmMain& window) {
     const QPointer<TfrmMain> w(&window);
     RoadHost host;
     host.WatchActivity = [w](bool on) {
-        if (w) w->WatchActivity(on);
+        if (w) w->LoginState().WatchActivity(on);
     };
     host.RestartAutoLogoff = [w] {
-        if (w) w->RestartAutoLogoff();
+        if (w) w->LoginState().RestartAutoLogoff();
     };
     host.PickPatientFile = [w](std::string& path) {
         const auto& pick = Entries().PickPatientFile;

@@ -45,11 +45,11 @@ void TfrmLoginSplashScreen::showEvent(QShowEvent* event) {
     move(desktop.left() + (desktop.width() - width()) / 2, desktop.top() + (desktop.height() - height()) / 2);
 }
 
-LoginLevel ShowLoginSplash(TfrmMain& window) {
+LoginLevel ShowLoginSplash(LoginView& login) {
     TfrmLoginSplashScreen splash;
     if (ResourceObject != nullptr) splash.Localize(*ResourceObject);
     splash.show();
-    const LoginLevel level = window.Login(kSplashPromptVerticalOffset, kSplashPromptHorizontalOffset);
+    const LoginLevel level = login.Login(kSplashPromptVerticalOffset, kSplashPromptHorizontalOffset);
     splash.hide();
     return level;
 }

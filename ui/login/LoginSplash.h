@@ -18,7 +18,7 @@ class frmLoginSplashScreen;
 namespace quelvin {
 
 class TResourceDLL;
-class TfrmMain;
+class LoginView;
 
 // Where the start-up login's prompt sits, from its centred place.
 inline constexpr int kSplashPromptVerticalOffset = 35;
@@ -42,7 +42,7 @@ private:
     std::unique_ptr<Ui::frmLoginSplashScreen> ui_;
 };
 
-// The start-up login behind the splash: TfrmMain::Login's result (None: failed or cancelled).
-LoginLevel ShowLoginSplash(TfrmMain& window);
+// The start-up login behind the splash: the view's Login result (None: failed or cancelled).
+LoginLevel ShowLoginSplash(LoginView& login);
 
 }  // namespace quelvin

@@ -3,11 +3,7 @@
 #include "core/runtime/ResourceDLL.h"
 #include "platform/MessageBoxes.h"
 #include "platform/TerminationSignals.h"
-#include "ui/MainWindow.h"
-#include "ui/users/DlgPasswordMaint.h"
 #include "ui/users/DlgPasswordPrompt.h"
-
-#include <QScopeGuard>
 
 namespace quelvin {
 
@@ -30,31 +26,6 @@ LoginDialogs ProgramLoginDialogs() {
             ShowInformation("", GetResourceString(text));
     };
     return dialogs;
-}
-
-void UsersCommand(TfrmMain& window) {
-    if (window.PasswordProtection) {
-        if (window.UserLevel != LoginLevel::Administrator) return;
-    } else if (window.Login(0, 0) != LoginLevel::Administrator) {
-        return;
-    }
-    ShowUserMaintenance(window.UserName);
-    if (!window.LoadPasswordSettings()) {
-        window.close();  // the run ends as after Exit
-        return;
-    }
-    // New minutes or a new protection switch count from now, not from the next key or mouse move.
-    window.RestartAutoLogoff();
-}
-
-void ChangePasswordCommand(TfrmMain& window) {
-    window.WatchActivity(false);
-    const auto watchAgain = qScopeGuard([&window] { window.WatchActivity(true); });
-    ChangePasswordLoop(ProgramLoginDialogs(), window.UserName, 0);
-}
-
-void ChangeUserCommand(TfrmMain& window) {
-    window.Login(0, 0);
 }
 
 }  // namespace quelvin
