@@ -48,6 +48,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ConnectReadingsView();
     ConnectHourlyAverages();
     qApp->installEventFilter(this);
+    // The login view (it makes the auto-logoff timer and the users-file watch as children of the window) comes
+    // after the window's own application filter: the filter installed last is asked first, so that its activity
+    // watch sees every key, also one the window's key preview takes.
+    login_ = MakeMainWindowLogin(*this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;
 }
@@ -128,9 +132,6 @@ void TfrmMain::BuildLayout() {
     for (TFrameStatistics* frame :
          {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
         frame->SetFitToFrame(true);
-
-    // The auto-logoff timer and the users-file watch are made by the login view, as children of the window.
-    login_ = MakeMainWindowLogin(*this);
 
     BPGraphPopupMenu = new QMenu(this);
     BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));

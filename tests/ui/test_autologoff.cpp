@@ -134,6 +134,23 @@ TEST_F(AutoLogoffTest, ActivityRestartsTheTimerWhileWatched) {
     EXPECT_EQ(Timer()->interval(), 3000);
 }
 
+// A key the window's key preview takes (a typed key while a caliper is drawn) is activity all the same: the
+// activity watch sees every key before the window does.
+TEST_F(AutoLogoffTest, AKeyTheWindowsPreviewTakesStillRestartsTheTimer) {
+    int previewed = 0;
+    Entries().KeyPreview = [&](TfrmMain&, int, Qt::KeyboardModifiers) {
+        ++previewed;
+        return true;
+    };
+    Logoff().WatchActivity(true);
+    Timer()->stop();
+    QWidget* focus = QApplication::focusWidget();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QApplication::sendEvent(focus != nullptr && window->isAncestorOf(focus) ? focus : window.get(), &press);
+    ASSERT_EQ(previewed, 1) << "the window's preview took the key";
+    EXPECT_TRUE(Timer()->isActive());
+}
+
 TEST_F(AutoLogoffTest, NoMinutesOrNoProtectionNeverStarts) {
     const struct {
         int minutes;
