@@ -48,9 +48,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ConnectReadingsView();
     ConnectHourlyAverages();
     qApp->installEventFilter(this);
-    // The login view (it makes the auto-logoff timer and the users-file watch as children of the window) comes
-    // after the window's own application filter: the filter installed last is asked first, so that its activity
-    // watch sees every key, also one the window's key preview takes.
+    // The login view (it makes the auto-logoff timer and the users-file watch as children of the window)
+    // comes after the window's own application filter: the filter installed last is asked first, so that its
+    // activity watch sees every key, also one the window's key preview takes.
     login_ = MakeMainWindowLogin(*this);
     SetAfterMessageHook([this] { RepaintSplash(); });
     frmMain = this;
