@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -165,6 +166,24 @@ double SecondsOf(Work&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The clock a measurement reads: the wall clock (what a user waits for) or the process's CPU time (the work
+// alone, when waits for the disk would decide the ratio: an fsync takes 1 ms or 15 ms for the same bytes).
+enum class Clock { Wall, Cpu };
+
+inline double ProcessCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+template <typename Work>
+double SecondsOf(Clock clock, Work&& work) {
+    if (clock == Clock::Wall) return SecondsOf(work);
+    const double start = ProcessCpuSeconds();
+    work();
+    return ProcessCpuSeconds() - start;
+}
+
 inline double Median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -188,12 +207,12 @@ using SizedMedians = std::map<std::string, std::map<int, double>>;
 // (case, size) runs once unmeasured first; a run shorter than `shortest` seconds is repeated within one
 // sample (the sample is the mean of those runs), so that the clock's grain does not decide.
 inline SizedMedians RunInterleaved(std::span<const SizedCase> cases, std::span<const int> sizes,
-                                   int repetitions, double shortest = 2e-3) {
+                                   int repetitions, double shortest = 2e-3, Clock clock = Clock::Wall) {
     std::map<std::pair<std::size_t, int>, int> inner;
     for (std::size_t c = 0; c < cases.size(); ++c)
         for (const int n : sizes) {
             if (cases[c].prepare) cases[c].prepare(n);
-            const double once = SecondsOf([&] { cases[c].run(n); });
+            const double once = SecondsOf(clock, [&] { cases[c].run(n); });
             inner[{c, n}] =
                 once >= shortest ? 1 : static_cast<int>(std::ceil(shortest / std::max(once, 1e-7)));
         }
@@ -203,9 +222,10 @@ inline SizedMedians RunInterleaved(std::span<const SizedCase> cases, std::span<c
             for (std::size_t c = 0; c < cases.size(); ++c) {
                 const int times = inner[{c, n}];
                 if (cases[c].prepare) cases[c].prepare(n);
-                samples[{c, n}].push_back(SecondsOf([&] {
-                                              for (int i = 0; i < times; ++i) cases[c].run(n);
-                                          }) /
+                samples[{c, n}].push_back(SecondsOf(clock,
+                                                    [&] {
+                                                        for (int i = 0; i < times; ++i) cases[c].run(n);
+                                                    }) /
                                           times);
             }
     SizedMedians medians;

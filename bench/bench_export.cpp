@@ -1,13 +1,15 @@
-// The export run (ExportRun::ExportAll: open the study afresh, build the output in memory, write it whole)
-// for one test of N = 1560 (the most a clinical test holds), 3120, 6240 and 12480 readings (a reading every
-// 5 minutes, every tenth excluded, each with a comment), as text with every block on and as GDT with the
-// summary, against its floor: one parse of the study file plus one pass in memory over the test's decoded
-// readings (ReadingFloor.h); the sizes take turns in each of 9 repetitions. Then test 50 of a file of 50
-// tests of 300 readings against the one-test file of 300, both opened afresh by each run and both held open
-// elsewhere as the program holds the study it shows. Prints, per N, the output's bytes, the ini engine's
-// parses and lookups per reading of one run, the medians, the ratio to the floor and the marginal cost per
-// reading between successive sizes. `--tiny` runs N = 20, 40 and 80 (5 tests of 20) once each, as a smoke
-// run. Ends with:
+// The export run (ExportRun::ExportAll: open the study afresh, build the output in memory, write it whole and
+// durably) for one test of N = 1560 (the most a clinical test holds), 3120, 6240 and 12480 readings (a
+// reading every 5 minutes, every tenth excluded, each with a comment), as text with every block on and as GDT
+// with the summary, against its floor: one parse of the study file plus one pass in memory over the test's
+// decoded readings (ReadingFloor.h), plus writing the same output bytes durably once (a new file flushed,
+// then its folder), which no export can skip. The sized runs are timed in CPU time: an fsync's wait for the
+// disk (1 ms or 15 ms for the same bytes) would otherwise decide the ratio. The sizes take turns in each of 9
+// repetitions. Then test 50 of a file of 50 tests of 300 readings against the one-test file of 300, both
+// opened afresh by each run and both held open elsewhere as the program holds the study it shows (wall
+// clock). Prints, per N, the output's bytes, the ini engine's parses and lookups per reading of one run, the
+// medians, the ratio to the floor and the marginal cost per reading between successive sizes. `--tiny` runs
+// N = 20, 40 and 80 (5 tests of 20) once each, as a smoke run. Ends with:
 //   GOAL export_vs_floor_worst: <value> (goal <= 3) met|missed
 //   GOAL text_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
 //   GOAL gdt_marginal_6240_12480_vs_1560_3120: <value> (goal <= 1.3) met|missed
@@ -104,8 +106,9 @@ std::string Study(const std::string& name, int tests, int readings) {
     return path;
 }
 
-// One run over `path`'s test `test`; returns the output's size and removes it again.
-std::uintmax_t ExportOnce(const std::string& path, int32_t test, bool gdt) {
+// One run over `path`'s test `test`; returns the output's bytes when `keep` says so (read untimed), else
+// none, and removes the output again.
+std::string ExportOnce(const std::string& path, int32_t test, bool gdt, bool keep = false) {
     ExportRun run(*gSettings, nullptr);
     run.LoadOptions();
     const std::string out = gFolder + "/out";
@@ -113,19 +116,22 @@ std::uintmax_t ExportOnce(const std::string& path, int32_t test, bool gdt) {
         std::fprintf(stderr, "the export of %s failed\n", path.c_str());
         std::exit(1);
     }
-    const std::uintmax_t size = std::filesystem::file_size(run.Written().front());
+    std::string bytes;
+    if (keep) bytes = testsupport::readBytes(run.Written().front());
     std::filesystem::remove(run.Written().front());
-    return size;
+    return bytes;
 }
 
 std::map<int, std::unique_ptr<benchsupport::ParseFloor>> gParses;
 std::map<int, std::vector<TBPRec>> gDecoded;
+std::map<std::pair<int, bool>, std::string> gOutputs;  // (N, GDT): the export's bytes
 
 std::string OneTest(int n) {
     return gStudies["one" + std::to_string(n)];
 }
 
-void Floor(int n) {
+// The floor of the export of N readings as text or GDT.
+void Floor(int n, bool gdt) {
     if (!gParses[n]) {
         gParses[n] = std::make_unique<benchsupport::ParseFloor>(OneTest(n));
         TQuelvinProFile file;
@@ -135,6 +141,7 @@ void Floor(int n) {
     }
     gParses[n]->ParseOnce();
     benchmark::DoNotOptimize(benchsupport::PassOver(gDecoded[n]));
+    benchsupport::WriteDurably(gFolder, "floor.out", gOutputs.at({n, gdt}));
 }
 
 int gTests = 0;
@@ -181,18 +188,20 @@ int main(int argc, char** argv) {
     for (const int n : counts)
         for (const bool gdt : {false, true}) {
             const IniDocument::Counters before = IniDocument::ProcessCounters();
-            const std::uintmax_t bytes = ExportOnce(OneTest(n), 1, gdt);
+            const std::string& bytes = gOutputs[{n, gdt}] = ExportOnce(OneTest(n), 1, gdt, true);
             const IniDocument::Counters after = IniDocument::ProcessCounters();
-            std::printf("%6d %-6s %10ju %18llu %18.2f\n", n, gdt ? "GDT" : "text", bytes,
+            std::printf("%6d %-6s %10zu %18llu %18.2f\n", n, gdt ? "GDT" : "text", bytes.size(),
                         static_cast<unsigned long long>(after.Parses - before.Parses),
                         static_cast<double>(after.Lookups - before.Lookups) / n);
         }
 
     const int repetitions = tiny ? 1 : kRepetitions;
-    const benchsupport::SizedCase cases[] = {{"floor", Floor},
+    const benchsupport::SizedCase cases[] = {{"text floor", [](int n) { Floor(n, false); }},
                                              {"text", [](int n) { ExportOnce(OneTest(n), 1, false); }},
+                                             {"gdt floor", [](int n) { Floor(n, true); }},
                                              {"gdt", [](int n) { ExportOnce(OneTest(n), 1, true); }}};
-    const auto medians = benchsupport::RunInterleaved(cases, counts, repetitions);
+    const auto medians =
+        benchsupport::RunInterleaved(cases, counts, repetitions, 2e-3, benchsupport::Clock::Cpu);
     // Fresh: each run opens its file itself; held: the file is open elsewhere for the whole measurement. The
     // one-test and many-test runs take turns (the "size" is 1 for the one-test file, the tests for the
     // other).
@@ -209,17 +218,18 @@ int main(int argc, char** argv) {
         gHolder.reset();
     }
 
-    std::printf("\n%6s %-8s %12s %14s %14s\n", "N", "run", "median ms", "us per reading", "ratio/floor");
+    std::printf("\n%6s %-10s %12s %14s %14s\n", "N", "run", "CPU ms", "us per reading", "ratio/floor");
     double worst = 0;
-    for (const int n : counts) {
-        const double floor = medians.at("floor").at(n);
-        for (const auto& c : cases) {
-            const double t = medians.at(c.name).at(n);
-            std::printf("%6d %-8s %12.3f %14.3f %14.2f\n", n, c.name.c_str(), t * 1e3, t / n * 1e6,
-                        t / floor);
-            if (c.name != "floor") worst = std::max(worst, t / floor);
+    for (const int n : counts)
+        for (const char* format : {"text", "gdt"}) {
+            const double floor = medians.at(std::string(format) + " floor").at(n);
+            for (const std::string& name : {std::string(format) + " floor", std::string(format)}) {
+                const double t = medians.at(name).at(n);
+                std::printf("%6d %-10s %12.3f %14.3f %14.2f\n", n, name.c_str(), t * 1e3, t / n * 1e6,
+                            t / floor);
+            }
+            worst = std::max(worst, medians.at(format).at(n) / floor);
         }
-    }
     const double freshRatio = freshMedians.at("fresh").at(sizes.tests) / freshMedians.at("fresh").at(1);
     const double heldRatio = heldMedians.at(sizes.tests) / heldMedians.at(1);
     std::printf(
@@ -233,6 +243,7 @@ int main(int argc, char** argv) {
     goals.push_back({many + "fresh_N" + std::to_string(few), freshRatio, kManyGoal});
     goals.push_back({many + "held_N" + std::to_string(few), heldRatio, kManyGoal});
     gParses.clear();
+    gOutputs.clear();
     gStudies.clear();
     gSettings.reset();
     SetResourceTextSource({});

@@ -1,5 +1,7 @@
 #include "clinic/export/ExportCells.h"
 
+#include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace quelvin {
@@ -28,7 +30,9 @@ void ExportCells::Text(std::string_view text, bool last) {
 }
 
 void ExportCells::Integer(int64_t value, bool last) {
-    Cell(std::to_string(value), quoteNumbers_, last);
+    char digits[24];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), value);
+    Cell(std::string_view(digits, static_cast<std::size_t>(end.ptr - digits)), quoteNumbers_, last);
 }
 
 void ExportCells::Decimal(double value, bool last) {

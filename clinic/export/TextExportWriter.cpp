@@ -114,6 +114,8 @@ std::string WriteTextExport(TQuelvinProFile& study, TStatistics& statistics, TCo
     for (const Section& section : kSections) anySection = anySection || options.*section.Switch;
     if (anySection) {
         const std::vector<Row> rows = ReadRows(study);
+        // A row with its comment is about 140 bytes; the blocks after the rows a few kilobytes.
+        cells.Reserve(rows.size() * 160 + 16384);
         for (const Section& section : kSections)
             if (options.*section.Switch) WriteSection(cells, study, section, rows);
     }
