@@ -17,8 +17,9 @@
 #include "ui/login/LoginView.h"
 #include "ui/login/MainWindowLoginHost.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowCalipersHost.h"
-#include "ui/models/HourlyAveragesModel.h"
+#include "ui/main/MainWindowHourlyHost.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -43,10 +44,10 @@ constexpr int kLegendBottomGap = 34;
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
     ui->setupUi(this);
     calipers_ = MakeMainWindowCalipers(*this);
+    hourly_ = MakeMainWindowHourly(*this);
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();
-    ConnectHourlyAverages();
     qApp->installEventFilter(this);
     // The login view (it makes the auto-logoff timer and the users-file watch as children of the window)
     // comes after the window's own application filter: the filter installed last is asked first, so that its
@@ -86,15 +87,10 @@ ReadingsTableModel& TfrmMain::ReadingsModel() const {
     return *static_cast<ReadingsTableModel*>(ui->GridTabularData->model());
 }
 
-HourlyAveragesModel& TfrmMain::HourlyModel() const {
-    return *static_cast<HourlyAveragesModel*>(ui->GridHourlyAvgs->model());
-}
-
 void TfrmMain::BuildLayout() {
     // The readings' colours are the readings graph's table, which the settings and the profiles change.
     ui->GridTabularData->setModel(
         new ReadingsTableModel(ui->GraphBP->Graph->Graph().Colors, ui->GridTabularData));
-    ui->GridHourlyAvgs->setModel(new HourlyAveragesModel(ui->GridHourlyAvgs));
 
     ui->PageControl->setTabVisible(ui->PageControl->indexOf(ui->TabSheet1), false);
     ui->sbtEdit->setVisible(false);
@@ -127,7 +123,6 @@ void TfrmMain::BuildLayout() {
     ui->pnlBPGrid->setMinimumHeight(1);
     ui->pnlHourlyAvgGrid->setMinimumHeight(1);
 
-    for (int column = 2; column <= 7; ++column) ui->GridHourlyAvgs->SetHeaderCheckBox(column, true);
     // The statistics page's tables grow with the page, so that a large screen shows them large.
     for (TFrameStatistics* frame :
          {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
@@ -301,17 +296,15 @@ void TfrmMain::RepaintSplash() {
 
 void TfrmMain::HideTimeCursors(bool hide) {
     TTimeGraph& bp = ui->GraphBP->Graph->Graph();
-    TTimeGraph& hourly = ui->HourlyAvgs->Graph->Graph();
     if (hide) {
         savedCursorBP_ = bp.TimeCursor();
-        savedCursorHourly_ = hourly.TimeCursor();
         cursorsHidden_ = true;
         bp.SetTimeCursor(false);
-        hourly.SetTimeCursor(false);
+        hourly_->HideTimeCursor();
     } else if (cursorsHidden_) {
         cursorsHidden_ = false;
         bp.SetTimeCursor(savedCursorBP_);
-        hourly.SetTimeCursor(savedCursorHourly_);
+        hourly_->RestoreTimeCursor();
     }
 }
 
@@ -321,11 +314,7 @@ void TfrmMain::PageControlChange(int index) {
     if (page == ui->tabStatistics) {
         if (entries.ShowStatistics) entries.ShowStatistics(*this);
     } else if (page == ui->tabStudyComparison) {
-        if (entries.ShowStudyComparison)
-            entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0,
-                                        -1);
-        const int row = ui->GridHourlyAvgs->Row();
-        if (row >= 4 && entries.MoveHourlyCursorToRow) entries.MoveHourlyCursorToRow(*this, row);
+        hourly_->PageShown();
     } else if (page == ui->tabSummary) {
         if (entries.ShowSummary) entries.ShowSummary(*this);
     } else if (page == ui->tabGraphTable) {

@@ -35,11 +35,11 @@ namespace quelvin {
 class DownloadRoad;
 class Canvas;
 class CalipersView;
+class HourlyView;
 class LoginView;
 class TFrameGraph;
 class TQuelvinProFile;
 class TResourceDLL;
-class HourlyAveragesModel;
 class ModelGrid;
 class ReadingsTableModel;
 
@@ -203,8 +203,6 @@ public:
     void ShowStatistics();
     void RefreshStatistics();
     std::string GetMonitorModelText();
-    // The hourly curves checked in row 0 of the hourly grid (columns 2 to 7).
-    TAvgGraph GetAvgGraphLines() const;
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
@@ -287,28 +285,8 @@ public:
     // The last grid cell selected (-1: none).
     int LastSelectedColumn = -1;
     int LastSelectedRow = -1;
-    // ---- Hourly averages and comparison (main/HourlyAverages*.cpp) ----
-    // Fills the hourly grid and graph from StudyFile() and ComparisonStudyFile(); start hour -1: the hour of
-    // the study's test begin.
-    void ShowStudyComparison(int mode, int startHour);
-    // 0 hourly averages, 1 both studies, 2 difference; 0 when no button is checked.
-    int GetCompareMode() const;
-    void SetCompareMode(int mode);
-    // The comparison test picker (btGetCompStudy).
-    void GetComparisonStudy();
-    void GridHourlyAvgsSelectCell(int column, int row);
-    void GridHourlyAvgsClickCell(int column, int row);
-    void GridHourlyAvgsDblClickCell(int column, int row);
-    void HourlyAvgsGraphPaint(Canvas& canvas);
-    // The hourly graph's scale for a compare mode, 0 to 280 (modes 0 and 1) or -100 to 100 (mode 2), and its
-    // right axis only while the pressure-rate product is ticked. Every filling and painting sets it, so the
-    // graph never shows the filling's own range.
-    void ScaleHourlyGraph(int mode);
-    void HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-    void HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
-    void HourlyAvgLegendPaint();
-    // The hourly graph's cursor to the hour of grid row `row` (4 and beyond).
-    void MoveHourlyCursorToRow(int row);
+    // ---- Hourly averages and comparison (main/HourlyView.h, the host main/MainWindowHourlyHost.cpp) ----
+    HourlyView& Hourly() { return *hourly_; }
     // ---- Calipers (main/CalipersView.h, the window's side in main/MainWindowCalipersHost.cpp) ----
     CalipersView& Calipers() { return *calipers_; }
     // The readings graph's handlers reach the caliper page through these: the values of a dragged window,
@@ -343,9 +321,8 @@ public:
     TFrameGraph* HourlyAvgs() const;
     ModelGrid* GridTabularData() const;
     ModelGrid* GridHourlyAvgs() const;
-    // The grids' models: the shown test's readings and its hourly page.
+    // The readings grid's model: the shown test's readings.
     ReadingsTableModel& ReadingsModel() const;
-    HourlyAveragesModel& HourlyModel() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -354,11 +331,12 @@ private:
     void BuildLayout();
     void ConnectCommands();
     void PlaceGraphLegend();
-    void ConnectHourlyAverages();
     bool OwnsWidget(const QObject* object) const;
 
     // The caliper pages, made with the window.
     std::unique_ptr<CalipersView> calipers_;
+    // The hourly page, made with the window.
+    std::unique_ptr<HourlyView> hourly_;
     // The logged-in state, made with the window.
     std::unique_ptr<LoginView> login_;
     int commentColumn_ = 8;
@@ -368,10 +346,6 @@ private:
     bool shutDown_ = false;
     bool cursorsHidden_ = false;
     bool savedCursorBP_ = false;
-    bool savedCursorHourly_ = false;
-    // The hourly grid's last selected cell (column, row); -1 none.
-    int hourlyColumn_ = -1;
-    int hourlyRow_ = -1;
 };
 
 // The program's main window while it exists (the message boxes' repaint hook, the report).

@@ -6,6 +6,7 @@
 #include "platform/SlotGuard.h"
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/HourlyView.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
@@ -325,19 +326,19 @@ void TfrmMain::cbEnableAASIClick() {
 }
 
 void TfrmMain::btGetCompStudyClick() {
-    Call(Entries().GetCompStudy, *this);
+    hourly_->GetComparisonStudy();
 }
 
 void TfrmMain::rbHourlyAveragesClick() {
-    Call(Entries().CompareModeClick, *this);
+    hourly_->Refill();
 }
 
 void TfrmMain::rbBothStudiesClick() {
-    Call(Entries().CompareModeClick, *this);
+    hourly_->Refill();
 }
 
 void TfrmMain::rbDifferenceClick() {
-    Call(Entries().CompareModeClick, *this);
+    hourly_->Refill();
 }
 
 void TfrmMain::btNewCalipersClick() {
@@ -421,8 +422,7 @@ void TfrmMain::RunReport(const ReportRun& run, bool hideCursors) {
     const ReportScope scope(*this, hideCursors);
     MainWindowEntries& entries = Entries();
     Call(entries.ShowStatistics, *this);
-    if (entries.ShowStudyComparison)
-        entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0, -1);
+    hourly_->Refill();
     CallPrintReport(*this, run);
 }
 

@@ -61,17 +61,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
     entries.SetThresholdLimits = [](TfrmMain& window, int tag) { window.SetThresholdLimits(tag); };
     entries.PedThresholds = [](TfrmMain& window) { window.PedThresholds(); };
-    // Hourly averages and comparison.
-    entries.ShowStudyComparison = [](TfrmMain& window, int mode, int startHour) {
-        window.ShowStudyComparison(mode, startHour);
-    };
-    entries.GetCompareMode = [](TfrmMain& window) { return window.GetCompareMode(); };
-    entries.GetCompStudy = [](TfrmMain& window) { window.GetComparisonStudy(); };
-    entries.CompareModeClick = [](TfrmMain& window) {
-        window.ShowStudyComparison(window.GetCompareMode(), -1);
-    };
-    entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
-
     // Calipers.
     entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
         return window.CaliperKeyPreview(key, modifiers);
@@ -181,11 +170,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(ReloadCommentChoices);
     QUELVIN_ENTRY(CursorToSelectedRow);
     QUELVIN_ENTRY(EditDiaryComment);
-    QUELVIN_ENTRY(ShowStudyComparison);
-    QUELVIN_ENTRY(GetCompareMode);
-    QUELVIN_ENTRY(GetCompStudy);
-    QUELVIN_ENTRY(CompareModeClick);
-    QUELVIN_ENTRY(MoveHourlyCursorToRow);
     QUELVIN_ENTRY(SelectComparisonTest);
     QUELVIN_ENTRY(EditCaliper);
     QUELVIN_ENTRY(ShowAgain);

@@ -90,15 +90,9 @@ struct MainWindowEntries {
     std::function<int(TfrmMain&, std::string& comment, const std::vector<std::string>& choices)>
         EditDiaryComment;
 
-    // Hourly averages and comparison: filling the page (mode, start hour; -1 the study's own start hour),
-    // the comparison test, the modes, the hourly grid's time cursor (row).
-    std::function<void(TfrmMain&, int mode, int startHour)> ShowStudyComparison;
-    std::function<int(TfrmMain&)> GetCompareMode;
-    std::function<void(TfrmMain&)> GetCompStudy;
-    std::function<void(TfrmMain&)> CompareModeClick;
-    std::function<void(TfrmMain&, int row)> MoveHourlyCursorToRow;
-    // The comparison test picker: the tests of `study` that do not begin at `leaveOut`; 1 when one was
-    // chosen (the study object is then on it), 2 cancelled, 7 when there is no other test.
+    // The patient-file browser's comparison test picker (the hourly page asks its own services, in
+    // main/HourlyView.h): the tests of `study` that do not begin at `leaveOut`; 1 when one was chosen (the
+    // study object is then on it), 2 cancelled, 7 when there is no other test.
     std::function<int(TQuelvinProFile& study, TDateTime leaveOut)> SelectComparisonTest;
 
     // Calipers (the pages' commands go to the window's CalipersView, main/CalipersView.h, whose services

@@ -15,6 +15,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/HourlyView.h"
 
 #include <QScopeGuard>
 #include <QScreen>
@@ -57,11 +58,11 @@ std::string MainWindowReportContext::GetMonitorModelText() {
 }
 
 int MainWindowReportContext::GetCompareMode() {
-    return window_.GetCompareMode();
+    return window_.Hourly().GetCompareMode();
 }
 
 TAvgGraph MainWindowReportContext::GetAvgGraphLines() {
-    return window_.GetAvgGraphLines();
+    return window_.Hourly().GetAvgGraphLines();
 }
 
 TStudyComparison MainWindowReportContext::HourlyTable(int mode) {

@@ -1,7 +1,8 @@
 #pragma once
 // The real main window on the offscreen platform with the test language library, a settings file and a log
-// in a fresh folder, every entry of the main window's table recording its calls, and every message box
-// answered by a recorder. The program's application object catches what handlers throw.
+// in a fresh folder, every entry of the main window's table recording its calls, the hourly page's comparison
+// picker answered by the test, and every message box answered by a recorder. The program's application object
+// catches what handlers throw.
 
 #include "clinic/study/StudyAccess.h"
 #include "core/runtime/Log.h"
@@ -16,6 +17,8 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/HourlyView.h"
+#include "ui/main/MainWindowHourlyHost.h"
 #include "ui_MainWindow.h"
 
 #include "support/LogMessages.h"
@@ -27,6 +30,7 @@
 #include <QUrl>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +53,28 @@ public slots:
     void Open(const QUrl& url) { Opened.push_back(url.toString()); }
 };
 
+// The window's own hourly services, but for the comparison picker, which the test answers.
+class PickerAnsweredByTest final : public quelvin::HourlyServices {
+public:
+    using Picker = std::function<int(quelvin::TQuelvinProFile& comparison, quelvin::TDateTime leaveOut)>;
+    PickerAnsweredByTest(std::unique_ptr<quelvin::HourlyServices> window, Picker picker)
+        : window_(std::move(window)), picker_(std::move(picker)) {}
+    quelvin::TStatistics& Statistics() override { return window_->Statistics(); }
+    int SelectComparisonTest(quelvin::TQuelvinProFile& comparison, quelvin::TDateTime leaveOut) override {
+        return picker_(comparison, leaveOut);
+    }
+    void MoveCursorToReading(quelvin::TFrameGraph& frame, int reading) override {
+        window_->MoveCursorToReading(frame, reading);
+    }
+    void ScrollGraphTo(quelvin::TFrameGraph& frame, quelvin::TDateTime t) override {
+        window_->ScrollGraphTo(frame, t);
+    }
+
+private:
+    std::unique_ptr<quelvin::HourlyServices> window_;
+    Picker picker_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
@@ -69,6 +95,11 @@ protected:
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(scheme, &urls, "Open");
         window = std::make_unique<quelvin::TfrmMain>();
+        window->Hourly().UseServices(std::make_unique<PickerAnsweredByTest>(
+            quelvin::MainWindowHourlyHost(*window),
+            [this](quelvin::TQuelvinProFile& comparison, quelvin::TDateTime leaveOut) {
+                return ComparisonPicker(comparison, leaveOut);
+            }));
         quelvin::LocalizeForm(*library, window.get());
         quelvin::LoadFormGlyphs(*library, window.get());
         window->LoadToolbarGlyphs(*library);
@@ -112,6 +143,12 @@ protected:
     std::vector<std::string> Boxes;  // texts of the boxes shown
     std::vector<quelvin::ReportRun> Reports;
     std::vector<std::string> PickedFiles;  // what the patient-file browser answers
+    // The hourly page's comparison picker: recorded as "SelectComparisonTest" and cancelled unless a test
+    // answers otherwise.
+    PickerAnsweredByTest::Picker ComparisonPicker = [this](quelvin::TQuelvinProFile&, quelvin::TDateTime) {
+        Calls.push_back("SelectComparisonTest");
+        return 2;
+    };
     QString ChosenFolder;
 
 private:
@@ -166,12 +203,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.ToggleTag = plain("ToggleTag");
     e.SetComment = plain("SetComment");
     e.ToggleGraphType = plain("ToggleGraphType");
-    e.ShowStudyComparison = [this](TfrmMain&, int mode, int hour) {
-        Calls.push_back("ShowStudyComparison " + std::to_string(mode) + " " + std::to_string(hour));
-    };
-    e.GetCompareMode = [](TfrmMain&) { return 0; };
-    e.GetCompStudy = plain("GetCompStudy");
-    e.CompareModeClick = plain("CompareModeClick");
     e.ShowSummary = plain("ShowSummary");
     e.GuidelineChange = plain("GuidelineChange");
     e.WhiteCoatAnalysisClick = plain("WhiteCoatAnalysisClick");

@@ -19,6 +19,7 @@
 #include "support/ImageColor.h"
 #include "support/StudyBuilder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -36,17 +37,6 @@ using testsupport::JuneReading;
 
 namespace {
 
-// The entries this work builds, as the program registers them, in place of the fixture's recorders.
-void UseProgramEntries(MainWindowEntries& entries) {
-    MainWindowEntries program;
-    RegisterMainWindowEntries(program);
-    entries.ShowStudyComparison = program.ShowStudyComparison;
-    entries.GetCompareMode = program.GetCompareMode;
-    entries.GetCompStudy = program.GetCompStudy;
-    entries.CompareModeClick = program.CompareModeClick;
-    entries.MoveHourlyCursorToRow = program.MoveHourlyCursorToRow;
-}
-
 // Readings every 20 minutes from 08:00 for a day: every hour has some.
 std::vector<TBPRec> DayOfReadings(int day) {
     std::vector<TBPRec> readings;
@@ -58,8 +48,7 @@ class HourlyPageTest : public MainWindowTest {
 protected:
     HourlyPageTest() {
         TheStudyAccess().InstallGuards();
-        UseProgramEntries(Entries());
-        Entries().SelectComparisonTest = [this](TQuelvinProFile& study, TDateTime leaveOut) {
+        ComparisonPicker = [this](TQuelvinProFile& study, TDateTime leaveOut) {
             PickerAsked.push_back(leaveOut);
             if (PickerAnswer == 1) study.SetTestNumber(2);
             return PickerAnswer;
@@ -147,7 +136,7 @@ TEST_F(HourlyPageTest, TheRateProductIsNamedAlikeInTheHeaderTheLegendAndTheAxis)
 }
 
 TEST_F(HourlyPageTest, HeaderBoxesSwitchTheCurvesAndTheirSettings) {
-    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
+    EXPECT_EQ(window->Hourly().GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
     ConfigFile().SetHourlyAvgHrt(false);
     EXPECT_EQ(CountColors({kHrtAvg}), 0);
     ClickHeader(4);
@@ -160,14 +149,14 @@ TEST_F(HourlyPageTest, HeaderBoxesSwitchTheCurvesAndTheirSettings) {
     EXPECT_GT(CountColors(kCurves), 0);
     ClickHeader(2);
     ClickHeader(3);
-    EXPECT_TRUE(window->GetAvgGraphLines().Empty());
+    EXPECT_TRUE(window->Hourly().GetAvgGraphLines().Empty());
     EXPECT_FALSE(ConfigFile().GetHourlyAvgSys());
     EXPECT_EQ(CountColors(kCurves), 0);
 
     // The next showing checks systolic and diastolic as their settings say.
     ConfigFile().SetHourlyAvgSys(true);
     window->ShowStudy(StudyFile());
-    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys}));
+    EXPECT_EQ(window->Hourly().GetAvgGraphLines(), (TAvgGraph{agSys}));
 }
 
 // A click on a grid row brings the graph's cursor into view, also on a graph wider than its scroll box.
@@ -234,13 +223,13 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
     ASSERT_EQ(PickerAsked.size(), 1u);
     EXPECT_DOUBLE_EQ(PickerAsked[0], StudyFile().GetTestBeginDate());
     EXPECT_FALSE(window->ui->rbBothStudies->isEnabled());
-    EXPECT_EQ(window->GetCompareMode(), 0);
+    EXPECT_EQ(window->Hourly().GetCompareMode(), 0);
 
     PickerAnswer = 1;
     window->ui->btGetCompStudy->click();
     EXPECT_TRUE(window->ui->rbBothStudies->isEnabled());
     EXPECT_TRUE(window->ui->rbDifference->isEnabled());
-    EXPECT_EQ(window->GetCompareMode(), 1);
+    EXPECT_EQ(window->Hourly().GetCompareMode(), 1);
     EXPECT_EQ(ComparisonStudyFile().TestNumber(), 2);
     EXPECT_EQ(ToCp1252(Grid().Cell(1, 0)), GetResourceString(330));
     EXPECT_EQ(Grid().rowHeight(3), DoubleRowHeight);
@@ -249,7 +238,7 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
 
     // Difference: -100 to 100, the limits off the scale.
     window->ui->rbDifference->click();
-    EXPECT_EQ(window->GetCompareMode(), 2);
+    EXPECT_EQ(window->Hourly().GetCompareMode(), 2);
     EXPECT_EQ(CountColors({kThreshold}), 0);
     EXPECT_EQ(Graph().MinPrs, -100);
     EXPECT_EQ(Graph().MaxPrs, 100);
@@ -257,6 +246,47 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
 
     if (const char* keep = std::getenv("QUELVIN_HOURLY_PAGE_PNG"))
         window->grab().toImage().save(QString::fromLocal8Bit(keep));
+}
+
+// Each mode button fills the page again in its mode, and each report command fills it before the report
+// reads it, through the window's real connections (the title, emptied before each, tells).
+TEST_F(HourlyPageTest, ModeButtonsAndReportsFillThePageAgain) {
+    window->ui->btGetCompStudy->click();
+    const auto date = [](TQuelvinProFile& study) {
+        return FormatDateTime(GetResourceString(153), study.GetTestBeginDate());
+    };
+    const std::string a = date(StudyFile()), b = date(ComparisonStudyFile());
+    ASSERT_NE(a, b);
+    TFrameGraph& frame = *window->HourlyAvgs();
+    struct Mode {
+        QRadioButton* button;
+        std::string title;
+        int minPrs;
+    };
+    const std::vector<Mode> modes = {
+        {window->ui->rbDifference, Format(GetResourceString(390), {b}), -100},
+        {window->ui->rbHourlyAverages, Format(GetResourceString(389), {a}), 0},
+        {window->ui->rbBothStudies, Format(GetResourceString(388), {a, b}), 0},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.button->objectName().toStdString());
+        frame.SetTitle("");
+        mode.button->click();
+        EXPECT_EQ(frame.Title(), mode.title);
+        EXPECT_EQ(Graph().MinPrs, mode.minPrs);
+    }
+
+    std::vector<std::string> titlesAtPrint;
+    Entries().PrintReport = [&titlesAtPrint](TfrmMain& shown, const ReportRun&) {
+        titlesAtPrint.push_back(shown.HourlyAvgs()->Title());
+    };
+    const std::vector<const char*> reports = {"miReportPreview", "sbtPrintPreview",   "miReportPrint",
+                                              "sbtPrint",        "miReportCreatePDF", "sbtPrintPDF"};
+    for (const char* report : reports) {
+        frame.SetTitle("");
+        window->findChild<QAction*>(report)->trigger();
+    }
+    EXPECT_EQ(titlesAtPrint, std::vector<std::string>(reports.size(), modes.back().title));
 }
 
 // The scale is the mode's whichever window is active: right after the comparison test was picked (its picker
@@ -276,7 +306,7 @@ TEST_F(HourlyPageTest, TheModesScaleHoldsWhileAnotherWindowIsActive) {
     };
     EXPECT_EQ(topLabel(), "280");
     window->ui->btGetCompStudy->click();
-    ASSERT_EQ(window->GetCompareMode(), 1);
+    ASSERT_EQ(window->Hourly().GetCompareMode(), 1);
     EXPECT_EQ(Graph().MinPrs, 0);
     EXPECT_EQ(Graph().MaxPrs, 280);
     EXPECT_EQ(topLabel(), "280");
@@ -307,11 +337,11 @@ TEST_F(HourlyPageTest, TheRightAxisOnlyWhileTheRateProductIsTicked) {
                 if (qGray(picture.pixel(x, y)) < 128) ++ink;
         return ink;
     };
-    ASSERT_FALSE(window->GetAvgGraphLines().Contains(agPRP));
+    ASSERT_FALSE(window->Hourly().GetAvgGraphLines().Contains(agPRP));
     EXPECT_EQ(rightMarginInk(), 0);
     EXPECT_FALSE(frame.RightAxis());
     ClickHeader(7);
-    ASSERT_TRUE(window->GetAvgGraphLines().Contains(agPRP));
+    ASSERT_TRUE(window->Hourly().GetAvgGraphLines().Contains(agPRP));
     EXPECT_GT(rightMarginInk(), 0);
     EXPECT_TRUE(frame.RightAxis());
     ClickHeader(7);

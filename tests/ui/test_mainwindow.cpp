@@ -416,7 +416,8 @@ private:
     std::string usersFile_;
 };
 
-// Each command writes exactly its log lines and reaches its routine through the real connections.
+// Each command writes exactly its log lines and reaches its routine through the real connections (the hourly
+// page's own refills, by the reports and the mode buttons: test_hourly_page.cpp).
 TEST_F(MainWindowTest, CommandTableLogLines) {
     OpenStudy("open.qvp");
     window->EnableStudyCommands(true);
@@ -457,28 +458,18 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miConfigurePort", {"Configure port menu item selected"}, {"ShowSetupDialog tabHardwareSettings"}},
         {"miViewMonitorConfig", {}, {"ViewMonitorConfig"}},
         {"miReportConfig", {"Configure report menu item selected"}, {"ShowSetupDialog tabReportFormat"}},
-        {"miReportPreview",
-         {"Print preview menu item selected"},
-         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
-        {"sbtPrintPreview",
-         {"Print preview button pressed"},
-         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
-        {"miReportPrint",
-         {"Print menu item selected"},
-         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
-        {"sbtPrint", {"Print button pressed"}, {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"miReportPreview", {"Print preview menu item selected"}, {"ShowStatistics", "PrintReport"}},
+        {"sbtPrintPreview", {"Print preview button pressed"}, {"ShowStatistics", "PrintReport"}},
+        {"miReportPrint", {"Print menu item selected"}, {"ShowStatistics", "PrintReport"}},
+        {"sbtPrint", {"Print button pressed"}, {"ShowStatistics", "PrintReport"}},
         {"miReportPrintPage",
          {"Print page menu item selected.", "Print page menu item selected."},
          {"PrintReport"}},
         {"sbtPrintPage",
          {"Print report menu item selected.", "Print page menu item selected."},
          {"PrintReport"}},
-        {"miReportCreatePDF",
-         {"Print PDF menu item selected."},
-         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
-        {"sbtPrintPDF",
-         {"Print PDF speed button selected."},
-         {"ShowStatistics", "ShowStudyComparison 0 -1", "PrintReport"}},
+        {"miReportCreatePDF", {"Print PDF menu item selected."}, {"ShowStatistics", "PrintReport"}},
+        {"sbtPrintPDF", {"Print PDF speed button selected."}, {"ShowStatistics", "PrintReport"}},
         {"miConfigPreferences", {"Preferences menu item selected"}, {"SelectConfiguration"}},
         {"miPasswordMaint", {}, {"UserMaintenance admin"}},
         {"miChangePassword", {}, {"ChangePassword admin"}},
@@ -495,10 +486,10 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"btEdit_PatientInfo", {}, {"EditPatientInfo"}},
         {"btEdit_PhysicianInfo", {}, {"EditPhysicianInfo"}},
         {"cbEnableAASI", {}, {"EnableAASIClick"}},
-        {"btGetCompStudy", {}, {"GetCompStudy"}},
-        {"rbBothStudies", {}, {"CompareModeClick"}},
-        {"rbDifference", {}, {"CompareModeClick"}},
-        {"rbHourlyAverages", {}, {"CompareModeClick"}},
+        {"btGetCompStudy", {}, {"SelectComparisonTest"}},
+        {"rbBothStudies", {}, {}},
+        {"rbDifference", {}, {}},
+        {"rbHourlyAverages", {}, {}},
         {"btNewCalipers", {}, {}},
         {"btEditCalipers", {}, {}},
         {"btDeleteCalipers", {}, {}},
@@ -589,10 +580,12 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
     Calls.clear();
     EXPECT_EQ(Entries().EditDiaryComment(*window, comment, {"Walking"}), 2);
     EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
+    window->Hourly().GetComparisonStudy();  // the hourly page's picker
     EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
     EXPECT_EQ(Entries().ThresholdCalculator(*window, awakeSys, awakeDia, asleepSys, asleepDia), 2);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest",
-                                               "ShowAgain Calipers", "ThresholdCalculator"}));
+    EXPECT_EQ(Calls,
+              (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest", "SelectComparisonTest",
+                                        "ShowAgain Calipers", "ThresholdCalculator"}));
     EXPECT_EQ(windows, std::vector<std::string>{});
     EXPECT_EQ(comment, "old");
     EXPECT_TRUE(showAgain);
@@ -631,8 +624,9 @@ TEST_F(MainWindowTest, PageChangesFillTheirPages) {
     for (QWidget* page : {window->ui->tabStatistics, window->ui->tabStudyComparison, window->ui->tabSummary,
                           window->ui->tabCalipersStats})
         window->ui->PageControl->setCurrentWidget(page);
-    // The caliper statistics page is the window's own (its tables: tests/ui/calipers).
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowStudyComparison 0 -1", "ShowSummary"}));
+    // The caliper statistics page and the hourly page are the window's own (their pages: tests/ui/calipers,
+    // tests/ui/test_hourly_page.cpp).
+    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowSummary"}));
 }
 
 TEST_F(MainWindowTest, StartPictureAndStatusBarFollowThePages) {

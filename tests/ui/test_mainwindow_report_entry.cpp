@@ -49,12 +49,7 @@ protected:
         ::setenv("CUPS_SERVER", Path("no-cups.sock").c_str(), 1);
         RegisterMainWindowEntries(program);
         Entries().PrintReport = program.PrintReport;
-        Entries().ShowStudyComparison = program.ShowStudyComparison;
-        Entries().GetCompareMode = program.GetCompareMode;
-        Entries().GetCompStudy = program.GetCompStudy;
-        Entries().CompareModeClick = program.CompareModeClick;
-        Entries().MoveHourlyCursorToRow = program.MoveHourlyCursorToRow;
-        Entries().SelectComparisonTest = [](TQuelvinProFile& study, TDateTime) {
+        ComparisonPicker = [](TQuelvinProFile& study, TDateTime) {
             study.SetTestNumber(2);
             return 1;
         };
@@ -110,7 +105,7 @@ protected:
 TEST_F(ReportEntryTest, ContextLeavesTheWindowAlone) {
     window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
     window->ui->btGetCompStudy->click();
-    ASSERT_EQ(window->GetCompareMode(), 1);
+    ASSERT_EQ(window->Hourly().GetCompareMode(), 1);
     const Shown before = WhatIsShown();
 
     std::vector<std::string> seen;

@@ -245,17 +245,17 @@ TEST_F(ShowStudyTest, HourlyAverageLinesComeBackWhenNoneIsChecked) {
     ModelGrid& hourly = *window->GridHourlyAvgs();
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
+    EXPECT_EQ(window->Hourly().GetAvgGraphLines(), (TAvgGraph{agSys, agDia}));
 
     ConfigFile().SetHourlyAvgSys(false);
     for (int column = 2; column <= 7; ++column) hourly.SetHeaderChecked(column, false);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agDia}));
+    EXPECT_EQ(window->Hourly().GetAvgGraphLines(), (TAvgGraph{agDia}));
 
     hourly.SetHeaderChecked(3, false);
     hourly.SetHeaderChecked(6, true);
     Show(path);
-    EXPECT_EQ(window->GetAvgGraphLines(), (TAvgGraph{agPP}));
+    EXPECT_EQ(window->Hourly().GetAvgGraphLines(), (TAvgGraph{agPP}));
 }
 
 TEST_F(ShowStudyTest, MonitorModelText) {

@@ -5,6 +5,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/HourlyView.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -16,7 +17,6 @@ namespace quelvin {
 namespace {
 
 constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
-constexpr int kFirstAvgColumn = 2;
 
 }  // namespace
 
@@ -61,20 +61,8 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     ShowPatientPage();
     ShowPhysicianPage();
 
-    // 4. The comparison starts on the same test.
-    ui->rbHourlyAverages->setChecked(true);
-    TQuelvinProFile& comparison = ComparisonStudyFile();
-    comparison.Open(study.FileName());
-    comparison.SetTestNumber(study.TestNumber());
-    ui->btGetCompStudy->setEnabled(study.GetTestCount() > 1);
-    ui->rbBothStudies->setEnabled(false);
-    ui->rbDifference->setEnabled(false);
-
-    // 5.
-    if (GetAvgGraphLines().Empty()) {
-        GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn, ConfigFile().GetHourlyAvgSys());
-        GridHourlyAvgs()->SetHeaderChecked(kFirstAvgColumn + 1, ConfigFile().GetHourlyAvgDia());
-    }
+    // 4, 5. The comparison starts on the same test.
+    hourly_->StartOnStudy();
 
     // 6, 7.
     ShowStatusBar();

@@ -27,13 +27,7 @@ namespace {
 class ScreenAgreementTest : public MainWindowTest {
 protected:
     ScreenAgreementTest() {
-        MainWindowEntries program;
-        RegisterMainWindowEntries(program);
-        Entries().ShowStudyComparison = program.ShowStudyComparison;
-        Entries().GetCompareMode = program.GetCompareMode;
-        Entries().GetCompStudy = program.GetCompStudy;
-        Entries().CompareModeClick = program.CompareModeClick;
-        Entries().SelectComparisonTest = [](TQuelvinProFile& study, TDateTime) {
+        ComparisonPicker = [](TQuelvinProFile& study, TDateTime) {
             study.SetTestNumber(2);
             return 1;
         };
@@ -104,7 +98,7 @@ std::string CellLine(const std::string& cell, int index) {
 
 TEST_F(ScreenAgreementTest, TheHourlyPageShowsTheGridsNumbers) {
     window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
-    ASSERT_EQ(window->GetCompareMode(), cmHourlyAverages);
+    ASSERT_EQ(window->Hourly().GetCompareMode(), cmHourlyAverages);
     ASSERT_FALSE(GridCell(0, ComparisonFirstHourRow).empty());
     const std::vector<std::vector<std::string>> lines = Lines(Report(6));
     int matched = 0;
@@ -127,7 +121,7 @@ TEST_F(ScreenAgreementTest, TheHourlyPageShowsTheGridsNumbers) {
 TEST_F(ScreenAgreementTest, TheComparisonPageShowsEveryLineOfTheGrid) {
     window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
     window->ui->btGetCompStudy->click();
-    ASSERT_EQ(window->GetCompareMode(), cmBothStudies);
+    ASSERT_EQ(window->Hourly().GetCompareMode(), cmBothStudies);
     const std::vector<std::vector<std::string>> lines = Lines(Report(7));
     // Every grid row's three lines, each the non-empty line parts of its cells left to right, in order.
     std::vector<std::vector<std::string>> expected;

@@ -1,6 +1,6 @@
 // The hourly-average graph: its painting in the compare mode, its legend and the mouse that moves the cursor
 // and the grid's row along the hours.
-#include "ui/MainWindow.h"
+#include "ui/main/HourlyView.h"
 
 #include "core/runtime/ResourceDLL.h"
 #include "core/settings/ConfigFile.h"
@@ -13,9 +13,8 @@
 #include "platform/canvas/Color.h"
 #include "ui/main/LegendItem.h"
 #include "ui/widgets/ModelGrid.h"
-#include "ui_MainWindow.h"
 
-#include <QApplication>
+#include <QAbstractButton>
 
 #include <exception>
 #include <string>
@@ -36,46 +35,46 @@ constexpr HourlyLegendEntry kHourlyLegend[] = {
 
 }  // namespace
 
-void TfrmMain::ScaleHourlyGraph(int mode) {
-    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+void HourlyView::ScaleGraph(int mode) {
+    TTimeGraph& graph = w_.HourlyAvgs->Graph->Graph();
     graph.MinPrs = mode == cmDifference ? -100 : 0;
     graph.MaxPrs = mode == cmDifference ? 100 : 280;
-    HourlyAvgs()->SetRightAxis(GetAvgGraphLines().Contains(agPRP));
+    w_.HourlyAvgs->SetRightAxis(GetAvgGraphLines().Contains(agPRP));
 }
 
-void TfrmMain::HourlyAvgsGraphPaint(Canvas& canvas) {
-    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+void HourlyView::GraphPaint(Canvas& canvas) {
+    TTimeGraph& graph = w_.HourlyAvgs->Graph->Graph();
     const int mode = GetCompareMode();
     try {
         // Also while another window is active (a dialog just closed): the axes paint on their own.
-        ScaleHourlyGraph(mode);
-        if (!isActiveWindow()) {
+        ScaleGraph(mode);
+        if (!w_.HourlyAvgs->isActiveWindow()) {
             PaintHourlyAverages(graph, canvas, mode);
             PaintGrid(graph, canvas);
             return;
         }
-        graph.WhiteCoat = ui->cbEnableWhiteCoatAnalysis->isChecked();
+        graph.WhiteCoat = w_.cbEnableWhiteCoatAnalysis->isChecked();
         const TDateTime cursor = graph.TimeCursorStart();
         graph.SetTimeCursorStart(0);
         graph.AvgGraphLines = GetAvgGraphLines();
-        HourlyAvgLegendPaint();
+        PaintLegend();
         PaintHourlyAverages(graph, canvas, mode);
         PaintGrid(graph, canvas);
-        HourlyAvgs()->AxisPaint();
+        w_.HourlyAvgs->AxisPaint();
         graph.SetTimeCursorStart(cursor);
     } catch (const std::exception&) {
         // A graph that cannot be mapped paints what it could; the next repaint tries again.
     }
 }
 
-void TfrmMain::HourlyAvgLegendPaint() {
-    TImageBox& box = *ui->HourlyAvgLegend;
+void HourlyView::PaintLegend() {
+    TImageBox& box = *w_.HourlyAvgLegend;
     Canvas& canvas = box.PictureCanvas();
     canvas.SetBrush({FromQColor(box.palette().color(box.backgroundRole())), BrushStyle::Solid});
     canvas.FillRect(0, 0, canvas.Width(), canvas.Height());
     canvas.SetBrushStyle(BrushStyle::Clear);
     TGraphColors colors;
-    ConfigFile().GetGraphColors(colors);
+    settings_.GetGraphColors(colors);
     canvas.SetTextAlign(TextAlignH::Left, TextAlignV::Top);
     const TAvgGraph lines = GetAvgGraphLines();
     int y = canvas.TextHeight("X");
@@ -86,20 +85,15 @@ void TfrmMain::HourlyAvgLegendPaint() {
     box.update();
 }
 
-void TfrmMain::HourlyAvgsGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x,
-                                        int y) {
-    HourlyAvgsGraphMouseMove(button, modifiers, x, y);
-}
-
-void TfrmMain::HourlyAvgsGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x,
-                                        int /*y*/) {
+// A press and a drag with the left button alike.
+void HourlyView::GraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x) {
     if (!(buttons & Qt::LeftButton)) return;
-    TTimeGraph& graph = HourlyAvgs()->Graph->Graph();
+    TTimeGraph& graph = w_.HourlyAvgs->Graph->Graph();
     const int r = graph.NearestReadingOfKind(x, (modifiers & Qt::ShiftModifier) != 0, false);
     if (r < 0) return;
     const TDateTime t = graph.XToTime(graph.ReadingX(r));
     if (graph.TimeCursorStart() != t) graph.SetTimeCursorStart(t);
-    ModelGrid& grid = *GridHourlyAvgs();
+    ModelGrid& grid = *w_.GridHourlyAvgs;
     int row = r + ComparisonFirstHourRow;
     if (row >= grid.RowCount()) row = 1;
     if (grid.Row() == row) return;
