@@ -18,6 +18,10 @@
 #include "ui/login/MainWindowLoginHost.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/MainWindowCalipersHost.h"
+#include "ui/main/MainWindowStatisticsHost.h"
+#include "ui/main/MainWindowSummaryHost.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/widgets/ModelGrid.h"
@@ -43,6 +47,8 @@ constexpr int kLegendBottomGap = 34;
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
     ui->setupUi(this);
     calipers_ = MakeMainWindowCalipers(*this);
+    statistics_ = MakeMainWindowStatistics(*this);
+    summary_ = MakeMainWindowSummary(*this);
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();
@@ -319,7 +325,7 @@ void TfrmMain::PageControlChange(int index) {
     QWidget* page = ui->PageControl->widget(index);
     MainWindowEntries& entries = Entries();
     if (page == ui->tabStatistics) {
-        if (entries.ShowStatistics) entries.ShowStatistics(*this);
+        statistics_->Show();
     } else if (page == ui->tabStudyComparison) {
         if (entries.ShowStudyComparison)
             entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0,
@@ -327,7 +333,7 @@ void TfrmMain::PageControlChange(int index) {
         const int row = ui->GridHourlyAvgs->Row();
         if (row >= 4 && entries.MoveHourlyCursorToRow) entries.MoveHourlyCursorToRow(*this, row);
     } else if (page == ui->tabSummary) {
-        if (entries.ShowSummary) entries.ShowSummary(*this);
+        summary_->ShowSummary();
     } else if (page == ui->tabGraphTable) {
         ui->GraphBP->Graph->Repaint();
     } else if (page == ui->tabCalipersStats) {

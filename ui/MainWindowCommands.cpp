@@ -6,6 +6,8 @@
 #include "platform/SlotGuard.h"
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
@@ -301,15 +303,15 @@ void TfrmMain::miToggleGraphTypeClick() {
 }
 
 void TfrmMain::btSetThresholdLimitsClick() {
-    Call(Entries().SetThresholdLimits, *this, ui->btSetThresholdLimits->property("tag").toInt());
+    summary_->SetThresholdLimits(ui->btSetThresholdLimits->property("tag").toInt());
 }
 
 void TfrmMain::btSetThresholdTimesClick() {
-    Call(Entries().SetThresholdLimits, *this, ui->btSetThresholdTimes->property("tag").toInt());
+    summary_->SetThresholdLimits(ui->btSetThresholdTimes->property("tag").toInt());
 }
 
 void TfrmMain::btPedThresholdsClick() {
-    Call(Entries().PedThresholds, *this);
+    summary_->PedThresholds();
 }
 
 void TfrmMain::btEdit_PatientInfoClick() {
@@ -321,7 +323,7 @@ void TfrmMain::btEdit_PhysicianInfoClick() {
 }
 
 void TfrmMain::cbEnableAASIClick() {
-    Call(Entries().EnableAASIClick, *this);
+    statistics_->EnableAasiClicked();
 }
 
 void TfrmMain::btGetCompStudyClick() {
@@ -357,11 +359,11 @@ void TfrmMain::comboCalipersNamesChange() {
 }
 
 void TfrmMain::comboBPInterpGuidelineChange() {
-    Call(Entries().GuidelineChange, *this);
+    if (summary_) summary_->GuidelineChanged();
 }
 
 void TfrmMain::cbEnableWhiteCoatAnalysisClick() {
-    Call(Entries().WhiteCoatAnalysisClick, *this);
+    summary_->WhiteCoatAnalysisChanged();
 }
 
 void TfrmMain::pageGraphControlsChange() {
@@ -420,7 +422,7 @@ void CallPrintReport(TfrmMain& window, const ReportRun& run) {
 void TfrmMain::RunReport(const ReportRun& run, bool hideCursors) {
     const ReportScope scope(*this, hideCursors);
     MainWindowEntries& entries = Entries();
-    Call(entries.ShowStatistics, *this);
+    statistics_->Show();
     if (entries.ShowStudyComparison)
         entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0, -1);
     CallPrintReport(*this, run);

@@ -9,6 +9,7 @@
 #include "graphs/model/StudyComparison.h"
 #include "platform/SlotGuard.h"
 #include "ui/main/HourlyCellDelegate.h"
+#include "ui/main/StatisticsView.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -77,9 +78,9 @@ void TfrmMain::ShowStudyComparison(int mode, int startHour) {
     TQuelvinProFile& study = StudyFile();
     if (!study.IsOpen()) return;
     const IniSnapshot studyLook = study.Snapshot();  // one look at the file for the page
-    RefreshStatistics();
+    TStatistics& statistics = statistics_->Current();
     const TStudyComparison& table =
-        HourlyModel().Show(study, ComparisonStudyFile(), Statistics, ConfigFile(), mode, startHour);
+        HourlyModel().Show(study, ComparisonStudyFile(), statistics, ConfigFile(), mode, startHour);
 
     ModelGrid& grid = *GridHourlyAvgs();
     for (int row = 1; row < ComparisonRows; ++row)

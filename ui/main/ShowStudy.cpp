@@ -5,6 +5,8 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -41,7 +43,7 @@ void TfrmMain::OpenStudyFile() {
     calipers_->LoadFromStudy();
     ShowStudy(StudyFile());
     calipers_->FillList();
-    if (entries.ShowThresholdLabels) entries.ShowThresholdLabels(*this);
+    summary_->ShowThresholdLabels();
 }
 
 void TfrmMain::ShowStudy(TQuelvinProFile& study) {
@@ -85,7 +87,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     }
 
     // 8.
-    StatisticsStale = true;
+    statistics_->MarkStale();
 }
 
 void TfrmMain::CloseStudy() {
@@ -93,7 +95,7 @@ void TfrmMain::CloseStudy() {
     ShowStartPicture(true);
     TheStudyAccess().Close();
     EnableLeaseCommands();
-    StatisticsStale = true;
+    statistics_->MarkStale();
 }
 
 bool TfrmMain::StudyWritable() const {

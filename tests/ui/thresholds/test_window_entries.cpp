@@ -1,5 +1,6 @@
-// The thresholds dialog, the profile chooser and the monitor-configuration view as the main window's
-// commands call them, on the real main window with the shipped language library.
+// The thresholds dialog (through the summary view's services), the profile chooser and the
+// monitor-configuration view as the main window's commands call them, on the real main window with the
+// shipped language library.
 #include "MainWindowFixture.h"
 
 #include "core/settings/ConfigFile.h"
@@ -45,9 +46,9 @@ protected:
     WindowEntriesTest() {
         MainWindowEntries registered;
         RegisterMainWindowEntries(registered);
-        Entries().ShowThresholdsDialog = registered.ShowThresholdsDialog;
         Entries().SelectConfiguration = registered.SelectConfiguration;
         Entries().ViewMonitorConfig = registered.ViewMonitorConfig;
+        window->Summary().UseServices(MainWindowSummaryHost(*window));
     }
     bool Called(const std::string& call) const {
         return std::find(Calls.begin(), Calls.end(), call) != Calls.end();
@@ -62,7 +63,7 @@ TEST_F(WindowEntriesTest, TheThresholdButtonsOpenTheDialogOnTheirPageAndOkStores
         Press(dialog, "btJNC7AHA_GlobalThresholds");
         Press(dialog, "btOkay");
     });
-    window->SetThresholdLimits(1);
+    window->Summary().SetThresholdLimits(1);
     EXPECT_EQ(ConfigFile().GetThresholdStandard(), 1);
     EXPECT_EQ(ConfigFile().GetAsleepDiaThresh(), 75);
 }
