@@ -325,7 +325,7 @@ void TfrmMain::PageControlChange(int index) {
     QWidget* page = ui->PageControl->widget(index);
     MainWindowEntries& entries = Entries();
     if (page == ui->tabStatistics) {
-        statistics_->Show();
+        if (statistics_) statistics_->Show();
     } else if (page == ui->tabStudyComparison) {
         if (entries.ShowStudyComparison)
             entries.ShowStudyComparison(*this, entries.GetCompareMode ? entries.GetCompareMode(*this) : 0,
@@ -333,7 +333,7 @@ void TfrmMain::PageControlChange(int index) {
         const int row = ui->GridHourlyAvgs->Row();
         if (row >= 4 && entries.MoveHourlyCursorToRow) entries.MoveHourlyCursorToRow(*this, row);
     } else if (page == ui->tabSummary) {
-        summary_->ShowSummary();
+        if (summary_) summary_->ShowSummary();
     } else if (page == ui->tabGraphTable) {
         ui->GraphBP->Graph->Repaint();
     } else if (page == ui->tabCalipersStats) {
