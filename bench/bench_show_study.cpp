@@ -1,8 +1,8 @@
 // Showing a study in the main window (offscreen): `TfrmMain::ShowStudy` of a second-generation test of N =
 // 1560 (the most a clinical test holds), 3120, 6240 and 12480 readings, then the statistics page
-// (`ShowStatistics`, which recomputes since the showing marks the statistics stale) and the paint of the page
-// in front; against its floor, one parse of the study file plus one pass in memory over the test's decoded
-// readings (ReadingFloor.h). The sizes take turns in each of 7 repetitions, each (case, N) after one
+// (`StatisticsView::Show`, which recomputes since the showing marks the statistics stale) and the paint of
+// the page in front; against its floor, one parse of the study file plus one pass in memory over the test's
+// decoded readings (ReadingFloor.h). The sizes take turns in each of 7 repetitions, each (case, N) after one
 // unmeasured run; the study is opened under its lease, as the open command does, untimed before each
 // showing's sample, its decoded readings let go (each showing decodes them afresh). Prints N, the medians,
 // the time per reading, the ratio to the floor and the marginal cost per reading between successive sizes.
@@ -19,6 +19,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/main/StatisticsView.h"
 
 #include "BenchSupport.h"
 #include "MainWindowBench.h"
@@ -77,7 +78,7 @@ const std::string& StudyOf(int n) {
 // One showing as the user waits for it: the study, the statistics page, the paint of what is in front.
 void ShowOnce() {
     gWindow->ShowStudy(StudyFile());
-    gWindow->ShowStatistics();
+    gWindow->StatisticsPage().Show();
     QApplication::processEvents();
 }
 

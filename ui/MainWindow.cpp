@@ -20,6 +20,10 @@
 #include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowCalipersHost.h"
 #include "ui/main/MainWindowHourlyHost.h"
+#include "ui/main/MainWindowStatisticsHost.h"
+#include "ui/main/MainWindowSummaryHost.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -45,6 +49,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     ui->setupUi(this);
     calipers_ = MakeMainWindowCalipers(*this);
     hourly_ = MakeMainWindowHourly(*this);
+    statistics_ = MakeMainWindowStatistics(*this);
+    summary_ = MakeMainWindowSummary(*this);
     BuildLayout();
     ConnectCommands();
     ConnectReadingsView();
@@ -310,13 +316,12 @@ void TfrmMain::HideTimeCursors(bool hide) {
 
 void TfrmMain::PageControlChange(int index) {
     QWidget* page = ui->PageControl->widget(index);
-    MainWindowEntries& entries = Entries();
     if (page == ui->tabStatistics) {
-        if (entries.ShowStatistics) entries.ShowStatistics(*this);
+        if (statistics_) statistics_->Show();
     } else if (page == ui->tabStudyComparison) {
-        hourly_->PageShown();
+        if (hourly_) hourly_->PageShown();
     } else if (page == ui->tabSummary) {
-        if (entries.ShowSummary) entries.ShowSummary(*this);
+        if (summary_) summary_->ShowSummary();
     } else if (page == ui->tabGraphTable) {
         ui->GraphBP->Graph->Repaint();
     } else if (page == ui->tabCalipersStats) {

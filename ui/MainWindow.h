@@ -37,6 +37,8 @@ class Canvas;
 class CalipersView;
 class HourlyView;
 class LoginView;
+class StatisticsView;
+class SummaryView;
 class TFrameGraph;
 class TQuelvinProFile;
 class TResourceDLL;
@@ -200,8 +202,6 @@ public:
     void ShowPatientPage();
     void ShowPhysicianPage();
     void ShowStatusBar();
-    void ShowStatistics();
-    void RefreshStatistics();
     std::string GetMonitorModelText();
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
@@ -270,18 +270,6 @@ public:
     // What the readings graph's paint does with the caliper page in front: the selected caliper's range
     // again, never a message (ReselectCaliperRange unless replaced).
     std::function<void()> PaintReselectHook;
-    // Summary page and threshold labels.
-    void ConnectClassifier();
-    void SetupClassifier();
-    double ClassifierGetMean(int meanIndex);
-    int32_t ClassifierGetCount(bool awake);
-    int32_t ClassifierGetFirstHourMax(bool systolic);
-    void ShowSummary();
-    void GuidelineChange();          // comboBPInterpGuideline
-    void WhiteCoatAnalysisChange();  // cbEnableWhiteCoatAnalysis
-    void ShowThresholdLabels();
-    void SetThresholdLimits(int tag);  // btSetThresholdLimits, btSetThresholdTimes
-    void PedThresholds();              // btPedThresholds
     // The last grid cell selected (-1: none).
     int LastSelectedColumn = -1;
     int LastSelectedRow = -1;
@@ -310,10 +298,12 @@ public:
 
     // ---- The logged-in state, the auto-logoff and the users-file watch (login/LoginView.h) ----
     LoginView& LoginState();
+    // ---- The statistics page (main/StatisticsView.h); the summary page and the thresholds group
+    // (main/SummaryView.h, the window's side in main/MainWindowSummaryHost.cpp) ----
+    StatisticsView& StatisticsPage() { return *statistics_; }
+    SummaryView& Summary() { return *summary_; }
 
     // ---- State kept for the whole run ----
-    TStatistics Statistics;
-    bool StatisticsStale = true;
     std::vector<std::string> CommentChoices;
 
     // The graph frames and grids by their component names.
@@ -339,6 +329,9 @@ private:
     std::unique_ptr<HourlyView> hourly_;
     // The logged-in state, made with the window.
     std::unique_ptr<LoginView> login_;
+    // The statistics page and the summary view, made with the window.
+    std::unique_ptr<StatisticsView> statistics_;
+    std::unique_ptr<SummaryView> summary_;
     int commentColumn_ = 8;
     bool automationMode_ = false;
     bool caliperMode_ = false;

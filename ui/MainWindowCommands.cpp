@@ -7,6 +7,8 @@
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
@@ -302,15 +304,15 @@ void TfrmMain::miToggleGraphTypeClick() {
 }
 
 void TfrmMain::btSetThresholdLimitsClick() {
-    Call(Entries().SetThresholdLimits, *this, ui->btSetThresholdLimits->property("tag").toInt());
+    summary_->SetThresholdLimits(ui->btSetThresholdLimits->property("tag").toInt());
 }
 
 void TfrmMain::btSetThresholdTimesClick() {
-    Call(Entries().SetThresholdLimits, *this, ui->btSetThresholdTimes->property("tag").toInt());
+    summary_->SetThresholdLimits(ui->btSetThresholdTimes->property("tag").toInt());
 }
 
 void TfrmMain::btPedThresholdsClick() {
-    Call(Entries().PedThresholds, *this);
+    summary_->PedThresholds();
 }
 
 void TfrmMain::btEdit_PatientInfoClick() {
@@ -322,7 +324,7 @@ void TfrmMain::btEdit_PhysicianInfoClick() {
 }
 
 void TfrmMain::cbEnableAASIClick() {
-    Call(Entries().EnableAASIClick, *this);
+    statistics_->EnableAasiClicked();
 }
 
 void TfrmMain::btGetCompStudyClick() {
@@ -358,11 +360,11 @@ void TfrmMain::comboCalipersNamesChange() {
 }
 
 void TfrmMain::comboBPInterpGuidelineChange() {
-    Call(Entries().GuidelineChange, *this);
+    if (summary_) summary_->GuidelineChanged();
 }
 
 void TfrmMain::cbEnableWhiteCoatAnalysisClick() {
-    Call(Entries().WhiteCoatAnalysisClick, *this);
+    summary_->WhiteCoatAnalysisChanged();
 }
 
 void TfrmMain::pageGraphControlsChange() {
@@ -420,8 +422,7 @@ void CallPrintReport(TfrmMain& window, const ReportRun& run) {
 
 void TfrmMain::RunReport(const ReportRun& run, bool hideCursors) {
     const ReportScope scope(*this, hideCursors);
-    MainWindowEntries& entries = Entries();
-    Call(entries.ShowStatistics, *this);
+    statistics_->Show();
     hourly_->Refill();
     CallPrintReport(*this, run);
 }

@@ -10,18 +10,16 @@
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
-#include "ui/dialogs/DlgThreshCalculator.h"
 #include "ui/email/DlgSendEmail.h"
 #include "ui/export/DlgExport.h"
 #include "ui/main/DlgEditCalipers.h"
 #include "ui/main/PatientButtons.h"
-#include "ui/main/StatisticsCommands.h"
+#include "ui/main/StatisticsView.h"
 #include "ui/patient/DlgPatientInfo.h"
 #include "ui/profiles/DlgSelectConfig.h"
 #include "ui/settings/DlgAppSettings.h"
 #include "ui/settings/DlgSetupConfig.h"
 #include "ui/settings/GraphColorsHost.h"
-#include "ui/thresholds/DlgThresholds.h"
 
 #include <QFileDialog>
 
@@ -38,8 +36,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowPatientInfoDialog = [](TfrmMain&, const std::string& name, const std::string& id, int page) {
         return ShowPatientInfoDialog(name, id, StudyFile(), page, ConfigFile()) == 1;
     };
-    entries.ShowStatistics = [](TfrmMain& window) { window.ShowStatistics(); };
-    entries.EnableAASIClick = [](TfrmMain& window) { EnableAASIClick(window); };
     entries.ShowSetupDialog = [](TfrmMain& window, const std::string& page) {
         MainWindowGraphColors graphs(window);
         return ShowSetupDialog(page, &graphs, &window);
@@ -47,8 +43,7 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
     entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
     entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
-    // Readings grid and graph, summary and threshold labels.
-    entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
+    // Readings grid and graph.
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
     entries.UpdatePopupMenu = [](TfrmMain& window) { window.UpdatePopupMenu(); };
     entries.ToggleTag = [](TfrmMain& window) { window.ToggleSelectedReading(); };
@@ -56,18 +51,12 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ToggleGraphType = [](TfrmMain& window) { window.ToggleGraphType(); };
     entries.ReloadCommentChoices = [](TfrmMain& window) { window.FillCommentEditor(); };
     entries.CursorToSelectedRow = [](TfrmMain& window) { window.CursorToSelectedRow(); };
-    entries.ShowSummary = [](TfrmMain& window) { window.ShowSummary(); };
-    entries.GuidelineChange = [](TfrmMain& window) { window.GuidelineChange(); };
-    entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
-    entries.SetThresholdLimits = [](TfrmMain& window, int tag) { window.SetThresholdLimits(tag); };
-    entries.PedThresholds = [](TfrmMain& window) { window.PedThresholds(); };
     // Calipers.
     entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
         return window.CaliperKeyPreview(key, modifiers);
     };
     entries.EditCaliper = [](TfrmMain& window, TCalipersList& list, bool isNew) {
-        window.RefreshStatistics();
-        const TStatistics& statistics = window.Statistics;
+        const TStatistics& statistics = window.StatisticsPage().Current();
         return EditCaliper(
             list, isNew,
             [&statistics](const TTimeWindow& range, std::array<TStatValues, StatVariableCount>& values) {
@@ -76,7 +65,7 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
             &window);
     };
 
-    // The small dialogs and the children's threshold calculator.
+    // The small dialogs.
     entries.SelectComparisonTest = [](TQuelvinProFile& study, TDateTime leaveOut) {
         return SelectComparisonTest(study, leaveOut);
     };
@@ -87,23 +76,8 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.ShowAgain = [](const std::string& caption, const std::string& text, bool& showAgain) {
         return frmShowAgain().Execute(caption, text, showAgain);
     };
-    entries.ThresholdCalculator = [](TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
-                                     int32_t& asleepDia) {
-        ThreshLimits limits;
-        const int result = ShowThresholdCalculator(limits);
-        if (result == 1) {
-            awakeSys = limits.AwakeSys;
-            awakeDia = limits.AwakeDia;
-            asleepSys = limits.AsleepSys;
-            asleepDia = limits.AsleepDia;
-        }
-        return result;
-    };
 
-    // The thresholds dialog, the profile chooser and the monitor-configuration view.
-    entries.ShowThresholdsDialog = [](TfrmMain& window, int page) {
-        return ShowThresholdsDialog(page, &window);
-    };
+    // The profile chooser and the monitor-configuration view.
     entries.SelectConfiguration = SelectConfiguration;
     entries.ViewMonitorConfig = ViewMonitorConfig;
 
@@ -141,15 +115,12 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
 #define QUELVIN_ENTRY(name) check(e.name, #name)
     QUELVIN_ENTRY(OpenStudyFile);
     QUELVIN_ENTRY(CloseStudy);
-    QUELVIN_ENTRY(ShowStatistics);
     QUELVIN_ENTRY(EditPatientInfo);
     QUELVIN_ENTRY(EditPhysicianInfo);
-    QUELVIN_ENTRY(EnableAASIClick);
     QUELVIN_ENTRY(OpenPatientFile);
     QUELVIN_ENTRY(PickPatientFile);
     QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
-    QUELVIN_ENTRY(ShowThresholdLabels);
     QUELVIN_ENTRY(AppRestore);
     QUELVIN_ENTRY(UploadStudy);
     QUELVIN_ENTRY(DownloadStudy);
@@ -173,13 +144,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(SelectComparisonTest);
     QUELVIN_ENTRY(EditCaliper);
     QUELVIN_ENTRY(ShowAgain);
-    QUELVIN_ENTRY(ShowSummary);
-    QUELVIN_ENTRY(GuidelineChange);
-    QUELVIN_ENTRY(WhiteCoatAnalysisClick);
-    QUELVIN_ENTRY(SetThresholdLimits);
-    QUELVIN_ENTRY(PedThresholds);
-    QUELVIN_ENTRY(ShowThresholdsDialog);
-    QUELVIN_ENTRY(ThresholdCalculator);
 #undef QUELVIN_ENTRY
     return empty;
 }

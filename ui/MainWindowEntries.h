@@ -31,13 +31,11 @@ struct ReportRun {
 };
 
 struct MainWindowEntries {
-    // Showing a study: open command, close, statistics page, patient and physician buttons, AASI switch.
+    // Showing a study: open command, close, patient and physician buttons.
     std::function<void(TfrmMain&)> OpenStudyFile;
     std::function<void(TfrmMain&)> CloseStudy;
-    std::function<void(TfrmMain&)> ShowStatistics;
     std::function<void(TfrmMain&)> EditPatientInfo;
     std::function<void(TfrmMain&)> EditPhysicianInfo;
-    std::function<void(TfrmMain&)> EnableAASIClick;
     // The patient-file browser in open mode with the test question on: true on OK, when it has opened the
     // chosen file and test in StudyFile() through StudyAccess::OpenForEdit.
     std::function<bool(TfrmMain&)> OpenPatientFile;
@@ -50,8 +48,6 @@ struct MainWindowEntries {
     // true on OK.
     std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
         ShowPatientInfoDialog;
-    // The threshold labels, refilled after a study is shown.
-    std::function<void(TfrmMain&)> ShowThresholdLabels;
     // The application's restore hook.
     std::function<void(TfrmMain&)> AppRestore;
 
@@ -102,19 +98,6 @@ struct MainWindowEntries {
     // The message with a do-not-show-again switch (shown only while `showAgain` is true; the switch as the
     // user leaves it comes back). Returns 1.
     std::function<int(const std::string& caption, const std::string& text, bool& showAgain)> ShowAgain;
-
-    // Summary and thresholds.
-    std::function<void(TfrmMain&)> ShowSummary;
-    std::function<void(TfrmMain&)> GuidelineChange;
-    std::function<void(TfrmMain&)> WhiteCoatAnalysisClick;
-    std::function<void(TfrmMain&, int tag)> SetThresholdLimits;
-    std::function<void(TfrmMain&)> PedThresholds;
-    // The thresholds dialog on a page (0 times, 1 limits) and the children's threshold calculator (its
-    // limits: awake Sys, awake Dia, asleep Sys, asleep Dia); the modal result (1 OK, Apply).
-    std::function<int(TfrmMain&, int page)> ShowThresholdsDialog;
-    std::function<int(TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
-                      int32_t& asleepDia)>
-        ThresholdCalculator;
 };
 
 // The program's table, filled by RegisterMainWindowEntries on first use.

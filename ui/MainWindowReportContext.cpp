@@ -16,6 +16,8 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 
 #include <QScopeGuard>
 #include <QScreen>
@@ -43,13 +45,12 @@ TQuelvinProFile* MainWindowReportContext::ComparisonStudy() {
 }
 
 TStatistics& MainWindowReportContext::Statistics() {
-    window_.RefreshStatistics();
-    return window_.Statistics;
+    return window_.StatisticsPage().Current();
 }
 
 TBPClassifier& MainWindowReportContext::Classifier() {
     Statistics();
-    window_.SetupClassifier();
+    window_.Summary().SetupClassifier();
     return BPClassifier;
 }
 

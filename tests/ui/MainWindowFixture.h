@@ -1,8 +1,8 @@
 #pragma once
 // The real main window on the offscreen platform with the test language library, a settings file and a log
 // in a fresh folder, every entry of the main window's table recording its calls, the hourly page's comparison
-// picker answered by the test, and every message box answered by a recorder. The program's application object
-// catches what handlers throw.
+// picker and the summary view's two dialogs answered by the test, and every message box answered by a
+// recorder. The program's application object catches what handlers throw.
 
 #include "clinic/study/StudyAccess.h"
 #include "core/runtime/Log.h"
@@ -19,6 +19,10 @@
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowHourlyHost.h"
+#include "ui/main/MainWindowSummaryHost.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
+#include "ui/review/SummaryRules.h"
 #include "ui_MainWindow.h"
 
 #include "support/LogMessages.h"
@@ -75,6 +79,27 @@ private:
     Picker picker_;
 };
 
+// The summary view's services of the window, except that the thresholds dialog and the children's calculator
+// answer through the test's functions.
+class SummaryDialogs final : public quelvin::SummaryServices {
+public:
+    SummaryDialogs(std::unique_ptr<quelvin::SummaryServices> window, std::function<int(int page)>& dialog,
+                   std::function<int(quelvin::ThresholdLimits&)>& calculator)
+        : window_(std::move(window)), dialog_(dialog), calculator_(calculator) {}
+    quelvin::TStatistics& Statistics() override { return window_->Statistics(); }
+    void StatisticsChanged() override { window_->StatisticsChanged(); }
+    bool StudyWritable() override { return window_->StudyWritable(); }
+    int ShowThresholdsDialog(int page) override { return dialog_(page); }
+    int ThresholdCalculator(quelvin::ThresholdLimits& limits) override { return calculator_(limits); }
+    void RefillReadingsGraph() override { window_->RefillReadingsGraph(); }
+    void CursorToSelectedGridRow() override { window_->CursorToSelectedGridRow(); }
+
+private:
+    std::unique_ptr<quelvin::SummaryServices> window_;
+    std::function<int(int page)>& dialog_;
+    std::function<int(quelvin::ThresholdLimits&)>& calculator_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
@@ -104,6 +129,8 @@ protected:
         quelvin::LoadFormGlyphs(*library, window.get());
         window->LoadToolbarGlyphs(*library);
         window->EnableStudyCommands(false);
+        window->Summary().UseServices(std::make_unique<SummaryDialogs>(
+            quelvin::MainWindowSummaryHost(*window), ThresholdsDialog, ThresholdCalculator));
     }
 
     ~MainWindowTest() override {
@@ -150,6 +177,16 @@ protected:
         return 2;
     };
     QString ChosenFolder;
+    // The summary view's thresholds dialog (page) and children's calculator: modal results, 2 (cancelled)
+    // unless a test answers otherwise.
+    std::function<int(int page)> ThresholdsDialog = [this](int page) {
+        Calls.push_back("ShowThresholdsDialog " + std::to_string(page));
+        return 2;
+    };
+    std::function<int(quelvin::ThresholdLimits&)> ThresholdCalculator = [this](quelvin::ThresholdLimits&) {
+        Calls.push_back("ThresholdCalculator");
+        return 2;
+    };
 
 private:
     size_t logLinesSeen_ = 0;
@@ -163,10 +200,8 @@ inline void MainWindowTest::InstallRecorders() {
     };
     e.OpenStudyFile = plain("OpenStudyFile");
     e.CloseStudy = plain("CloseStudy");
-    e.ShowStatistics = plain("ShowStatistics");
     e.EditPatientInfo = plain("EditPatientInfo");
     e.EditPhysicianInfo = plain("EditPhysicianInfo");
-    e.EnableAASIClick = plain("EnableAASIClick");
     e.UploadStudy = plain("UploadStudy");
     e.DownloadStudy = plain("DownloadStudy");
     e.ViewMonitorConfig = plain("ViewMonitorConfig");
@@ -203,13 +238,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.ToggleTag = plain("ToggleTag");
     e.SetComment = plain("SetComment");
     e.ToggleGraphType = plain("ToggleGraphType");
-    e.ShowSummary = plain("ShowSummary");
-    e.GuidelineChange = plain("GuidelineChange");
-    e.WhiteCoatAnalysisClick = plain("WhiteCoatAnalysisClick");
-    e.SetThresholdLimits = [this](TfrmMain&, int tag) {
-        Calls.push_back("SetThresholdLimits " + std::to_string(tag));
-    };
-    e.PedThresholds = plain("PedThresholds");
     // The modal dialogs: a test that reaches one gets an answer instead of a window waiting for a user.
     e.EditDiaryComment = [this](TfrmMain&, std::string&, const std::vector<std::string>&) {
         Calls.push_back("EditDiaryComment");
@@ -222,10 +250,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.ShowAgain = [this](const std::string& caption, const std::string&, bool&) {
         Calls.push_back("ShowAgain " + caption);
         return 1;
-    };
-    e.ThresholdCalculator = [this](TfrmMain&, int32_t&, int32_t&, int32_t&, int32_t&) {
-        Calls.push_back("ThresholdCalculator");
-        return 2;
     };
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The main window with the program's own entries for the readings grid and graph, the summary page and the
-// threshold labels (the dialogs they open stay recorders), shown on the offscreen platform, and studies made
+// The main window with the program's own entries for the readings grid and graph (the dialogs they and the
+// summary view open stay recorders), shown on the offscreen platform, and studies made
 // by the tests through the core.
 #include "MainWindowFixture.h"
 
@@ -20,7 +20,6 @@ namespace reviewtest {
 inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
     quelvin::MainWindowEntries program;
     quelvin::RegisterMainWindowEntries(program);
-    entries.ShowThresholdLabels = program.ShowThresholdLabels;
     entries.AppRestore = program.AppRestore;
     entries.UpdatePopupMenu = program.UpdatePopupMenu;
     entries.ToggleTag = program.ToggleTag;
@@ -28,11 +27,6 @@ inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
     entries.ToggleGraphType = program.ToggleGraphType;
     entries.ReloadCommentChoices = program.ReloadCommentChoices;
     entries.CursorToSelectedRow = program.CursorToSelectedRow;
-    entries.ShowSummary = program.ShowSummary;
-    entries.GuidelineChange = program.GuidelineChange;
-    entries.WhiteCoatAnalysisClick = program.WhiteCoatAnalysisClick;
-    entries.SetThresholdLimits = program.SetThresholdLimits;
-    entries.PedThresholds = program.PedThresholds;
 }
 
 class ReviewTest : public mainwintest::MainWindowTest {
@@ -64,7 +58,7 @@ protected:
                       quelvin::StudyAccess::OpenResult::Opened);
         window->show();
         window->ShowStudy(quelvin::StudyFile());
-        window->ShowThresholdLabels();
+        window->Summary().ShowThresholdLabels();
         QApplication::processEvents();
     }
 

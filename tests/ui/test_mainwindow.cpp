@@ -438,6 +438,7 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         const char* component;
         std::vector<std::string> log;
         std::vector<std::string> calls;
+        bool computes = false;  // the statistics computed (the statistics page or the summary drawn)
     };
     const std::vector<Row> rows = {
         {"miOpen", {"Open file menu item selected"}, {"OpenStudyFile"}},
@@ -458,18 +459,18 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miConfigurePort", {"Configure port menu item selected"}, {"ShowSetupDialog tabHardwareSettings"}},
         {"miViewMonitorConfig", {}, {"ViewMonitorConfig"}},
         {"miReportConfig", {"Configure report menu item selected"}, {"ShowSetupDialog tabReportFormat"}},
-        {"miReportPreview", {"Print preview menu item selected"}, {"ShowStatistics", "PrintReport"}},
-        {"sbtPrintPreview", {"Print preview button pressed"}, {"ShowStatistics", "PrintReport"}},
-        {"miReportPrint", {"Print menu item selected"}, {"ShowStatistics", "PrintReport"}},
-        {"sbtPrint", {"Print button pressed"}, {"ShowStatistics", "PrintReport"}},
+        {"miReportPreview", {"Print preview menu item selected"}, {"PrintReport"}, true},
+        {"sbtPrintPreview", {"Print preview button pressed"}, {"PrintReport"}, true},
+        {"miReportPrint", {"Print menu item selected"}, {"PrintReport"}, true},
+        {"sbtPrint", {"Print button pressed"}, {"PrintReport"}, true},
         {"miReportPrintPage",
          {"Print page menu item selected.", "Print page menu item selected."},
          {"PrintReport"}},
         {"sbtPrintPage",
          {"Print report menu item selected.", "Print page menu item selected."},
          {"PrintReport"}},
-        {"miReportCreatePDF", {"Print PDF menu item selected."}, {"ShowStatistics", "PrintReport"}},
-        {"sbtPrintPDF", {"Print PDF speed button selected."}, {"ShowStatistics", "PrintReport"}},
+        {"miReportCreatePDF", {"Print PDF menu item selected."}, {"PrintReport"}, true},
+        {"sbtPrintPDF", {"Print PDF speed button selected."}, {"PrintReport"}, true},
         {"miConfigPreferences", {"Preferences menu item selected"}, {"SelectConfiguration"}},
         {"miPasswordMaint", {}, {"UserMaintenance admin"}},
         {"miChangePassword", {}, {"ChangePassword admin"}},
@@ -480,29 +481,35 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miSetComment", {"Set comment menu item selected"}, {"SetComment"}},
         {"miToggleGraphType", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
         {"miToggleGraphType_Button", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
-        {"btSetThresholdLimits", {}, {"SetThresholdLimits 1"}},
-        {"btSetThresholdTimes", {}, {"SetThresholdLimits 0"}},
-        {"btPedThresholds", {}, {"PedThresholds"}},
+        {"btSetThresholdLimits", {}, {"ShowThresholdsDialog 1"}},
+        {"btSetThresholdTimes", {}, {"ShowThresholdsDialog 0"}},
+        {"btPedThresholds", {}, {"ThresholdCalculator"}},
         {"btEdit_PatientInfo", {}, {"EditPatientInfo"}},
         {"btEdit_PhysicianInfo", {}, {"EditPhysicianInfo"}},
-        {"cbEnableAASI", {}, {"EnableAASIClick"}},
+        {"cbEnableAASI", {}, {}, true},
         {"btGetCompStudy", {}, {"SelectComparisonTest"}},
-        {"rbBothStudies", {}, {}},
-        {"rbDifference", {}, {}},
-        {"rbHourlyAverages", {}, {}},
+        {"rbBothStudies", {}, {}, true},
+        {"rbDifference", {}, {}, true},
+        {"rbHourlyAverages", {}, {}, true},
         {"btNewCalipers", {}, {}},
         {"btEditCalipers", {}, {}},
         {"btDeleteCalipers", {}, {}},
-        {"cbEnableWhiteCoatAnalysis", {}, {"WhiteCoatAnalysisClick"}},
-        {"comboBPInterpGuideline", {}, {"GuidelineChange"}},
+        {"cbEnableWhiteCoatAnalysis", {}, {}, true},
+        {"comboBPInterpGuideline", {}, {}, true},
         {"comboCalipersNames", {}, {}},
         {"sbtExit", {"Exit button pressed"}, {}},
         {"miExit", {"Exit menu item selected"}, {}},
     };
+    // The page's own switches store what they show.
+    const bool aasi = window->ui->cbEnableAASI->isChecked();
+    const bool whiteCoat = window->ui->cbEnableWhiteCoatAnalysis->isChecked();
+    const int guideline = window->ui->comboBPInterpGuideline->currentIndex();
+    ConfigFile().SetBPInterpGuideline(guideline + 2);
     NewLogLines();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.component);
         Calls.clear();
+        window->StatisticsPage().MarkStale();
         QObject* component = window->findChild<QObject*>(row.component);
         ASSERT_NE(component, nullptr);
         if (auto* action = qobject_cast<QAction*>(component))
@@ -513,8 +520,12 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
             qobject_cast<QAbstractButton*>(component)->click();
         EXPECT_EQ(NewLogLines(), row.log);
         EXPECT_EQ(Calls, row.calls);
+        EXPECT_EQ(!window->StatisticsPage().Stale(), row.computes);
     }
     EXPECT_FALSE(window->isVisible());  // the exit commands closed it
+    EXPECT_EQ(ConfigFile().GetEnableAASI(), !aasi);
+    EXPECT_EQ(ConfigFile().GetEnableWhiteCoatAnalysis(), !whiteCoat);
+    EXPECT_EQ(ConfigFile().GetBPInterpGuideline(), guideline);
 
     // Every row of the table names a component of the window.
     for (const MainCommand& command : MainCommandTable())
@@ -575,17 +586,17 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
     closer.start(0);
     std::string comment = "old";
     bool showAgain = true;
-    int32_t awakeSys = 0, awakeDia = 0, asleepSys = 0, asleepDia = 0;
     OpenStudy("a.qvp");
     Calls.clear();
     EXPECT_EQ(Entries().EditDiaryComment(*window, comment, {"Walking"}), 2);
     EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
     window->Hourly().GetComparisonStudy();  // the hourly page's picker
     EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
-    EXPECT_EQ(Entries().ThresholdCalculator(*window, awakeSys, awakeDia, asleepSys, asleepDia), 2);
-    EXPECT_EQ(Calls,
-              (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest", "SelectComparisonTest",
-                                        "ShowAgain Calipers", "ThresholdCalculator"}));
+    window->Summary().SetThresholdLimits(1);
+    window->Summary().PedThresholds();
+    EXPECT_EQ(Calls, (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest",
+                                               "SelectComparisonTest", "ShowAgain Calipers",
+                                               "ShowThresholdsDialog 1", "ThresholdCalculator"}));
     EXPECT_EQ(windows, std::vector<std::string>{});
     EXPECT_EQ(comment, "old");
     EXPECT_TRUE(showAgain);
@@ -619,14 +630,22 @@ TEST_F(MainWindowTest, HelpTopicsByPage) {
 }
 
 TEST_F(MainWindowTest, PageChangesFillTheirPages) {
+    OpenStudy("pages.qvp");
     window->ShowStartPicture(false);
     Calls.clear();
+    // The statistics page, the summary (with a study) and the caliper statistics compute what is stale.
+    std::vector<bool> computed;
     for (QWidget* page : {window->ui->tabStatistics, window->ui->tabStudyComparison, window->ui->tabSummary,
-                          window->ui->tabCalipersStats})
+                          window->ui->tabCalipersStats}) {
+        window->StatisticsPage().MarkStale();
         window->ui->PageControl->setCurrentWidget(page);
-    // The caliper statistics page and the hourly page are the window's own (their pages: tests/ui/calipers,
-    // tests/ui/test_hourly_page.cpp).
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ShowStatistics", "ShowSummary"}));
+        computed.push_back(!window->StatisticsPage().Stale());
+    }
+    // The hourly page, the statistics page and the summary are views of their own (tests/ui/hourly,
+    // tests/ui/statistics, tests/ui/summary), the caliper statistics page the caliper view's
+    // (tests/ui/calipers).
+    EXPECT_EQ(Calls, (std::vector<std::string>{}));
+    EXPECT_EQ(computed, (std::vector<bool>{true, true, true, true}));
 }
 
 TEST_F(MainWindowTest, StartPictureAndStatusBarFollowThePages) {

@@ -84,14 +84,14 @@ TEST_F(ReadingsViewTest, Column0TogglesValidAndExcludedInOneCommit) {
     } cases[] = {{2, "*", 1, true}, {3, "", 0, true}, {4, "!", 2, false}, {5, "!", 3, false}};
     for (const auto& c : cases) {
         const std::string before = testsupport::readBytes(path);
-        window->StatisticsStale = false;
+        window->StatisticsPage().Current();
         IniDocument::ResetProcessCounters();
         const int paints = PaintsAfter([&] { emit Grid().ClickCell(0, c.row); });
         EXPECT_EQ(CellText(0, c.row), c.mark) << c.row;
         EXPECT_EQ(FileStatuses(path)[static_cast<size_t>(c.row - 1)], c.status) << c.row;
         EXPECT_EQ(Commits(), c.writes ? 1u : 0u) << c.row;
         EXPECT_TRUE(CrcValid(path)) << c.row;
-        EXPECT_TRUE(window->StatisticsStale) << c.row;
+        EXPECT_TRUE(window->StatisticsPage().Stale()) << c.row;
         EXPECT_GE(paints, 1) << c.row;  // the graph is drawn again
         if (!c.writes) {
             EXPECT_EQ(testsupport::readBytes(path), before) << c.row;
@@ -198,11 +198,11 @@ TEST_F(ReadingsViewTest, AReadOnlyStudyOffersNoEditAndStaysByteIdentical) {
         ++asked;
         return 1;
     };
-    Entries().ShowThresholdsDialog = [&](TfrmMain&, int) {
+    ThresholdsDialog = [&](int) {
         ++asked;
         return 1;
     };
-    Entries().ThresholdCalculator = [&](TfrmMain&, int32_t&, int32_t&, int32_t&, int32_t&) {
+    ThresholdCalculator = [&](ThresholdLimits&) {
         ++asked;
         return 1;
     };
@@ -224,8 +224,8 @@ TEST_F(ReadingsViewTest, AReadOnlyStudyOffersNoEditAndStaysByteIdentical) {
     window->ui->miSetComment->setEnabled(true);
     window->ui->miToggleTag->trigger();
     window->ui->miSetComment->trigger();
-    window->SetThresholdLimits(1);
-    window->PedThresholds();
+    window->Summary().SetThresholdLimits(1);
+    window->Summary().PedThresholds();
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(CellText(0, 1), "");
     EXPECT_EQ(testsupport::readBytes(path), before);

@@ -24,13 +24,7 @@ const std::array<int16_t, 12> kOffsets{0, 6, 7, -8, 0, 0, 0, 0, 0, 0, 0, 0};
 
 class ShowStatisticsTest : public mainwintest::MainWindowTest {
 protected:
-    ShowStatisticsTest() {
-        MainWindowEntries real;
-        RegisterMainWindowEntries(real);
-        Entries().ShowStatistics = real.ShowStatistics;
-        Entries().EnableAASIClick = real.EnableAASIClick;
-        window->resize(1200, 900);
-    }
+    ShowStatisticsTest() { window->resize(1200, 900); }
 
     // Written by an object of the test's own (no write guard): a second-generation test awake from 07:00 and
     // asleep from 22:00, begin and end at the first and last reading, the patient's own thresholds
@@ -51,7 +45,7 @@ protected:
         maker.WriteFileCRC(0);
         maker.Open("");
         StudyFile().Open(path);
-        window->StatisticsStale = true;
+        window->StatisticsPage().MarkStale();
     }
 
     // Three awake readings, one of them excluded, two asleep; the first hour holds the first two.
@@ -62,7 +56,7 @@ protected:
     }
 
     std::array<StatisticsTableText, StatCategoryCount> Texts(bool aasi) {
-        return StatisticsPageTexts(window->Statistics, StudyFile(), kOffsets, aasi);
+        return StatisticsPageTexts(window->StatisticsPage().Current(), StudyFile(), kOffsets, aasi);
     }
 
     QImage Picture(TFrameStatistics* frame) { return frame->Image->Picture().copy(); }
@@ -73,8 +67,8 @@ private:
 
 TEST_F(ShowStatisticsTest, TablesOfAKnownStudy) {
     ShowKnownStudy();
-    window->ShowStatistics();
-    ASSERT_FALSE(window->StatisticsStale);
+    window->StatisticsPage().Show();
+    ASSERT_FALSE(window->StatisticsPage().Stale());
     const auto tables = Texts(true);
 
     struct Row {
@@ -123,7 +117,7 @@ TEST_F(ShowStatisticsTest, TablesOfAKnownStudy) {
 
 TEST_F(ShowStatisticsTest, EmptyCategoryAndNoDipping) {
     ShowStudyOf({JuneReading(1, 8, 0, 120, 80, 70), JuneReading(1, 9, 0, 126, 84, 72)});
-    window->ShowStatistics();
+    window->StatisticsPage().Show();
     const auto tables = Texts(false);
     for (int r = 0; r < StatVariableCount; ++r)
         for (std::size_t c : {2u, 3u}) {
@@ -146,7 +140,7 @@ TEST_F(ShowStatisticsTest, AasiLineFollowsTheCheckBox) {
     window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
     QCheckBox* box = window->ui->cbEnableAASI;
     box->setChecked(false);
-    window->ShowStatistics();
+    window->StatisticsPage().Show();
     const QImage without = Picture(window->ui->frameTotalStats);
 
     box->click();
@@ -155,7 +149,7 @@ TEST_F(ShowStatisticsTest, AasiLineFollowsTheCheckBox) {
     EXPECT_NE(with, without);
 
     box->hide();
-    window->ShowStatistics();
+    window->StatisticsPage().Show();
     EXPECT_EQ(Picture(window->ui->frameTotalStats), without);
 
     box->show();
@@ -175,7 +169,7 @@ TEST_F(ShowStatisticsTest, TablesFillTheirFramesAtClinicScreenSizes) {
     for (const QSize screen : {QSize(1280, 1024), QSize(1920, 1080)}) {
         window->resize(screen);
         QApplication::processEvents();
-        window->ShowStatistics();
+        window->StatisticsPage().Show();
         QApplication::processEvents();
         for (TFrameStatistics* frame : {window->ui->frameTotalStats, window->ui->frameAwakeStats,
                                         window->ui->frameAsleepStats, window->ui->frameWhiteCoatStats}) {
@@ -197,7 +191,7 @@ TEST_F(ShowStatisticsTest, FirstHourTableFollowsItsCheckBox) {
     ShowKnownStudy();
     for (const bool on : {true, false, true}) {
         window->ui->cbEnableWhiteCoatAnalysis->setChecked(on);
-        window->ShowStatistics();
+        window->StatisticsPage().Show();
         EXPECT_EQ(window->ui->frameWhiteCoatStats->isHidden(), !on);
     }
 }
@@ -212,17 +206,17 @@ TEST_F(ShowStatisticsTest, ComputedOncePerChange) {
 
     const auto lookups = [this] {
         IniDocument::ResetProcessCounters();
-        window->ShowStatistics();
+        window->StatisticsPage().Show();
         return IniDocument::ProcessCounters().Lookups;
     };
     const uint64_t first = lookups();
     const uint64_t again = lookups();
     EXPECT_GE(first, again + kReadings);
     EXPECT_EQ(lookups(), again);
-    window->StatisticsStale = true;
+    window->StatisticsPage().MarkStale();
     EXPECT_GT(lookups(), again);
     StudyFile().ForgetDecodedReadings();
-    window->StatisticsStale = true;
+    window->StatisticsPage().MarkStale();
     EXPECT_EQ(lookups(), first);
 }
 
@@ -231,10 +225,10 @@ TEST_F(ShowStatisticsTest, ShownWhenThePageIsShown) {
     window->show();
     window->ShowStartPicture(false);
     window->ui->PageControl->setCurrentWidget(window->ui->tabGraphTable);
-    ASSERT_TRUE(window->StatisticsStale);
+    ASSERT_TRUE(window->StatisticsPage().Stale());
     window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
-    EXPECT_FALSE(window->StatisticsStale);
-    EXPECT_EQ(window->Statistics.RowCount(), 5);
+    EXPECT_FALSE(window->StatisticsPage().Stale());
+    EXPECT_EQ(window->StatisticsPage().Current().RowCount(), 5);
 }
 
 }  // namespace

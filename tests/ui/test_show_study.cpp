@@ -216,7 +216,7 @@ TEST_F(ShowStudyTest, ShowingSetsUpTheComparisonAndThePages) {
         SCOPED_TRACE(c.path + " test " + std::to_string(c.test));
         window->ui->rbDifference->setEnabled(true);
         window->ui->rbDifference->setChecked(true);
-        window->StatisticsStale = false;
+        window->StatisticsPage().Current();
         Show(c.path, c.test);
         EXPECT_EQ(window->ui->btGetCompStudy->isEnabled(), c.compareEnabled);
         EXPECT_TRUE(window->ui->rbHourlyAverages->isChecked());
@@ -224,7 +224,7 @@ TEST_F(ShowStudyTest, ShowingSetsUpTheComparisonAndThePages) {
         EXPECT_FALSE(window->ui->rbDifference->isEnabled());
         EXPECT_EQ(ComparisonStudyFile().FileName(), c.path);
         EXPECT_EQ(ComparisonStudyFile().TestNumber(), c.test);
-        EXPECT_TRUE(window->StatisticsStale);
+        EXPECT_TRUE(window->StatisticsPage().Stale());
         EXPECT_FALSE(window->StartPictureShown());
         EXPECT_EQ(window->ui->PageControl->currentWidget(), window->ui->tabGraphTable);
         EXPECT_TRUE(window->ui->miClose->isEnabled());
@@ -336,11 +336,13 @@ TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
         Calls.push_back("OpenPatientFile");
         return chosen && TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
-    Entries().ShowThresholdLabels = [&](TfrmMain&) { Calls.push_back("ShowThresholdLabels"); };
+    const auto labelled = [this] { return !window->ui->lblAwakeThreshold->text().isEmpty(); };
+    ASSERT_FALSE(labelled());
 
     // Cancelled: nothing changes.
     window->ui->miOpen->trigger();
     EXPECT_EQ(Calls, std::vector<std::string>{"OpenPatientFile"});
+    EXPECT_FALSE(labelled());
     EXPECT_TRUE(window->StartPictureShown());
 
     Calls.clear();
@@ -348,7 +350,8 @@ TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
     window->ui->pageGraphControls->setCurrentIndex(window->ui->pageGraphControls->count() - 1);
     Calls.clear();
     window->ui->sbtBPData->trigger();
-    EXPECT_EQ(Calls, (std::vector<std::string>{"OpenPatientFile", "ShowThresholdLabels"}));
+    EXPECT_EQ(Calls, std::vector<std::string>{"OpenPatientFile"});
+    EXPECT_TRUE(labelled());
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_EQ(window->ui->pageGraphControls->currentWidget(), window->ui->tabThresholds);
     EXPECT_EQ(Grid().RowCount(), 3);

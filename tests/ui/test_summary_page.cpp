@@ -70,34 +70,34 @@ protected:
 
 TEST_F(SummaryPageTest, ClassifierEventsReadTheWindowsStatistics) {
     Show(Download("day.qvp", Day()));
-    window->RefreshStatistics();
+    TStatistics& statistics = window->StatisticsPage().Current();
     const struct {
         int variable, category;
     } cells[] = {{svSys, scAll},   {svDia, scAll},    {svSys, scAwake},
                  {svDia, scAwake}, {svSys, scAsleep}, {svDia, scAsleep}};
     for (int index = 0; index < 6; ++index) {
         TStatValues values;
-        window->Statistics.GetSummary(cells[index].variable, cells[index].category, values);
+        statistics.GetSummary(cells[index].variable, cells[index].category, values);
         EXPECT_GT(values.Mean, 0) << index;
         EXPECT_DOUBLE_EQ(BPClassifier.GetMean(index), values.Mean) << index;
     }
-    EXPECT_EQ(window->ClassifierGetMean(6), 0);
-    EXPECT_EQ(BPClassifier.GetAwakeCount(), window->Statistics.CountAwakeRows(0));
-    EXPECT_EQ(BPClassifier.GetAsleepCount(), window->Statistics.CountAsleepRows(0));
+    EXPECT_EQ(window->Summary().ClassifierGetMean(6), 0);
+    EXPECT_EQ(BPClassifier.GetAwakeCount(), statistics.CountAwakeRows(0));
+    EXPECT_EQ(BPClassifier.GetAsleepCount(), statistics.CountAsleepRows(0));
     EXPECT_GT(BPClassifier.GetAwakeCount(), 0);
     TStatValues first;
-    window->Statistics.GetSummary(svDia, scFirstHour, first);
+    statistics.GetSummary(svDia, scFirstHour, first);
     EXPECT_EQ(BPClassifier.GetFirstHourMaxDia(), first.Max);
 
     // The set-up takes the drop-down's guideline, but an index beyond the three keeps the one before.
     QComboBox* combo = window->ui->comboBPInterpGuideline;
     combo->setCurrentIndex(2);
-    window->SetupClassifier();
+    window->Summary().SetupClassifier();
     EXPECT_EQ(BPClassifier.Guideline, 2);
     combo->addItems({"x", "y", "z"});
     combo->setCurrentIndex(5);
     window->ui->cbEnableWhiteCoatAnalysis->setChecked(true);
-    window->SetupClassifier();
+    window->Summary().SetupClassifier();
     EXPECT_EQ(BPClassifier.Guideline, 2);
     EXPECT_TRUE(BPClassifier.WhiteCoatEnabled);
     EXPECT_EQ(BPClassifier.AwakeStart, StudyFile().GetWakeTime());
@@ -184,11 +184,11 @@ TEST_F(SummaryPageTest, ThresholdLabelsByStandard) {
     EXPECT_EQ(Graph().AwakeSysThreshold(), 141);
     EXPECT_EQ(Graph().AsleepDiaThreshold(), 81);
     ConfigFile().SetThresholdStandard(2);
-    window->ShowThresholdLabels();
+    window->Summary().ShowThresholdLabels();
     EXPECT_EQ(Standard(), library->GetString(505));
     EXPECT_EQ(Asleep(), Limit("lblAsleep", 120, 70));
     ConfigFile().SetThresholdStandard(7);
-    window->ShowThresholdLabels();
+    window->Summary().ShowThresholdLabels();
     EXPECT_EQ(Standard(), library->GetString(507));
     EXPECT_EQ(Awake(), Limit("lblAwake", 141, 91));
 
@@ -235,7 +235,7 @@ TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {
     const std::string path = Download("dialog.qvp", Day());
     Show(path);
     std::vector<int> pages;
-    Entries().ShowThresholdsDialog = [&](TfrmMain&, int page) {
+    ThresholdsDialog = [&](int page) {
         pages.push_back(page);
         // What the dialog stores: the study's own limits.
         TQuelvinProPatientData patient = StudyFile().GetPatientData();
@@ -249,34 +249,30 @@ TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {
     };
     Grid().SetRow(7);
     Graph().SetTimeCursorStart(Graph().XToTime(Graph().ReadingX(1)));
-    window->StatisticsStale = false;
+    window->StatisticsPage().Current();
     window->ui->btSetThresholdLimits->click();
     window->ui->btSetThresholdTimes->click();
     EXPECT_EQ(pages, (std::vector<int>{1, 0}));
-    EXPECT_TRUE(window->StatisticsStale);
+    EXPECT_TRUE(window->StatisticsPage().Stale());
     EXPECT_EQ(Graph().AwakeSysThreshold(), 150);
     EXPECT_EQ(Awake(), Limit("lblAwake", 150, 95));
     EXPECT_EQ(Graph().TimeCursorStart(), Graph().XToTime(Graph().ReadingX(6)));
 
     // Cancel changes nothing.
-    Entries().ShowThresholdsDialog = [](TfrmMain&, int) { return 2; };
-    window->StatisticsStale = false;
+    ThresholdsDialog = [](int) { return 2; };
+    window->StatisticsPage().Current();
     window->ui->btSetThresholdLimits->click();
-    EXPECT_FALSE(window->StatisticsStale);
+    EXPECT_FALSE(window->StatisticsPage().Stale());
 }
 
 TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
     const std::string path = Download("child.qvp", Day());
     Show(path);
-    Entries().ThresholdCalculator = [](TfrmMain&, int32_t& awakeSys, int32_t& awakeDia, int32_t& asleepSys,
-                                       int32_t& asleepDia) {
-        awakeSys = 118;
-        awakeDia = 75;
-        asleepSys = 104;
-        asleepDia = 63;
+    ThresholdCalculator = [](ThresholdLimits& limits) {
+        limits = {118, 75, 104, 63};
         return 1;
     };
-    window->StatisticsStale = false;
+    window->StatisticsPage().Current();
     IniDocument::ResetProcessCounters();
     window->ui->btPedThresholds->click();
     EXPECT_EQ(Commits(), 1u);
@@ -288,7 +284,7 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
                                patient.AsleepDiaThresh}),
               (ThresholdLimits{118, 75, 104, 63}));
     EXPECT_EQ(check.GetThresholdStandard(), 3);
-    EXPECT_TRUE(window->StatisticsStale);
+    EXPECT_TRUE(window->StatisticsPage().Stale());
     EXPECT_EQ(Standard(), library->GetString(506));
     EXPECT_EQ(Awake(), Limit("lblAwake", 118, 75));
     EXPECT_EQ(Graph().AsleepSysThreshold(), 104);

@@ -8,6 +8,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/StatisticsView.h"
 
 namespace quelvin {
 
@@ -18,7 +19,7 @@ public:
     explicit WindowActions(TfrmMain& window) : window_(window) {}
 
     void Log(std::string_view line) override { window_.Log(line); }
-    void StatisticsStale() override { window_.StatisticsStale = true; }
+    void StatisticsStale() override { window_.StatisticsPage().MarkStale(); }
     void ShowStudy() override { window_.ShowStudy(StudyFile()); }
     void CloseStudy() override { window_.CloseStudy(); }
     void LoadCalipers() override { window_.Calipers().LoadFromStudy(); }

@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/main/StatisticsView.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {
@@ -27,10 +28,7 @@ public:
     }
     int AskYesNo(const std::string& text) override { return quelvin::AskYesNo("", text); }
     void ShowInformation(const std::string& text) override { quelvin::ShowInformation("", text); }
-    const TStatistics& Statistics() override {
-        window_.RefreshStatistics();
-        return window_.Statistics;
-    }
+    const TStatistics& Statistics() override { return window_.StatisticsPage().Current(); }
     bool StudyWritable() override { return window_.StudyWritable(); }
     void EnableLeaseCommands() override { window_.EnableLeaseCommands(); }
     bool InCaliperMode() override { return window_.InCaliperMode(); }

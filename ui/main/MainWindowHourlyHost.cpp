@@ -5,6 +5,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/DlgSelectTest.h"
+#include "ui/main/StatisticsView.h"
 #include "ui_MainWindow.h"
 
 namespace quelvin {
@@ -15,10 +16,7 @@ class HourlyHost final : public HourlyServices {
 public:
     explicit HourlyHost(TfrmMain& window) : window_(window) {}
 
-    TStatistics& Statistics() override {
-        window_.RefreshStatistics();
-        return window_.Statistics;
-    }
+    TStatistics& Statistics() override { return window_.StatisticsPage().Current(); }
     int SelectComparisonTest(TQuelvinProFile& comparison, TDateTime leaveOut) override {
         return quelvin::SelectComparisonTest(comparison, leaveOut);
     }

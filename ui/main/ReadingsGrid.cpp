@@ -9,6 +9,7 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
 #include "platform/TextCodec.h"
+#include "ui/main/StatisticsView.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/review/ReadingsViewRules.h"
 #include "ui/widgets/ModelGrid.h"
@@ -92,7 +93,7 @@ void TfrmMain::ToggleReadingStatus(int row) {
     }
     ReadingsModel().SetStatus(row, status);
     FillGraph(*GraphBP(), study, true, true);
-    StatisticsStale = true;
+    statistics_->MarkStale();
     graph.SetTimeCursorStart(cursor);
 }
 

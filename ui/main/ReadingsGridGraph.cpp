@@ -85,8 +85,6 @@ void TfrmMain::ConnectReadingsView() {
             }));
     PaintReselectHook = [this] { ReselectCaliperRange(); };
     new PaintBeforeShowing(ui->BPGraphLegend, [this](Canvas& canvas) { BPGraphLegendPaint(canvas); });
-
-    ConnectClassifier();
 }
 
 void TfrmMain::MoveCursorToRow(TFrameGraph& frame, int /*column*/, int row) {

@@ -6,6 +6,8 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
+#include "ui/main/StatisticsView.h"
+#include "ui/main/SummaryView.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -41,7 +43,7 @@ void TfrmMain::OpenStudyFile() {
     calipers_->LoadFromStudy();
     ShowStudy(StudyFile());
     calipers_->FillList();
-    if (entries.ShowThresholdLabels) entries.ShowThresholdLabels(*this);
+    summary_->ShowThresholdLabels();
 }
 
 void TfrmMain::ShowStudy(TQuelvinProFile& study) {
@@ -73,7 +75,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
     }
 
     // 8.
-    StatisticsStale = true;
+    statistics_->MarkStale();
 }
 
 void TfrmMain::CloseStudy() {
@@ -81,7 +83,7 @@ void TfrmMain::CloseStudy() {
     ShowStartPicture(true);
     TheStudyAccess().Close();
     EnableLeaseCommands();
-    StatisticsStale = true;
+    statistics_->MarkStale();
 }
 
 bool TfrmMain::StudyWritable() const {

@@ -292,9 +292,10 @@ TEST_F(CaliperTest, StatisticsPageHasATablePerCaliper) {
     TCalipersRec first;
     window->Calipers().List()->GetItem(0, first);
     const std::array<int16_t, 12> offsets{};
-    const StatisticsTableText table = CaliperTableText(window->Statistics, StudyFile(), first, offsets);
+    const StatisticsTableText table =
+        CaliperTableText(window->StatisticsPage().Current(), StudyFile(), first, offsets);
     EXPECT_EQ(table.Title.rfind("\\BCaliper A\\b ", 0), 0u) << table.Title;
-    const TStatistics& s = window->Statistics;
+    const TStatistics& s = window->StatisticsPage().Current();
     // 08:00 to 09:30: seven readings, six valid; systolic above 135 none.
     EXPECT_EQ(table.Load, Format(GetResourceString(446),
                                  {0, s.GetThreshold(svSys, scAwake), s.GetThreshold(svSys, scAsleep), 0,

@@ -295,14 +295,14 @@ TEST_F(ShowAgainTest, SizedToItsTextAtEachShowing) {
     EXPECT_LT(one.form.height(), three.form.height());
 }
 
-// The main window's table reaches the four routines.
-TEST(DialogEntries, TheTableHoldsTheSmallDialogsAndTheCalculator) {
+// The main window's table reaches the three routines (the calculator is the summary view's:
+// tests/ui/thresholds).
+TEST(DialogEntries, TheTableHoldsTheSmallDialogs) {
     testsupport::EnsureQtApp();
     MainWindowEntries entries;
     RegisterMainWindowEntries(entries);
     EXPECT_TRUE(entries.SelectComparisonTest);
     EXPECT_TRUE(entries.EditDiaryComment);
-    EXPECT_TRUE(entries.ThresholdCalculator);
     ASSERT_TRUE(entries.ShowAgain);
     bool showAgain = false;
     dialogtest::ShownDialogs shown;

@@ -1,5 +1,6 @@
-// The thresholds dialog, the profile chooser and the monitor-configuration view as the main window's
-// commands call them, on the real main window with the shipped language library.
+// The thresholds dialog and the children's calculator (through the summary view's services), the profile
+// chooser and the monitor-configuration view as the main window's commands call them, on the real main window
+// with the shipped language library.
 #include "MainWindowFixture.h"
 
 #include "core/settings/ConfigFile.h"
@@ -7,13 +8,18 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
 #include "ui/dialogs/DlgAmuConfig.h"
+#include "ui/dialogs/DlgThreshCalculator.h"
+#include "ui/main/MainWindowSummaryHost.h"
 #include "ui/profiles/DlgSelectConfig.h"
 #include "ui/thresholds/DlgThresholds.h"
 #include "ui_DlgAmuConfig.h"
+#include "ui_DlgThreshCalculator.h"
 #include "ui_DlgThresholds.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <algorithm>
@@ -45,9 +51,9 @@ protected:
     WindowEntriesTest() {
         MainWindowEntries registered;
         RegisterMainWindowEntries(registered);
-        Entries().ShowThresholdsDialog = registered.ShowThresholdsDialog;
         Entries().SelectConfiguration = registered.SelectConfiguration;
         Entries().ViewMonitorConfig = registered.ViewMonitorConfig;
+        window->Summary().UseServices(MainWindowSummaryHost(*window));
     }
     bool Called(const std::string& call) const {
         return std::find(Calls.begin(), Calls.end(), call) != Calls.end();
@@ -62,9 +68,28 @@ TEST_F(WindowEntriesTest, TheThresholdButtonsOpenTheDialogOnTheirPageAndOkStores
         Press(dialog, "btJNC7AHA_GlobalThresholds");
         Press(dialog, "btOkay");
     });
-    window->SetThresholdLimits(1);
+    window->Summary().SetThresholdLimits(1);
     EXPECT_EQ(ConfigFile().GetThresholdStandard(), 1);
     EXPECT_EQ(ConfigFile().GetAsleepDiaThresh(), 75);
+}
+
+TEST_F(WindowEntriesTest, TheChildrensCalculatorStoresTheLimitsItShowsOnApply) {
+    // The calculator's remembered entries live in this test's folder.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(Path("")));
+    OpenStudy("study.qvp");
+    ThreshLimits shown;
+    WhenOpen<TfrmThreshCalculator>([&shown](TfrmThreshCalculator& dialog) {
+        dialog.Form().edCM->setValue(150);
+        shown = dialog.GetLimits();
+        dialog.Form().btApply->click();
+    });
+    window->Summary().PedThresholds();
+    ASSERT_NE(shown, ThreshLimits{});
+    const TQuelvinProPatientData patient = StudyFile().GetPatientData();
+    EXPECT_EQ((ThreshLimits{patient.AwakeSysThresh, patient.AwakeDiaThresh, patient.AsleepSysThresh,
+                            patient.AsleepDiaThresh}),
+              shown);
+    EXPECT_EQ(StudyFile().GetThresholdStandard(), 3);
 }
 
 TEST_F(WindowEntriesTest, ThePreferencesOpenTheChooserWhoseOkColoursTheReadingsGraph) {
