@@ -6,6 +6,7 @@
 #include "platform/SlotGuard.h"
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/ReadingsView.h"
 #include "ui_MainWindow.h"
 
 #include <QAbstractButton>
@@ -289,15 +290,15 @@ void TfrmMain::miAboutClick() {
 // ---- Page contents (their behaviour comes through the entry table) ----
 
 void TfrmMain::miToggleTagClick() {
-    Call(Entries().ToggleTag, *this);
+    readings_->ToggleSelectedReading();
 }
 
 void TfrmMain::miSetCommentClick() {
-    Call(Entries().SetComment, *this);
+    readings_->EditSelectedComment();
 }
 
 void TfrmMain::miToggleGraphTypeClick() {
-    Call(Entries().ToggleGraphType, *this);
+    readings_->ToggleGraphType();
 }
 
 void TfrmMain::btSetThresholdLimitsClick() {

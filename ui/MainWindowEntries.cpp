@@ -8,7 +8,6 @@
 #include "ui/browser/BrowserEntries.h"
 #include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
-#include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/dialogs/DlgThreshCalculator.h"
 #include "ui/email/DlgSendEmail.h"
@@ -50,12 +49,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     // Readings grid and graph, summary and threshold labels.
     entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
-    entries.UpdatePopupMenu = [](TfrmMain& window) { window.UpdatePopupMenu(); };
-    entries.ToggleTag = [](TfrmMain& window) { window.ToggleSelectedReading(); };
-    entries.SetComment = [](TfrmMain& window) { window.EditSelectedComment(); };
-    entries.ToggleGraphType = [](TfrmMain& window) { window.ToggleGraphType(); };
-    entries.ReloadCommentChoices = [](TfrmMain& window) { window.FillCommentEditor(); };
-    entries.CursorToSelectedRow = [](TfrmMain& window) { window.CursorToSelectedRow(); };
     entries.ShowSummary = [](TfrmMain& window) { window.ShowSummary(); };
     entries.GuidelineChange = [](TfrmMain& window) { window.GuidelineChange(); };
     entries.WhiteCoatAnalysisClick = [](TfrmMain& window) { window.WhiteCoatAnalysisChange(); };
@@ -73,9 +66,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.MoveHourlyCursorToRow = [](TfrmMain& window, int row) { window.MoveHourlyCursorToRow(row); };
 
     // Calipers.
-    entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
-        return window.CaliperKeyPreview(key, modifiers);
-    };
     entries.EditCaliper = [](TfrmMain& window, TCalipersList& list, bool isNew) {
         window.RefreshStatistics();
         const TStatistics& statistics = window.Statistics;
@@ -90,10 +80,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     // The small dialogs and the children's threshold calculator.
     entries.SelectComparisonTest = [](TQuelvinProFile& study, TDateTime leaveOut) {
         return SelectComparisonTest(study, leaveOut);
-    };
-    entries.EditDiaryComment = [](TfrmMain& window, std::string& comment,
-                                  const std::vector<std::string>& choices) {
-        return EditDiaryComment(comment, choices, &window);
     };
     entries.ShowAgain = [](const std::string& caption, const std::string& text, bool& showAgain) {
         return frmShowAgain().Execute(caption, text, showAgain);
@@ -173,14 +159,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(SelectPatientFiles);
     QUELVIN_ENTRY(ChooseFolder);
     QUELVIN_ENTRY(PrintReport);
-    QUELVIN_ENTRY(UpdatePopupMenu);
-    QUELVIN_ENTRY(ToggleTag);
-    QUELVIN_ENTRY(SetComment);
-    QUELVIN_ENTRY(ToggleGraphType);
-    QUELVIN_ENTRY(KeyPreview);
-    QUELVIN_ENTRY(ReloadCommentChoices);
-    QUELVIN_ENTRY(CursorToSelectedRow);
-    QUELVIN_ENTRY(EditDiaryComment);
     QUELVIN_ENTRY(ShowStudyComparison);
     QUELVIN_ENTRY(GetCompareMode);
     QUELVIN_ENTRY(GetCompStudy);

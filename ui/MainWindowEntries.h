@@ -78,18 +78,6 @@ struct MainWindowEntries {
     // The report.
     std::function<void(TfrmMain&, const ReportRun& run)> PrintReport;
 
-    // Readings grid and graph: context menu, exclusion, comment, graph type, key preview (true: handled).
-    std::function<void(TfrmMain&)> UpdatePopupMenu;
-    std::function<void(TfrmMain&)> ToggleTag;
-    std::function<void(TfrmMain&)> SetComment;
-    std::function<void(TfrmMain&)> ToggleGraphType;
-    std::function<bool(TfrmMain&, int key, Qt::KeyboardModifiers modifiers)> KeyPreview;
-    std::function<void(TfrmMain&)> ReloadCommentChoices;
-    std::function<void(TfrmMain&)> CursorToSelectedRow;
-    // The diary-comment dialog: the comment (in and out) and the choices; the modal result (1 OK).
-    std::function<int(TfrmMain&, std::string& comment, const std::vector<std::string>& choices)>
-        EditDiaryComment;
-
     // Hourly averages and comparison: filling the page (mode, start hour; -1 the study's own start hour),
     // the comparison test, the modes, the hourly grid's time cursor (row).
     std::function<void(TfrmMain&, int mode, int startHour)> ShowStudyComparison;

@@ -22,12 +22,6 @@ inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
     quelvin::RegisterMainWindowEntries(program);
     entries.ShowThresholdLabels = program.ShowThresholdLabels;
     entries.AppRestore = program.AppRestore;
-    entries.UpdatePopupMenu = program.UpdatePopupMenu;
-    entries.ToggleTag = program.ToggleTag;
-    entries.SetComment = program.SetComment;
-    entries.ToggleGraphType = program.ToggleGraphType;
-    entries.ReloadCommentChoices = program.ReloadCommentChoices;
-    entries.CursorToSelectedRow = program.CursorToSelectedRow;
     entries.ShowSummary = program.ShowSummary;
     entries.GuidelineChange = program.GuidelineChange;
     entries.WhiteCoatAnalysisClick = program.WhiteCoatAnalysisClick;

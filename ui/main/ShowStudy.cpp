@@ -5,6 +5,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/main/CalipersView.h"
+#include "ui/main/ReadingsView.h"
 #include "ui/review/CaliperTexts.h"
 #include "ui/widgets/ModelGrid.h"
 #include "ui_MainWindow.h"
@@ -57,7 +58,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
 
     // 2, 3. An exception here reaches the caller's exception box; the pages filled so far keep it.
     FillGraph(*GraphBP(), study, true, true);
-    ShowReadings();
+    readings_->ShowReadings();
     ShowPatientPage();
     ShowPhysicianPage();
 

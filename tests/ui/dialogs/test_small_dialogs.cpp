@@ -295,13 +295,13 @@ TEST_F(ShowAgainTest, SizedToItsTextAtEachShowing) {
     EXPECT_LT(one.form.height(), three.form.height());
 }
 
-// The main window's table reaches the four routines.
+// The main window's table reaches the three routines (the readings view's host the diary-comment dialog,
+// tests/ui/test_readings_view.cpp).
 TEST(DialogEntries, TheTableHoldsTheSmallDialogsAndTheCalculator) {
     testsupport::EnsureQtApp();
     MainWindowEntries entries;
     RegisterMainWindowEntries(entries);
     EXPECT_TRUE(entries.SelectComparisonTest);
-    EXPECT_TRUE(entries.EditDiaryComment);
     EXPECT_TRUE(entries.ThresholdCalculator);
     ASSERT_TRUE(entries.ShowAgain);
     bool showAgain = false;
