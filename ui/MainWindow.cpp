@@ -20,8 +20,10 @@
 #include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowCalipersHost.h"
 #include "ui/main/MainWindowHourlyHost.h"
+#include "ui/main/MainWindowReadingsHost.h"
 #include "ui/main/MainWindowStatisticsHost.h"
 #include "ui/main/MainWindowSummaryHost.h"
+#include "ui/main/ReadingsView.h"
 #include "ui/main/StatisticsView.h"
 #include "ui/main/SummaryView.h"
 #include "ui/models/ReadingsTableModel.h"
@@ -53,7 +55,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     summary_ = MakeMainWindowSummary(*this);
     BuildLayout();
     ConnectCommands();
-    ConnectReadingsView();
+    readings_ = MakeMainWindowReadings(*this);
     qApp->installEventFilter(this);
     // The login view (it makes the auto-logoff timer and the users-file watch as children of the window)
     // comes after the window's own application filter: the filter installed last is asked first, so that its
@@ -134,23 +136,16 @@ void TfrmMain::BuildLayout() {
          {ui->frameTotalStats, ui->frameAwakeStats, ui->frameAsleepStats, ui->frameWhiteCoatStats})
         frame->SetFitToFrame(true);
 
-    BPGraphPopupMenu = new QMenu(this);
-    BPGraphPopupMenu->setObjectName(QStringLiteral("BPGraphPopupMenu"));
-    BPGraphPopupMenu->addAction(ui->miToggleTag);
-    BPGraphPopupMenu->addAction(ui->miSetComment);
-    BPGraphPopupMenu->addAction(ui->miToggleGraphType);
-    const auto popupAt = [this](QWidget* widget, QPoint pos, bool readings) {
-        if (readings && Entries().UpdatePopupMenu) Entries().UpdatePopupMenu(*this);
-        BPGraphPopupMenu->popup(widget->mapToGlobal(pos));
-    };
-    for (ModelGrid* grid : {ui->GridTabularData, ui->GridHourlyAvgs}) {
-        grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        const bool readings = grid == ui->GridTabularData;
-        connect(grid, &QWidget::customContextMenuRequested, this,
-                Guarded([grid, readings, popupAt](QPoint pos) { popupAt(grid->viewport(), pos, readings); }));
-    }
-    connect(ui->GraphBP->Graph, &TimeGraphView::ContextPopup, this,
-            Guarded([this, popupAt](int x, int y) { popupAt(ui->GraphBP->Graph, QPoint(x, y), true); }));
+    // The readings view pops the menu up from its grid and graph; the hourly grid here.
+    auto* popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("BPGraphPopupMenu"));
+    popup->addAction(ui->miToggleTag);
+    popup->addAction(ui->miSetComment);
+    popup->addAction(ui->miToggleGraphType);
+    ModelGrid* hourly = ui->GridHourlyAvgs;
+    hourly->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(hourly, &QWidget::customContextMenuRequested, this,
+            Guarded([hourly, popup](QPoint pos) { popup->popup(hourly->viewport()->mapToGlobal(pos)); }));
 
     ui->tabThresholds->installEventFilter(this);
     connect(ui->PageControl, &QTabWidget::currentChanged, this,
@@ -182,10 +177,13 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             // The window sees keys first: once per key, at the widget that has the focus.
             QWidget* focus = QApplication::focusWidget();
             const bool target = focus != nullptr ? watched == focus : watched == this;
-            if (target && OwnsWidget(watched) && Entries().KeyPreview) {
+            if (target && OwnsWidget(watched)) {
                 const auto* key = static_cast<QKeyEvent*>(event);
                 bool handled = false;
-                Guarded([&] { handled = Entries().KeyPreview(*this, key->key(), key->modifiers()); })();
+                Guarded([&] {
+                    handled = keyPreview_ ? keyPreview_(key->key(), key->modifiers())
+                                          : readings_->KeyPreview(key->key(), key->modifiers());
+                })();
                 if (handled) return true;
             }
             break;
@@ -197,6 +195,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::SetKeyPreview(std::function<bool(int, Qt::KeyboardModifiers)> preview) {
+    keyPreview_ = std::move(preview);
 }
 
 void TfrmMain::Log(std::string_view line) {
@@ -266,7 +268,7 @@ void TfrmMain::ApplySettings() {
     UpdateMonitorButtons();
     ui->GraphBP->Graph->Repaint();
     ui->HourlyAvgs->Graph->Repaint();
-    if (Entries().ReloadCommentChoices) Entries().ReloadCommentChoices(*this);
+    readings_->FillCommentEditor();
     SetGridSelectionColors();
     SetShowHint(ConfigFile().GetShowHint());
 }

@@ -37,6 +37,7 @@ class Canvas;
 class CalipersView;
 class HourlyView;
 class LoginView;
+class ReadingsView;
 class StatisticsView;
 class SummaryView;
 class TFrameGraph;
@@ -73,7 +74,6 @@ public:
 
     // The form's components.
     std::unique_ptr<Ui::frmMain> ui;
-    QMenu* BPGraphPopupMenu = nullptr;
     std::vector<QLabel*> StatusPanels;  // the status bar's four panels
     // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
     // Creation steps; false when a step ended the run (the first showing is then skipped).
@@ -198,13 +198,10 @@ public:
     void CloseStudy();
     void FillGraph(TFrameGraph& frame, TQuelvinProFile& study, bool newRange, bool newTimes);
     void SetGraphThresholds(TFrameGraph& frame, bool placeholders);
-    void ShowReadings();
     void ShowPatientPage();
     void ShowPhysicianPage();
     void ShowStatusBar();
     std::string GetMonitorModelText();
-    // The comment column of the readings grid (9 for the older model, else 8).
-    int CommentColumn() const { return commentColumn_; }
 
     // ---- Monitor commands (download/) ----
     // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
@@ -232,60 +229,16 @@ public:
     // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
     // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
     void RunStartupActionFile();
-    // ---- Readings grid and graph, summary and threshold labels (main/ReadingsGrid*, main/Summary*) ----
-    // Connects the readings grid, the readings graph and its legend, and the classifier's events (made once,
-    // with the window).
-    void ConnectReadingsView();
-    // Grid events, in grid rows (row 0 the header).
-    void gridTabularDataSelectCell(int column, int row);
-    void gridTabularDataClickCell(int column, int row);
-    void gridTabularDataDblClickCell(int column, int row);
-    // Whether the column edits with the drop-down of comment choices.
-    bool gridTabularDataGetEditorType(int column) const;
-    bool gridTabularDataCanEditCell(int column, int row) const;
-    void gridTabularDataCellValidate(int column, int row);
-    // The editor of `row` closed with its text written to the cell.
-    void gridTabularDataEditingDone(int row);
-    enum class GridOption { Editing, RowSelect };
-    void SetGridOption(GridOption option, bool on);
-    void MoveCursorToRow(TFrameGraph& frame, int column, int row);
-    void ScrollGraphTo(TFrameGraph& frame, TDateTime t);
-    void CursorToSelectedRow();
-    void ToggleReadingStatus(int row);
-    void StoreReadingComment(const std::string& text, int row);
-    void FillCommentEditor();
-    std::vector<std::string> GetCommentChoices();
-    void UpdatePopupMenu();
-    void ToggleSelectedReading();  // miToggleTag
-    void EditSelectedComment();    // miSetComment
-    void ToggleGraphType();        // miToggleGraphType and its button
+    // ---- Readings grid and graph (main/ReadingsView.h, main/MainWindowReadingsHost.cpp) ----
+    ReadingsView& Readings() { return *readings_; }
+    // The application's restore: both graphs drawn again with their cursors at the grids' rows.
     void AppRestore();
-    void BPGraphPaint(Canvas& canvas);
-    void BPGraphMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-    void BPGraphMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, int x, int y);
-    void GraphBPGraphMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
-    void BPGraphLegendPaint(Canvas& canvas);
-    // The pixel column where a caliper drag began, -1 when none (set by the graph's mouse handlers).
-    int DragAnchor = -1;
-    // What the readings graph's paint does with the caliper page in front: the selected caliper's range
-    // again, never a message (ReselectCaliperRange unless replaced).
-    std::function<void()> PaintReselectHook;
-    // The last grid cell selected (-1: none).
-    int LastSelectedColumn = -1;
-    int LastSelectedRow = -1;
+    // What the window's key preview asks instead of the readings view (tests watch the keys with it).
+    void SetKeyPreview(std::function<bool(int key, Qt::KeyboardModifiers modifiers)> preview);
     // ---- Hourly averages and comparison (main/HourlyView.h, the host main/MainWindowHourlyHost.cpp) ----
     HourlyView& Hourly() { return *hourly_; }
     // ---- Calipers (main/CalipersView.h, the window's side in main/MainWindowCalipersHost.cpp) ----
     CalipersView& Calipers() { return *calipers_; }
-    // The readings graph's handlers reach the caliper page through these: the values of a dragged window,
-    // the end of a drag at column `x` (the anchor DragAnchor, then none), the repaint's reselection and the
-    // pointer's fence after a restore.
-    void ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime);
-    void FinishCaliperDrag(int x, int y);
-    void ReselectCaliperRange();
-    void FenceCaliperPointer();
-    // A key that ends a caliper drag (a character or Escape); true when it did.
-    bool CaliperKeyPreview(int key, Qt::KeyboardModifiers modifiers);
 
     // ---- Commands that write the shown study (main/ShowStudy.cpp) ----
     // Whether a study is shown and may be written (its lease held, its file writable).
@@ -304,7 +257,6 @@ public:
     SummaryView& Summary() { return *summary_; }
 
     // ---- State kept for the whole run ----
-    std::vector<std::string> CommentChoices;
 
     // The graph frames and grids by their component names.
     TFrameGraph* GraphBP() const;
@@ -332,7 +284,9 @@ private:
     // The statistics page and the summary view, made with the window.
     std::unique_ptr<StatisticsView> statistics_;
     std::unique_ptr<SummaryView> summary_;
-    int commentColumn_ = 8;
+    // The readings grid and graph, made with the window.
+    std::unique_ptr<ReadingsView> readings_;
+    std::function<bool(int, Qt::KeyboardModifiers)> keyPreview_;
     bool automationMode_ = false;
     bool caliperMode_ = false;
     bool showHint_ = true;

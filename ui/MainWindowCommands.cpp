@@ -7,6 +7,7 @@
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
+#include "ui/main/ReadingsView.h"
 #include "ui/main/StatisticsView.h"
 #include "ui/main/SummaryView.h"
 #include "ui_MainWindow.h"
@@ -292,15 +293,15 @@ void TfrmMain::miAboutClick() {
 // ---- Page contents (their behaviour comes through the entry table) ----
 
 void TfrmMain::miToggleTagClick() {
-    Call(Entries().ToggleTag, *this);
+    readings_->ToggleSelectedReading();
 }
 
 void TfrmMain::miSetCommentClick() {
-    Call(Entries().SetComment, *this);
+    readings_->EditSelectedComment();
 }
 
 void TfrmMain::miToggleGraphTypeClick() {
-    Call(Entries().ToggleGraphType, *this);
+    readings_->ToggleGraphType();
 }
 
 void TfrmMain::btSetThresholdLimitsClick() {

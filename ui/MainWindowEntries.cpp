@@ -8,7 +8,6 @@
 #include "ui/browser/BrowserEntries.h"
 #include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
-#include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/email/DlgSendEmail.h"
 #include "ui/export/DlgExport.h"
@@ -45,16 +44,7 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
     // Readings grid and graph.
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
-    entries.UpdatePopupMenu = [](TfrmMain& window) { window.UpdatePopupMenu(); };
-    entries.ToggleTag = [](TfrmMain& window) { window.ToggleSelectedReading(); };
-    entries.SetComment = [](TfrmMain& window) { window.EditSelectedComment(); };
-    entries.ToggleGraphType = [](TfrmMain& window) { window.ToggleGraphType(); };
-    entries.ReloadCommentChoices = [](TfrmMain& window) { window.FillCommentEditor(); };
-    entries.CursorToSelectedRow = [](TfrmMain& window) { window.CursorToSelectedRow(); };
     // Calipers.
-    entries.KeyPreview = [](TfrmMain& window, int key, Qt::KeyboardModifiers modifiers) {
-        return window.CaliperKeyPreview(key, modifiers);
-    };
     entries.EditCaliper = [](TfrmMain& window, TCalipersList& list, bool isNew) {
         const TStatistics& statistics = window.StatisticsPage().Current();
         return EditCaliper(
@@ -68,10 +58,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
     // The small dialogs.
     entries.SelectComparisonTest = [](TQuelvinProFile& study, TDateTime leaveOut) {
         return SelectComparisonTest(study, leaveOut);
-    };
-    entries.EditDiaryComment = [](TfrmMain& window, std::string& comment,
-                                  const std::vector<std::string>& choices) {
-        return EditDiaryComment(comment, choices, &window);
     };
     entries.ShowAgain = [](const std::string& caption, const std::string& text, bool& showAgain) {
         return frmShowAgain().Execute(caption, text, showAgain);
@@ -133,14 +119,6 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(SelectPatientFiles);
     QUELVIN_ENTRY(ChooseFolder);
     QUELVIN_ENTRY(PrintReport);
-    QUELVIN_ENTRY(UpdatePopupMenu);
-    QUELVIN_ENTRY(ToggleTag);
-    QUELVIN_ENTRY(SetComment);
-    QUELVIN_ENTRY(ToggleGraphType);
-    QUELVIN_ENTRY(KeyPreview);
-    QUELVIN_ENTRY(ReloadCommentChoices);
-    QUELVIN_ENTRY(CursorToSelectedRow);
-    QUELVIN_ENTRY(EditDiaryComment);
     QUELVIN_ENTRY(SelectComparisonTest);
     QUELVIN_ENTRY(EditCaliper);
     QUELVIN_ENTRY(ShowAgain);

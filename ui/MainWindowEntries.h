@@ -74,18 +74,6 @@ struct MainWindowEntries {
     // The report.
     std::function<void(TfrmMain&, const ReportRun& run)> PrintReport;
 
-    // Readings grid and graph: context menu, exclusion, comment, graph type, key preview (true: handled).
-    std::function<void(TfrmMain&)> UpdatePopupMenu;
-    std::function<void(TfrmMain&)> ToggleTag;
-    std::function<void(TfrmMain&)> SetComment;
-    std::function<void(TfrmMain&)> ToggleGraphType;
-    std::function<bool(TfrmMain&, int key, Qt::KeyboardModifiers modifiers)> KeyPreview;
-    std::function<void(TfrmMain&)> ReloadCommentChoices;
-    std::function<void(TfrmMain&)> CursorToSelectedRow;
-    // The diary-comment dialog: the comment (in and out) and the choices; the modal result (1 OK).
-    std::function<int(TfrmMain&, std::string& comment, const std::vector<std::string>& choices)>
-        EditDiaryComment;
-
     // The patient-file browser's comparison test picker (the hourly page asks its own services, in
     // main/HourlyView.h): the tests of `study` that do not begin at `leaveOut`; 1 when one was chosen (the
     // study object is then on it), 2 cancelled, 7 when there is no other test.

@@ -111,7 +111,7 @@ bool TfrmMain::Create() {
 
     // 1. Statistics exist with the window; the classifier's callbacks come with the summary page.
     ui->miThresholdCalculator->setVisible(false);
-    CommentChoices.clear();
+    readings_->ForgetCommentChoices();
 
     // 2. Settings beside the program; leftovers of an interrupted save there go first.
     ConfigFile().Open(GetExeDir() + ConfigFileName);
@@ -325,7 +325,7 @@ void TfrmMain::FormDestroy() {
         StudyFile().Open("");
         ComparisonStudyFile().Open("");
     }
-    CommentChoices.clear();
+    readings_->ForgetCommentChoices();
     calipers_->Forget();
     // The report keeps its document in memory and writes no scratch file, so nothing of the user's in the
     // current folder is deleted; the lines stay for those who read the log.

@@ -19,6 +19,7 @@
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowHourlyHost.h"
+#include "ui/main/MainWindowReadingsHost.h"
 #include "ui/main/MainWindowSummaryHost.h"
 #include "ui/main/StatisticsView.h"
 #include "ui/main/SummaryView.h"
@@ -100,6 +101,37 @@ private:
     std::function<int(quelvin::ThresholdLimits&)>& calculator_;
 };
 
+// The readings view's services of the program with the diary-comment dialog replaced (a test that reaches
+// the modal dialog gets an answer instead of a window waiting for a user) and the graph's reselections of the
+// caliper range counted.
+class ReadingsRecorder final : public quelvin::ReadingsServices {
+public:
+    using Dialog = std::function<int(std::string& comment, const std::vector<std::string>& choices)>;
+    ReadingsRecorder(std::unique_ptr<quelvin::ReadingsServices> program, const Dialog& dialog, int& reselects)
+        : program_(std::move(program)), dialog_(dialog), reselects_(reselects) {}
+    bool StudyWritable() override { return program_->StudyWritable(); }
+    void ReadingStatusChanged(quelvin::TQuelvinProFile& study) override {
+        program_->ReadingStatusChanged(study);
+    }
+    int EditDiaryComment(std::string& comment, const std::vector<std::string>& choices) override {
+        return dialog_(comment, choices);
+    }
+    bool InCaliperMode() override { return program_->InCaliperMode(); }
+    void ShowCaliperValues(int firstColumn, int lastColumn) override {
+        program_->ShowCaliperValues(firstColumn, lastColumn);
+    }
+    void FinishCaliperDrag(int anchor, int x) override { program_->FinishCaliperDrag(anchor, x); }
+    void ReselectCaliperRange() override {
+        ++reselects_;
+        program_->ReselectCaliperRange();
+    }
+
+private:
+    std::unique_ptr<quelvin::ReadingsServices> program_;
+    const Dialog& dialog_;
+    int& reselects_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() {
@@ -131,6 +163,8 @@ protected:
         window->EnableStudyCommands(false);
         window->Summary().UseServices(std::make_unique<SummaryDialogs>(
             quelvin::MainWindowSummaryHost(*window), ThresholdsDialog, ThresholdCalculator));
+        window->Readings().UseServices(std::make_unique<ReadingsRecorder>(
+            quelvin::MainWindowReadingsHost(*window), DiaryComment, Reselects));
     }
 
     ~MainWindowTest() override {
@@ -176,6 +210,13 @@ protected:
         Calls.push_back("SelectComparisonTest");
         return 2;
     };
+    // The readings view's diary-comment dialog (a recorder that cancels unless a test answers otherwise).
+    std::function<int(std::string& comment, const std::vector<std::string>& choices)> DiaryComment =
+        [this](std::string&, const std::vector<std::string>&) {
+            Calls.push_back("EditDiaryComment");
+            return 2;
+        };
+    int Reselects = 0;  // the readings graph's paints with the caliper page in front
     QString ChosenFolder;
     // The summary view's thresholds dialog (page) and children's calculator: modal results, 2 (cancelled)
     // unless a test answers otherwise.
@@ -234,15 +275,7 @@ inline void MainWindowTest::InstallRecorders() {
         Calls.push_back("PrintReport");
         Reports.push_back(run);
     };
-    e.UpdatePopupMenu = plain("UpdatePopupMenu");
-    e.ToggleTag = plain("ToggleTag");
-    e.SetComment = plain("SetComment");
-    e.ToggleGraphType = plain("ToggleGraphType");
     // The modal dialogs: a test that reaches one gets an answer instead of a window waiting for a user.
-    e.EditDiaryComment = [this](TfrmMain&, std::string&, const std::vector<std::string>&) {
-        Calls.push_back("EditDiaryComment");
-        return 2;
-    };
     e.SelectComparisonTest = [this](quelvin::TQuelvinProFile&, quelvin::TDateTime) {
         Calls.push_back("SelectComparisonTest");
         return 2;

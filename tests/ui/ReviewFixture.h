@@ -21,12 +21,6 @@ inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
     quelvin::MainWindowEntries program;
     quelvin::RegisterMainWindowEntries(program);
     entries.AppRestore = program.AppRestore;
-    entries.UpdatePopupMenu = program.UpdatePopupMenu;
-    entries.ToggleTag = program.ToggleTag;
-    entries.SetComment = program.SetComment;
-    entries.ToggleGraphType = program.ToggleGraphType;
-    entries.ReloadCommentChoices = program.ReloadCommentChoices;
-    entries.CursorToSelectedRow = program.CursorToSelectedRow;
 }
 
 class ReviewTest : public mainwintest::MainWindowTest {

@@ -138,10 +138,10 @@ TEST_F(AutoLogoffTest, ActivityRestartsTheTimerWhileWatched) {
 // activity watch sees every key before the window does.
 TEST_F(AutoLogoffTest, AKeyTheWindowsPreviewTakesStillRestartsTheTimer) {
     int previewed = 0;
-    Entries().KeyPreview = [&](TfrmMain&, int, Qt::KeyboardModifiers) {
+    window->SetKeyPreview([&](int, Qt::KeyboardModifiers) {
         ++previewed;
         return true;
-    };
+    });
     Logoff().WatchActivity(true);
     Timer()->stop();
     QWidget* focus = QApplication::focusWidget();

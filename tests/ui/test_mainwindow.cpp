@@ -25,6 +25,7 @@
 #include <iostream>
 #include <map>
 #include <set>
+#include <string_view>
 
 namespace {
 
@@ -477,10 +478,12 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miChangeUser", {}, {"LoginPrompt"}},
         {"miAppSettings", {}, {"ShowAppSettings"}},
         {"miWebsite", {"Go to website menu item selected."}, {}},
-        {"miToggleTag", {"Toggle tag menu item selected"}, {"ToggleTag"}},
-        {"miSetComment", {"Set comment menu item selected"}, {"SetComment"}},
-        {"miToggleGraphType", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
-        {"miToggleGraphType_Button", {"Toggle graph type menu item selected"}, {"ToggleGraphType"}},
+        // The readings view's commands: no reading is selected here, so only the graph type changes
+        // (test_readings_view.cpp shows the others at work).
+        {"miToggleTag", {"Toggle tag menu item selected"}, {}},
+        {"miSetComment", {"Set comment menu item selected"}, {}},
+        {"miToggleGraphType", {"Toggle graph type menu item selected"}, {}},
+        {"miToggleGraphType_Button", {"Toggle graph type menu item selected"}, {}},
         {"btSetThresholdLimits", {}, {"ShowThresholdsDialog 1"}},
         {"btSetThresholdTimes", {}, {"ShowThresholdsDialog 0"}},
         {"btPedThresholds", {}, {"ThresholdCalculator"}},
@@ -510,6 +513,7 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         SCOPED_TRACE(row.component);
         Calls.clear();
         window->StatisticsPage().MarkStale();
+        const int graphType = ConfigFile().GetGraphType();
         QObject* component = window->findChild<QObject*>(row.component);
         ASSERT_NE(component, nullptr);
         if (auto* action = qobject_cast<QAction*>(component))
@@ -521,6 +525,8 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         EXPECT_EQ(NewLogLines(), row.log);
         EXPECT_EQ(Calls, row.calls);
         EXPECT_EQ(!window->StatisticsPage().Stale(), row.computes);
+        const bool togglesGraphType = std::string_view(row.component).starts_with("miToggleGraphType");
+        EXPECT_EQ(ConfigFile().GetGraphType() != graphType, togglesGraphType);
     }
     EXPECT_FALSE(window->isVisible());  // the exit commands closed it
     EXPECT_EQ(ConfigFile().GetEnableAASI(), !aasi);
@@ -584,21 +590,18 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
         }
     });
     closer.start(0);
-    std::string comment = "old";
     bool showAgain = true;
     OpenStudy("a.qvp");
     Calls.clear();
-    EXPECT_EQ(Entries().EditDiaryComment(*window, comment, {"Walking"}), 2);
     EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
     window->Hourly().GetComparisonStudy();  // the hourly page's picker
     EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
     window->Summary().SetThresholdLimits(1);
     window->Summary().PedThresholds();
-    EXPECT_EQ(Calls, (std::vector<std::string>{"EditDiaryComment", "SelectComparisonTest",
-                                               "SelectComparisonTest", "ShowAgain Calipers",
-                                               "ShowThresholdsDialog 1", "ThresholdCalculator"}));
+    EXPECT_EQ(Calls,
+              (std::vector<std::string>{"SelectComparisonTest", "SelectComparisonTest", "ShowAgain Calipers",
+                                        "ShowThresholdsDialog 1", "ThresholdCalculator"}));
     EXPECT_EQ(windows, std::vector<std::string>{});
-    EXPECT_EQ(comment, "old");
     EXPECT_TRUE(showAgain);
 }
 
@@ -729,10 +732,10 @@ struct KeyCounter : QObject {
 TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
     std::vector<int> previewed;
     bool take = false;
-    Entries().KeyPreview = [&](TfrmMain&, int key, Qt::KeyboardModifiers) {
+    window->SetKeyPreview([&](int key, Qt::KeyboardModifiers) {
         previewed.push_back(key);
         return take;
-    };
+    });
     window->ShowStartPicture(false);
     window->ui->PageControl->setCurrentWidget(window->ui->tabPatientInfo);
     window->show();
@@ -766,15 +769,17 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     Entries().ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
         ConfigFile().SetDevice(1);
         ConfigFile().SetShowHint(false);
+        ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Walking"});
         w.GraphBP()->Graph->Graph().Colors[17] = 0x00FF00;  // "Table bar back color": green
         return answer;
     };
     Entries().SelectConfiguration = [&](TfrmMain&) {
         ConfigFile().SetDevice(3);
         ConfigFile().SetShowHint(true);
+        ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Sitting", "Lying"});
         return answer;
     };
-    Entries().ReloadCommentChoices = [this](TfrmMain&) { Calls.push_back("ReloadCommentChoices"); };
+    const std::vector<std::string> choices = window->Readings().CommentChoices();
     ConfigFile().SetDevice(2);
     window->SetShowHint(true);
     window->UpdateMonitorButtons();
@@ -783,7 +788,7 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
     EXPECT_TRUE(window->ShowHint());
     EXPECT_EQ(window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight), before);
-    EXPECT_EQ(Calls, std::vector<std::string>{});
+    EXPECT_EQ(window->Readings().CommentChoices(), choices);
 
     answer = 1;
     window->ui->miConfigurePort->trigger();
@@ -792,13 +797,13 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     EXPECT_FALSE(window->ShowHint());
     for (ModelGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
-    EXPECT_EQ(Calls, std::vector<std::string>{"ReloadCommentChoices"});
+    EXPECT_EQ(window->Readings().CommentChoices(), std::vector<std::string>{"Walking"});
 
     window->ui->miConfigPreferences->trigger();
     EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
     EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadMerlo2");
     EXPECT_TRUE(window->ShowHint());
-    EXPECT_EQ(Calls, (std::vector<std::string>{"ReloadCommentChoices", "ReloadCommentChoices"}));
+    EXPECT_EQ(window->Readings().CommentChoices(), (std::vector<std::string>{"Sitting", "Lying"}));
 }
 
 // Commands that open a dialog set its help topic first; the toolbar's Program Study and Retrieve do not.

@@ -95,7 +95,7 @@ TEST_F(ShowStudyTest, ReadingsGridOfASecondGenerationTest) {
     EXPECT_EQ(Grid().RowCount(), 5);
     EXPECT_EQ(Grid().ColCount(), 9);
     EXPECT_EQ(Grid().property("tag").toInt(), 2);
-    EXPECT_EQ(window->CommentColumn(), 8);
+    EXPECT_EQ(window->Readings().CommentColumn(), 8);
     EXPECT_EQ(CellText(8, 0), "Comment");
     EXPECT_EQ(CellText(2, 0), "SYS");
     EXPECT_EQ(Marks(), (std::vector<std::string>{"", "*", "!", "!"}));
@@ -123,7 +123,7 @@ TEST_F(ShowStudyTest, ReadingsGridOfAnOlderModelTest) {
     Show(path);
     EXPECT_EQ(Grid().ColCount(), 10);
     EXPECT_EQ(Grid().property("tag").toInt(), 1);
-    EXPECT_EQ(window->CommentColumn(), 9);
+    EXPECT_EQ(window->Readings().CommentColumn(), 9);
     EXPECT_EQ(CellText(8, 0), "Code");
     EXPECT_EQ(CellText(9, 0), "Comment");
     EXPECT_EQ(CellText(8, 1), GetResourceString(17));
@@ -137,7 +137,7 @@ TEST_F(ShowStudyTest, ReadingsGridOfAnOlderModelTest) {
     EXPECT_EQ(Grid().ColCount(), 9);
     EXPECT_EQ(Grid().property("tag").toInt(), 2);
     EXPECT_EQ(CellText(8, 0), "Comment");
-    EXPECT_EQ(window->CommentColumn(), 8);
+    EXPECT_EQ(window->Readings().CommentColumn(), 8);
 }
 
 // Readings stored as valid or excluded without a pressure: statuses 0 and 1 with Sys or Dia 0; the last a
@@ -413,7 +413,7 @@ TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {
     window->show();
     Grid().setEditTriggers(QAbstractItemView::AllEditTriggers);
     // The comment column is the one that edits.
-    const QModelIndex item = Grid().model()->index(0, window->CommentColumn());
+    const QModelIndex item = Grid().model()->index(0, window->Readings().CommentColumn());
     ASSERT_TRUE(item.isValid());
     Grid().setCurrentIndex(item);
     Grid().edit(item);

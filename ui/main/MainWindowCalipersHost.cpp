@@ -1,4 +1,4 @@
-// The caliper pages' services over the main window, and the window's handlers that reach the pages.
+// The caliper pages' services over the main window.
 #include "ui/main/MainWindowCalipersHost.h"
 
 #include "core/settings/ConfigFile.h"
@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/main/ReadingsView.h"
 #include "ui/main/StatisticsView.h"
 #include "ui_MainWindow.h"
 
@@ -35,8 +36,7 @@ public:
     void SetCaliperMode(bool on) override { window_.SetCaliperMode(on); }
     void EnableCommands(bool on) override { window_.EnableCommands(on); }
     bool CursorToSelectedRow() override {
-        if (!Entries().CursorToSelectedRow) return false;
-        Entries().CursorToSelectedRow(window_);
+        window_.Readings().CursorToSelectedRow();
         return true;
     }
 
@@ -71,39 +71,6 @@ std::unique_ptr<CalipersView> MakeMainWindowCalipers(TfrmMain& window) {
     w.Values[svMAP] = {ui.lblCaliperMAPAvg, ui.lblCaliperMAPMax, ui.lblCaliperMAPMin};
     w.Values[svHR] = {ui.lblCaliperHrtAvg, ui.lblCaliperHrtMax, ui.lblCaliperHrtMin};
     return std::make_unique<CalipersView>(w, StudyFile(), ConfigFile(), MainWindowCalipersHost(window));
-}
-
-// ---- The window's side of the caliper pages ----
-
-void TfrmMain::ShowCaliperValues(int firstColumn, int lastColumn, TDateTime stopTime, TDateTime startTime) {
-    calipers_->ShowCaliperValues(firstColumn, lastColumn, stopTime, startTime);
-}
-
-void TfrmMain::FinishCaliperDrag(int x, [[maybe_unused]] int y) {
-    const int anchor = DragAnchor;
-    DragAnchor = -1;
-    calipers_->FinishDrag(anchor, x);
-}
-
-void TfrmMain::ReselectCaliperRange() {
-    calipers_->ReselectCaliperRange();
-}
-
-void TfrmMain::FenceCaliperPointer() {
-    calipers_->FenceCaliperPointer();
-}
-
-// A character or Escape ends the drag as an empty range; Shift and the other keys that type nothing do not
-// (Shift is part of the drag gesture).
-bool TfrmMain::CaliperKeyPreview(int key, Qt::KeyboardModifiers) {
-    if (!InCaliperMode()) return false;
-    const bool character = key < Qt::Key_Escape;  // Qt's codes of keys that type a character
-    const bool typing = key == Qt::Key_Escape || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
-                        key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (!character && !typing) return false;
-    DragAnchor = -1;
-    FinishCaliperDrag(0, 0);
-    return true;
 }
 
 }  // namespace quelvin

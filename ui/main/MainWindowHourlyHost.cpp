@@ -5,6 +5,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/DlgSelectTest.h"
+#include "ui/main/GraphCursor.h"
 #include "ui/main/StatisticsView.h"
 #include "ui_MainWindow.h"
 
@@ -20,10 +21,8 @@ public:
     int SelectComparisonTest(TQuelvinProFile& comparison, TDateTime leaveOut) override {
         return quelvin::SelectComparisonTest(comparison, leaveOut);
     }
-    void MoveCursorToReading(TFrameGraph& frame, int reading) override {
-        window_.MoveCursorToRow(frame, 1, reading);
-    }
-    void ScrollGraphTo(TFrameGraph& frame, TDateTime t) override { window_.ScrollGraphTo(frame, t); }
+    void MoveCursorToReading(TFrameGraph& frame, int reading) override { MoveCursorToRow(frame, 1, reading); }
+    void ScrollGraphTo(TFrameGraph& frame, TDateTime t) override { quelvin::ScrollGraphTo(frame, t); }
 
 private:
     TfrmMain& window_;

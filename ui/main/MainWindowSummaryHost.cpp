@@ -4,6 +4,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/dialogs/DlgThreshCalculator.h"
+#include "ui/main/GraphCursor.h"
 #include "ui/main/StatisticsView.h"
 #include "ui/review/SummaryRules.h"
 #include "ui/thresholds/DlgThresholds.h"
@@ -31,7 +32,7 @@ public:
     // The window's graph shows the program's study object, the one the view works on.
     void RefillReadingsGraph() override { window_.FillGraph(*window_.GraphBP(), StudyFile(), true, true); }
     void CursorToSelectedGridRow() override {
-        window_.MoveCursorToRow(*window_.GraphBP(), 1, window_.GridTabularData()->Row());
+        MoveCursorToRow(*window_.GraphBP(), 1, window_.GridTabularData()->Row());
     }
 
 private:

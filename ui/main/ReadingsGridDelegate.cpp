@@ -2,28 +2,26 @@
 
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
-#include "ui/MainWindow.h"
+#include "ui/main/ReadingsView.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 
 namespace quelvin {
 
-ReadingsGridDelegate::ReadingsGridDelegate(TfrmMain& window, QObject* parent)
-    : QStyledItemDelegate(parent), window_(window) {}
+ReadingsGridDelegate::ReadingsGridDelegate(ReadingsView& view, QObject* parent)
+    : QStyledItemDelegate(parent), view_(view) {}
 
 // Table rows are grid rows less the header.
 QWidget* ReadingsGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
                                             const QModelIndex& index) const {
     const int row = index.row() + 1;
-    if (!window_.gridTabularDataGetEditorType(index.column()) ||
-        !window_.gridTabularDataCanEditCell(index.column(), row))
-        return nullptr;
+    if (!view_.IsCommentEditor(index.column()) || !view_.CanEditCell(index.column(), row)) return nullptr;
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QStringLiteral("gridTabularDataCommentEditor"));
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
-    for (const std::string& choice : window_.CommentChoices) combo->addItem(FromCp1252(choice));
+    for (const std::string& choice : view_.CommentChoices()) combo->addItem(FromCp1252(choice));
     return combo;
 }
 
@@ -44,7 +42,7 @@ void ReadingsGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* mod
     }
     model->setData(index, combo->currentText(), Qt::EditRole);
     const int row = index.row() + 1;
-    Guarded([this, row] { window_.gridTabularDataEditingDone(row); })();
+    Guarded([this, row] { view_.EditingDone(row); })();
 }
 
 // The text colour goes to the window text too, as the grid's own painting uses either.

@@ -1,17 +1,17 @@
 #pragma once
 // The readings grid's delegate: each cell's colours and alignment come from the readings model's roles, and
 // the comment column edits with an editable drop-down of the comment choices. A closed editor writes its
-// text to the model and hands the row to the window, which stores the comment.
+// text to the model and hands the row to the readings view, which stores the comment.
 
 #include <QStyledItemDelegate>
 
 namespace quelvin {
 
-class TfrmMain;
+class ReadingsView;
 
 class ReadingsGridDelegate : public QStyledItemDelegate {
 public:
-    ReadingsGridDelegate(TfrmMain& window, QObject* parent);
+    ReadingsGridDelegate(ReadingsView& view, QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -22,7 +22,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
-    TfrmMain& window_;
+    ReadingsView& view_;
 };
 
 }  // namespace quelvin

@@ -6,6 +6,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
+#include "ui/main/ReadingsView.h"
 #include "ui/main/StatisticsView.h"
 #include "ui/main/SummaryView.h"
 #include "ui/review/CaliperTexts.h"
@@ -59,7 +60,7 @@ void TfrmMain::ShowStudy(TQuelvinProFile& study) {
 
     // 2, 3. An exception here reaches the caller's exception box; the pages filled so far keep it.
     FillGraph(*GraphBP(), study, true, true);
-    ShowReadings();
+    readings_->ShowReadings();
     ShowPatientPage();
     ShowPhysicianPage();
 

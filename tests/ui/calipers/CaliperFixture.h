@@ -8,6 +8,7 @@
 #include "core/ini/IniDocument.h"
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
+#include "ui/main/ReadingsView.h"
 
 #include "support/StudyBuilder.h"
 
@@ -35,8 +36,6 @@ protected:
         RegisterMainWindowEntries(program);
         MainWindowEntries& e = Entries();
         e.OpenStudyFile = program.OpenStudyFile;
-        e.KeyPreview = program.KeyPreview;
-        e.CursorToSelectedRow = [this](TfrmMain&) { Calls.push_back("CursorToSelectedRow"); };
         e.OpenPatientFile = [this](TfrmMain&) {
             if (readOnly_) {
                 TheStudyAccess().OpenReadOnly(studyPath_, 1);
@@ -68,7 +67,7 @@ protected:
         QApplication::processEvents();
     }
     ~CaliperTest() override {
-        window->FinishCaliperDrag(0, 0);  // leaves no mouse grab behind
+        window->Calipers().FinishDrag(-1, 0);  // leaves no mouse grab behind
         TheStudyAccess().Close();
     }
 
@@ -114,8 +113,8 @@ protected:
     }
     // A drag on the readings graph from column `from` to column `to`, ended by the button's release.
     void Drag(int from, int to) {
-        window->DragAnchor = from;
-        window->FinishCaliperDrag(to, 10);
+        window->Readings().GraphMouseDown(Qt::LeftButton, Qt::NoModifier, from, 10);
+        window->Readings().GraphMouseUp(Qt::LeftButton, Qt::NoModifier, to, 10);
     }
 
     static TCalipersRec Caliper(const std::string& name, int fromMinute, int toMinute, bool enabled = true) {

@@ -49,7 +49,8 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
 
     // Shift is part of the gesture; a character ends the drag as an empty range.
     window->ui->btNewCalipers->click();
-    window->DragAnchor = 100;
+    window->Readings().GraphMouseDown(Qt::LeftButton, Qt::NoModifier, 100, 10);
+    ASSERT_EQ(window->Readings().DragAnchor(), 100);
     QApplication::setActiveWindow(window.get());
     window->GridTabularData()->setFocus();
     QApplication::processEvents();
@@ -61,7 +62,7 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     EXPECT_TRUE(CommandsOn());
     EXPECT_EQ(window->Calipers().List()->Count(), 0);
     EXPECT_TRUE(Edited.empty());
-    EXPECT_EQ(window->DragAnchor, -1);
+    EXPECT_EQ(window->Readings().DragAnchor(), -1);
 }
 
 TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
@@ -247,7 +248,7 @@ TEST_F(CaliperTest, NoBoxFromARepaintOnlyFromTheUsersSelection) {
     window->GraphBP()->Graph->FollowSize();
     ASSERT_LT(Graph().TimeToX(0.5), 0);
     for (int i = 0; i < 3; ++i) {
-        window->ReselectCaliperRange();
+        window->Calipers().ReselectCaliperRange();
         window->GraphBP()->Graph->repaint();
         QApplication::processEvents();
     }

@@ -295,14 +295,13 @@ TEST_F(ShowAgainTest, SizedToItsTextAtEachShowing) {
     EXPECT_LT(one.form.height(), three.form.height());
 }
 
-// The main window's table reaches the three routines (the calculator is the summary view's:
-// tests/ui/thresholds).
+// The main window's table reaches the two routines (the diary-comment dialog is the readings view's:
+// tests/ui/readings; the calculator the summary view's: tests/ui/thresholds).
 TEST(DialogEntries, TheTableHoldsTheSmallDialogs) {
     testsupport::EnsureQtApp();
     MainWindowEntries entries;
     RegisterMainWindowEntries(entries);
     EXPECT_TRUE(entries.SelectComparisonTest);
-    EXPECT_TRUE(entries.EditDiaryComment);
     ASSERT_TRUE(entries.ShowAgain);
     bool showAgain = false;
     dialogtest::ShownDialogs shown;
