@@ -32,10 +32,10 @@ class frmMain;
 
 namespace quelvin {
 
-class DownloadRoad;
 class Canvas;
 class CalipersView;
 class LoginView;
+class MonitorCommandsView;
 class TFrameGraph;
 class TQuelvinProFile;
 class TResourceDLL;
@@ -90,7 +90,6 @@ public:
     void Log(std::string_view line);
     void EnableStudyCommands(bool on);
     void EnableCommands(bool on);
-    void UpdateMonitorButtons();
     // Toolbar pictures from the library: every item by its glyph name, the report buttons as two images.
     void LoadToolbarGlyphs(TResourceDLL& library);
     void ApplySettings();
@@ -208,32 +207,8 @@ public:
     // The comment column of the readings grid (9 for the older model, else 8).
     int CommentColumn() const { return commentColumn_; }
 
-    // ---- Monitor commands (download/) ----
-    // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
-    // its calipers and the caliper list is refilled.
-    void UploadStudy();
-    void DownloadStudy();
-    // The second-generation program-study dialog inside the activity watch.
-    void UploadMerlo2();
-    // The flows and steps of the download road (DownloadRoad), true when a download was appended.
-    bool DownloadMerlo2();
-    bool DownloadMerlo1();
-    bool DownloadKestrelbox();
-    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
-    bool FindSplitCandidate(std::string& fileName);
-    bool RunStudySplitter(const std::string& fileName);
-    bool ConfirmAbandonDownload();
-    // The road, made on first use over the program's monitors and this window; tests set their own.
-    DownloadRoad& Road();
-    std::shared_ptr<DownloadRoad> RoadInstance;
-    // ---- Command files (actions/) ----
-    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
-    void RunActionFile();
-    // The second-generation download of the command file into its "Patient File"; always false.
-    bool DownloadByActionFile();
-    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
-    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
-    void RunStartupActionFile();
+    // ---- Monitor commands and the download road (download/MonitorCommandsView.h) ----
+    MonitorCommandsView& MonitorCommands();
     // ---- Readings grid and graph, summary and threshold labels (main/ReadingsGrid*, main/Summary*) ----
     // Connects the readings grid, the readings graph and its legend, and the classifier's events (made once,
     // with the window).
@@ -361,6 +336,8 @@ private:
     std::unique_ptr<CalipersView> calipers_;
     // The logged-in state, made with the window.
     std::unique_ptr<LoginView> login_;
+    // The Monitor menu's commands, made with the window.
+    std::unique_ptr<MonitorCommandsView> monitor_;
     int commentColumn_ = 8;
     bool automationMode_ = false;
     bool caliperMode_ = false;

@@ -6,7 +6,6 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowReportContext.h"
 #include "ui/browser/BrowserEntries.h"
-#include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
@@ -45,8 +44,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return ShowSetupDialog(page, &graphs, &window);
     };
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
-    entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
-    entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
     // Readings grid and graph, summary and threshold labels.
     entries.ShowThresholdLabels = [](TfrmMain& window) { window.ShowThresholdLabels(); };
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
@@ -111,19 +108,18 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return result;
     };
 
-    // The thresholds dialog, the profile chooser and the monitor-configuration view.
+    // The thresholds dialog and the profile chooser.
     entries.ShowThresholdsDialog = [](TfrmMain& window, int page) {
         return ShowThresholdsDialog(page, &window);
     };
     entries.SelectConfiguration = SelectConfiguration;
-    entries.ViewMonitorConfig = ViewMonitorConfig;
 
     // E-mail of encrypted study copies: the shown study, or files picked first.
     entries.ShowSendEmailDialog = [](TfrmMain& window, bool displayed) {
         ShowSendEmailDialog(window, displayed, !displayed);
     };
 
-    // The patient-file browser and the new-file-name dialog.
+    // The patient-file browser opening a study or picking files.
     RegisterBrowserEntries(entries);
 
     // Export of tests as delimited text and GDT: the displayed test, or files picked in the browser.
@@ -157,14 +153,9 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(EnableAASIClick);
     QUELVIN_ENTRY(OpenPatientFile);
-    QUELVIN_ENTRY(PickPatientFile);
-    QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
     QUELVIN_ENTRY(ShowThresholdLabels);
     QUELVIN_ENTRY(AppRestore);
-    QUELVIN_ENTRY(UploadStudy);
-    QUELVIN_ENTRY(DownloadStudy);
-    QUELVIN_ENTRY(ViewMonitorConfig);
     QUELVIN_ENTRY(ShowExportDialog);
     QUELVIN_ENTRY(ShowSendEmailDialog);
     QUELVIN_ENTRY(ShowSetupDialog);

@@ -15,6 +15,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/main/CalipersView.h"
 #include "ui_MainWindow.h"
 
@@ -130,9 +131,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.EditPatientInfo = plain("EditPatientInfo");
     e.EditPhysicianInfo = plain("EditPhysicianInfo");
     e.EnableAASIClick = plain("EnableAASIClick");
-    e.UploadStudy = plain("UploadStudy");
-    e.DownloadStudy = plain("DownloadStudy");
-    e.ViewMonitorConfig = plain("ViewMonitorConfig");
     e.ShowExportDialog = [this](TfrmMain&, bool displayed) {
         Calls.push_back(displayed ? "ShowExportDialog displayed" : "ShowExportDialog files");
     };

@@ -4,7 +4,7 @@
 
 #include "clinic/download/DownloadRoad.h"
 #include "core/text/Format.h"
-#include "ui/download/MainWindowRoadHost.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
@@ -40,8 +40,7 @@ protected:
         std::filesystem::create_directories(Path("patients"));
         ConfigFile().SetDevice(3);
         ConfigFile().SetPatientFilePath(Path("patients"));
-        window->RoadInstance =
-            std::make_shared<DownloadRoad>(monitors, MainWindowRoadHost(*window), Path("program") + "/");
+        window->MonitorCommands().UseMonitors(monitors, Path("program") + "/");
         SetMessageResponder([this](const MessageRequest& box) {
             Boxes.push_back(ToCp1252(box.Text));
             return box.Kind == MessageKind::Confirmation ? 6 : 1;  // Yes: a new file
@@ -60,7 +59,7 @@ TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
     QTabWidget* controls = window->ui->pageGraphControls;
     controls->setCurrentWidget(window->ui->tabCalipersStats);
     Calls.clear();
-    window->DownloadStudy();
+    window->MonitorCommands().DownloadStudy();
 
     ASSERT_EQ(monitors.Saved.size(), 1u);
     const std::string file = monitors.Saved[0];
@@ -84,7 +83,7 @@ TEST_F(MonitorCommandsTest, AnAbandonedRetrieveLeavesThePagesAlone) {
         Boxes.push_back(ToCp1252(box.Text));
         return box.Kind == MessageKind::Confirmation ? 2 : 1;  // every question closed: abandon
     });
-    window->DownloadStudy();
+    window->MonitorCommands().DownloadStudy();
     EXPECT_TRUE(monitors.Saved.empty());
     EXPECT_EQ(Boxes.back(), GetResourceString(65));
     EXPECT_TRUE(window->StartPictureShown());

@@ -47,7 +47,6 @@ protected:
         RegisterMainWindowEntries(registered);
         Entries().ShowThresholdsDialog = registered.ShowThresholdsDialog;
         Entries().SelectConfiguration = registered.SelectConfiguration;
-        Entries().ViewMonitorConfig = registered.ViewMonitorConfig;
     }
     bool Called(const std::string& call) const {
         return std::find(Calls.begin(), Calls.end(), call) != Calls.end();
