@@ -300,22 +300,6 @@ TEST_F(MainWindowTest, GridPanelsKeepOnePixelAndTheLegendSitsAboveTheBottom) {
 
 // Program Study and Retrieve follow "Device"; each change loads the picture named by the new glyph.
 TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
-    struct Row {
-        int device;
-        const char* upload;
-        const char* download;
-        bool uploadEnabled;
-    };
-    const std::vector<Row> rows = {
-        {2, "sbtUpload", "sbtDownload", true},  // at start: unchanged
-        {1, "sbtUploadQuel", "sbtDownloadQuel", false},
-        {3, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 1 then 3 enables again
-        {2, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 2 after 3 keeps the second generation
-        {4, "sbtUploadCorra", "sbtDownloadCorra", true},
-        {5, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {7, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {6, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-    };
     for (const char* kind : {"sbtUpload", "sbtDownload"}) {
         std::vector<QImage> pictures;
         for (const char* model : {"", "Quel", "Merlo2", "Corra"}) {
@@ -325,7 +309,7 @@ TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
                 ASSERT_NE(pictures[i], pictures.back()) << "the test library's monitor pictures must differ";
         }
     }
-    for (const Row& row : rows) {
+    for (const monitortest::ToolbarRow& row : monitortest::ToolbarByDevice()) {
         SCOPED_TRACE(row.device);
         ConfigFile().SetDevice(row.device);
         window->MonitorCommands().UpdateMonitorButtons();

@@ -1,6 +1,7 @@
 // The main window's Retrieve over the download road: after a download is appended, the new test is shown
 // with its calipers, on the real window with the shipped language library.
 #include "MainWindowFixture.h"
+#include "MonitorRecorders.h"
 
 #include "clinic/download/DownloadRoad.h"
 #include "core/text/Format.h"
@@ -17,22 +18,6 @@
 using namespace quelvin;
 
 namespace {
-
-// A second-generation monitor whose download is three readings of June 2005.
-class ThreeReadings : public RoadMonitors {
-public:
-    std::vector<std::string> Saved;
-    int ShowUploadDialog(MonitorModel) override { return 1; }
-    int ShowDownloadDialog(MonitorModel) override { return 1; }
-    std::string GetPatientName(MonitorModel) override { return " Doe, Jane "; }
-    std::string GetPatientID(MonitorModel) override { return "J-1"; }
-    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
-                      const BeforeReadings&) override {
-        testsupport::SaveDownload(study, fileName, 3,
-                                  [](int i) { return testsupport::JuneReading(15, 9, i); });
-        Saved.push_back(fileName);
-    }
-};
 
 class MonitorCommandsTest : public mainwintest::MainWindowTest {
 protected:
@@ -52,7 +37,7 @@ protected:
         };
     }
 
-    ThreeReadings monitors;
+    monitortest::ThreeReadings monitors;
 };
 
 TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {

@@ -4,6 +4,8 @@
 // open that one.
 #include "ui/download/MonitorCommandsView.h"
 
+#include "MonitorRecorders.h"
+
 #include "clinic/download/DownloadRoad.h"
 #include "clinic/study/StudyAccess.h"
 #include "core/runtime/ResourceDLL.h"
@@ -83,31 +85,6 @@ private:
     State& s_;
 };
 
-// Monitors whose download is three readings of June 2005 for "Doe, Jane"; the dialogs answer as set.
-class FakeMonitors : public RoadMonitors {
-public:
-    std::vector<std::string>* Calls = nullptr;
-    int DialogResult = 1;
-    std::vector<std::string> Saved;
-
-    int ShowUploadDialog(MonitorModel model) override { return Dialog("ShowUploadDialog", model); }
-    int ShowDownloadDialog(MonitorModel model) override { return Dialog("ShowDownloadDialog", model); }
-    std::string GetPatientName(MonitorModel) override { return " Doe, Jane "; }
-    std::string GetPatientID(MonitorModel) override { return "J-1"; }
-    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
-                      const BeforeReadings&) override {
-        testsupport::SaveDownload(study, fileName, 3,
-                                  [](int i) { return testsupport::JuneReading(15, 9, i); });
-        Saved.push_back(fileName);
-    }
-
-private:
-    int Dialog(const char* name, MonitorModel model) {
-        Calls->push_back(std::string(name) + " " + std::to_string(static_cast<int>(model)));
-        return DialogResult;
-    }
-};
-
 class MonitorCommandsViewTest : public testsupport::QtAppFirst, public ::testing::Test {
 protected:
     MonitorCommandsViewTest() {
@@ -172,7 +149,7 @@ protected:
     QWidget* thresholds = nullptr;
     QWidget* calipersStats = nullptr;
     RecordingServices::State state;
-    FakeMonitors monitors;
+    monitortest::ThreeReadings monitors;
     std::unique_ptr<MonitorCommandsView> view;
     std::vector<std::string> Boxes;
     int Answer = 6;  // Yes: a new file
@@ -183,22 +160,7 @@ const std::string kMerlo2 = std::to_string(static_cast<int>(MonitorModel::Merlo2
 // Program Study's enabled state and the two pictures follow "Device"; a code without a picture keeps the one
 // before, and each change loads both pictures again.
 TEST_F(MonitorCommandsViewTest, TheToolbarFollowsTheDevice) {
-    struct Row {
-        int device;
-        const char* upload;
-        const char* download;
-        bool uploadEnabled;
-    };
-    const std::vector<Row> rows = {
-        {2, "sbtUpload", "sbtDownload", true},
-        {1, "sbtUploadQuel", "sbtDownloadQuel", false},
-        {3, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {2, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {4, "sbtUploadCorra", "sbtDownloadCorra", true},
-        {6, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {9, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // no generation: Program Study stays enabled
-    };
-    for (const Row& row : rows) {
+    for (const monitortest::ToolbarRow& row : monitortest::ToolbarByDevice()) {
         SCOPED_TRACE(row.device);
         state.Calls.clear();
         settings.SetDevice(row.device);
@@ -279,7 +241,7 @@ TEST_F(MonitorCommandsViewTest, ARetrieveWithoutADownloadLeavesThePagesAlone) {
 TEST_F(MonitorCommandsViewTest, LaterServicesAndMonitorsServeTheRoad) {
     RecordingServices::State later;
     view->UseServices(std::make_unique<RecordingServices>(later));
-    FakeMonitors others;
+    monitortest::ThreeReadings others;
     std::vector<std::string> otherCalls;
     others.Calls = &otherCalls;
     others.DialogResult = 2;
