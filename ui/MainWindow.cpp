@@ -8,12 +8,12 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/FrameStatistics.h"
 #include "graphs/TimeGraphView.h"
-#include "monitor/MonitorFamily.h"
 #include "platform/Localizer.h"
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
+#include "ui/download/MainWindowMonitorHost.h"
 #include "ui/login/LoginView.h"
 #include "ui/login/MainWindowLoginHost.h"
 #include "ui/main/CalipersView.h"
@@ -53,6 +53,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<U
     hourly_ = MakeMainWindowHourly(*this);
     statistics_ = MakeMainWindowStatistics(*this);
     summary_ = MakeMainWindowSummary(*this);
+    monitor_ = MakeMainWindowMonitorCommands(*this);
     BuildLayout();
     ConnectCommands();
     readings_ = MakeMainWindowReadings(*this);
@@ -72,6 +73,10 @@ TfrmMain::~TfrmMain() {
 
 LoginView& TfrmMain::LoginState() {
     return *login_;
+}
+
+MonitorCommandsView& TfrmMain::MonitorCommands() {
+    return *monitor_;
 }
 
 TFrameGraph* TfrmMain::GraphBP() const {
@@ -233,23 +238,6 @@ void TfrmMain::EnableCommands(bool on) {
         button->setEnabled(on);
 }
 
-void TfrmMain::UpdateMonitorButtons() {
-    const MonitorDevice device = ConfiguredDevice(ConfigFile());
-    // A code without a generation keeps Program Study enabled; it then does nothing.
-    const MonitorGeneration* generation = GenerationOf(device);
-    const bool canUpload = generation == nullptr || generation->CanUpload();
-    ui->sbtUpload->setEnabled(canUpload);
-    ui->miProgramStudy->setEnabled(canUpload);
-    if (const char* model = device.ToolbarPicture; model != nullptr) {
-        ui->sbtUpload->setProperty("glyphName", QStringLiteral("sbtUpload") + QLatin1String(model));
-        ui->sbtDownload->setProperty("glyphName", QStringLiteral("sbtDownload") + QLatin1String(model));
-    }
-    if (ResourceObject != nullptr) {
-        LoadComponentGlyph(*ResourceObject, ui->sbtUpload);
-        LoadComponentGlyph(*ResourceObject, ui->sbtDownload);
-    }
-}
-
 void TfrmMain::LoadToolbarGlyphs(TResourceDLL& library) {
     for (QAction* action : ui->SpeedBar1->actions()) LoadComponentGlyph(library, action);
     // Report buttons: a strip of two images, the first for Normal, the second for Disabled.
@@ -265,7 +253,7 @@ void TfrmMain::LoadToolbarGlyphs(TResourceDLL& library) {
 }
 
 void TfrmMain::ApplySettings() {
-    UpdateMonitorButtons();
+    monitor_->UpdateMonitorButtons();
     ui->GraphBP->Graph->Repaint();
     ui->HourlyAvgs->Graph->Repaint();
     readings_->FillCommentEditor();

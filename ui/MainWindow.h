@@ -32,11 +32,11 @@ class frmMain;
 
 namespace quelvin {
 
-class DownloadRoad;
 class Canvas;
 class CalipersView;
 class HourlyView;
 class LoginView;
+class MonitorCommandsView;
 class ReadingsView;
 class StatisticsView;
 class SummaryView;
@@ -92,7 +92,6 @@ public:
     void Log(std::string_view line);
     void EnableStudyCommands(bool on);
     void EnableCommands(bool on);
-    void UpdateMonitorButtons();
     // Toolbar pictures from the library: every item by its glyph name, the report buttons as two images.
     void LoadToolbarGlyphs(TResourceDLL& library);
     void ApplySettings();
@@ -203,32 +202,8 @@ public:
     void ShowStatusBar();
     std::string GetMonitorModelText();
 
-    // ---- Monitor commands (download/) ----
-    // Program Study and Retrieve by "Device". After Retrieve appended a download, the new test is shown with
-    // its calipers and the caliper list is refilled.
-    void UploadStudy();
-    void DownloadStudy();
-    // The second-generation program-study dialog inside the activity watch.
-    void UploadMerlo2();
-    // The flows and steps of the download road (DownloadRoad), true when a download was appended.
-    bool DownloadMerlo2();
-    bool DownloadMerlo1();
-    bool DownloadKestrelbox();
-    bool FindPatientFile(const std::string& name, const std::string& id, std::string& fileName);
-    bool FindSplitCandidate(std::string& fileName);
-    bool RunStudySplitter(const std::string& fileName);
-    bool ConfirmAbandonDownload();
-    // The road, made on first use over the program's monitors and this window; tests set their own.
-    DownloadRoad& Road();
-    std::shared_ptr<DownloadRoad> RoadInstance;
-    // ---- Command files (actions/) ----
-    // Dispatches the command file's action (nothing without ActionFile); what it raises passes on.
-    void RunActionFile();
-    // The second-generation download of the command file into its "Patient File"; always false.
-    bool DownloadByActionFile();
-    // First-showing step 11: logs and runs the command file of "/A:", writes code 6 for a run that raised,
-    // then closes the window unless "Automatic Close" says otherwise (a run that raised always closes).
-    void RunStartupActionFile();
+    // ---- Monitor commands and the download road (download/MonitorCommandsView.h) ----
+    MonitorCommandsView& MonitorCommands();
     // ---- Readings grid and graph (main/ReadingsView.h, main/MainWindowReadingsHost.cpp) ----
     ReadingsView& Readings() { return *readings_; }
     // The application's restore: both graphs drawn again with their cursors at the grids' rows.
@@ -287,6 +262,8 @@ private:
     // The readings grid and graph, made with the window.
     std::unique_ptr<ReadingsView> readings_;
     std::function<bool(int, Qt::KeyboardModifiers)> keyPreview_;
+    // The Monitor menu's commands, made with the window.
+    std::unique_ptr<MonitorCommandsView> monitor_;
     bool automationMode_ = false;
     bool caliperMode_ = false;
     bool showHint_ = true;

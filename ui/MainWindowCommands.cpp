@@ -4,6 +4,7 @@
 #include "core/runtime/HelpSystem.h"
 #include "core/settings/ConfigFile.h"
 #include "platform/SlotGuard.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
@@ -22,7 +23,6 @@ namespace quelvin {
 
 namespace {
 
-constexpr const char* kTopicProgramStudy = "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm";
 constexpr const char* kTopicRetrieve =
     "Topics\\3._Creating_a_patient_study\\3._Retrieving_patient_data\\1._Retrieving_patient_data.htm";
 constexpr const char* kTopicPreferences =
@@ -182,22 +182,22 @@ void TfrmMain::sbtExitClick() {
 
 // ---- Monitor menu ----
 
+// Program Study sets its help topic itself, from the menu and the toolbar alike.
 void TfrmMain::miProgramStudyClick() {
-    SetHelpTopic(kTopicProgramStudy);
-    Call(Entries().UploadStudy, *this);
+    monitor_->UploadStudy();
 }
 
 void TfrmMain::sbtUploadClick() {
-    Call(Entries().UploadStudy, *this);
+    monitor_->UploadStudy();
 }
 
 void TfrmMain::miRetrieveDataClick() {
     SetHelpTopic(kTopicRetrieve);
-    Call(Entries().DownloadStudy, *this);
+    monitor_->DownloadStudy();
 }
 
 void TfrmMain::sbtDownloadClick() {
-    Call(Entries().DownloadStudy, *this);
+    monitor_->DownloadStudy();
 }
 
 void TfrmMain::miConfigurePortClick() {
@@ -206,7 +206,7 @@ void TfrmMain::miConfigurePortClick() {
 }
 
 void TfrmMain::miViewMonitorConfigClick() {
-    Call(Entries().ViewMonitorConfig, *this);
+    monitor_->ViewMonitorConfig();
 }
 
 // ---- Report menu and buttons ----

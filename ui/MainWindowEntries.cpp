@@ -6,7 +6,6 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowReportContext.h"
 #include "ui/browser/BrowserEntries.h"
-#include "ui/dialogs/DlgAmuConfig.h"
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgShowAgain.h"
 #include "ui/email/DlgSendEmail.h"
@@ -40,8 +39,6 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return ShowSetupDialog(page, &graphs, &window);
     };
     entries.ShowAppSettings = [](TfrmMain& window) { ShowAppSettings(&window); };
-    entries.UploadStudy = [](TfrmMain& window) { window.UploadStudy(); };
-    entries.DownloadStudy = [](TfrmMain& window) { window.DownloadStudy(); };
     // Readings grid and graph.
     entries.AppRestore = [](TfrmMain& window) { window.AppRestore(); };
     // Calipers.
@@ -63,16 +60,15 @@ void RegisterMainWindowEntries(MainWindowEntries& entries) {
         return frmShowAgain().Execute(caption, text, showAgain);
     };
 
-    // The profile chooser and the monitor-configuration view.
+    // The profile chooser.
     entries.SelectConfiguration = SelectConfiguration;
-    entries.ViewMonitorConfig = ViewMonitorConfig;
 
     // E-mail of encrypted study copies: the shown study, or files picked first.
     entries.ShowSendEmailDialog = [](TfrmMain& window, bool displayed) {
         ShowSendEmailDialog(window, displayed, !displayed);
     };
 
-    // The patient-file browser and the new-file-name dialog.
+    // The patient-file browser opening a study or picking files.
     RegisterBrowserEntries(entries);
 
     // Export of tests as delimited text and GDT: the displayed test, or files picked in the browser.
@@ -104,13 +100,8 @@ std::vector<std::string> EmptyEntries(const MainWindowEntries& e) {
     QUELVIN_ENTRY(EditPatientInfo);
     QUELVIN_ENTRY(EditPhysicianInfo);
     QUELVIN_ENTRY(OpenPatientFile);
-    QUELVIN_ENTRY(PickPatientFile);
-    QUELVIN_ENTRY(AskPatientFileName);
     QUELVIN_ENTRY(ShowPatientInfoDialog);
     QUELVIN_ENTRY(AppRestore);
-    QUELVIN_ENTRY(UploadStudy);
-    QUELVIN_ENTRY(DownloadStudy);
-    QUELVIN_ENTRY(ViewMonitorConfig);
     QUELVIN_ENTRY(ShowExportDialog);
     QUELVIN_ENTRY(ShowSendEmailDialog);
     QUELVIN_ENTRY(ShowSetupDialog);

@@ -39,22 +39,12 @@ struct MainWindowEntries {
     // The patient-file browser in open mode with the test question on: true on OK, when it has opened the
     // chosen file and test in StudyFile() through StudyAccess::OpenForEdit.
     std::function<bool(TfrmMain&)> OpenPatientFile;
-    // The patient-file browser picking one file for a download: true with its full name on OK; the file is
-    // neither opened nor leased (the download claims it).
-    std::function<bool(TfrmMain&, std::string& path)> PickPatientFile;
-    // The new patient-file name dialog with a prefix: true with the full name on OK.
-    std::function<bool(TfrmMain&, const std::string& prefix, std::string& fileName)> AskPatientFileName;
     // The patient-information dialog (name and ID "*": keep the file's), on a page (0 patient, 1 physician);
     // true on OK.
     std::function<bool(TfrmMain&, const std::string& name, const std::string& id, int page)>
         ShowPatientInfoDialog;
     // The application's restore hook.
     std::function<void(TfrmMain&)> AppRestore;
-
-    // Monitor commands.
-    std::function<void(TfrmMain&)> UploadStudy;
-    std::function<void(TfrmMain&)> DownloadStudy;
-    std::function<void(TfrmMain&)> ViewMonitorConfig;
 
     // Dialogs of their own: export (displayed study or files to pick), e-mail likewise, settings dialog on a
     // page (1 OK), profiles (1 OK), diagnostics settings.

@@ -28,6 +28,8 @@
 #include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
+#include "ui/actions/MainWindowActionHost.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/login/LoginSplash.h"
 #include "ui/login/LoginView.h"
 #include "ui/main/CalipersView.h"
@@ -269,7 +271,7 @@ void TfrmMain::StartUp() {
     if (TFrameGraph* hourly = HourlyAvgs()) hourly->Graph->Graph().Colors = colors;
 
     // 5.
-    UpdateMonitorButtons();
+    monitor_->UpdateMonitorButtons();
 
     // 6. The hourly-average columns shown.
     const bool shown[] = {ConfigFile().GetHourlyAvgSys(), ConfigFile().GetHourlyAvgDia(),
@@ -299,7 +301,7 @@ void TfrmMain::StartUp() {
     login_->InstallActivationHook();
 
     // 11. The command file of "/A:".
-    RunStartupActionFile();
+    RunStartupActionFile(*this);
 }
 
 void TfrmMain::FirstRunSetup() {

@@ -15,6 +15,8 @@
 #include "core/text/Format.h"
 #include "monitor/MonitorFamily.h"
 
+#include <array>
+
 namespace quelvin {
 
 namespace {
@@ -85,21 +87,70 @@ void ActionRunner::CheckOutputFile(OutputKind kind) {
         throw Exception(Format(OutputFileNotEarlierOutputText, {FullPath(output)}));
 }
 
+namespace {
+
+// The actions on a study ("Patient File"): each needs the file, may need "Output File", checks what stands
+// there, opens the file with its test, then asks the window for its part.
+struct StudyAction {
+    TActionKind Kind;
+    const char* LogLine;
+    bool NeedsOutputFile;
+    // What an existing "Output File" must be an earlier output of; the report's only when it runs by itself.
+    enum class Output { None, Text, Report } Check;
+    // The study shown (and its calipers read for the report) before the window's part.
+    bool Show;
+    bool LoadCalipers;
+    void (ActionWindow::*Part)();
+};
+
+constexpr std::array<StudyAction, 4> kStudyActions = {{
+    {TActionKind::Open, "action file: open file", false, StudyAction::Output::None, true, false, nullptr},
+    {TActionKind::ExportAscii, "action file: export file", true, StudyAction::Output::Text, false, false,
+     &ActionWindow::ExportShownStudy},
+    {TActionKind::Pdf, "action file: print pdf", true, StudyAction::Output::Report, true, true,
+     &ActionWindow::CreatePdf},
+    {TActionKind::Print, "action file: print file", false, StudyAction::Output::Report, true, true,
+     &ActionWindow::PrintReport},
+}};
+
+const StudyAction* StudyActionOf(TActionKind kind) {
+    for (const StudyAction& action : kStudyActions)
+        if (action.Kind == kind) return &action;
+    return nullptr;
+}
+
+}  // namespace
+
 void ActionRunner::RunActionFile() {
     window_.StatisticsStale();
-    // The configured "Device" as the family table reads it (monitor/MonitorFamily.h's ConfiguredDevice).
+    // The configured "Device" as the family table reads it (what ConfiguredDevice answers; the clinic links
+    // no monitor code, only the table's header).
     const TActionKind kind =
         MapActionForDevice(action_.GetActionCode(), DeviceOf(settings_.GetDevice()).Code);
     const bool noPatientFile = action_.GetPatientFile().empty();
-    const bool noOutputFile = action_.GetOutputFile().empty();
+    const StudyAction* study = StudyActionOf(kind);
     // The output file is the caller's name: what stands there is replaced only when it is an earlier output
     // of the same action. The report takes "Output File" only when it runs by itself.
-    const bool reportToFile = action_.GetAutomaticDialog() && !noOutputFile;
-    const ReplacementLog outputLog(
-        "output file", kind == TActionKind::ExportAscii ||
-                               ((kind == TActionKind::Pdf || kind == TActionKind::Print) && reportToFile)
-                           ? action_.GetOutputFile()
-                           : std::string());
+    const bool reportToFile = action_.GetAutomaticDialog() && !action_.GetOutputFile().empty();
+    const bool checksOutput =
+        study != nullptr && (study->Check == StudyAction::Output::Text ||
+                             (study->Check == StudyAction::Output::Report && reportToFile));
+    const ReplacementLog outputLog("output file", checksOutput ? action_.GetOutputFile() : std::string());
+    if (study != nullptr) {
+        window_.Log(study->LogLine);
+        if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
+        if (study->NeedsOutputFile && action_.GetOutputFile().empty())
+            return Refuse(arOutputFileMissing, OutputFileMissingText);
+        RequireStudy();
+        if (checksOutput)
+            CheckOutputFile(study->Check == StudyAction::Output::Text ? OutputKind::TextExport
+                                                                      : OutputKind::Pdf);
+        OpenWithTestNumber();
+        if (study->Show) window_.ShowStudy();
+        if (study->LoadCalipers) window_.LoadCalipers();
+        if (study->Part != nullptr) (window_.*(study->Part))();
+        return;
+    }
     switch (kind) {
         case TActionKind::M2Upload:
             window_.Log("action file: upload m2");
@@ -109,43 +160,6 @@ void ActionRunner::RunActionFile() {
             window_.Log("action file: download m2");
             if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
             DownloadByActionFile();
-            return;
-        case TActionKind::Open:
-            window_.Log("action file: open file");
-            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
-            RequireStudy();
-            OpenWithTestNumber();
-            window_.ShowStudy();
-            return;
-        case TActionKind::ExportAscii:
-            window_.Log("action file: export file");
-            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
-            if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
-            RequireStudy();
-            CheckOutputFile(OutputKind::TextExport);
-            OpenWithTestNumber();
-            window_.ExportShownStudy();
-            return;
-        case TActionKind::Pdf:
-            window_.Log("action file: print pdf");
-            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
-            if (noOutputFile) return Refuse(arOutputFileMissing, OutputFileMissingText);
-            RequireStudy();
-            if (reportToFile) CheckOutputFile(OutputKind::Pdf);
-            OpenWithTestNumber();
-            window_.ShowStudy();
-            window_.LoadCalipers();
-            window_.CreatePdf();
-            return;
-        case TActionKind::Print:
-            window_.Log("action file: print file");
-            if (noPatientFile) return Refuse(arPatientFileMissing, PatientFileMissingText);
-            RequireStudy();
-            if (reportToFile) CheckOutputFile(OutputKind::Pdf);
-            OpenWithTestNumber();
-            window_.ShowStudy();
-            window_.LoadCalipers();
-            window_.PrintReport();
             return;
         default:
             window_.Log("action file: unknown action");

@@ -4,7 +4,8 @@
 // the splitter, the questions, a new name), claims that file's lease, runs the patient-information dialog and
 // the saver, or gives the readings up and puts the study shown before back. It has no widgets: it talks to
 // the user through the message boxes and the dialogs its host hands in, to the monitors through
-// RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers.
+// RoadMonitors, and to files through StudyAccess, PatientFileList() and the savers. It works on the study
+// object and the settings it is given.
 
 #include "clinic/download/DownloadSteps.h"
 #include "core/fs/ProgramFolder.h"
@@ -20,6 +21,7 @@
 namespace quelvin {
 
 class PendingLease;
+class TConfigFile;
 class TQuelvinProFile;
 
 // The three monitor generations as the road uses them. The program's implementation is ProgramMonitors.h.
@@ -47,7 +49,8 @@ struct RoadHost {
     std::function<bool(std::string& path)> PickPatientFile;
     // The new-file name dialog with the prefix; true with the full name on OK.
     std::function<bool(const std::string& prefix, std::string& fileName)> AskPatientFileName;
-    // The patient-information dialog on StudyFile(), page 0 (name and ID "*": keep the file's); true on OK.
+    // The patient-information dialog on the road's study, page 0 (name and ID "*": keep the file's); true on
+    // OK.
     std::function<bool(const std::string& name, const std::string& id)> ShowPatientInfoDialog;
     // Disabled while the splitter runs, so that no second command starts inside the wait.
     std::function<void(bool enabled)> EnableWindow;
@@ -57,11 +60,14 @@ class DownloadRoad {
 public:
     static constexpr const char* kSplitterName = "qvp_splitter2_proj";
 
-    // `programFolder` (with a trailing "/") holds the splitter.
-    DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder = GetExeDir());
+    // `study` is the object the program's leases (StudyAccess) open, the shown study; `settings` give the
+    // "Device", the patient folder and the file-name switches. `programFolder` (with a trailing "/") holds
+    // the splitter.
+    DownloadRoad(RoadMonitors& monitors, RoadHost host, TQuelvinProFile& study, TConfigFile& settings,
+                 std::string programFolder = GetExeDir());
 
     // Program Study and Retrieve by "Device" (the family table, monitor/MonitorFamily.h); Retrieve answers
-    // true when a download was appended (the new test is then current in StudyFile()).
+    // true when a download was appended (the new test is then current in the study).
     void UploadStudy();
     bool DownloadStudy();
     bool DownloadMerlo2();
@@ -93,7 +99,7 @@ private:
     // folder, No the browser; false when the readings are given up (the remembered study then back).
     bool AskForFile(const std::string& caption, const std::string& question, const Remembered& before,
                     std::string& file);
-    // Claims `fileName` and opens it in StudyFile(); a file held elsewhere (text 509) or one that does not
+    // Claims `fileName` and opens it in the study; a file held elsewhere (text 509) or one that does not
     // open (its message) gets a warning, holds nothing and answers false.
     bool TakeFile(const std::string& fileName, PendingLease& lease);
     // The saver under the claim, then the claim made current and text 163; a failing save gets a warning,
@@ -103,6 +109,8 @@ private:
 
     RoadMonitors& monitors_;
     RoadHost host_;
+    TQuelvinProFile& study_;
+    TConfigFile& settings_;
     std::string programFolder_;
     bool splitterRunning_ = false;
 };

@@ -26,18 +26,18 @@ bool FindSplitCandidate(const TPatientFileList& list, std::string& fileName) {
     return false;
 }
 
-RememberedStudy RememberShownStudy() {
+RememberedStudy RememberShownStudy(const TQuelvinProFile& shown) {
     RememberedStudy study;
-    if (StudyFile().IsOpen()) {
-        study.FileName = StudyFile().FileName();
-        study.Test = StudyFile().TestNumber();
+    if (shown.IsOpen()) {
+        study.FileName = shown.FileName();
+        study.Test = shown.TestNumber();
     }
     return study;
 }
 
-void ReopenShownStudy(const RememberedStudy& study) {
+void ReopenShownStudy(const RememberedStudy& study, TQuelvinProFile& shown) {
     if (study.FileName.empty()) {
-        StudyFile().Open("");
+        shown.Open("");
         return;
     }
     const TFileLease* current = TFileLease::Current();

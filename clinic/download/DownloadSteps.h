@@ -12,6 +12,8 @@
 
 namespace quelvin {
 
+class TQuelvinProFile;
+
 // `text` with blanks appended up to `width` bytes; longer texts stay as they are.
 std::string PadRight(std::string_view text, size_t width);
 
@@ -24,10 +26,11 @@ struct RememberedStudy {
     int32_t Test = 1;
 };
 
-// StudyFile()'s file and test.
-RememberedStudy RememberShownStudy();
-// Shows `study` in StudyFile() again: under the current lease when that lease names its file (the road never
-// gave it away), read-only otherwise; an empty name closes StudyFile().
-void ReopenShownStudy(const RememberedStudy& study);
+// The file and test `shown` is on (none when it is closed).
+RememberedStudy RememberShownStudy(const TQuelvinProFile& shown);
+// Shows `study` in `shown` again through the program's leases (StudyAccess opens the program's study object,
+// which `shown` is): under the current lease when that lease names its file (the road never gave it away),
+// read-only otherwise; an empty name closes `shown`.
+void ReopenShownStudy(const RememberedStudy& study, TQuelvinProFile& shown);
 
 }  // namespace quelvin

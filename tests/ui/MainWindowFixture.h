@@ -16,6 +16,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/QuelvinApplication.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
 #include "ui/main/MainWindowHourlyHost.h"
@@ -243,9 +244,6 @@ inline void MainWindowTest::InstallRecorders() {
     e.CloseStudy = plain("CloseStudy");
     e.EditPatientInfo = plain("EditPatientInfo");
     e.EditPhysicianInfo = plain("EditPhysicianInfo");
-    e.UploadStudy = plain("UploadStudy");
-    e.DownloadStudy = plain("DownloadStudy");
-    e.ViewMonitorConfig = plain("ViewMonitorConfig");
     e.ShowExportDialog = [this](TfrmMain&, bool displayed) {
         Calls.push_back(displayed ? "ShowExportDialog displayed" : "ShowExportDialog files");
     };

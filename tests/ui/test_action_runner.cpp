@@ -12,7 +12,7 @@
 #include "ui/actions/CommandFileStart.h"
 #include "ui/actions/MainWindowActionHost.h"
 #include "ui/actions/UnattendedBoxes.h"
-#include "ui/download/MainWindowRoadHost.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/download/ProgramSaveInputs.h"
 #include "ui/login/LoginView.h"
 
@@ -72,7 +72,7 @@ protected:
         ConfigFile().SetDevice(3);
         window->Calipers().StartEmpty();
         monitor.Calls = &Calls;
-        window->RoadInstance = std::make_shared<DownloadRoad>(monitor, MainWindowRoadHost(*window));
+        window->MonitorCommands().UseMonitors(monitor);
     }
 
     // A study of `tests` tests of three readings each (the second reading of each without a pressure),
@@ -298,7 +298,7 @@ TEST_F(ActionRunnerTest, ARunThatMetABoxEndsEvenWithoutAutomaticClose) {
         if (box == Box::Before) ShowInformation("", "Study in use");
         window->show();
         NewLogLines();
-        window->RunStartupActionFile();
+        RunStartupActionFile(*window);
         EXPECT_EQ(window->isVisible(), box == Box::None);
         EXPECT_EQ(exported, box != Box::Before);
         const std::map<Box, std::string> results = {

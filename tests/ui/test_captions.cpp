@@ -91,7 +91,7 @@ TEST_F(CaptionsTest, CaptionsStandWholeUnderThePicturesWithTheLibrarysHints) {
 // shows a picture that greys all of its own.
 TEST_F(CaptionsTest, EveryDisabledButtonShowsAGreyedPicture) {
     ConfigFile().SetDevice(1);
-    window->UpdateMonitorButtons();
+    window->MonitorCommands().UpdateMonitorButtons();
     window->EnableStudyCommands(false);
     int disabled = 0;
     for (QAction* action : window->ui->SpeedBar1->actions()) {

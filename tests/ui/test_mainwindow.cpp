@@ -1,5 +1,6 @@
 // The main window's component tree, toolbar pictures, command switches, command table and help by page.
 #include "MainWindowFixture.h"
+#include "download/MonitorRecorders.h"
 
 #include "clinic/users/PasswordFile.h"
 #include "core/runtime/HelpSystem.h"
@@ -300,22 +301,6 @@ TEST_F(MainWindowTest, GridPanelsKeepOnePixelAndTheLegendSitsAboveTheBottom) {
 
 // Program Study and Retrieve follow "Device"; each change loads the picture named by the new glyph.
 TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
-    struct Row {
-        int device;
-        const char* upload;
-        const char* download;
-        bool uploadEnabled;
-    };
-    const std::vector<Row> rows = {
-        {2, "sbtUpload", "sbtDownload", true},  // at start: unchanged
-        {1, "sbtUploadQuel", "sbtDownloadQuel", false},
-        {3, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 1 then 3 enables again
-        {2, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},  // 2 after 3 keeps the second generation
-        {4, "sbtUploadCorra", "sbtDownloadCorra", true},
-        {5, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {7, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-        {6, "sbtUploadMerlo2", "sbtDownloadMerlo2", true},
-    };
     for (const char* kind : {"sbtUpload", "sbtDownload"}) {
         std::vector<QImage> pictures;
         for (const char* model : {"", "Quel", "Merlo2", "Corra"}) {
@@ -325,10 +310,10 @@ TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
                 ASSERT_NE(pictures[i], pictures.back()) << "the test library's monitor pictures must differ";
         }
     }
-    for (const Row& row : rows) {
+    for (const monitortest::ToolbarRow& row : monitortest::ToolbarByDevice()) {
         SCOPED_TRACE(row.device);
         ConfigFile().SetDevice(row.device);
-        window->UpdateMonitorButtons();
+        window->MonitorCommands().UpdateMonitorButtons();
         EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), row.upload);
         EXPECT_EQ(window->ui->sbtDownload->property("glyphName").toString(), row.download);
         EXPECT_EQ(ImageOf(window->ui->sbtUpload->icon()), Bitmap(*library, row.upload));
@@ -435,6 +420,12 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
     window->LoginState().UseServices(std::make_unique<RecordingLogin>(Calls, usersFile));
     ASSERT_TRUE(window->LoginState().LoadUsersFile());
     ASSERT_EQ(window->LoginState().Login(0, 0), LoginLevel::Administrator);
+    // The Monitor menu reaches the second generation's transfer dialogs (cancelled) and the configuration
+    // view.
+    ConfigFile().SetDevice(3);
+    monitortest::DialogRecorder monitors(Calls);
+    window->MonitorCommands().UseMonitors(monitors);
+    window->MonitorCommands().UseServices(std::make_unique<monitortest::ConfigViewRecorder>(Calls));
     struct Row {
         const char* component;
         std::vector<std::string> log;
@@ -453,10 +444,10 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miExportFromDatabase", {"Export from database menu item selected."}, {"ShowExportDialog files"}},
         {"miEmailDisplayed", {}, {"ShowSendEmailDialog displayed"}},
         {"miEmailFromDatabase", {}, {"ShowSendEmailDialog files"}},
-        {"miProgramStudy", {"Upload menu item selected"}, {"UploadStudy"}},
-        {"sbtUpload", {"Upload button pressed"}, {"UploadStudy"}},
-        {"miRetrieveData", {"Download menu item selected"}, {"DownloadStudy"}},
-        {"sbtDownload", {"Download button pressed"}, {"DownloadStudy"}},
+        {"miProgramStudy", {"Upload menu item selected"}, {"ShowUploadDialog"}},
+        {"sbtUpload", {"Upload button pressed"}, {"ShowUploadDialog"}},
+        {"miRetrieveData", {"Download menu item selected"}, {"ShowDownloadDialog"}},
+        {"sbtDownload", {"Download button pressed"}, {"ShowDownloadDialog"}},
         {"miConfigurePort", {"Configure port menu item selected"}, {"ShowSetupDialog tabHardwareSettings"}},
         {"miViewMonitorConfig", {}, {"ViewMonitorConfig"}},
         {"miReportConfig", {"Configure report menu item selected"}, {"ShowSetupDialog tabReportFormat"}},
@@ -782,7 +773,7 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     const std::vector<std::string> choices = window->Readings().CommentChoices();
     ConfigFile().SetDevice(2);
     window->SetShowHint(true);
-    window->UpdateMonitorButtons();
+    window->MonitorCommands().UpdateMonitorButtons();
     const QColor before = window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight);
     window->ui->miConfigurePort->trigger();
     EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
@@ -806,20 +797,22 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     EXPECT_EQ(window->Readings().CommentChoices(), (std::vector<std::string>{"Sitting", "Lying"}));
 }
 
-// Commands that open a dialog set its help topic first; the toolbar's Program Study and Retrieve do not.
+// Commands that open a dialog set its help topic first, as the dialog comes up; the toolbar's Retrieve does
+// not.
 TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     THelpSystem help("help.chm", [](const std::string&, const std::string&) {});
     HelpSystem = &help;
     OpenStudy("open.qvp");
     window->EnableStudyCommands(true);
     std::string seen;
-    const auto record = [&](TfrmMain&) { seen = help.Topic(); };
     Entries().SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
         seen = help.Topic();
         return false;
     };
-    Entries().UploadStudy = record;
-    Entries().DownloadStudy = record;
+    // Program Study and Retrieve: the topic as their transfer dialog comes up.
+    ConfigFile().SetDevice(3);
+    monitortest::DialogRecorder monitors([&](const std::string&) { seen = help.Topic(); });
+    window->MonitorCommands().UseMonitors(monitors);
     Entries().SelectConfiguration = [&](TfrmMain&) {
         seen = help.Topic();
         return 2;
@@ -834,7 +827,9 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
         {window->ui->miConfigPreferences,
          "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm"},
         {window->ui->miReportPreview, "Topics\\6._Creating_Reports\\Previewing_a_report.htm"},
-        {window->ui->sbtUpload, "before"},
+        // The toolbar's Program Study sets no topic of its own; the command sets its dialog's as the menu's
+        // does.
+        {window->ui->sbtUpload, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
         {window->ui->sbtDownload, "before"},
     };
     for (const auto& [command, topic] : rows) {

@@ -1,6 +1,7 @@
 // Copy and delete of study files (the trash in a temporary XDG_DATA_HOME), the website address check, the
 // about box's texts, and a throwing handler caught by the program's application object.
 #include "MainWindowFixture.h"
+#include "download/MonitorRecorders.h"
 
 #include "core/runtime/FileVersionInfo.h"
 #include "support/Scoped.h"
@@ -187,12 +188,15 @@ TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnsw
     EXPECT_NE(Boxes[0].find("Study file damaged"), std::string::npos);
     EXPECT_TRUE(window->isEnabled());
     Entries().OpenStudyFile = [this](TfrmMain&) { Calls.push_back("OpenStudyFile"); };
+    ConfigFile().SetDevice(3);
+    monitortest::DialogRecorder monitors(Calls);
+    window->MonitorCommands().UseMonitors(monitors);
     NewLogLines();
     window->ui->miOpen->trigger();
     window->ui->miRetrieveData->trigger();
     EXPECT_EQ(NewLogLines(),
               (std::vector<std::string>{"Open file menu item selected", "Download menu item selected"}));
-    EXPECT_EQ(Calls, (std::vector<std::string>{"OpenStudyFile", "DownloadStudy"}));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"OpenStudyFile", "ShowDownloadDialog"}));
 }
 
 // The about command shows the library's texts 230 (caption), 4 and 5, the file version and the icon.

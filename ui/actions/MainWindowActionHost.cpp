@@ -7,6 +7,7 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/StatisticsView.h"
 
@@ -16,11 +17,11 @@ namespace {
 
 class WindowActions final : public ActionWindow {
 public:
-    explicit WindowActions(TfrmMain& window) : window_(window) {}
+    WindowActions(TfrmMain& window, TQuelvinProFile& study) : window_(window), study_(study) {}
 
     void Log(std::string_view line) override { window_.Log(line); }
     void StatisticsStale() override { window_.StatisticsPage().MarkStale(); }
-    void ShowStudy() override { window_.ShowStudy(StudyFile()); }
+    void ShowStudy() override { window_.ShowStudy(study_); }
     void CloseStudy() override { window_.CloseStudy(); }
     void LoadCalipers() override { window_.Calipers().LoadFromStudy(); }
     void ExportShownStudy() override {
@@ -28,30 +29,22 @@ public:
     }
     void CreatePdf() override { window_.CreatePDF(); }
     void PrintReport() override { window_.PrintStudyReport(); }
-    void UploadMerlo2() override { window_.UploadMerlo2(); }
-    int RunMerlo2Download() override {
-        DownloadRoad& road = window_.Road();
-        RoadMonitors& monitors = road.Monitors();
-        return road.RunTransfer([&monitors] { return monitors.ShowDownloadDialog(MonitorModel::Merlo2); });
-    }
-    RoadMonitors& Monitors() override { return window_.Road().Monitors(); }
+    void UploadMerlo2() override { window_.MonitorCommands().UploadMerlo2(); }
+    int RunMerlo2Download() override { return window_.MonitorCommands().RunMerlo2Download(); }
+    RoadMonitors& Monitors() override { return window_.MonitorCommands().Road().Monitors(); }
 
 private:
     TfrmMain& window_;
+    TQuelvinProFile& study_;
 };
 
 }  // namespace
 
 // The window shows the program's one study object, opened through the program's leases.
 void RunWindowAction(TfrmMain& window, TActionFile& actionFile) {
-    WindowActions actions(window);
-    ActionRunner(actions, actionFile, TheStudyAccess(), StudyFile(), ConfigFile()).RunActionFile();
-}
-
-bool DownloadWindowAction(TfrmMain& window, TActionFile& actionFile) {
-    WindowActions actions(window);
-    return ActionRunner(actions, actionFile, TheStudyAccess(), StudyFile(), ConfigFile())
-        .DownloadByActionFile();
+    TQuelvinProFile& study = StudyFile();
+    WindowActions actions(window, study);
+    ActionRunner(actions, actionFile, TheStudyAccess(), study, ConfigFile()).RunActionFile();
 }
 
 }  // namespace quelvin

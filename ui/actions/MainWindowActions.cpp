@@ -1,5 +1,4 @@
-// The main window's command-file run: the dispatch, the download and upload of a command file, and the first
-// showing's step that runs it and closes the window afterwards.
+// The first showing's step that runs the command file in the main window and closes the window afterwards.
 #include "core/commandfile/ActionFile.h"
 #include "core/text/Format.h"
 #include "platform/TerminationSignals.h"
@@ -12,30 +11,20 @@
 
 namespace quelvin {
 
-void TfrmMain::RunActionFile() {
-    if (!ActionFile) return;
-    RunWindowAction(*this, *ActionFile);
-}
-
-bool TfrmMain::DownloadByActionFile() {
-    if (!ActionFile) return false;
-    return DownloadWindowAction(*this, *ActionFile);
-}
-
-void TfrmMain::RunStartupActionFile() {
+void RunStartupActionFile(TfrmMain& window) {
     const std::string& name = CommandFileName();
     if (name.empty()) return;
-    Log("action file specified: " + name);
+    window.Log("action file specified: " + name);
     // A run that raised is reported to the caller and ends the program: nothing is left half done on screen
     // for an operator who is not there.
-    auto failed = [this](const std::string& message) {
-        Log(Format("Action failed: %s", {message}));
+    auto failed = [&window](const std::string& message) {
+        window.Log(Format("Action failed: %s", {message}));
         if (!ActionFile) return;
         try {
             ActionFile->SetResultCode(arActionFailed);
             ActionFile->SetResultText(ActionFailedText + message);
         } catch (const std::exception& error) {
-            Log(std::string("Result file not written: ") + error.what());
+            window.Log(std::string("Result file not written: ") + error.what());
         }
     };
     bool closeAfter = true;
@@ -45,14 +34,14 @@ void TfrmMain::RunStartupActionFile() {
         failed(ActionFile->Refusal());
     } else if (TerminationSignals::Caught()) {
         // Closed from outside before the action began: nothing of it starts.
-        Log("action file not run: the program is closing");
+        window.Log("action file not run: the program is closing");
     } else if (BoxAnsweredUnseen()) {
         // A box met nobody before the action began (the "/F:" study in use, say): its text is the run's
         // result, and an action run after it would write its output under that failure.
-        Log("action file not run: a box was answered by nobody");
+        window.Log("action file not run: a box was answered by nobody");
     } else {
         try {
-            RunActionFile();
+            if (ActionFile) RunWindowAction(window, *ActionFile);
             // A run that met a box ends: what the box asked was answered by nobody.
             closeAfter = ActionFile->GetAutomaticClose() || BoxAnsweredUnseen();
         } catch (const std::exception& error) {
@@ -67,7 +56,7 @@ void TfrmMain::RunStartupActionFile() {
         return;
     }
     // The window may never have been shown on a platform without windows: the loop is ended as well.
-    close();
+    window.close();
     QCoreApplication::quit();
 }
 

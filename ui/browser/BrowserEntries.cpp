@@ -1,9 +1,10 @@
 #include "ui/browser/BrowserEntries.h"
 
+#include "clinic/download/DownloadRoad.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/browser/DlgGetFileName.h"
 #include "ui/browser/DlgSelectPatient.h"
+#include "ui/download/MonitorCommandsView.h"
 
 #include <QPointer>
 
@@ -17,10 +18,10 @@ TdlgSelectPatient& SelectPatientDialog(TfrmMain& window) {
     dialog = new TdlgSelectPatient(&window);
     const QPointer<TfrmMain> owner(&window);
     dialog->Scanner().Splitter.FindCandidate = [owner](std::string& fileName) {
-        return owner && owner->FindSplitCandidate(fileName);
+        return owner && owner->MonitorCommands().Road().FindSplitCandidate(fileName);
     };
     dialog->Scanner().Splitter.Run = [owner](const std::string& fileName) {
-        return owner && owner->RunStudySplitter(fileName);
+        return owner && owner->MonitorCommands().Road().RunStudySplitter(fileName);
     };
     kept = dialog;
     return *dialog;
@@ -30,15 +31,9 @@ void RegisterBrowserEntries(MainWindowEntries& entries) {
     entries.OpenPatientFile = [](TfrmMain& window) {
         return SelectPatientDialog(window).OpenPatientFile(true) == 1;
     };
-    entries.PickPatientFile = [](TfrmMain& window, std::string& path) {
-        return SelectPatientDialog(window).PickPatientFile(path);
-    };
     entries.SelectPatientFiles = [](TfrmMain& window, const std::string& caption, bool offerConversion,
                                     std::vector<std::string>& files) {
         return SelectPatientDialog(window).SelectPatientFiles(files, caption, offerConversion) == 1;
-    };
-    entries.AskPatientFileName = [](TfrmMain& window, const std::string& prefix, std::string& fileName) {
-        return AskPatientFileName(fileName, prefix, &window);
     };
 }
 

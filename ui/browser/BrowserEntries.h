@@ -1,5 +1,5 @@
 #pragma once
-// The browser's and the new-file-name dialog's entries of the main window's table.
+// The browser's entries of the main window's table.
 
 namespace quelvin {
 
@@ -11,7 +11,7 @@ class TfrmMain;
 // kept while the window lives.
 TdlgSelectPatient& SelectPatientDialog(TfrmMain& window);
 
-// Sets OpenPatientFile, PickPatientFile, SelectPatientFiles and AskPatientFileName.
+// Sets OpenPatientFile and SelectPatientFiles.
 void RegisterBrowserEntries(MainWindowEntries& entries);
 
 }  // namespace quelvin

@@ -62,8 +62,13 @@ bool IsFile(const std::string& path) {
 
 }  // namespace
 
-DownloadRoad::DownloadRoad(RoadMonitors& monitors, RoadHost host, std::string programFolder)
-    : monitors_(monitors), host_(std::move(host)), programFolder_(std::move(programFolder)) {}
+DownloadRoad::DownloadRoad(RoadMonitors& monitors, RoadHost host, TQuelvinProFile& study,
+                           TConfigFile& settings, std::string programFolder)
+    : monitors_(monitors),
+      host_(std::move(host)),
+      study_(study),
+      settings_(settings),
+      programFolder_(std::move(programFolder)) {}
 
 int DownloadRoad::RunTransfer(const std::function<int()>& dialog) {
     TransferWatch watch(host_.WatchActivity, host_.RestartAutoLogoff);
@@ -71,7 +76,7 @@ int DownloadRoad::RunTransfer(const std::function<int()>& dialog) {
 }
 
 void DownloadRoad::UploadStudy() {
-    const MonitorDevice device = ConfiguredDevice(ConfigFile());
+    const MonitorDevice device = ConfiguredDevice(settings_);
     const MonitorGeneration* generation = GenerationOf(device);
     if (generation == nullptr || !generation->CanUpload()) return;
     const MonitorModel model = generation->Model();
@@ -86,7 +91,7 @@ bool DownloadRoad::DownloadStudy() {
         {MonitorModel::Merlo1, &DownloadRoad::DownloadMerlo1},
         {MonitorModel::Merlo2, &DownloadRoad::DownloadMerlo2},
     }};
-    const MonitorDevice device = ConfiguredDevice(ConfigFile());
+    const MonitorDevice device = ConfiguredDevice(settings_);
     for (const auto& [model, flow] : kFlows)
         if (device.Model == model) return (this->*flow)();
     return false;
@@ -96,10 +101,10 @@ bool DownloadRoad::DownloadStudy() {
 // ----------------------------------------------------------------------------------------------
 
 bool DownloadRoad::DownloadMerlo2() {
-    const Remembered before = RememberShownStudy();
+    const Remembered before = RememberShownStudy(study_);
     if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo2); }) != kDone)
         return false;
-    TConfigFile& settings = ConfigFile();
+    TConfigFile& settings = settings_;
     const bool promptForName = settings.GetPromptForPatientFileName();
     const std::string prependText = settings.GetPatientFilePrependText();
     const std::string prefix =
@@ -124,7 +129,7 @@ bool DownloadRoad::DownloadMerlo2() {
                     name = id = "*";
                     newFile = false;
                 } else if (ConfirmAbandonDownload()) {
-                    ReopenShownStudy(before);
+                    ReopenShownStudy(before, study_);
                     return false;
                 }
                 if (newFile) {
@@ -146,7 +151,7 @@ bool DownloadRoad::DownloadMerlo2() {
             }
             if (ConfirmAbandonDownload()) {
                 lease = PendingLease();
-                ReopenShownStudy(before);
+                ReopenShownStudy(before, study_);
                 return false;
             }
         }
@@ -154,7 +159,7 @@ bool DownloadRoad::DownloadMerlo2() {
 }
 
 bool DownloadRoad::DownloadMerlo1() {
-    const Remembered before = RememberShownStudy();
+    const Remembered before = RememberShownStudy(study_);
     if (RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Merlo1); }) != kDone)
         return false;
     const std::string name = TrimBlanks(monitors_.GetPatientName(MonitorModel::Merlo1));
@@ -176,7 +181,7 @@ bool DownloadRoad::DownloadMerlo1() {
             }
             if (ConfirmAbandonDownload()) {
                 lease = PendingLease();
-                ReopenShownStudy(before);
+                ReopenShownStudy(before, study_);
                 return false;
             }
         }
@@ -184,7 +189,7 @@ bool DownloadRoad::DownloadMerlo1() {
 }
 
 bool DownloadRoad::DownloadKestrelbox() {
-    const Remembered before = RememberShownStudy();
+    const Remembered before = RememberShownStudy(study_);
     const int result = RunTransfer([this] { return monitors_.ShowDownloadDialog(MonitorModel::Kestrelbox); });
     if (result == kFailed) ShowWarning("", GetResourceString(kTextNoAnswer));
     if (result != kDone) return false;
@@ -205,7 +210,7 @@ bool DownloadRoad::DownloadKestrelbox() {
                 }
                 if (ConfirmAbandonDownload()) {
                     lease = PendingLease();
-                    ReopenShownStudy(before);
+                    ReopenShownStudy(before, study_);
                     return false;
                 }
             }
@@ -231,7 +236,7 @@ bool DownloadRoad::AskForFile(const std::string& caption, const std::string& que
         } else if (answer == kNo && host_.PickPatientFile && host_.PickPatientFile(file)) {
             // an empty pick asks again
         } else if (ConfirmAbandonDownload()) {
-            ReopenShownStudy(before);
+            ReopenShownStudy(before, study_);
             return false;
         } else {
             file.clear();
@@ -243,7 +248,7 @@ bool DownloadRoad::AskForFile(const std::string& caption, const std::string& que
 bool DownloadRoad::FindPatientFile(const std::string& name, const std::string& id, std::string& fileName) {
     fileName.clear();
     TPatientFileList& list = PatientFileList();
-    list.SetFolder(ConfigFile().GetPatientFilePath());
+    list.SetFolder(settings_.GetPatientFilePath());
     std::string candidate;
     if (FindSplitCandidate(candidate)) {
         RunStudySplitter(candidate);
@@ -312,7 +317,7 @@ bool DownloadRoad::Guarded(const Remembered& study, const std::function<bool()>&
         return flow();
     } catch (...) {
         try {
-            ReopenShownStudy(study);
+            ReopenShownStudy(study, study_);
         } catch (const std::exception& error) {
             LogInfo(std::string("Study not reopened: ") + error.what());
         }
@@ -328,7 +333,7 @@ bool DownloadRoad::TakeFile(const std::string& fileName, PendingLease& lease) {
         return false;
     }
     try {
-        StudyFile().Open(fileName);
+        study_.Open(fileName);
     } catch (const std::exception& error) {
         lease = PendingLease();
         ShowWarning("", std::string(error.what()) + "\n" + fileName);
@@ -339,7 +344,7 @@ bool DownloadRoad::TakeFile(const std::string& fileName, PendingLease& lease) {
 
 bool DownloadRoad::SaveTo(MonitorModel model, const std::string& fileName, PendingLease& lease) {
     try {
-        monitors_.SaveDownload(model, StudyFile(), fileName, {});
+        monitors_.SaveDownload(model, study_, fileName, {});
     } catch (const std::exception& error) {
         lease = PendingLease();
         ShowWarning("", std::string(error.what()) + "\n" + fileName);
@@ -351,7 +356,7 @@ bool DownloadRoad::SaveTo(MonitorModel model, const std::string& fileName, Pendi
 }
 
 std::string DownloadRoad::NewFileName(const std::string& prefix) const {
-    return TQuelvinProFile::MakeUniqueFileName(ConfigFile().GetPatientFilePath(), prefix);
+    return TQuelvinProFile::MakeUniqueFileName(settings_.GetPatientFilePath(), prefix);
 }
 
 }  // namespace quelvin

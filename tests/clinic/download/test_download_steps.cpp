@@ -66,24 +66,24 @@ TEST_F(DownloadStepsTest, FindSplitCandidateLooksAtTheFirstFileOnly) {
 TEST_F(DownloadStepsTest, TheShownStudyComesBackAsItWasShown) {
     const std::string shown = MakeStudy("shown.qvp");
     ASSERT_EQ(TheStudyAccess().OpenForEdit(shown, 1), StudyAccess::OpenResult::Opened);
-    const RememberedStudy before = RememberShownStudy();
+    const RememberedStudy before = RememberShownStudy(StudyFile());
     EXPECT_EQ(before.FileName, StudyFile().FileName());
     EXPECT_EQ(before.Test, 1);
     StudyFile().Open(MakeStudy("other.qvp"));
-    ReopenShownStudy(before);
+    ReopenShownStudy(before, StudyFile());
     EXPECT_EQ(StudyFile().FileName(), before.FileName);
     EXPECT_EQ(StudyFile().TestNumber(), 1);
     EXPECT_TRUE(TheStudyAccess().CanWrite());
 
     TheStudyAccess().Close();
-    ReopenShownStudy(before);
+    ReopenShownStudy(before, StudyFile());
     EXPECT_EQ(StudyFile().FileName(), before.FileName);
     EXPECT_FALSE(TheStudyAccess().CanWrite());
 
     StudyFile().Open("");
-    const RememberedStudy none = RememberShownStudy();
+    const RememberedStudy none = RememberShownStudy(StudyFile());
     EXPECT_TRUE(none.FileName.empty());
-    ReopenShownStudy(none);
+    ReopenShownStudy(none, StudyFile());
     EXPECT_FALSE(StudyFile().IsOpen());
 }
 

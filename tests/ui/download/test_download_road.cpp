@@ -155,7 +155,9 @@ protected:
         return host;
     }
 
-    DownloadRoad MakeRoad() { return DownloadRoad(monitors, Host(), programFolder); }
+    DownloadRoad MakeRoad() {
+        return DownloadRoad(monitors, Host(), StudyFile(), ConfigFile(), programFolder);
+    }
 
     // A study file in the patient folder with its patient and `tests` tests of three readings.
     std::string MakeStudy(const std::string& name, const std::string& patient, const std::string& id,

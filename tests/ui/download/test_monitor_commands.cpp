@@ -1,10 +1,11 @@
 // The main window's Retrieve over the download road: after a download is appended, the new test is shown
 // with its calipers, on the real window with the shipped language library.
 #include "MainWindowFixture.h"
+#include "MonitorRecorders.h"
 
 #include "clinic/download/DownloadRoad.h"
 #include "core/text/Format.h"
-#include "ui/download/MainWindowRoadHost.h"
+#include "ui/download/MonitorCommandsView.h"
 #include "ui/widgets/ModelGrid.h"
 
 #include "support/StudyBuilder.h"
@@ -18,30 +19,13 @@ using namespace quelvin;
 
 namespace {
 
-// A second-generation monitor whose download is three readings of June 2005.
-class ThreeReadings : public RoadMonitors {
-public:
-    std::vector<std::string> Saved;
-    int ShowUploadDialog(MonitorModel) override { return 1; }
-    int ShowDownloadDialog(MonitorModel) override { return 1; }
-    std::string GetPatientName(MonitorModel) override { return " Doe, Jane "; }
-    std::string GetPatientID(MonitorModel) override { return "J-1"; }
-    void SaveDownload(MonitorModel, TQuelvinProFile& study, const std::string& fileName,
-                      const BeforeReadings&) override {
-        testsupport::SaveDownload(study, fileName, 3,
-                                  [](int i) { return testsupport::JuneReading(15, 9, i); });
-        Saved.push_back(fileName);
-    }
-};
-
 class MonitorCommandsTest : public mainwintest::MainWindowTest {
 protected:
     MonitorCommandsTest() {
         std::filesystem::create_directories(Path("patients"));
         ConfigFile().SetDevice(3);
         ConfigFile().SetPatientFilePath(Path("patients"));
-        window->RoadInstance =
-            std::make_shared<DownloadRoad>(monitors, MainWindowRoadHost(*window), Path("program") + "/");
+        window->MonitorCommands().UseMonitors(monitors, Path("program") + "/");
         SetMessageResponder([this](const MessageRequest& box) {
             Boxes.push_back(ToCp1252(box.Text));
             return box.Kind == MessageKind::Confirmation ? 6 : 1;  // Yes: a new file
@@ -53,14 +37,14 @@ protected:
         };
     }
 
-    ThreeReadings monitors;
+    monitortest::ThreeReadings monitors;
 };
 
 TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
     QTabWidget* controls = window->ui->pageGraphControls;
     controls->setCurrentWidget(window->ui->tabCalipersStats);
     Calls.clear();
-    window->DownloadStudy();
+    window->MonitorCommands().DownloadStudy();
 
     ASSERT_EQ(monitors.Saved.size(), 1u);
     const std::string file = monitors.Saved[0];
@@ -84,7 +68,7 @@ TEST_F(MonitorCommandsTest, AnAbandonedRetrieveLeavesThePagesAlone) {
         Boxes.push_back(ToCp1252(box.Text));
         return box.Kind == MessageKind::Confirmation ? 2 : 1;  // every question closed: abandon
     });
-    window->DownloadStudy();
+    window->MonitorCommands().DownloadStudy();
     EXPECT_TRUE(monitors.Saved.empty());
     EXPECT_EQ(Boxes.back(), GetResourceString(65));
     EXPECT_TRUE(window->StartPictureShown());

@@ -52,7 +52,6 @@ protected:
         MainWindowEntries registered;
         RegisterMainWindowEntries(registered);
         Entries().SelectConfiguration = registered.SelectConfiguration;
-        Entries().ViewMonitorConfig = registered.ViewMonitorConfig;
         window->Summary().UseServices(MainWindowSummaryHost(*window));
     }
     bool Called(const std::string& call) const {
