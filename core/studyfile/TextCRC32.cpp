@@ -7,13 +7,16 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+
 namespace quelvin {
 
 namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
-
-constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
@@ -21,9 +24,16 @@ constexpr std::size_t kChunk = 64 * 1024;
 // dozen bytes, its set-up dominated a save's CRC.
 void TextCrc32Feeder::Feed(std::string_view line) {
     if (line.find(kSkipMark) != std::string_view::npos) return;
-    line = line.substr(0, line.size() % 65536);  // never more than a chunk
-    if (buffer_.size() + line.size() > kChunk) Flush();
-    buffer_.append(line);
+    line = line.substr(0, line.size() % 65536);
+    if (used_ + line.size() > buffer_.size()) {
+        Flush();
+        if (line.size() > buffer_.size()) {  // a long line goes to zlib as it stands
+            crc_ = Crc32Update(crc_, line.data(), line.size());
+            return;
+        }
+    }
+    std::memcpy(buffer_.data() + used_, line.data(), line.size());
+    used_ += line.size();
 }
 
 uint32_t TextCrc32Feeder::Finish() {
@@ -32,9 +42,8 @@ uint32_t TextCrc32Feeder::Finish() {
 }
 
 void TextCrc32Feeder::Flush() {
-    if (buffer_.empty()) return;
-    crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    crc_ = Crc32Update(crc_, buffer_.data(), used_);
+    used_ = 0;
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
@@ -51,6 +60,32 @@ uint32_t CalcTextCRC32Bytes(std::string_view content) {
     TextCrc32Feeder feeder;
     for (const std::string_view line : Lines(content)) feeder.Feed(line);
     return feeder.Finish();
+}
+
+uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes) {
+    if (!bytes) return CalcTextCRC32Bytes(std::string_view());
+    // Keyed by the bytes' owner, not their address: a weak reference keeps the owner's record alive, so a
+    // new string at the same address is never taken for one whose CRC is remembered.
+    struct Known {
+        std::weak_ptr<const std::string> bytes;
+        uint32_t crc = 0;
+    };
+    static std::mutex mutex;
+    static std::array<Known, 4> known;
+    static std::size_t next = 0;
+    const auto same = [&bytes](const Known& k) {
+        return !k.bytes.owner_before(bytes) && !bytes.owner_before(k.bytes);
+    };
+    {
+        std::lock_guard lock(mutex);
+        const auto found = std::find_if(known.begin(), known.end(), same);
+        if (found != known.end()) return found->crc;
+    }
+    const uint32_t crc = CalcTextCRC32Bytes(std::string_view(*bytes));
+    std::lock_guard lock(mutex);
+    known[next] = Known{bytes, crc};
+    next = (next + 1) % known.size();
+    return crc;
 }
 
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {
