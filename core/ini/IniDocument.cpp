@@ -296,6 +296,19 @@ void IniDocument::ForEachLineLocked(Visit&& visit) const {
     }
 }
 
+namespace {
+
+// Copies `text` and a CR LF to `out`; where the copy ends.
+char* PutLine(char* out, std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+}  // namespace
+
 std::size_t IniDocument::TextSizeLocked() const {
     std::size_t size = 0;
     ForEachLineLocked([&size](std::string_view text, const Line*) { size += text.size() + 2; });
@@ -307,12 +320,7 @@ std::size_t IniDocument::TextSizeLocked() const {
 std::string IniDocument::SerializeLocked() const {
     std::string bytes(TextSizeLocked(), '\0');
     char* out = bytes.data();
-    ForEachLineLocked([&out](std::string_view text, const Line*) {
-        std::memcpy(out, text.data(), text.size());
-        out += text.size();
-        *out++ = '\r';
-        *out++ = '\n';
-    });
+    ForEachLineLocked([&out](std::string_view text, const Line*) { out = PutLine(out, text); });
     return bytes;
 }
 
@@ -327,7 +335,7 @@ std::string IniDocument::SerializeWithDigestLocked() {
         const auto found = s->keys.find(Trim(digest_->key));
         if (found != s->keys.end() && !found->second.empty()) target = &*found->second.front();
     }
-    if (target == nullptr) {  // never after WriteDigest, which found the line; computed on its own then
+    if (target == nullptr) {  // a key without a line yet: computed on a pass of its own, then written
         ResolveDigestLocked();
         return SerializeLocked();
     }
@@ -339,10 +347,7 @@ std::string IniDocument::SerializeWithDigestLocked() {
     ForEachLineLocked([&](std::string_view text, const Line* line) {
         if (line == target) targetAt = static_cast<std::size_t>(out - bytes.data());
         pending.digest->Feed(text);
-        std::memcpy(out, text.data(), text.size());
-        out += text.size();
-        *out++ = '\r';
-        *out++ = '\n';
+        out = PutLine(out, text);
     });
     const std::size_t before = target->text.size();
     const std::string value = pending.digest->Finish();
@@ -675,7 +680,8 @@ void IniDocument::ResolveDigestLocked() {
     ForEachLineLocked([&pending](std::string_view text, const Line*) { pending.digest->Feed(text); });
     const std::string value = pending.digest->Finish();
     CheckWriteLocked(pending.section, pending.key, value);
-    if (WriteValueLocked(SectionForWriteLocked(Trim(pending.section)), Trim(pending.key), value)) pending_ = true;
+    if (WriteValueLocked(SectionForWriteLocked(Trim(pending.section)), Trim(pending.key), value))
+        pending_ = true;
 }
 
 void IniDocument::DeleteKey(const std::string& shownName, std::string_view section, std::string_view key) {

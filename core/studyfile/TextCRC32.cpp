@@ -18,12 +18,21 @@ namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
 
+// Whether `line` holds kSkipMark, found from its "=" signs: a search for the mark's first letter stopped at
+// every "F" of the readings' hexadecimal records, and was most of the CRC's cost.
+bool HoldsSkipMark(std::string_view line) {
+    constexpr std::size_t kBefore = kSkipMark.size() - 1;
+    for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1))
+        if (at >= kBefore && line.substr(at - kBefore, kBefore) == kSkipMark.substr(0, kBefore)) return true;
+    return false;
+}
+
 }  // namespace
 
 // Gathers the counted lines into one buffer, so that zlib sees long runs: called once per line of a few
 // dozen bytes, its set-up dominated a save's CRC.
 void TextCrc32Feeder::Feed(std::string_view line) {
-    if (line.find(kSkipMark) != std::string_view::npos) return;
+    if (HoldsSkipMark(line)) return;
     line = line.substr(0, line.size() % 65536);
     if (used_ + line.size() > buffer_.size()) {
         Flush();
@@ -32,6 +41,7 @@ void TextCrc32Feeder::Feed(std::string_view line) {
             return;
         }
     }
+    if (line.empty()) return;
     std::memcpy(buffer_.data() + used_, line.data(), line.size());
     used_ += line.size();
 }

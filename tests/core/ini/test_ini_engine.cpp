@@ -655,8 +655,8 @@ TEST(IniDigest, TheValueIsTheDigestOfTheLinesAsTheyStoodAtTheCall) {
         const char* what;
         std::string before;  // the file
         bool inBatch;
-        bool writeAfter;     // a write inside the batch after the digest's call
-        std::string after;   // the file the commit leaves
+        bool writeAfter;    // a write inside the batch after the digest's call
+        std::string after;  // the file the commit leaves
     };
     const Case cases[] = {
         {"placeholder of the value's length", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\n", true, false,
@@ -665,8 +665,8 @@ TEST(IniDigest, TheValueIsTheDigestOfTheLinesAsTheyStoodAtTheCall) {
          "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
         {"the value already there", "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\n", true, false,
          "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
-        {"a write after the call is not in the value", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\n", true, true,
-         "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\nlate=yes\r\n"},
+        {"a write after the call is not in the value", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\n", true,
+         true, "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\nlate=yes\r\n"},
         {"outside a batch", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n", false, false,
          "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
     };

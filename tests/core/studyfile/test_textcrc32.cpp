@@ -92,6 +92,32 @@ TEST(TextCRC32, ManyLinesAcrossTheGatheringBufferGiveTheCrcOfTheirCountedBytes) 
     EXPECT_EQ(CalcTextCRC32Bytes(text), 0x26ed61c5u);
 }
 
+TEST(TextCRC32, ALineThatHoldsTheMarkAnywhereIsLeftOut) {
+    struct Case {
+        std::string line;
+        bool left;  // out of the CRC
+    };
+    const Case cases[] = {
+        {"FileCRC=", true},
+        {"FileCRC=12345678", true},
+        {"a=b FileCRC=x", true},
+        {"==FileCRC==", true},
+        {"x=FileCRC=", true},
+        {"ileCRC=1", false},
+        {"FileCRC 1", false},
+        {"FileCRc=1", false},
+        {"FFileCR=C=", false},
+        {"F=ileCRC=", false},
+        {"=", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = {"a=1", c.line, "b=2"};
+        EXPECT_EQ(CalcTextCRC32(lines), Crc32(c.left ? "a=1b=2" : "a=1" + c.line + "b=2")) << c.line;
+        EXPECT_EQ(CalcTextCRC32Bytes("a=1\r\n" + c.line + "\r\nb=2\r\n"), CalcTextCRC32(lines)) << c.line;
+    }
+}
+
 TEST(TextCRC32, AnUnreadableFileRaisesWithTheErrorNumber) {
     TempDir dir;
     try {
