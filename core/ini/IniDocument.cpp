@@ -435,7 +435,15 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {
-    auto bytes = std::make_shared<std::string>(digest_ ? SerializeWithDigestLocked() : SerializeLocked());
+    std::shared_ptr<std::string> bytes;
+    try {
+        bytes = std::make_shared<std::string>(digest_ ? SerializeWithDigestLocked() : SerializeLocked());
+    } catch (...) {
+        // A digest's value refused or its own failure (or no memory for the text): the change is dropped,
+        // as a failed write drops it, so that no later commit takes it out.
+        RestoreLocked();
+        throw;
+    }
     FileIdentity identity;
     try {
         WriteFileAtomically(path_, *bytes, &identity);

@@ -724,3 +724,45 @@ TEST(IniDigest, ADiscardedBatchOrADocumentOverBytesWritesNothing) {
                  EIniFileException);
     EXPECT_EQ(memory.ReadString("H", "Sum", ""), "000000");
 }
+
+namespace {
+
+// A digest whose value the commit cannot take: a refused value, or an exception of its own.
+class FailingDigest final : public IniLineDigest {
+public:
+    explicit FailingDigest(bool raise) : raise_(raise) {}
+    void Feed(std::string_view) override {}
+    std::string Finish() override {
+        if (raise_) throw std::runtime_error("digest failed");
+        return "two\nlines";
+    }
+
+private:
+    bool raise_;
+};
+
+}  // namespace
+
+TEST(IniDigest, ADigestThatFailsAtTheCommitLeavesTheDocumentAsTheFile) {
+    // The batch's writes fail with its commit: they must not be read back, nor go out with a later write.
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "the digest raises" : "a refused value");
+        TempDir dir;
+        const std::string original = "[H]\r\nSum=000000\r\n[S]\r\nk=old\r\n";
+        const std::string path = dir.write("d.ini", original);
+        TIniFile ini(path);
+        bool raised = false;
+        try {
+            IniBatch batch(ini);
+            ini.WriteString("S", "k", "batch");
+            ini.Document().WriteDigest(path, "H", "Sum", std::make_unique<FailingDigest>(raise));
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(readBytes(path), original);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
+        ini.WriteString("S", "other", "1");
+        EXPECT_EQ(readBytes(path), "[H]\r\nSum=000000\r\n[S]\r\nk=old\r\nother=1\r\n");
+    }
+}
