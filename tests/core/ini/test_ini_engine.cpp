@@ -766,3 +766,43 @@ TEST(IniDigest, ADigestThatFailsAtTheCommitLeavesTheDocumentAsTheFile) {
         EXPECT_EQ(readBytes(path), "[H]\r\nSum=000000\r\n[S]\r\nk=old\r\nother=1\r\n");
     }
 }
+
+TEST(IniReading, TheFirstLineOfAKeyWinsBeforeAndAfterItsSectionIsIndexed) {
+    // A section's first lookups go over its lines and a later one indexes them: every step below, after
+    // none to three lookups of another key, finds the lines the others find.
+    const std::string original =
+        "[S]\r\ndup=first\r\nDUP=second\r\nx=1\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n";
+    for (int lookups = 0; lookups <= 3; ++lookups) {
+        SCOPED_TRACE(std::to_string(lookups) + " lookups first");
+        TempDir dir;
+        const std::string path = dir.write("dup.ini", original);
+        TIniFile ini(path);
+        const auto look = [&] {
+            for (int i = 0; i < lookups; ++i) EXPECT_EQ(ini.ReadString("s", "X", ""), "1");
+        };
+        look();
+        EXPECT_EQ(ini.ReadString("S", "Dup", ""), "first");
+        EXPECT_EQ(ini.ReadString("S", "only", "<none>"), "<none>");
+        look();
+        std::vector<std::string> names;
+        ini.ReadSection("s", names);
+        EXPECT_EQ(names, (std::vector<std::string>{"dup", "x"}));
+        {
+            IniBatch batch(ini);
+            look();
+            ini.WriteString("s", "DUP", "w");
+            EXPECT_EQ(ini.ReadString("S", "dup", ""), "w");
+            ini.WriteString("S", "new", "n");
+        }
+        EXPECT_EQ(readBytes(path),
+                  "[S]\r\ndup=w\r\nDUP=second\r\nx=1\r\nnew=n\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n");
+        ReplaceOutside(dir, path, original);
+        look();
+        ini.DeleteKey("S", "dUp");
+        EXPECT_EQ(ini.ReadString("S", "dup", "<none>"), "<none>");
+        look();
+        ini.WriteString("S", "DUP", "back");
+        EXPECT_EQ(ini.ReadString("s", "dup", ""), "back");
+        EXPECT_EQ(readBytes(path), "[S]\r\nx=1\r\nDUP=back\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n");
+    }
+}
