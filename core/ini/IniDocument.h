@@ -55,11 +55,11 @@ public:
 
 // Across processes, a write on its own holds the file's CommitLock from its re-read of the file to its
 // rename, and an outermost batch from its start to its end, so that no other writer's commit falls in
-// between. Lookups go through hash indexes and never scan the lines. Every public operation takes the
-// document's own mutex, so single calls from several threads are safe; a batch, however, belongs to the
-// document and not to a thread, so writes from another thread while a batch is open join that batch. So does
-// a read snapshot: while one is open, every lookup on the document, from any thread, reads the version the
-// snapshot took, which keeps that version whole for the snapshot's owner.
+// between. A section's first two lookups go over its lines, later ones through its hash index. Every public
+// operation takes the document's own mutex, so single calls from several threads are safe; a batch, however,
+// belongs to the document and not to a thread, so writes from another thread while a batch is open join that
+// batch. So does a read snapshot: while one is open, every lookup on the document, from any thread, reads the
+// version the snapshot took, which keeps that version whole for the snapshot's owner.
 // `shownName` is the file name as the calling object knows it; messages use it.
 class IniDocument {
 public:
