@@ -233,6 +233,32 @@ void IniDocument::IndexLine(Section& section, LineList::iterator line) {
     if (!line->key.empty()) section.keys.try_emplace(line->key).first->second.push_back(line);
 }
 
+// A section's keys are indexed when first needed, into an index made large enough at once (grown line by
+// line, its rehashing was a good part of parsing a study). A parse indexes nothing: indexing every key of
+// a study was most of opening it, and an open followed by a save looks up one key in most sections.
+void IniDocument::EnsureIndexed(Section& section) {
+    if (section.indexed) return;
+    section.keys.reserve(section.body.size());
+    for (auto line = section.body.begin(); line != section.body.end(); ++line) IndexLine(section, line);
+    section.indexed = true;
+}
+
+// The first line of `key` in `section`: the first few lookups in a section not yet indexed go over its
+// lines, which costs less than indexing them for one or two lookups; the next one indexes it.
+const IniDocument::Line* IniDocument::FindKeyLine(Section& section, std::string_view key) {
+    constexpr int kScansBeforeIndex = 2;
+    if (!section.indexed && section.scans < kScansBeforeIndex) {
+        ++section.scans;
+        for (const Line& line : section.body)
+            if (!line.key.empty() && NoCaseEqual{}(line.key, key)) return &line;
+        return nullptr;
+    }
+    EnsureIndexed(section);
+    const auto it = section.keys.find(key);
+    if (it == section.keys.end() || it->second.empty()) return nullptr;
+    return &*it->second.front();
+}
+
 void IniDocument::ParseLocked(std::shared_ptr<const std::string> bytes) {
     // The old lines go before the bytes they are views into.
     sectionIndex_.clear();
@@ -241,18 +267,9 @@ void IniDocument::ParseLocked(std::shared_ptr<const std::string> bytes) {
     parsed_ = std::move(bytes);
     const std::string_view text = parsed_ ? std::string_view(*parsed_) : std::string_view();
     Section* current = nullptr;
-    // A section's keys are indexed once its lines are all in, into an index made large enough at once: grown
-    // line by line, its rehashing was a good part of parsing a study.
-    const auto index = [](Section* section) {
-        if (section == nullptr) return;
-        section->keys.reserve(section->body.size());
-        for (auto line = section->body.begin(); line != section->body.end(); ++line)
-            IndexLine(*section, line);
-    };
     for (const std::string_view line : Lines(text)) {
         std::string_view name;
         if (SectionNameOf(line, name)) {
-            index(current);
             Section& section = sections_.emplace_back(nodes_);
             section.header = line;
             section.name = name;
@@ -266,26 +283,80 @@ void IniDocument::ParseLocked(std::shared_ptr<const std::string> bytes) {
             added.key = KeyOfLine(line);
         }
     }
-    index(current);
 }
 
-std::string IniDocument::SerializeLocked() const {
-    std::size_t size = 0;
-    for (const auto& line : preamble_) size += line.size() + 2;
+// Calls `visit(text, line)` for every line in file order; `line` is the body line's entry, none for the
+// lines before the first section and the section headers.
+template <class Visit>
+void IniDocument::ForEachLineLocked(Visit&& visit) const {
+    for (const auto& line : preamble_) visit(line, static_cast<const Line*>(nullptr));
     for (const auto& section : sections_) {
-        size += section.header.size() + 2;
-        for (const auto& line : section.body) size += line.text.size() + 2;
+        visit(section.header, static_cast<const Line*>(nullptr));
+        for (const auto& line : section.body) visit(line.text, &line);
     }
-    std::string bytes;
-    bytes.reserve(size);
-    auto put = [&bytes](std::string_view line) {
-        bytes += line;
-        bytes += "\r\n";
-    };
-    for (const auto& line : preamble_) put(line);
-    for (const auto& section : sections_) {
-        put(section.header);
-        for (const auto& line : section.body) put(line.text);
+}
+
+namespace {
+
+// Copies `text` and a CR LF to `out`; where the copy ends.
+char* PutLine(char* out, std::string_view text) {
+    if (!text.empty()) std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+}  // namespace
+
+std::size_t IniDocument::TextSizeLocked() const {
+    std::size_t size = 0;
+    ForEachLineLocked([&size](std::string_view text, const Line*) { size += text.size() + 2; });
+    return size;
+}
+
+// The file's text, sized once and filled by copies rather than appends: building it was most of a commit
+// after the write itself.
+std::string IniDocument::SerializeLocked() const {
+    std::string bytes(TextSizeLocked(), '\0');
+    char* out = bytes.data();
+    ForEachLineLocked([&out](std::string_view text, const Line*) { out = PutLine(out, text); });
+    return bytes;
+}
+
+// The text with the pending digest's value in it: the digest is fed each line as it is copied, and its value
+// goes into the copy of its key's line when the line keeps its length (a second pass over the lines only
+// when it does not). The document's line takes the value as Write gives it.
+std::string IniDocument::SerializeWithDigestLocked() {
+    Section* s = FindSectionLocked(digest_->section);
+    const Line* target = nullptr;
+    if (s != nullptr) {
+        EnsureIndexed(*s);
+        const auto found = s->keys.find(Trim(digest_->key));
+        if (found != s->keys.end() && !found->second.empty()) target = &*found->second.front();
+    }
+    if (target == nullptr) {  // a key without a line yet: computed on a pass of its own, then written
+        ResolveDigestLocked();
+        return SerializeLocked();
+    }
+    const PendingDigest pending = std::move(*digest_);
+    digest_.reset();
+    std::string bytes(TextSizeLocked(), '\0');
+    char* out = bytes.data();
+    std::size_t targetAt = 0;
+    ForEachLineLocked([&](std::string_view text, const Line* line) {
+        if (line == target) targetAt = static_cast<std::size_t>(out - bytes.data());
+        pending.digest->Feed(text);
+        out = PutLine(out, text);
+    });
+    const std::size_t before = target->text.size();
+    const std::string value = pending.digest->Finish();
+    CheckWriteLocked(pending.section, pending.key, value);
+    if (WriteValueLocked(*s, Trim(pending.key), value)) {
+        if (target->text.size() == before)
+            std::memcpy(bytes.data() + targetAt, target->text.data(), before);
+        else
+            bytes = SerializeLocked();
     }
     return bytes;
 }
@@ -328,6 +399,7 @@ void IniDocument::RefreshLocked(const std::string& shownName, bool evenInSnapsho
 }
 
 void IniDocument::RestoreLocked() {
+    digest_.reset();
     ParseLocked(committedBytes_);
     pending_ = false;
 }
@@ -363,7 +435,15 @@ void IniDocument::CheckWritableLocked(const std::string& shownName) {
 }
 
 void IniDocument::CommitLocked(const std::string& shownName) {
-    auto bytes = std::make_shared<std::string>(SerializeLocked());
+    std::shared_ptr<std::string> bytes;
+    try {
+        bytes = std::make_shared<std::string>(digest_ ? SerializeWithDigestLocked() : SerializeLocked());
+    } catch (...) {
+        // A digest's value refused or its own failure (or no memory for the text): the change is dropped,
+        // as a failed write drops it, so that no later commit takes it out.
+        RestoreLocked();
+        throw;
+    }
     FileIdentity identity;
     try {
         WriteFileAtomically(path_, *bytes, &identity);
@@ -426,19 +506,21 @@ std::optional<std::string> IniDocument::Read(const std::string& shownName, std::
 bool IniDocument::ReadInto(const std::string& shownName, std::string_view section, std::string_view key,
                            std::string& value) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     ++counters_.Lookups;
     ++gLookups;
-    const Section* s = FindSectionLocked(section);
+    Section* s = FindSectionLocked(section);
     if (s == nullptr) return false;
-    const auto it = s->keys.find(Trim(key));
-    if (it == s->keys.end() || it->second.empty()) return false;
-    value.assign(ValueOfLine(it->second.front()->text));
+    const Line* line = FindKeyLine(*s, Trim(key));
+    if (line == nullptr) return false;
+    value.assign(ValueOfLine(line->text));
     return true;
 }
 
 std::vector<std::string> IniDocument::SectionNames(const std::string& shownName) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     std::vector<std::string> names;
     for (auto it = sections_.begin(); it != sections_.end(); ++it)
@@ -448,10 +530,12 @@ std::vector<std::string> IniDocument::SectionNames(const std::string& shownName)
 
 std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std::string_view section) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     std::vector<std::string> names;
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return names;
+    EnsureIndexed(*s);
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
         if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) names.emplace_back(it->key);
     return names;
@@ -460,9 +544,11 @@ std::vector<std::string> IniDocument::KeyNames(const std::string& shownName, std
 void IniDocument::ForEachKeyName(const std::string& shownName, std::string_view section,
                                  const std::function<void(std::string_view)>& visit) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
+    EnsureIndexed(*s);
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
         if (!it->key.empty() && IsFirstOf(s->keys, it->key, it)) visit(it->key);
 }
@@ -470,10 +556,12 @@ void IniDocument::ForEachKeyName(const std::string& shownName, std::string_view 
 std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(const std::string& shownName,
                                                                             std::string_view section) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     std::vector<std::pair<std::string, std::string>> values;
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return values;
+    EnsureIndexed(*s);
     for (auto it = s->body.begin(); it != s->body.end(); ++it)
         if (!it->key.empty() && IsFirstOf(s->keys, it->key, it))
             values.emplace_back(it->key, ValueOfLine(it->text));
@@ -482,12 +570,14 @@ std::vector<std::pair<std::string, std::string>> IniDocument::SectionValues(cons
 
 bool IniDocument::HasSection(const std::string& shownName, std::string_view section) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     return FindSectionLocked(section) != nullptr;
 }
 
 std::vector<std::string> IniDocument::RawLines(const std::string& shownName) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     std::vector<std::string> lines(preamble_.begin(), preamble_.end());
     for (const auto& section : sections_) {
@@ -500,6 +590,7 @@ std::vector<std::string> IniDocument::RawLines(const std::string& shownName) {
 void IniDocument::ForEachLine(const std::string& shownName,
                               const std::function<void(std::string_view)>& visit) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     RefreshLocked(shownName);
     for (const auto& line : preamble_) visit(line);
     for (const auto& section : sections_) {
@@ -510,9 +601,7 @@ void IniDocument::ForEachLine(const std::string& shownName,
 
 // --- writing -------------------------------------------------------------------------------------------
 
-void IniDocument::Write(const std::string& shownName, std::string_view section, std::string_view key,
-                        std::string_view value) {
-    std::lock_guard lock(mutex_);
+void IniDocument::CheckWriteLocked(std::string_view section, std::string_view key, std::string_view value) {
     const std::string_view sectionName = Trim(section);
     const std::string_view keyName = Trim(key);
     // Each refused text would add lines to the file or could never be read back as written.
@@ -525,22 +614,27 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
         RefuseLocked(EIniFileException("Value too long: " + std::string(section) + " " + std::string(key)));
     if (HasAny(value, kLineBreaksAndNul))
         RefuseLocked(EIniFileException("Invalid value: " + std::string(section) + " " + std::string(key)));
+}
 
-    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
-    CheckWritableLocked(shownName);
-    Section* s = FindSectionLocked(sectionName);
-    if (s == nullptr) {
-        Section& added = sections_.emplace_back(nodes_);
-        added.written = "[" + std::string(sectionName) + "]";
-        added.header = added.written;
-        added.name = added.header.substr(1, sectionName.size());
-        sectionIndex_.try_emplace(added.name).first->second.push_back(std::prev(sections_.end()));
-        s = &added;
-    }
+IniDocument::Section& IniDocument::SectionForWriteLocked(std::string_view sectionName) {
+    if (Section* s = FindSectionLocked(sectionName)) return *s;
+    Section& added = sections_.emplace_back(nodes_);
+    added.written = "[" + std::string(sectionName) + "]";
+    added.header = added.written;
+    added.name = added.header.substr(1, sectionName.size());
+    added.indexed = true;  // no lines yet
+    sectionIndex_.try_emplace(added.name).first->second.push_back(std::prev(sections_.end()));
+    return added;
+}
+
+// Whether the section changed: a key that reads back `value` already stays as it is.
+bool IniDocument::WriteValueLocked(Section& section, std::string_view keyName, std::string_view value) {
+    Section* const s = &section;
+    EnsureIndexed(*s);
     const auto found = s->keys.find(keyName);
     if (found != s->keys.end() && !found->second.empty()) {
         Line& line = *found->second.front();
-        if (ValueOfLine(line.text) == value) return;  // same value read back: nothing to commit
+        if (ValueOfLine(line.text) == value) return false;  // same value read back: nothing to commit
         // The entry's name is a view of the line's text: out of the index while the text changes.
         auto entry = s->keys.extract(found);
         const std::size_t keySize = line.key.size();
@@ -560,15 +654,52 @@ void IniDocument::Write(const std::string& shownName, std::string_view section, 
         inserted->key = inserted->text.substr(0, keyName.size());
         IndexLine(*s, inserted);
     }
-    ChangedLocked(shownName);
+    return true;
+}
+
+void IniDocument::Write(const std::string& shownName, std::string_view section, std::string_view key,
+                        std::string_view value) {
+    std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
+    CheckWriteLocked(section, key, value);
+    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
+    CheckWritableLocked(shownName);
+    if (WriteValueLocked(SectionForWriteLocked(Trim(section)), Trim(key), value)) ChangedLocked(shownName);
+}
+
+void IniDocument::WriteDigest(const std::string& shownName, std::string_view section, std::string_view key,
+                              std::unique_ptr<IniLineDigest> digest) {
+    std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
+    CheckWriteLocked(section, key, "");
+    const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
+    CheckWritableLocked(shownName);
+    digest_ = PendingDigest{std::string(section), std::string(key), std::move(digest)};
+    if (batchDepth_ > 0) return;  // the batch's commit computes it
+    ResolveDigestLocked();
+    if (pending_) CommitLocked(shownName);
+}
+
+// Computes and writes a pending digest's value from the lines as they stand, on its own pass over them.
+void IniDocument::ResolveDigestLocked() {
+    if (!digest_) return;
+    const PendingDigest pending = std::move(*digest_);
+    digest_.reset();
+    ForEachLineLocked([&pending](std::string_view text, const Line*) { pending.digest->Feed(text); });
+    const std::string value = pending.digest->Finish();
+    CheckWriteLocked(pending.section, pending.key, value);
+    if (WriteValueLocked(SectionForWriteLocked(Trim(pending.section)), Trim(pending.key), value))
+        pending_ = true;
 }
 
 void IniDocument::DeleteKey(const std::string& shownName, std::string_view section, std::string_view key) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
     Section* s = FindSectionLocked(section);
     if (s == nullptr) return;
+    EnsureIndexed(*s);
     const auto found = s->keys.find(Trim(key));
     if (found == s->keys.end()) return;
     // Every line of a duplicated key goes, so that the key reads as missing afterwards; the entry first, as
@@ -581,6 +712,7 @@ void IniDocument::DeleteKey(const std::string& shownName, std::string_view secti
 
 void IniDocument::EraseSection(const std::string& shownName, std::string_view section) {
     std::lock_guard lock(mutex_);
+    ResolveDigestLocked();
     const std::unique_ptr<CommitLock> commitLock = LockForWriteLocked(shownName);
     CheckWritableLocked(shownName);
     const auto found = sectionIndex_.find(Trim(section));
@@ -627,6 +759,7 @@ void IniDocument::EndBatch(const std::string& shownName, bool normal) {
         batchDiscarded_ = false;
         return;
     }
+    if (digest_ && !pending_) ResolveDigestLocked();  // its value may be all there is to commit
     if (pending_) CommitLocked(shownName);
 }
 

@@ -34,6 +34,15 @@ bool ParseIniSectionLine(std::string_view line, std::string& name);
 // quotes off. Both are views into `line`.
 bool ParseIniKeyLine(std::string_view line, std::string_view& key, std::string_view& value);
 
+// What a value computed from the file's own text is made from (the study file's CRC): fed the file's lines
+// in order, each without its line end, and asked for the value at the end.
+class IniLineDigest {
+public:
+    virtual ~IniLineDigest() = default;
+    virtual void Feed(std::string_view line) = 0;
+    virtual std::string Finish() = 0;
+};
+
 // An ini file that cannot be read or written, or a write the engine refuses. `Errno` is the C library's error
 // number when a system call failed (0 otherwise); `Detail` says which step failed, for the log.
 class EIniFileException : public Exception {
@@ -46,11 +55,11 @@ public:
 
 // Across processes, a write on its own holds the file's CommitLock from its re-read of the file to its
 // rename, and an outermost batch from its start to its end, so that no other writer's commit falls in
-// between. Lookups go through hash indexes and never scan the lines. Every public operation takes the
-// document's own mutex, so single calls from several threads are safe; a batch, however, belongs to the
-// document and not to a thread, so writes from another thread while a batch is open join that batch. So does
-// a read snapshot: while one is open, every lookup on the document, from any thread, reads the version the
-// snapshot took, which keeps that version whole for the snapshot's owner.
+// between. A section's first two lookups go over its lines, later ones through its hash index. Every public
+// operation takes the document's own mutex, so single calls from several threads are safe; a batch, however,
+// belongs to the document and not to a thread, so writes from another thread while a batch is open join that
+// batch. So does a read snapshot: while one is open, every lookup on the document, from any thread, reads the
+// version the snapshot took, which keeps that version whole for the snapshot's owner.
 // `shownName` is the file name as the calling object knows it; messages use it.
 class IniDocument {
 public:
@@ -107,6 +116,15 @@ public:
                std::string_view value);
     void DeleteKey(const std::string& shownName, std::string_view section, std::string_view key);
     void EraseSection(const std::string& shownName, std::string_view section);
+    // Writes to `key` in `section` the value `digest` makes of the file's lines as they stand now, every
+    // line fed to it, that key's own line too, so the digest must leave out that line's value. Inside a
+    // batch the lines are fed while the batch's commit builds the file's text, one pass over them instead of
+    // two, and the value goes into that text; any other use of the document before then computes and writes
+    // it first, so the value is always the one of the lines as they stood at this call. The key must hold a
+    // value already (a placeholder of the value's length saves a second pass), and the value must be one
+    // Write accepts. Refused as Write is (a document over bytes, a discarded batch).
+    void WriteDigest(const std::string& shownName, std::string_view section, std::string_view key,
+                     std::unique_ptr<IniLineDigest> digest);
     // Commits a change left pending (none outside a batch); inside a batch the batch's end commits.
     void Flush(const std::string& shownName);
 
@@ -191,14 +209,24 @@ private:
         std::string_view name;    // trimmed, part of `header`
         std::string written;      // the header of a section the engine wrote
         LineList body;
-        NoCaseMap<KeyLines> keys;  // key, any case -> lines in order
+        NoCaseMap<KeyLines> keys;  // key, any case -> lines in order; made at the section's first use of it
+        bool indexed = false;      // whether `keys` holds every key line of `body`
+        int scans = 0;             // lookups answered by going over `body` while not indexed
     };
     using SectionList = std::pmr::list<Section>;
 
     IniDocument(std::string canonicalPath, bool inMemory);
 
     void ParseLocked(std::shared_ptr<const std::string> bytes);
+    std::size_t TextSizeLocked() const;
+    template <class Visit>
+    void ForEachLineLocked(Visit&& visit) const;
     std::string SerializeLocked() const;
+    std::string SerializeWithDigestLocked();
+    void CheckWriteLocked(std::string_view section, std::string_view key, std::string_view value);
+    Section& SectionForWriteLocked(std::string_view sectionName);
+    bool WriteValueLocked(Section& section, std::string_view keyName, std::string_view value);
+    void ResolveDigestLocked();
     void LoadLocked(const std::string& shownName);
     void EnsureLoadedLocked(const std::string& shownName);
     void RefreshLocked(const std::string& shownName, bool evenInSnapshot = false);
@@ -210,6 +238,8 @@ private:
     [[noreturn]] void RefuseLocked(const EIniFileException& error);
     Section* FindSectionLocked(std::string_view section);
     static void IndexLine(Section& section, LineList::iterator line);
+    static void EnsureIndexed(Section& section);
+    static const Line* FindKeyLine(Section& section, std::string_view key);
 
     const std::string path_;
     const bool inMemory_;
@@ -232,6 +262,13 @@ private:
     int snapshotDepth_ = 0;
     bool batchDiscarded_ = false;
     std::unique_ptr<CommitLock> batchLock_;  // held from the outermost batch's start to its end
+    // A value WriteDigest left for the batch's commit to compute.
+    struct PendingDigest {
+        std::string section;
+        std::string key;
+        std::unique_ptr<IniLineDigest> digest;
+    };
+    std::optional<PendingDigest> digest_;
     Counters counters_;
 };
 

@@ -129,13 +129,14 @@ void TQuelvinProFile::OpenOver(const std::string& name, std::shared_ptr<IniDocum
     // document parsed, so another program's commit cannot fall between them. The file is read again only
     // when those bytes are not at hand (changes of an open batch: the file on disk is checked, as before)
     // and when the CRCs differ while the file changed since it was read (one written in place, read half
-    // old and half new); a mismatch counts when the file stayed the same.
+    // old and half new); a mismatch counts when the file stayed the same. Bytes checked once (a study the
+    // program holds open, opened again to be saved into) are not gone over again.
     constexpr int kOpenAttempts = 20;
     for (int attempt = 1;; ++attempt) {
         IniSnapshot look = Snapshot();
         const uint32_t stored = ReadStoredCRC();
         const std::shared_ptr<const std::string> bytes = stored != 0 ? parsed.CommittedBytes() : nullptr;
-        const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
+        const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(bytes) : CalcFileCRC();
         if (stored == computed) {
             if (keep != nullptr) *keep = std::move(look);
             return;
@@ -203,22 +204,42 @@ uint32_t TQuelvinProFile::ReadStoredCRC() {
     return *value;
 }
 
+namespace {
+
+std::string StoredCRCText(uint32_t value) {
+    return Format("%8.8x", {value});
+}
+
+// The file's CRC as the engine's commit writes the file out, in the same pass (the CRC leaves out the line
+// that holds it).
+class FileCRCDigest final : public IniLineDigest {
+public:
+    void Feed(std::string_view line) override { crc_.Feed(line); }
+    std::string Finish() override { return StoredCRCText(crc_.Finish()); }
+
+private:
+    TextCrc32Feeder crc_;
+};
+
+}  // namespace
+
 void TQuelvinProFile::WriteFileCRC(uint32_t value) {
     if (!IsOpen()) return;
     TNewINIFile& ini = Writer();
     IniBatch batch(ini);
     ini.UpdateFile();
-    if (value == 0) {
-        // A file without the key would gain it (and perhaps its section line) after the CRC was taken; a
-        // placeholder put in first is a line the CRC leaves out.
-        if (ini.ReadString(HeaderSection, KeyFileCRC, "").empty())
-            ini.WriteString(HeaderSection, KeyFileCRC, "00000000");
-        // Fed from the document's lines as they stand: a copy of them all cost a save as much as the CRC.
-        TextCrc32Feeder crc;
-        ini.Document().ForEachLine(ini.FileName(), [&crc](std::string_view line) { crc.Feed(line); });
-        value = crc.Finish();
+    if (value != 0) {
+        ini.WriteString(HeaderSection, KeyFileCRC, StoredCRCText(value));
+        return;
     }
-    ini.WriteString(HeaderSection, KeyFileCRC, Format("%8.8x", {value}));
+    // A file without the key would gain it (and perhaps its section line) after the CRC was taken; a
+    // placeholder put in first is a line the CRC leaves out, and of the value's length, so that the commit
+    // puts the value into the text it has built.
+    if (ini.ReadString(HeaderSection, KeyFileCRC, "").empty())
+        ini.WriteString(HeaderSection, KeyFileCRC, StoredCRCText(0));
+    // Computed by the commit as it builds the file's text (the batch's, or this one's), from the lines as
+    // they stand now: a pass of its own over them cost a save as much as building the text.
+    ini.Document().WriteDigest(ini.FileName(), HeaderSection, KeyFileCRC, std::make_unique<FileCRCDigest>());
 }
 
 // --- tests -----------------------------------------------------------------------------------------------

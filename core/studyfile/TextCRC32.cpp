@@ -3,9 +3,15 @@
 #include "core/fs/WholeFile.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
+#include "core/text/Immortal.h"
 #include "core/text/Lines.h"
 
 #include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
 
 namespace quelvin {
 
@@ -13,17 +19,32 @@ namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
 
-constexpr std::size_t kChunk = 64 * 1024;
+// Whether `line` holds kSkipMark, found from its "=" signs: a search for the mark's first letter stopped at
+// every "F" of the readings' hexadecimal records, and was most of the CRC's cost.
+bool HoldsSkipMark(std::string_view line) {
+    constexpr std::size_t kBefore = kSkipMark.size() - 1;
+    for (std::size_t at = line.find('='); at != std::string_view::npos; at = line.find('=', at + 1))
+        if (at >= kBefore && line.substr(at - kBefore, kBefore) == kSkipMark.substr(0, kBefore)) return true;
+    return false;
+}
 
 }  // namespace
 
 // Gathers the counted lines into one buffer, so that zlib sees long runs: called once per line of a few
 // dozen bytes, its set-up dominated a save's CRC.
 void TextCrc32Feeder::Feed(std::string_view line) {
-    if (line.find(kSkipMark) != std::string_view::npos) return;
-    line = line.substr(0, line.size() % 65536);  // never more than a chunk
-    if (buffer_.size() + line.size() > kChunk) Flush();
-    buffer_.append(line);
+    if (HoldsSkipMark(line)) return;
+    line = line.substr(0, line.size() % 65536);
+    if (used_ + line.size() > buffer_.size()) {
+        Flush();
+        if (line.size() > buffer_.size()) {  // a long line goes to zlib as it stands
+            crc_ = Crc32Update(crc_, line.data(), line.size());
+            return;
+        }
+    }
+    if (line.empty()) return;
+    std::memcpy(buffer_.data() + used_, line.data(), line.size());
+    used_ += line.size();
 }
 
 uint32_t TextCrc32Feeder::Finish() {
@@ -32,9 +53,8 @@ uint32_t TextCrc32Feeder::Finish() {
 }
 
 void TextCrc32Feeder::Flush() {
-    if (buffer_.empty()) return;
-    crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    crc_ = Crc32Update(crc_, buffer_.data(), used_);
+    used_ = 0;
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
@@ -51,6 +71,46 @@ uint32_t CalcTextCRC32Bytes(std::string_view content) {
     TextCrc32Feeder feeder;
     for (const std::string_view line : Lines(content)) feeder.Feed(line);
     return feeder.Finish();
+}
+
+namespace {
+
+// The CRCs remembered of byte strings that never change, for CalcTextCRC32Bytes. Never destroyed (Immortal):
+// a worker thread may open a study while the program exits.
+struct KnownCRCs {
+    // Keyed by the bytes' owner and their address: a weak reference keeps the owner's record alive, so a new
+    // string at the same address is never taken for one whose CRC is remembered, and one owner may hold
+    // several strings.
+    struct Known {
+        std::weak_ptr<const std::string> owner;
+        const std::string* bytes = nullptr;
+        uint32_t crc = 0;
+    };
+    std::mutex mutex;
+    std::array<Known, 4> known;
+    std::size_t next = 0;
+};
+
+}  // namespace
+
+uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes) {
+    if (!bytes) return CalcTextCRC32Bytes(std::string_view());
+    // A pointer that owns nothing says nothing of how long its bytes stay as they are.
+    if (bytes.use_count() == 0) return CalcTextCRC32Bytes(std::string_view(*bytes));
+    KnownCRCs& memo = Immortal<KnownCRCs, KnownCRCs>();
+    const auto same = [&bytes](const KnownCRCs::Known& k) {
+        return k.bytes == bytes.get() && !k.owner.owner_before(bytes) && !bytes.owner_before(k.owner);
+    };
+    {
+        std::lock_guard lock(memo.mutex);
+        const auto found = std::find_if(memo.known.begin(), memo.known.end(), same);
+        if (found != memo.known.end()) return found->crc;
+    }
+    const uint32_t crc = CalcTextCRC32Bytes(std::string_view(*bytes));
+    std::lock_guard lock(memo.mutex);
+    memo.known[memo.next] = KnownCRCs::Known{bytes, bytes.get(), crc};
+    memo.next = (memo.next + 1) % memo.known.size();
+    return crc;
 }
 
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {

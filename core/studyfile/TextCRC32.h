@@ -5,7 +5,9 @@
 // (core/text/Lines.h): at LF, a CR just before it belonging to the line end. Only the first (length mod
 // 65536) bytes of a line count, as the format's readers have always fed lines.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,10 @@ uint32_t Crc32(std::string_view bytes);
 uint32_t CalcTextCRC32(const std::string& fileName);
 // The CRC of a file's content held in memory.
 uint32_t CalcTextCRC32Bytes(std::string_view content);
+// The CRC of bytes that never change once made (a document's bytes as read or committed): remembered for the
+// last few such byte strings, so that opening a study whose bytes the process has checked already does not
+// go over them again. The same value as CalcTextCRC32Bytes(*bytes).
+uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes);
 // The CRC of lines as they will be written (each without its line end).
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines);
 
@@ -34,7 +40,10 @@ public:
 private:
     void Flush();
     uint32_t crc_ = 0xFFFFFFFFu;
-    std::string buffer_;
+    // Lines gathered for zlib, held in the object: a buffer grown from the heap by doubling was a good part
+    // of the check in the sanitizer builds, which fill and fault in each new block.
+    std::size_t used_ = 0;
+    std::array<char, 16 * 1024> buffer_;
 };
 
 }  // namespace quelvin

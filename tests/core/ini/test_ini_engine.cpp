@@ -8,6 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -611,5 +613,196 @@ TEST(IniReading, EveryByteOfANameMatchesExactlyAsSameTextNoCaseSays) {
                     expected = std::to_string(byte);
             ASSERT_EQ(ini.ReadString("s", keyWith(asked), "<none>"), expected) << "byte " << asked;
         }
+    }
+}
+
+namespace {
+
+// Counts the bytes of the lines it is fed, leaving out its own line ("Sum..."), and keeps the lines.
+class ByteSum final : public IniLineDigest {
+public:
+    explicit ByteSum(std::vector<std::string>* fed) : fed_(fed) {}
+    void Feed(std::string_view line) override {
+        fed_->emplace_back(line);
+        if (line.substr(0, 3) != "Sum") total_ += line.size();
+    }
+    std::string Finish() override {
+        char text[16];
+        std::snprintf(text, sizeof text, "%06zu", total_);
+        return text;
+    }
+
+private:
+    std::vector<std::string>* fed_;
+    std::size_t total_ = 0;
+};
+
+std::vector<std::string> LinesOf(const std::string& crlfText) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < crlfText.size();) {
+        const std::size_t end = crlfText.find("\r\n", at);
+        lines.push_back(crlfText.substr(at, end - at));
+        at = end + 2;
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(IniDigest, TheValueIsTheDigestOfTheLinesAsTheyStoodAtTheCall) {
+    // The bytes of "[H]", "a=1", "[S]", "k=v" and "new=x" are 3 + 3 + 3 + 3 + 5.
+    struct Case {
+        const char* what;
+        std::string before;  // the file
+        bool inBatch;
+        bool writeAfter;    // a write inside the batch after the digest's call
+        std::string after;  // the file the commit leaves
+    };
+    const Case cases[] = {
+        {"placeholder of the value's length", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\n", true, false,
+         "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
+        {"placeholder of another length, spaced", "[H]\r\nSum = 0\r\na=1\r\n[S]\r\nk=v\r\n", true, false,
+         "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
+        {"the value already there", "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\n", true, false,
+         "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
+        {"a write after the call is not in the value", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\n", true,
+         true, "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\nlate=yes\r\n"},
+        {"outside a batch", "[H]\r\nSum=000000\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n", false, false,
+         "[H]\r\nSum=000017\r\na=1\r\n[S]\r\nk=v\r\nnew=x\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.write("d.ini", c.before);
+        TIniFile ini(path);
+        std::vector<std::string> fed;
+        IniDocument::ResetProcessCounters();
+        {
+            std::optional<IniBatch> batch;
+            if (c.inBatch) {
+                batch.emplace(ini);
+                ini.WriteString("S", "new", "x");
+            }
+            ini.Document().WriteDigest(path, "H", "Sum", std::make_unique<ByteSum>(&fed));
+            if (c.writeAfter) {
+                EXPECT_EQ(ini.ReadString("H", "Sum", ""), "000017") << c.what;
+                ini.WriteString("S", "late", "yes");
+            }
+        }
+        EXPECT_EQ(readBytes(path), c.after) << c.what;
+        EXPECT_EQ(IniDocument::ProcessCounters().Commits, 1u) << c.what;
+        EXPECT_EQ(*ini.Document().CommittedBytes(), c.after) << c.what;
+        // Fed every line once, its own too, as the lines stood at the call.
+        std::vector<std::string> expected = LinesOf(c.writeAfter ? c.before : c.after);
+        if (c.writeAfter) expected.push_back("new=x");
+        for (auto& line : expected)
+            if (line.substr(0, 3) == "Sum") line = LinesOf(c.before)[1];
+        EXPECT_EQ(fed, expected) << c.what;
+        EXPECT_EQ(ini.ReadString("H", "Sum", ""), "000017") << c.what;
+    }
+}
+
+TEST(IniDigest, ADiscardedBatchOrADocumentOverBytesWritesNothing) {
+    TempDir dir;
+    const std::string original = "[H]\r\nSum=000000\r\n";
+    const std::string path = dir.write("d.ini", original);
+    TIniFile ini(path);
+    std::vector<std::string> fed;
+    IniDocument::ResetProcessCounters();
+    try {
+        IniBatch batch(ini);
+        ini.Document().WriteDigest(path, "H", "Sum", std::make_unique<ByteSum>(&fed));
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(readBytes(path), original);
+    EXPECT_EQ(ini.ReadString("H", "Sum", ""), "000000");
+    EXPECT_EQ(IniDocument::ProcessCounters().Commits, 0u);
+
+    TIniFile memory("m.ini", IniDocument::OverBytes("m.ini", original));
+    IniBatch batch(memory);
+    EXPECT_THROW(memory.Document().WriteDigest("m.ini", "H", "Sum", std::make_unique<ByteSum>(&fed)),
+                 EIniFileException);
+    EXPECT_EQ(memory.ReadString("H", "Sum", ""), "000000");
+}
+
+namespace {
+
+// A digest whose value the commit cannot take: a refused value, or an exception of its own.
+class FailingDigest final : public IniLineDigest {
+public:
+    explicit FailingDigest(bool raise) : raise_(raise) {}
+    void Feed(std::string_view) override {}
+    std::string Finish() override {
+        if (raise_) throw std::runtime_error("digest failed");
+        return "two\nlines";
+    }
+
+private:
+    bool raise_;
+};
+
+}  // namespace
+
+TEST(IniDigest, ADigestThatFailsAtTheCommitLeavesTheDocumentAsTheFile) {
+    // The batch's writes fail with its commit: they must not be read back, nor go out with a later write.
+    for (const bool raise : {false, true}) {
+        SCOPED_TRACE(raise ? "the digest raises" : "a refused value");
+        TempDir dir;
+        const std::string original = "[H]\r\nSum=000000\r\n[S]\r\nk=old\r\n";
+        const std::string path = dir.write("d.ini", original);
+        TIniFile ini(path);
+        bool raised = false;
+        try {
+            IniBatch batch(ini);
+            ini.WriteString("S", "k", "batch");
+            ini.Document().WriteDigest(path, "H", "Sum", std::make_unique<FailingDigest>(raise));
+        } catch (const std::exception&) {
+            raised = true;
+        }
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(readBytes(path), original);
+        EXPECT_EQ(ini.ReadString("S", "k", ""), "old");
+        ini.WriteString("S", "other", "1");
+        EXPECT_EQ(readBytes(path), "[H]\r\nSum=000000\r\n[S]\r\nk=old\r\nother=1\r\n");
+    }
+}
+
+TEST(IniReading, TheFirstLineOfAKeyWinsBeforeAndAfterItsSectionIsIndexed) {
+    // A section's first lookups go over its lines and a later one indexes them: every step below, after
+    // none to three lookups of another key, finds the lines the others find.
+    const std::string original =
+        "[S]\r\ndup=first\r\nDUP=second\r\nx=1\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n";
+    for (int lookups = 0; lookups <= 3; ++lookups) {
+        SCOPED_TRACE(std::to_string(lookups) + " lookups first");
+        TempDir dir;
+        const std::string path = dir.write("dup.ini", original);
+        TIniFile ini(path);
+        const auto look = [&] {
+            for (int i = 0; i < lookups; ++i) EXPECT_EQ(ini.ReadString("s", "X", ""), "1");
+        };
+        look();
+        EXPECT_EQ(ini.ReadString("S", "Dup", ""), "first");
+        EXPECT_EQ(ini.ReadString("S", "only", "<none>"), "<none>");
+        look();
+        std::vector<std::string> names;
+        ini.ReadSection("s", names);
+        EXPECT_EQ(names, (std::vector<std::string>{"dup", "x"}));
+        {
+            IniBatch batch(ini);
+            look();
+            ini.WriteString("s", "DUP", "w");
+            EXPECT_EQ(ini.ReadString("S", "dup", ""), "w");
+            ini.WriteString("S", "new", "n");
+        }
+        EXPECT_EQ(readBytes(path),
+                  "[S]\r\ndup=w\r\nDUP=second\r\nx=1\r\nnew=n\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n");
+        ReplaceOutside(dir, path, original);
+        look();
+        ini.DeleteKey("S", "dUp");
+        EXPECT_EQ(ini.ReadString("S", "dup", "<none>"), "<none>");
+        look();
+        ini.WriteString("S", "DUP", "back");
+        EXPECT_EQ(ini.ReadString("s", "dup", ""), "back");
+        EXPECT_EQ(readBytes(path), "[S]\r\nx=1\r\nDUP=back\r\n\r\n[s]\r\ndup=other\r\nonly=2\r\n");
     }
 }

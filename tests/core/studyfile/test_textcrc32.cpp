@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +91,54 @@ TEST(TextCRC32, ManyLinesAcrossTheGatheringBufferGiveTheCrcOfTheirCountedBytes) 
     std::string text;
     for (const std::string& line : lines) text += line + "\r\n";
     EXPECT_EQ(CalcTextCRC32Bytes(text), 0x26ed61c5u);
+}
+
+TEST(TextCRC32, ALineThatHoldsTheMarkAnywhereIsLeftOut) {
+    struct Case {
+        std::string line;
+        bool left;  // out of the CRC
+    };
+    const Case cases[] = {
+        {"FileCRC=", true},
+        {"FileCRC=12345678", true},
+        {"a=b FileCRC=x", true},
+        {"==FileCRC==", true},
+        {"x=FileCRC=", true},
+        {"ileCRC=1", false},
+        {"FileCRC 1", false},
+        {"FileCRc=1", false},
+        {"FFileCR=C=", false},
+        {"F=ileCRC=", false},
+        {"=", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = {"a=1", c.line, "b=2"};
+        EXPECT_EQ(CalcTextCRC32(lines), Crc32(c.left ? "a=1b=2" : "a=1" + c.line + "b=2")) << c.line;
+        EXPECT_EQ(CalcTextCRC32Bytes("a=1\r\n" + c.line + "\r\nb=2\r\n"), CalcTextCRC32(lines)) << c.line;
+    }
+}
+
+TEST(TextCRC32, TheRememberedCrcIsThatOfTheBytesPointedTo) {
+    // Byte strings shared in every way a shared pointer can: owned alone, two under one owner, and pointers
+    // that own nothing; each asked twice, and more of them than are remembered.
+    struct Pair {
+        std::string first = "[A]\r\na=1\r\n";
+        std::string second = "[B]\r\nb=2\r\n";
+    };
+    const auto pair = std::make_shared<Pair>();
+    const std::string loose1 = "[C]\r\nc=3\r\n", loose2 = "[D]\r\nd=4\r\n";
+    const std::vector<std::shared_ptr<const std::string>> strings = {
+        std::make_shared<const std::string>("[E]\r\ne=5\r\n"),
+        std::shared_ptr<const std::string>(pair, &pair->first),
+        std::shared_ptr<const std::string>(pair, &pair->second),
+        std::shared_ptr<const std::string>(std::shared_ptr<void>(), &loose1),
+        std::shared_ptr<const std::string>(std::shared_ptr<void>(), &loose2),
+        std::make_shared<const std::string>("[F]\r\nf=6\r\n"),
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& bytes : strings)
+            EXPECT_EQ(CalcTextCRC32Bytes(bytes), CalcTextCRC32Bytes(std::string_view(*bytes))) << *bytes;
 }
 
 TEST(TextCRC32, AnUnreadableFileRaisesWithTheErrorNumber) {
