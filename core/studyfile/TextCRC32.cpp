@@ -7,13 +7,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace quelvin {
 
 namespace {
 
 constexpr std::string_view kSkipMark = "FileCRC=";
-
-constexpr std::size_t kChunk = 64 * 1024;
 
 }  // namespace
 
@@ -21,9 +21,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 // dozen bytes, its set-up dominated a save's CRC.
 void TextCrc32Feeder::Feed(std::string_view line) {
     if (line.find(kSkipMark) != std::string_view::npos) return;
-    line = line.substr(0, line.size() % 65536);  // never more than a chunk
-    if (buffer_.size() + line.size() > kChunk) Flush();
-    buffer_.append(line);
+    Take(line);
 }
 
 uint32_t TextCrc32Feeder::Finish() {
@@ -32,9 +30,30 @@ uint32_t TextCrc32Feeder::Finish() {
 }
 
 void TextCrc32Feeder::Flush() {
-    if (buffer_.empty()) return;
-    crc_ = Crc32Update(crc_, buffer_.data(), buffer_.size());
-    buffer_.clear();
+    crc_ = Crc32Update(crc_, buffer_.get(), used_);
+    used_ = 0;
+}
+
+void TextCrc32Feeder::MakeRoom(std::size_t size) {
+    if (used_ + size > kChunk) Flush();
+    if (used_ + size > capacity_) Reserve(std::min(kChunk, std::max(used_ + size, 2 * capacity_)));
+}
+
+void TextCrc32Feeder::Reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+// The text's own size is enough room: its counted bytes are fewer.
+TextCrc32OfText::TextCrc32OfText(std::string_view text) : text_(text), mark_(text.find(kSkipMark)) {
+    feeder_.Reserve(std::min(text.size(), TextCrc32Feeder::kChunk));
+}
+
+void TextCrc32OfText::SkipMarked(std::size_t lineEnd) {
+    mark_ = text_.find(kSkipMark, lineEnd);
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
@@ -48,7 +67,7 @@ uint32_t Crc32(std::string_view bytes) {
 }
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
-    TextCrc32Feeder feeder;
+    TextCrc32OfText feeder(content);
     for (const std::string_view line : Lines(content)) feeder.Feed(line);
     return feeder.Finish();
 }
