@@ -41,8 +41,15 @@ void Keep(std::optional<std::string_view>& slot, std::string_view value) {
     if (!slot) slot = value;
 }
 
+// Whether a line's text from its first character after blanks can begin `key`, whose first two characters
+// are letters (as those of every key looked for are); keys compare without case. Asked of nearly every line,
+// so a letter's case is folded in place: c | 0x20 is a letter's small form, and no other character's.
+inline bool MayBeKey(std::string_view rest, std::string_view key) {
+    return rest.size() >= 2 && (rest[0] | 0x20) == (key[0] | 0x20) && (rest[1] | 0x20) == (key[1] | 0x20);
+}
+
 // One pass over the lines, which also feeds the file's CRC.
-RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
+RowLines FindRowLines(std::string_view bytes, TextCrc32OfText& crc) {
     enum class Where { Other, Header, Patient, Test };
     RowLines found;
     bool headerSeen = false;
@@ -75,10 +82,17 @@ RowLines FindRowLines(std::string_view bytes, TextCrc32Feeder& crc) {
             continue;
         }
         if (where == Where::Other) continue;
-        // The readings' lines, nearly all of a test's, begin with no letter that a key looked for begins
-        // with.
-        if (where == Where::Test && lead != 'C' && lead != 'c' && (test != 1 || (lead != 'T' && lead != 't')))
-            continue;
+        // A key line's key begins at its first character after blanks, so a line whose first two characters
+        // begin no key looked for in its section is passed over unparsed: nearly all of a file's lines (the
+        // readings, their comments "C<n>=", the patient data's other fields).
+        const std::string_view rest = line.substr(first);
+        const bool wanted =
+            where == Where::Header ? MayBeKey(rest, KeySignature) || MayBeKey(rest, KeyFileCRC)
+            : where == Where::Patient
+                ? MayBeKey(rest, KeyName) || MayBeKey(rest, KeyID)
+                : MayBeKey(rest, KeyCount) ||
+                      (test == 1 && (MayBeKey(rest, KeyTestBeginDate) || MayBeKey(rest, KeyTestEndDate)));
+        if (!wanted) continue;
         std::string_view key;
         std::string_view value;
         if (!ParseIniKeyLine(line, key, value)) continue;
@@ -142,7 +156,7 @@ std::string FieldDecrypter::Decrypt(std::string_view value) {
 }
 
 std::optional<PatientFileFacts> LightStudyFacts(std::string_view bytes, FieldDecrypter& decrypter) {
-    TextCrc32Feeder crc;
+    TextCrc32OfText crc(bytes);
     const RowLines lines = FindRowLines(bytes, crc);
     const std::optional<uint32_t> stored =
         lines.FileCRC ? ParseStoredFileCRC(*lines.FileCRC) : std::optional<uint32_t>(0);

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <mutex>
 
 namespace quelvin {
@@ -34,17 +33,7 @@ bool HoldsSkipMark(std::string_view line) {
 // dozen bytes, its set-up dominated a save's CRC.
 void TextCrc32Feeder::Feed(std::string_view line) {
     if (HoldsSkipMark(line)) return;
-    line = line.substr(0, line.size() % 65536);
-    if (used_ + line.size() > buffer_.size()) {
-        Flush();
-        if (line.size() > buffer_.size()) {  // a long line goes to zlib as it stands
-            crc_ = Crc32Update(crc_, line.data(), line.size());
-            return;
-        }
-    }
-    if (line.empty()) return;
-    std::memcpy(buffer_.data() + used_, line.data(), line.size());
-    used_ += line.size();
+    Take(line);
 }
 
 uint32_t TextCrc32Feeder::Finish() {
@@ -53,8 +42,30 @@ uint32_t TextCrc32Feeder::Finish() {
 }
 
 void TextCrc32Feeder::Flush() {
-    crc_ = Crc32Update(crc_, buffer_.data(), used_);
+    crc_ = Crc32Update(crc_, buffer_.get(), used_);
     used_ = 0;
+}
+
+void TextCrc32Feeder::MakeRoom(std::size_t size) {
+    if (used_ + size > kChunk) Flush();
+    if (used_ + size > capacity_) Reserve(std::min(kChunk, std::max(used_ + size, 2 * capacity_)));
+}
+
+void TextCrc32Feeder::Reserve(std::size_t capacity) {
+    if (capacity <= capacity_) return;
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (used_ > 0) std::memcpy(grown.get(), buffer_.get(), used_);
+    buffer_ = std::move(grown);
+    capacity_ = capacity;
+}
+
+// The text's own size is enough room: its counted bytes are fewer.
+TextCrc32OfText::TextCrc32OfText(std::string_view text) : text_(text), mark_(text.find(kSkipMark)) {
+    feeder_.Reserve(std::min(text.size(), TextCrc32Feeder::kChunk));
+}
+
+void TextCrc32OfText::SkipMarked(std::size_t lineEnd) {
+    mark_ = text_.find(kSkipMark, lineEnd);
 }
 
 uint32_t Crc32Update(uint32_t crc, const void* data, std::size_t length) {
@@ -68,7 +79,7 @@ uint32_t Crc32(std::string_view bytes) {
 }
 
 uint32_t CalcTextCRC32Bytes(std::string_view content) {
-    TextCrc32Feeder feeder;
+    TextCrc32OfText feeder(content);
     for (const std::string_view line : Lines(content)) feeder.Feed(line);
     return feeder.Finish();
 }

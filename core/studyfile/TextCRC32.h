@@ -5,8 +5,8 @@
 // (core/text/Lines.h): at LF, a CR just before it belonging to the line end. Only the first (length mod
 // 65536) bytes of a line count, as the format's readers have always fed lines.
 
-#include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,12 +38,49 @@ public:
     uint32_t Finish();
 
 private:
+    friend class TextCrc32OfText;
+    static constexpr std::size_t kChunk = 64 * 1024;
+    // A line known to hold no "FileCRC=". Inline and straight into the buffer: called for nearly every line
+    // of a file the browser's scan reads, the calls and the string's own append cost more than the copy.
+    void Take(std::string_view line) {
+        const std::size_t size = line.size() % 65536;  // never more than a chunk
+        if (used_ + size > capacity_) MakeRoom(size);
+        std::memcpy(buffer_.get() + used_, line.data(), size);
+        used_ += size;
+    }
+    // Room for `size` more bytes: the gathered ones handed to zlib when a chunk would be passed, the buffer
+    // grown (up to a chunk) otherwise.
+    void MakeRoom(std::size_t size);
+    void Reserve(std::size_t capacity);
     void Flush();
     uint32_t crc_ = 0xFFFFFFFFu;
-    // Lines gathered for zlib, held in the object: a buffer grown from the heap by doubling was a good part
-    // of the check in the sanitizer builds, which fill and fault in each new block.
+    std::unique_ptr<char[]> buffer_;  // capacity_ bytes, the first used_ of them gathered
+    std::size_t capacity_ = 0;
     std::size_t used_ = 0;
-    std::array<char, 16 * 1024> buffer_;
+};
+
+// The same CRC over the lines of one text, fed in order as views into it (each line of the text, none left
+// out): the lines that hold "FileCRC=" are found by searching the text for it, so that a line without one,
+// nearly every line, is not searched on its own.
+class TextCrc32OfText {
+public:
+    explicit TextCrc32OfText(std::string_view text);
+    void Feed(std::string_view line) {
+        // The mark holds no line end, so an occurrence lies within one line: this one when it begins before
+        // the line's end.
+        const std::size_t end = static_cast<std::size_t>(line.data() - text_.data()) + line.size();
+        if (mark_ < end)
+            SkipMarked(end);
+        else
+            feeder_.Take(line);
+    }
+    uint32_t Finish() { return feeder_.Finish(); }
+
+private:
+    void SkipMarked(std::size_t lineEnd);
+    std::string_view text_;
+    std::size_t mark_;  // where the next "FileCRC=" begins in the text; npos when no more
+    TextCrc32Feeder feeder_;
 };
 
 }  // namespace quelvin

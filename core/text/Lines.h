@@ -39,7 +39,20 @@ public:
     private:
         friend class Lines;
         Iterator(std::string_view text, FinalCr finalCr) : rest_(text), finalCr_(finalCr) { Advance(); }
-        void Advance();
+        // Inline: the light readers call it for every line of a file.
+        void Advance() {
+            if (rest_.empty()) {
+                done_ = true;
+                line_ = {};
+                return;
+            }
+            const std::size_t lf = rest_.find('\n');
+            const bool broken = lf != std::string_view::npos;
+            std::size_t stop = broken ? lf : rest_.size();
+            if ((broken || finalCr_ == FinalCr::EndsLine) && stop > 0 && rest_[stop - 1] == '\r') --stop;
+            line_ = rest_.substr(0, stop);
+            rest_.remove_prefix(broken ? lf + 1 : rest_.size());
+        }
 
         std::string_view rest_;
         std::string_view line_;

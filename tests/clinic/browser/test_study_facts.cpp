@@ -119,6 +119,15 @@ const FactsCase kCases[] = {
                 Tagged("1", 1) + "\r\n";
      },
      true},
+    {"keys that share a key's first letters, a one-letter key and keys after blanks in a test",
+     [](const auto&) {
+         return Study("S=x\r\nSig=Format 0\r\n" + kSigned,
+                      "N=x\r\nNam=Bea\r\nNames=Cid\r\nI=x\r\nIDs=B-2\r\n" + kAnn,
+                      Test(1, "C=5\r\nC1=[0001]\r\nCo=2\r\nCounts=3\r\n \t" + Count(1) +
+                                  "T=x\r\nTestBegin=x\r\n\tTestBeginDate=\r\n") +
+                          Test(2, "  cOUNT=" + Tagged("1", 2) + "\r\n"));
+     },
+     true},
     {"a section and a key given twice: the first counts",
      [](const auto&) {
          return Study(kSigned, "Name=Ann\r\nName=Bea\r\nID=A-1\r\n",

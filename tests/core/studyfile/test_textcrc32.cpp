@@ -3,6 +3,7 @@
 #include "core/studyfile/TextCRC32.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
+#include "core/text/Lines.h"
 
 #include "support/TempDir.h"
 
@@ -139,6 +140,29 @@ TEST(TextCRC32, TheRememberedCrcIsThatOfTheBytesPointedTo) {
     for (int round = 0; round < 2; ++round)
         for (const auto& bytes : strings)
             EXPECT_EQ(CalcTextCRC32Bytes(bytes), CalcTextCRC32Bytes(std::string_view(*bytes))) << *bytes;
+}
+
+// The CRC of a text held in memory finds the lines to leave out by searching the whole text: it must leave
+// out exactly the lines that hold the mark, wherever the mark lies in them, as the CRC fed line by line does.
+TEST(TextCRC32, TheTextsCrcLeavesOutExactlyTheLinesThatHoldTheMark) {
+    const std::string texts[] = {
+        "FileCRC=1\nA=1\n",
+        "A=1\nFileCRC=1",
+        "A=1\r\nFileCRC=1\r\nFileCRC=2\r\nB=2\r\n",
+        "A=FileCRC=FileCRC=\nB=2\n",
+        "Note=see FileCRC=x here\nFileCRC\n=1\nFileCRC\r=1\nC=FileCRC\n",
+        "A=1\nFileCRC=\rB=2\r\nC=3",
+        "FileCRC",
+        "\n\nFileCRC=\n\n",
+        "",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(CalcTextCRC32Bytes(text), CalcTextCRC32(SplitLines(text))) << text;
+        std::string counted;
+        for (const std::string& line : SplitLines(text))
+            if (line.find("FileCRC=") == std::string::npos) counted += line;
+        EXPECT_EQ(CalcTextCRC32Bytes(text), BitwiseCrc32(counted)) << text;
+    }
 }
 
 TEST(TextCRC32, AnUnreadableFileRaisesWithTheErrorNumber) {
