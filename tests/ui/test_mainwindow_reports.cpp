@@ -6,6 +6,7 @@
 #include "graphs/TimeGraphView.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -40,6 +41,7 @@ protected:
             EnabledDuringReport.push_back(w.isEnabled());
             CommandsDuringReport.push_back(w.ui->sbtPrint->isEnabled());
             CursorDuringReport.push_back(w.GraphBP()->Graph->Graph().TimeCursor());
+            HourlyCursorDuringReport.push_back(w.HourlyAvgs()->Graph->Graph().TimeCursor());
             if (Throw) throw std::runtime_error("report failed");
         };
     }
@@ -55,6 +57,7 @@ protected:
     std::vector<bool> EnabledDuringReport;
     std::vector<bool> CommandsDuringReport;
     std::vector<bool> CursorDuringReport;
+    std::vector<bool> HourlyCursorDuringReport;  // the hourly page's graph
 };
 
 }  // namespace
@@ -125,6 +128,30 @@ TEST_F(ReportTest, TheWindowIsLockedForTheWholeReportCallAndComesBackOnEveryPath
         EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
         EXPECT_EQ(CursorDuringReport.back(), true);  // the preview keeps them
         ExpectRestored();
+    }
+}
+
+// The hourly page's cursor is hidden for the print of a page as well and comes back as it stood, on every
+// path. (The whole-report commands fill the hourly page again first, which places its cursor anew.)
+TEST_F(ReportTest, ThePagePrintHidesTheHourlyCursorAndGivesItBack) {
+    TTimeGraph& hourly = window->HourlyAvgs()->Graph->Graph();
+    hourly.StartTime = 40000;
+    hourly.EndTime = 40001;
+    hourly.SetTimeCursorStart(40000.5);
+    for (bool shown : {true, false}) {
+        hourly.SetTimeCursor(shown);
+        ASSERT_EQ(hourly.TimeCursor(), shown);
+        for (bool fail : {false, true}) {
+            SCOPED_TRACE(std::to_string(shown) + " " + std::to_string(fail));
+            Throw = fail;
+            HourlyCursorDuringReport.clear();
+            if (fail)
+                EXPECT_THROW(window->PrintCurrentPage(), std::runtime_error);
+            else
+                window->PrintCurrentPage();
+            EXPECT_EQ(HourlyCursorDuringReport, std::vector<bool>{false});
+            EXPECT_EQ(hourly.TimeCursor(), shown);
+        }
     }
 }
 
