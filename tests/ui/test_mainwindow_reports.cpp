@@ -5,6 +5,7 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -51,6 +52,14 @@ protected:
         EXPECT_TRUE(window->ui->sbtPrint->isEnabled());
         EXPECT_TRUE(window->ui->miReportPrint->isEnabled());
         EXPECT_TRUE(window->GraphBP()->Graph->Graph().TimeCursor());
+    }
+
+    // Runs a report command; while Throw is set the report's exception passes on to the caller.
+    void Run(const std::function<void()>& command) {
+        if (Throw)
+            EXPECT_THROW(command(), std::runtime_error);
+        else
+            command();
     }
 
     bool Throw = false;
@@ -111,20 +120,14 @@ TEST_F(ReportTest, TheWindowIsLockedForTheWholeReportCallAndComesBackOnEveryPath
                                                                   [&] { window->PrintStudyReport(); },
                                                                   [&] { window->CreatePDF(); }}) {
             EnabledDuringReport.clear();
-            if (fail)
-                EXPECT_THROW(run(), std::runtime_error);
-            else
-                run();
+            Run(run);
             EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
             EXPECT_EQ(CommandsDuringReport.back(), false);
             EXPECT_EQ(CursorDuringReport.back(), false);  // print, PDF and page hide the cursors
             ExpectRestored();
         }
         EnabledDuringReport.clear();
-        if (fail)
-            EXPECT_THROW(window->PreviewReport(), std::runtime_error);
-        else
-            window->PreviewReport();
+        Run([this] { window->PreviewReport(); });
         EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
         EXPECT_EQ(CursorDuringReport.back(), true);  // the preview keeps them
         ExpectRestored();
@@ -145,10 +148,7 @@ TEST_F(ReportTest, ThePagePrintHidesTheHourlyCursorAndGivesItBack) {
             SCOPED_TRACE(std::to_string(shown) + " " + std::to_string(fail));
             Throw = fail;
             HourlyCursorDuringReport.clear();
-            if (fail)
-                EXPECT_THROW(window->PrintCurrentPage(), std::runtime_error);
-            else
-                window->PrintCurrentPage();
+            Run([this] { window->PrintCurrentPage(); });
             EXPECT_EQ(HourlyCursorDuringReport, std::vector<bool>{false});
             EXPECT_EQ(hourly.TimeCursor(), shown);
         }
