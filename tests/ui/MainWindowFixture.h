@@ -204,6 +204,8 @@ protected:
     std::vector<std::string> Calls;  // entries called, by name
     std::vector<std::string> Boxes;  // texts of the boxes shown
     std::vector<quelvin::ReportRun> Reports;
+    // Whether the statistics page was stale as each report began.
+    std::vector<bool> StatisticsStaleAtReport;
     std::vector<std::string> PickedFiles;  // what the patient-file browser answers
     // The hourly page's comparison picker: recorded as "SelectComparisonTest" and cancelled unless a test
     // answers otherwise.
@@ -269,9 +271,10 @@ inline void MainWindowTest::InstallRecorders() {
         Calls.push_back("ChooseFolder " + quelvin::ToCp1252(caption));
         return ChosenFolder;
     };
-    e.PrintReport = [this](TfrmMain&, const quelvin::ReportRun& run) {
+    e.PrintReport = [this](TfrmMain& shown, const quelvin::ReportRun& run) {
         Calls.push_back("PrintReport");
         Reports.push_back(run);
+        StatisticsStaleAtReport.push_back(shown.StatisticsPage().Stale());
     };
     // The modal dialogs: a test that reaches one gets an answer instead of a window waiting for a user.
     e.SelectComparisonTest = [this](quelvin::TQuelvinProFile&, quelvin::TDateTime) {

@@ -1,7 +1,7 @@
 // The hourly-average page of the real main window: the curve switches in the grid's header and their
-// settings, the grid's hour rows moving the graph's cursor, the comparison test picker and the compare modes
-// as the graph paints them, its scale and its right axis. Studies are made by the tests through the core; the
-// window runs with the shipped language library.
+// settings, the grid's hour rows moving the graph's cursor (again after a restore), the comparison test
+// picker and the compare modes as the graph paints them, its scale and its right axis. Studies are made by
+// the tests through the core; the window runs with the shipped language library.
 #include "MainWindowFixture.h"
 
 #include "clinic/study/StudyAccess.h"
@@ -347,6 +347,19 @@ TEST_F(HourlyPageTest, TheRightAxisOnlyWhileTheRateProductIsTicked) {
     ClickHeader(7);
     EXPECT_EQ(rightMarginInk(), 0);
     EXPECT_FALSE(frame.RightAxis());
+}
+
+// A restore of the application puts the hourly graph's cursor back at the hour of the grid's selected row
+// (the window's restore reaching the hourly page).
+TEST_F(HourlyPageTest, RestorePutsTheCursorBackAtTheSelectedHour) {
+    TTimeGraph& graph = Graph();
+    Grid().SetRow(ComparisonFirstHourRow + 2);
+    const TDateTime hour = graph.XToTime(graph.ReadingX(2));
+    ASSERT_EQ(graph.TimeCursorStart(), hour);
+    graph.SetTimeCursorStart(graph.XToTime(graph.ReadingX(0)));
+    ASSERT_NE(graph.TimeCursorStart(), hour);
+    window->AppRestore();
+    EXPECT_EQ(graph.TimeCursorStart(), hour);
 }
 
 }  // namespace

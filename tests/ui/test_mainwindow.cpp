@@ -11,6 +11,7 @@
 #include "ui/login/LoginView.h"
 #include "ui/widgets/ModelGrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -23,6 +24,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <set>
@@ -499,11 +501,25 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
     const bool whiteCoat = window->ui->cbEnableWhiteCoatAnalysis->isChecked();
     const int guideline = window->ui->comboBPInterpGuideline->currentIndex();
     ConfigFile().SetBPInterpGuideline(guideline + 2);
+    // A report reads the statistics page as drawn for it: the page's last step puts the first-hour table as
+    // its switch says, so each row begins with that table the other way round. (The hourly page's refill
+    // computes the statistics too: the stale flag alone would not tell that the tables were drawn.)
+    QWidget* firstHour = window->ui->frameWhiteCoatStats;
+    QCheckBox* firstHourSwitch = window->ui->cbEnableWhiteCoatAnalysis;
+    std::vector<bool> drawnAtReport;
+    const auto recordReport = Entries().PrintReport;
+    Entries().PrintReport = [&](TfrmMain& shown, const ReportRun& run) {
+        recordReport(shown, run);
+        drawnAtReport.push_back(firstHour->isHidden() != firstHourSwitch->isChecked());
+    };
     NewLogLines();
     for (const Row& row : rows) {
         SCOPED_TRACE(row.component);
         Calls.clear();
         window->StatisticsPage().MarkStale();
+        firstHour->setVisible(!firstHourSwitch->isChecked());
+        StatisticsStaleAtReport.clear();
+        drawnAtReport.clear();
         const int graphType = ConfigFile().GetGraphType();
         QObject* component = window->findChild<QObject*>(row.component);
         ASSERT_NE(component, nullptr);
@@ -516,6 +532,10 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         EXPECT_EQ(NewLogLines(), row.log);
         EXPECT_EQ(Calls, row.calls);
         EXPECT_EQ(!window->StatisticsPage().Stale(), row.computes);
+        // The whole-report commands draw the statistics before the report begins; the page's print does not.
+        const bool reports = std::count(row.calls.begin(), row.calls.end(), "PrintReport") > 0;
+        EXPECT_EQ(StatisticsStaleAtReport, reports ? std::vector<bool>{!row.computes} : std::vector<bool>{});
+        EXPECT_EQ(drawnAtReport, reports ? std::vector<bool>{row.computes} : std::vector<bool>{});
         const bool togglesGraphType = std::string_view(row.component).starts_with("miToggleGraphType");
         EXPECT_EQ(ConfigFile().GetGraphType() != graphType, togglesGraphType);
     }

@@ -5,7 +5,9 @@
 #include "graphs/FrameGraph.h"
 #include "graphs/TimeGraphView.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -40,6 +42,7 @@ protected:
             EnabledDuringReport.push_back(w.isEnabled());
             CommandsDuringReport.push_back(w.ui->sbtPrint->isEnabled());
             CursorDuringReport.push_back(w.GraphBP()->Graph->Graph().TimeCursor());
+            HourlyCursorDuringReport.push_back(w.HourlyAvgs()->Graph->Graph().TimeCursor());
             if (Throw) throw std::runtime_error("report failed");
         };
     }
@@ -51,10 +54,19 @@ protected:
         EXPECT_TRUE(window->GraphBP()->Graph->Graph().TimeCursor());
     }
 
+    // Runs a report command; while Throw is set the report's exception passes on to the caller.
+    void Run(const std::function<void()>& command) {
+        if (Throw)
+            EXPECT_THROW(command(), std::runtime_error);
+        else
+            command();
+    }
+
     bool Throw = false;
     std::vector<bool> EnabledDuringReport;
     std::vector<bool> CommandsDuringReport;
     std::vector<bool> CursorDuringReport;
+    std::vector<bool> HourlyCursorDuringReport;  // the hourly page's graph
 };
 
 }  // namespace
@@ -108,23 +120,38 @@ TEST_F(ReportTest, TheWindowIsLockedForTheWholeReportCallAndComesBackOnEveryPath
                                                                   [&] { window->PrintStudyReport(); },
                                                                   [&] { window->CreatePDF(); }}) {
             EnabledDuringReport.clear();
-            if (fail)
-                EXPECT_THROW(run(), std::runtime_error);
-            else
-                run();
+            Run(run);
             EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
             EXPECT_EQ(CommandsDuringReport.back(), false);
             EXPECT_EQ(CursorDuringReport.back(), false);  // print, PDF and page hide the cursors
             ExpectRestored();
         }
         EnabledDuringReport.clear();
-        if (fail)
-            EXPECT_THROW(window->PreviewReport(), std::runtime_error);
-        else
-            window->PreviewReport();
+        Run([this] { window->PreviewReport(); });
         EXPECT_EQ(EnabledDuringReport, std::vector<bool>{false});
         EXPECT_EQ(CursorDuringReport.back(), true);  // the preview keeps them
         ExpectRestored();
+    }
+}
+
+// The hourly page's cursor is hidden for the print of a page as well and comes back as it stood, on every
+// path. (The whole-report commands fill the hourly page again first, which places its cursor anew.)
+TEST_F(ReportTest, ThePagePrintHidesTheHourlyCursorAndGivesItBack) {
+    TTimeGraph& hourly = window->HourlyAvgs()->Graph->Graph();
+    hourly.StartTime = 40000;
+    hourly.EndTime = 40001;
+    hourly.SetTimeCursorStart(40000.5);
+    for (bool shown : {true, false}) {
+        hourly.SetTimeCursor(shown);
+        ASSERT_EQ(hourly.TimeCursor(), shown);
+        for (bool fail : {false, true}) {
+            SCOPED_TRACE(std::to_string(shown) + " " + std::to_string(fail));
+            Throw = fail;
+            HourlyCursorDuringReport.clear();
+            Run([this] { window->PrintCurrentPage(); });
+            EXPECT_EQ(HourlyCursorDuringReport, std::vector<bool>{false});
+            EXPECT_EQ(hourly.TimeCursor(), shown);
+        }
     }
 }
 
