@@ -3,14 +3,11 @@
 #include "core/fs/WholeFile.h"
 #include "core/text/Exceptions.h"
 #include "core/text/Format.h"
-#include "core/text/Immortal.h"
 #include "core/text/Lines.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <array>
-#include <mutex>
 
 namespace quelvin {
 
@@ -84,44 +81,8 @@ uint32_t CalcTextCRC32Bytes(std::string_view content) {
     return feeder.Finish();
 }
 
-namespace {
-
-// The CRCs remembered of byte strings that never change, for CalcTextCRC32Bytes. Never destroyed (Immortal):
-// a worker thread may open a study while the program exits.
-struct KnownCRCs {
-    // Keyed by the bytes' owner and their address: a weak reference keeps the owner's record alive, so a new
-    // string at the same address is never taken for one whose CRC is remembered, and one owner may hold
-    // several strings.
-    struct Known {
-        std::weak_ptr<const std::string> owner;
-        const std::string* bytes = nullptr;
-        uint32_t crc = 0;
-    };
-    std::mutex mutex;
-    std::array<Known, 4> known;
-    std::size_t next = 0;
-};
-
-}  // namespace
-
 uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes) {
-    if (!bytes) return CalcTextCRC32Bytes(std::string_view());
-    // A pointer that owns nothing says nothing of how long its bytes stay as they are.
-    if (bytes.use_count() == 0) return CalcTextCRC32Bytes(std::string_view(*bytes));
-    KnownCRCs& memo = Immortal<KnownCRCs, KnownCRCs>();
-    const auto same = [&bytes](const KnownCRCs::Known& k) {
-        return k.bytes == bytes.get() && !k.owner.owner_before(bytes) && !bytes.owner_before(k.owner);
-    };
-    {
-        std::lock_guard lock(memo.mutex);
-        const auto found = std::find_if(memo.known.begin(), memo.known.end(), same);
-        if (found != memo.known.end()) return found->crc;
-    }
-    const uint32_t crc = CalcTextCRC32Bytes(std::string_view(*bytes));
-    std::lock_guard lock(memo.mutex);
-    memo.known[memo.next] = KnownCRCs::Known{bytes, bytes.get(), crc};
-    memo.next = (memo.next + 1) % memo.known.size();
-    return crc;
+    return CalcTextCRC32Bytes(bytes ? std::string_view(*bytes) : std::string_view());
 }
 
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {

@@ -24,9 +24,7 @@ uint32_t Crc32(std::string_view bytes);
 uint32_t CalcTextCRC32(const std::string& fileName);
 // The CRC of a file's content held in memory.
 uint32_t CalcTextCRC32Bytes(std::string_view content);
-// The CRC of bytes that never change once made (a document's bytes as read or committed): remembered for the
-// last few such byte strings, so that opening a study whose bytes the process has checked already does not
-// go over them again. The same value as CalcTextCRC32Bytes(*bytes).
+// The CRC of a document's shared bytes (as read or committed); none: the CRC of no bytes.
 uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes);
 // The CRC of lines as they will be written (each without its line end).
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines);
@@ -44,6 +42,7 @@ private:
     // of a file the browser's scan reads, the calls and the string's own append cost more than the copy.
     void Take(std::string_view line) {
         const std::size_t size = line.size() % 65536;  // never more than a chunk
+        if (size == 0) return;                         // nothing to copy, and a buffer not made yet is null
         if (used_ + size > capacity_) MakeRoom(size);
         std::memcpy(buffer_.get() + used_, line.data(), size);
         used_ += size;
