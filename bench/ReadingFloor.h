@@ -2,8 +2,8 @@
 // The floor of an operation over one test's readings: one parse of the study file plus one pass in memory
 // over its readings, decoded beforehand into a std::vector. No operation that reads the readings can do
 // less; the pass never goes through the ini engine, so lookups and their file looks are not part of it.
-// Also readings at any count, spread over as many days as they need (the tests' builders stay in one month),
-// and the floor of writing a file durably, for operations that must leave a file behind.
+// Also readings at any count, spread over as many days as they need (the tests' builders stay in one month).
+// The floor of writing a file durably is in DurableWrite.h.
 
 #include "core/ini/IniDocument.h"
 #include "core/studyfile/BPRec.h"
@@ -11,6 +11,7 @@
 #include "core/text/DateTime.h"
 
 #include "BenchSupport.h"
+#include "DurableWrite.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -107,30 +108,5 @@ public:
 private:
     std::string copy_;
 };
-
-// The floor of writing a file durably: `bytes` written once with plain POSIX calls to a new file `name` in
-// `folder`, the file flushed and then its folder, as a save or an export makes its output durable (the atomic
-// writer flushes the folder after its rename). The file is removed again. Exits on a failure.
-inline void WriteDurably(const std::string& folder, const std::string& name, std::string_view bytes) {
-    const std::string path = folder + "/" + name;
-    const auto fail = [&](const char* step) {
-        std::fprintf(stderr, "%s %s failed\n", step, path.c_str());
-        std::exit(1);
-    };
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) fail("creating");
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) fail("writing");
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0) fail("flushing");
-    ::close(fd);
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0 || ::fsync(dir) != 0) fail("flushing the folder of");
-    ::close(dir);
-    ::unlink(path.c_str());
-}
 
 }  // namespace benchsupport

@@ -32,6 +32,7 @@
 
 #include "BenchSupport.h"
 #include "BenchTiming.h"
+#include "DurableWrite.h"
 #include "support/StudyBuilder.h"
 #include "support/TempDir.h"
 
@@ -229,33 +230,16 @@ void SaveCold(Scenario& s, int k) {
     s.cold[k].push_back(benchtiming::CpuSeconds() - start);
 }
 
-[[noreturn]] void Fail(const char* step, const std::string& path) {
-    std::fprintf(stderr, "%s %s: %s\n", step, path.c_str(), std::strerror(errno));
-    std::exit(1);
-}
-
 // The floor: the saved file's bytes written once to a new file in the study's folder and made durable as the
 // save's commit makes its file durable, the file flushed and then its folder (the save flushes the folder
 // after its rename). The file is removed untimed.
 void WriteOnce(Scenario& s, int k) {
-    const std::string path = s.path + ".once";
+    const std::string name = std::filesystem::path(s.path).filename().string() + ".once";
+    const std::string path = gFolder + "/" + name;
     ::unlink(path.c_str());
-    const std::string& bytes = s.result[k];
     const uint64_t fsyncs = gFsyncs;
     const double start = benchtiming::CpuSeconds();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) Fail("cannot create", path);
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail("cannot write", path);
-        done += static_cast<std::size_t>(n);
-    }
-    if (fsync(fd) != 0) Fail("cannot flush", path);
-    ::close(fd);
-    const int folder = ::open(gFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0 || fsync(folder) != 0) Fail("cannot flush the folder", gFolder);
-    ::close(folder);
+    benchsupport::WriteFlushed(gFolder, name, s.result[k]);
     s.once[k].push_back(benchtiming::CpuSeconds() - start);
     s.onceFsyncs[k] = gFsyncs - fsyncs;
     ::unlink(path.c_str());

@@ -129,14 +129,13 @@ void TQuelvinProFile::OpenOver(const std::string& name, std::shared_ptr<IniDocum
     // document parsed, so another program's commit cannot fall between them. The file is read again only
     // when those bytes are not at hand (changes of an open batch: the file on disk is checked, as before)
     // and when the CRCs differ while the file changed since it was read (one written in place, read half
-    // old and half new); a mismatch counts when the file stayed the same. Bytes checked once (a study the
-    // program holds open, opened again to be saved into) are not gone over again.
+    // old and half new); a mismatch counts when the file stayed the same.
     constexpr int kOpenAttempts = 20;
     for (int attempt = 1;; ++attempt) {
         IniSnapshot look = Snapshot();
         const uint32_t stored = ReadStoredCRC();
         const std::shared_ptr<const std::string> bytes = stored != 0 ? parsed.CommittedBytes() : nullptr;
-        const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(bytes) : CalcFileCRC();
+        const uint32_t computed = stored == 0 ? 0 : bytes ? CalcTextCRC32Bytes(*bytes) : CalcFileCRC();
         if (stored == computed) {
             if (keep != nullptr) *keep = std::move(look);
             return;

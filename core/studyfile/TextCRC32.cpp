@@ -81,10 +81,6 @@ uint32_t CalcTextCRC32Bytes(std::string_view content) {
     return feeder.Finish();
 }
 
-uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes) {
-    return CalcTextCRC32Bytes(bytes ? std::string_view(*bytes) : std::string_view());
-}
-
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines) {
     TextCrc32Feeder feeder;
     for (const auto& line : lines) feeder.Feed(line);

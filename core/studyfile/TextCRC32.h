@@ -24,8 +24,6 @@ uint32_t Crc32(std::string_view bytes);
 uint32_t CalcTextCRC32(const std::string& fileName);
 // The CRC of a file's content held in memory.
 uint32_t CalcTextCRC32Bytes(std::string_view content);
-// The CRC of a document's shared bytes (as read or committed); none: the CRC of no bytes.
-uint32_t CalcTextCRC32Bytes(const std::shared_ptr<const std::string>& bytes);
 // The CRC of lines as they will be written (each without its line end).
 uint32_t CalcTextCRC32(const std::vector<std::string>& lines);
 

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,28 +117,6 @@ TEST(TextCRC32, ALineThatHoldsTheMarkAnywhereIsLeftOut) {
         EXPECT_EQ(CalcTextCRC32(lines), Crc32(c.left ? "a=1b=2" : "a=1" + c.line + "b=2")) << c.line;
         EXPECT_EQ(CalcTextCRC32Bytes("a=1\r\n" + c.line + "\r\nb=2\r\n"), CalcTextCRC32(lines)) << c.line;
     }
-}
-
-TEST(TextCRC32, TheRememberedCrcIsThatOfTheBytesPointedTo) {
-    // Byte strings shared in every way a shared pointer can: owned alone, two under one owner, and pointers
-    // that own nothing; each asked twice, and more of them than are remembered.
-    struct Pair {
-        std::string first = "[A]\r\na=1\r\n";
-        std::string second = "[B]\r\nb=2\r\n";
-    };
-    const auto pair = std::make_shared<Pair>();
-    const std::string loose1 = "[C]\r\nc=3\r\n", loose2 = "[D]\r\nd=4\r\n";
-    const std::vector<std::shared_ptr<const std::string>> strings = {
-        std::make_shared<const std::string>("[E]\r\ne=5\r\n"),
-        std::shared_ptr<const std::string>(pair, &pair->first),
-        std::shared_ptr<const std::string>(pair, &pair->second),
-        std::shared_ptr<const std::string>(std::shared_ptr<void>(), &loose1),
-        std::shared_ptr<const std::string>(std::shared_ptr<void>(), &loose2),
-        std::make_shared<const std::string>("[F]\r\nf=6\r\n"),
-    };
-    for (int round = 0; round < 2; ++round)
-        for (const auto& bytes : strings)
-            EXPECT_EQ(CalcTextCRC32Bytes(bytes), CalcTextCRC32Bytes(std::string_view(*bytes))) << *bytes;
 }
 
 // The CRC of a text held in memory finds the lines to leave out by searching the whole text: it must leave
