@@ -92,8 +92,8 @@ Qt::ItemFlags PatientFilesModel::flags(const QModelIndex& index) const {
 }
 
 bool PatientFilesModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::CheckStateRole || !index.isValid() || !checkIndex(index, CheckIndexOption::IndexIsValid) ||
-        index.column() != ColCheck)
+    if (role != Qt::CheckStateRole || !index.isValid() ||
+        !checkIndex(index, CheckIndexOption::IndexIsValid) || index.column() != ColCheck)
         return false;
     Row& row = rows_[static_cast<std::size_t>(index.row())];
     if (!row.checkable) return false;

@@ -190,11 +190,9 @@ TEST_F(SelectPatient, FileHeldElsewhereShowsInUseAndChangesNothing) {
                          [&] {
                              const int row = RowOf("h\xC3\xA9ld.qvp");
                              ASSERT_GT(row, 0);
-                             EXPECT_EQ(dialog->Files()
-                                           ->index(row - 1, 1)
-                                           .data(Qt::ForegroundRole)
-                                           .value<QColor>(),
-                                       QColor(128, 128, 128));
+                             EXPECT_EQ(
+                                 dialog->Files()->index(row - 1, 1).data(Qt::ForegroundRole).value<QColor>(),
+                                 QColor(128, 128, 128));
                              Choose("h\xC3\xA9ld.qvp");
                              Click(*dialog, "btOkay");
                              stayedOpen = dialog->isVisible();
@@ -367,20 +365,21 @@ TEST_F(SelectPatient, MultiPickTicksOnlyFreeFilesAndListsNoCopies) {
     ASSERT_TRUE(otherProgram.Held());
     std::vector<std::string> files = {b};
     QString caption;
-    const int result = WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
-                                  [&] {
-                                      caption = dialog->windowTitle();
-                                      ModelGrid* grid = dialog->Grid();
-                                      EXPECT_EQ(grid->RowCount(), 4);
-                                      const QModelIndex heldCheck = grid->model()->index(RowOf("held.qvp") - 1, 0);
-                                      EXPECT_FALSE(heldCheck.flags() & Qt::ItemIsUserCheckable);
-                                      EXPECT_FALSE(heldCheck.data(Qt::CheckStateRole).isValid());
-                                      EXPECT_EQ(Tick(grid->model()->index(RowOf("b.qvp") - 1, 0)), Qt::Checked);
-                                      const QModelIndex aCheck = grid->model()->index(RowOf("a.qvp") - 1, 0);
-                                      EXPECT_EQ(Tick(aCheck), Qt::Unchecked);
-                                      grid->model()->setData(aCheck, Qt::Checked, Qt::CheckStateRole);
-                                      Click(*dialog, "btOkay");
-                                  });
+    const int result =
+        WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+                   [&] {
+                       caption = dialog->windowTitle();
+                       ModelGrid* grid = dialog->Grid();
+                       EXPECT_EQ(grid->RowCount(), 4);
+                       const QModelIndex heldCheck = grid->model()->index(RowOf("held.qvp") - 1, 0);
+                       EXPECT_FALSE(heldCheck.flags() & Qt::ItemIsUserCheckable);
+                       EXPECT_FALSE(heldCheck.data(Qt::CheckStateRole).isValid());
+                       EXPECT_EQ(Tick(grid->model()->index(RowOf("b.qvp") - 1, 0)), Qt::Checked);
+                       const QModelIndex aCheck = grid->model()->index(RowOf("a.qvp") - 1, 0);
+                       EXPECT_EQ(Tick(aCheck), Qt::Unchecked);
+                       grid->model()->setData(aCheck, Qt::Checked, Qt::CheckStateRole);
+                       Click(*dialog, "btOkay");
+                   });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(caption, "Pick files");
     EXPECT_NE(dialog->windowTitle(), "Pick files");
@@ -388,6 +387,37 @@ TEST_F(SelectPatient, MultiPickTicksOnlyFreeFilesAndListsNoCopies) {
     EXPECT_TRUE(std::filesystem::exists(patients + "z.qvp.enc"));
     EXPECT_FALSE(std::filesystem::exists(patients + "z.qvp"));
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The keys tick as a click does: Space on a free file's box ticks it and unticks it again; a file held
+// elsewhere has no box to tick.
+TEST_F(SelectPatient, MultiPickSpaceTicksTheBoxOfAFreeFileOnly) {
+    const std::string a = MakeStudy(patients + "a.qvp", "Ann");
+    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    const testsupport::LeaseHeldElsewhere otherProgram(held);
+    ASSERT_TRUE(otherProgram.Held());
+    std::vector<std::string> files;
+    std::vector<Qt::CheckState> ticks;
+    const int result = WhileShown(
+        [&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+        [&] {
+            ModelGrid* grid = dialog->Grid();
+            const auto space = [&](const std::string& fileName) {
+                grid->setCurrentIndex(grid->model()->index(RowOf(fileName) - 1, 0));
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+                QCoreApplication::sendEvent(grid, &key);
+                ticks.push_back(Tick(grid->model()->index(RowOf("a.qvp") - 1, 0)));
+            };
+            space("a.qvp");
+            space("a.qvp");
+            space("held.qvp");
+            space("a.qvp");
+            EXPECT_FALSE(grid->model()->index(RowOf("held.qvp") - 1, 0).data(Qt::CheckStateRole).isValid());
+            Click(*dialog, "btOkay");
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ticks, (std::vector<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
+    EXPECT_EQ(files, std::vector<std::string>{a});
 }
 
 TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {

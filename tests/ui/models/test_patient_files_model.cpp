@@ -60,7 +60,8 @@ protected:
     // Column `column` of every row, top to bottom.
     static std::vector<QString> Column(const M& model, int column) {
         std::vector<QString> texts;
-        for (int row = 0; row < model.rowCount(); ++row) texts.push_back(model.index(row, column).data().toString());
+        for (int row = 0; row < model.rowCount(); ++row)
+            texts.push_back(model.index(row, column).data().toString());
         return texts;
     }
     static Qt::CheckState Tick(const M& model, int row) {
@@ -75,9 +76,10 @@ protected:
 TEST_F(PatientFiles, RowsOfAFolderShowEachFileAsTheScanFoundIt) {
     const std::string a = MakeStudy("a.qvp", "Ann", "ID-Ann", 3);
     const std::string tag = testsupport::Tag(1);
-    const std::string f = dir.write("patients/f.qvp", "[QUELVIN PRO]\r\nSignature=Format 1\r\n[PATIENT DATA]\r\nName=Fay\r\n"
-                                                      "ID=F1\r\n[TEST 1]\r\nCount=1" +
-                                                          tag + "\r\n1=007850465D0A1E060F050000000052" + tag + "\r\n");
+    const std::string f = dir.write("patients/f.qvp",
+                                    "[QUELVIN PRO]\r\nSignature=Format 1\r\n[PATIENT DATA]\r\nName=Fay\r\n"
+                                    "ID=F1\r\n[TEST 1]\r\nCount=1" +
+                                        tag + "\r\n1=007850465D0A1E060F050000000052" + tag + "\r\n");
     const std::string held = MakeStudy("held.qvp", "H\xE9l", "ID-Hal");
     const testsupport::LeaseHeldElsewhere otherProgram(held);
     ASSERT_TRUE(otherProgram.Held());
@@ -95,7 +97,8 @@ TEST_F(PatientFiles, RowsOfAFolderShowEachFileAsTheScanFoundIt) {
     EXPECT_EQ(Column(model, M::ColTests), (std::vector<QString>{"3", "1", "1"}));
     EXPECT_EQ(Column(model, M::ColFile), (std::vector<QString>{"a.qvp", "f.qvp *", "held.qvp"}));
     EXPECT_EQ(Column(model, M::ColPath),
-              (std::vector<QString>{QString::fromStdString(a), QString::fromStdString(f), QString::fromStdString(held)}));
+              (std::vector<QString>{QString::fromStdString(a), QString::fromStdString(f),
+                                    QString::fromStdString(held)}));
     EXPECT_EQ(Column(model, M::ColCheck), std::vector<QString>(3));
     const std::vector<std::string> paths = {a, f, held};
     for (int row = 0; row < 3; ++row) {
@@ -104,7 +107,8 @@ TEST_F(PatientFiles, RowsOfAFolderShowEachFileAsTheScanFoundIt) {
         for (int column = 0; column < M::ColumnCount; ++column) {
             const QModelIndex cell = model.index(row, column);
             EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), expected) << row << " " << column;
-            EXPECT_EQ(cell.data(M::PathRole).toByteArray().toStdString(), paths[static_cast<std::size_t>(row)]);
+            EXPECT_EQ(cell.data(M::PathRole).toByteArray().toStdString(),
+                      paths[static_cast<std::size_t>(row)]);
             EXPECT_EQ(cell.flags(), Qt::ItemIsEnabled | Qt::ItemIsSelectable) << row << " " << column;
             EXPECT_FALSE(cell.data(Qt::CheckStateRole).isValid());
         }
@@ -148,7 +152,8 @@ TEST_F(PatientFiles, SortsByEachColumnsKeyKeepingTiesInTheirOrder) {
         {{{M::ColFile, Qt::AscendingOrder}}, {"a.qvp", "B.qvp", "c.qvp", "d.qvp"}},
         {{{M::ColFile, Qt::DescendingOrder}}, {"d.qvp", "c.qvp", "B.qvp", "a.qvp"}},
         // The second sort keeps the first one's order among its ties.
-        {{{M::ColName, Qt::AscendingOrder}, {M::ColTests, Qt::AscendingOrder}}, {"d.qvp", "c.qvp", "a.qvp", "B.qvp"}},
+        {{{M::ColName, Qt::AscendingOrder}, {M::ColTests, Qt::AscendingOrder}},
+         {"d.qvp", "c.qvp", "a.qvp", "B.qvp"}},
         {{{M::ColFile, Qt::DescendingOrder}, {M::ColTests, Qt::DescendingOrder}},
          {"B.qvp", "c.qvp", "a.qvp", "d.qvp"}},
     };
