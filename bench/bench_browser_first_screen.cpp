@@ -8,7 +8,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/browser/DlgSelectPatient.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "BenchSupport.h"
 #include "BenchTiming.h"

@@ -4,7 +4,6 @@
 
 #include "clinic/study/StudyAccess.h"
 #include "core/fs/Paths.h"
-#include "core/runtime/FlagScope.h"
 #include "core/runtime/HelpSystem.h"
 #include "core/runtime/Log.h"
 #include "core/runtime/ResourceDLL.h"
@@ -20,7 +19,7 @@
 #include "ui/FileCommands.h"
 #include "ui/MainWindowEntries.h"
 #include "ui/browser/ModelessDlg.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include <QDir>
 #include <QEvent>
@@ -48,35 +47,14 @@ constexpr int kModalOk = 1;
 constexpr int kModalCancel = 2;
 constexpr int kTextSignatures = 177;
 constexpr int kTextInUse = 509;
-constexpr int kHeldColor = 128;  // every channel of a row held elsewhere
 constexpr int kTableBarFore = 16;
 constexpr int kTableBarBack = 17;
 constexpr const char* kTopicOpen = "Topics\\2._Basic_functions\\2._Managing_files\\Open_file.htm";
-constexpr int kPathRole = Qt::UserRole;
 // Rows of a scan go to the grid in batches: a screenful first, so that it shows early, then larger ones, so
 // that a folder of thousands of files is not slowed by the grid's relayouts.
 constexpr std::size_t kFirstBatch = 40;
 constexpr std::size_t kLaterBatch = 500;
 constexpr int kNoAnswer = 7;
-
-// A cell that sorts by its column's key: names, IDs and file names as text without regard to case, the
-// number of tests as a number.
-class BrowserItem : public QTableWidgetItem {
-public:
-    using QTableWidgetItem::QTableWidgetItem;
-    bool operator<(const QTableWidgetItem& other) const override {
-        switch (column()) {
-            case TdlgSelectPatient::colTests:
-                return text().toLongLong() < other.text().toLongLong();
-            case TdlgSelectPatient::colName:
-            case TdlgSelectPatient::colID:
-            case TdlgSelectPatient::colFile:
-                return QString::compare(text(), other.text(), Qt::CaseInsensitive) < 0;
-            default:
-                return QTableWidgetItem::operator<(other);
-        }
-    }
-};
 
 QString FolderQ(const std::string& folder) {
     QString path = PathQ(folder);
@@ -177,7 +155,7 @@ TdlgSelectPatient::~TdlgSelectPatient() {
     StopScan(false);
 }
 
-StringGrid* TdlgSelectPatient::Grid() const {
+ModelGrid* TdlgSelectPatient::Grid() const {
     return ui_->gridSelectPatient;
 }
 
@@ -208,16 +186,14 @@ void TdlgSelectPatient::FormCreate() {
     connect(Tree()->selectionModel(), &QItemSelectionModel::currentChanged, this,
             Guarded([this](const QModelIndex&, const QModelIndex&) { DirTreeChange(); }));
 
-    StringGrid* grid = Grid();
-    grid->SetColCount(ColumnCount);
-    grid->setItemPrototype(new BrowserItem);
+    ModelGrid* grid = Grid();
+    files_ = new PatientFilesModel(grid);
+    grid->setModel(files_);
     grid->horizontalHeader()->setSortIndicatorShown(false);
     grid->horizontalHeader()->setStretchLastSection(true);
     connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             Guarded([this](int column) { HeaderClick(column); }));
-    connect(grid, &QTableWidget::itemChanged, this,
-            Guarded([this](QTableWidgetItem* item) { CellChanged(item); }));
-    connect(grid, &StringGrid::DblClickCell, this, Guarded([this](int, int row) {
+    connect(grid, &ModelGrid::DblClickCell, this, Guarded([this](int, int row) {
                 if (row > 0 && !MultiPick) OpenSelected();
             }));
     connect(ui_->btOkay, &QPushButton::clicked, this, Guarded([this](bool) { btOkayClick(); }));
@@ -286,7 +262,7 @@ int TdlgSelectPatient::SelectPatientFiles(std::vector<std::string>& files, const
     MultiPick = true;
     OfferUpgrade = offerUpgrade;
     pickMode_ = false;
-    ChosenFiles = files;
+    files_->SetChosen(files);
     const QString caption0 = windowTitle();
     setWindowTitle(FromCp1252(caption));
     int result = kModalCancel;
@@ -297,14 +273,15 @@ int TdlgSelectPatient::SelectPatientFiles(std::vector<std::string>& files, const
         throw;
     }
     setWindowTitle(caption0);
-    if (result == kModalOk) files = ChosenFiles;
+    if (result == kModalOk) files = files_->Chosen();
     return result;
 }
 
 int TdlgSelectPatient::Execute() {
-    StringGrid* grid = Grid();
+    ModelGrid* grid = Grid();
     // Only the multi pick ticks, and hides the selection.
     grid->setSelectionMode(MultiPick ? QAbstractItemView::NoSelection : QAbstractItemView::SingleSelection);
+    files_->SetTicking(MultiPick);
     scanner_.MultiPick = MultiPick;
     scanner_.OfferUpgrade = OfferUpgrade;
     scanner_.BeginShowing();
@@ -530,10 +507,8 @@ void TdlgSelectPatient::ScanEnded() {
     RestoreHooks();
     job_.reset();
     scanning_ = false;
-    StringGrid* grid = Grid();
-    if (sortColumn_ >= 0) {
-        grid->sortItems(sortColumn_, sortOrder_);
-    }
+    ModelGrid* grid = Grid();
+    if (sortColumn_ >= 0) files_->sort(sortColumn_, sortOrder_);
     grid->resizeColumnsToContents();
     grid->setColumnHidden(colPath, true);
     grid->setColumnHidden(colCheck, !MultiPick);
@@ -576,13 +551,10 @@ bool TdlgSelectPatient::event(QEvent* e) {
 }
 
 void TdlgSelectPatient::ClearGrid() {
-    StringGrid* grid = Grid();
-    const FlagScope filling(filling_);
-    grid->setSortingEnabled(false);
+    ModelGrid* grid = Grid();
     grid->horizontalHeader()->setSortIndicatorShown(false);
     sortColumn_ = -1;
-    grid->ClearCells();
-    grid->SetRowCount(1);
+    files_->Clear();
     grid->setColumnHidden(colPath, true);
     grid->setColumnHidden(colCheck, !MultiPick);
     shownRows_ = 0;
@@ -590,37 +562,12 @@ void TdlgSelectPatient::ClearGrid() {
 
 void TdlgSelectPatient::AddRows(const std::vector<FolderRow>& rows) {
     if (rows.empty()) return;
-    StringGrid* grid = Grid();
-    const FlagScope filling(filling_);
     const bool first = shownRows_ == 0;
-    grid->SetRowCount(shownRows_ + static_cast<int>(rows.size()) + 1);
-    const QColor held(kHeldColor, kHeldColor, kHeldColor);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const FolderRow& row = rows[i];
-        const int r = shownRows_ + static_cast<int>(i);
-        const QString fileName = PathQ(row.FileName) + (row.Format2 ? QString() : QStringLiteral(" *"));
-        const QString texts[ColumnCount] = {QString(),          FromCp1252(row.Name),
-                                            FromCp1252(row.ID), QString::number(row.Tests),
-                                            fileName,           PathQ(row.Path)};
-        for (int column = 0; column < ColumnCount; ++column) {
-            auto* item = new BrowserItem(texts[column]);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setForeground(row.Free ? QColor(Qt::black) : held);
-            grid->setItem(r, column, item);
-        }
-        grid->item(r, colPath)->setData(kPathRole, QByteArray::fromStdString(row.Path));
-        if (MultiPick && row.Free) {
-            QTableWidgetItem* check = grid->item(r, colCheck);
-            check->setText(QStringLiteral(" "));
-            check->setFlags(check->flags() | Qt::ItemIsUserCheckable);
-            const bool chosen =
-                std::find(ChosenFiles.begin(), ChosenFiles.end(), row.Path) != ChosenFiles.end();
-            check->setCheckState(chosen ? Qt::Checked : Qt::Unchecked);
-        }
-    }
+    files_->Append(rows);
     shownRows_ += static_cast<int>(rows.size());
     if (first) {
-        grid->setCurrentCell(0, colName);
+        ModelGrid* grid = Grid();
+        grid->setCurrentIndex(files_->index(0, colName));
         grid->resizeColumnsToContents();
         grid->setColumnHidden(colPath, true);
         grid->setColumnHidden(colCheck, !MultiPick);
@@ -629,8 +576,7 @@ void TdlgSelectPatient::AddRows(const std::vector<FolderRow>& rows) {
 }
 
 std::string TdlgSelectPatient::PathOfRow(int row) const {
-    const QTableWidgetItem* item = Grid()->item(row - 1, colPath);
-    return item == nullptr ? std::string() : item->data(kPathRole).toByteArray().toStdString();
+    return files_->Path(row - 1);
 }
 
 void TdlgSelectPatient::HeaderClick(int column) {
@@ -638,23 +584,9 @@ void TdlgSelectPatient::HeaderClick(int column) {
     sortOrder_ =
         column == sortColumn_ && sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     sortColumn_ = column;
-    Grid()->sortItems(column, sortOrder_);
+    files_->sort(column, sortOrder_);
     Grid()->horizontalHeader()->setSortIndicator(column, sortOrder_);
     Grid()->horizontalHeader()->setSortIndicatorShown(true);
-}
-
-void TdlgSelectPatient::CellChanged(QTableWidgetItem* item) {
-    if (filling_ || item == nullptr || item->column() != colCheck || !MultiPick ||
-        !(item->flags() & Qt::ItemIsUserCheckable))
-        return;
-    const std::string path = PathOfRow(item->row() + 1);
-    if (path.empty()) return;
-    const auto found = std::find(ChosenFiles.begin(), ChosenFiles.end(), path);
-    if (item->checkState() == Qt::Checked) {
-        if (found == ChosenFiles.end()) ChosenFiles.push_back(path);
-    } else if (found != ChosenFiles.end()) {
-        ChosenFiles.erase(found);
-    }
 }
 
 // --- buttons ---------------------------------------------------------------------------------------------

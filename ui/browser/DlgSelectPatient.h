@@ -6,6 +6,7 @@
 // (SelectPatientFiles). One instance serves the whole run.
 
 #include "clinic/browser/FolderScanner.h"
+#include "ui/models/PatientFilesModel.h"
 
 #include <QDialog>
 
@@ -15,7 +16,6 @@
 #include <vector>
 
 class QFileSystemModel;
-class QTableWidgetItem;
 class QTreeView;
 
 namespace Ui {
@@ -24,14 +24,22 @@ class dlgSelectPatient;
 
 namespace quelvin {
 
-class StringGrid;
+class ModelGrid;
 class StudyAccess;
 
 class TdlgSelectPatient : public QDialog {
     Q_OBJECT
 public:
-    // Grid columns.
-    enum Column { colCheck = 0, colName, colID, colTests, colFile, colPath, ColumnCount };
+    // Grid columns, the model's.
+    enum Column {
+        colCheck = PatientFilesModel::ColCheck,
+        colName = PatientFilesModel::ColName,
+        colID = PatientFilesModel::ColID,
+        colTests = PatientFilesModel::ColTests,
+        colFile = PatientFilesModel::ColFile,
+        colPath = PatientFilesModel::ColPath,
+        ColumnCount = PatientFilesModel::ColumnCount
+    };
 
     explicit TdlgSelectPatient(QWidget* parent = nullptr);
     TdlgSelectPatient(StudyAccess& access, QWidget* parent);
@@ -41,7 +49,6 @@ public:
     bool OfferUpgrade = true;
     bool AskTest = true;
     bool FirstPick = true;  // until the first successful single pick
-    std::vector<std::string> ChosenFiles;
 
     // Single pick: on 1 the chosen file is open in StudyFile() at the chosen test under its lease, and its
     // folder is "Previous Path". 2 when cancelled.
@@ -73,7 +80,9 @@ public:
     // The grid row's full path (row 1 and beyond).
     std::string PathOfRow(int row) const;
     FolderScanner& Scanner() { return scanner_; }
-    StringGrid* Grid() const;
+    ModelGrid* Grid() const;
+    // The grid's rows; in a multi pick also the ticked paths, over every folder shown.
+    PatientFilesModel* Files() const { return files_; }
     QTreeView* Tree() const;
     Ui::dlgSelectPatient* Form() const { return ui_.get(); }
 
@@ -105,7 +114,6 @@ private:
     void DirTreeChange();
     void btOkayClick();
     void HeaderClick(int column);
-    void CellChanged(QTableWidgetItem* item);
     // Where prompts of a scan are parented: the dialog while shown, else its owner.
     QWidget* PromptParent();
 
@@ -123,11 +131,11 @@ private:
     FolderScanner scanner_;
     std::unique_ptr<Progress> progress_;
     QFileSystemModel* folders_ = nullptr;
+    PatientFilesModel* files_ = nullptr;
     std::string folder_;
     bool pickMode_ = false;
     std::string picked_;
     bool scanning_ = false;
-    bool filling_ = false;
     int sortColumn_ = -1;
     Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -13,7 +13,8 @@
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindowEntries.h"
-#include "ui/widgets/StringGrid.h"
+#include "ui/models/PatientFilesModel.h"
+#include "ui/widgets/ModelGrid.h"
 
 #include "clinic/browser/BrowserStudies.h"
 #include "clinic/study/StudyAccessReset.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileSystemModel>
@@ -46,6 +48,10 @@ using namespace quelvin;
 using testsupport::Click;
 
 namespace {
+
+Qt::CheckState Tick(const QModelIndex& cell) {
+    return static_cast<Qt::CheckState>(cell.data(Qt::CheckStateRole).toInt());
+}
 
 class SelectPatient : public ::testing::Test {
 protected:
@@ -121,7 +127,7 @@ protected:
     int OpenFile() { return dialog->OpenPatientFile(true); }
     // The grid row of a file name (column 4 without " *"), 0 when not listed.
     int RowOf(const std::string& fileName) const {
-        StringGrid* grid = dialog->Grid();
+        const ModelGrid* grid = dialog->Grid();
         for (int row = 1; row < grid->RowCount(); ++row)
             if (grid->Cell(TdlgSelectPatient::colFile, row).remove(QStringLiteral(" *")) ==
                 QString::fromStdString(fileName))
@@ -131,7 +137,7 @@ protected:
     void Choose(const std::string& fileName) {
         const int row = RowOf(fileName);
         ASSERT_GT(row, 0) << fileName;
-        dialog->Grid()->setCurrentCell(row - 1, TdlgSelectPatient::colName);
+        dialog->Grid()->setCurrentIndex(dialog->Files()->index(row - 1, TdlgSelectPatient::colName));
     }
 
     testsupport::TempDir dir;
@@ -184,8 +190,9 @@ TEST_F(SelectPatient, FileHeldElsewhereShowsInUseAndChangesNothing) {
                          [&] {
                              const int row = RowOf("h\xC3\xA9ld.qvp");
                              ASSERT_GT(row, 0);
-                             EXPECT_EQ(dialog->Grid()->item(row - 1, 1)->foreground().color(),
-                                       QColor(128, 128, 128));
+                             EXPECT_EQ(
+                                 dialog->Files()->index(row - 1, 1).data(Qt::ForegroundRole).value<QColor>(),
+                                 QColor(128, 128, 128));
                              Choose("h\xC3\xA9ld.qvp");
                              Click(*dialog, "btOkay");
                              stayedOpen = dialog->isVisible();
@@ -247,8 +254,9 @@ TEST_F(SelectPatient, SortingByTestsKeepsTheHeaderRow) {
     QString header;
     WhileShown([this] { return OpenFile(); },
                [&] {
-                   StringGrid* grid = dialog->Grid();
-                   grid->SetCell(TdlgSelectPatient::colTests, 0, QStringLiteral("Tests"));
+                   ModelGrid* grid = dialog->Grid();
+                   grid->model()->setHeaderData(TdlgSelectPatient::colTests, Qt::Horizontal,
+                                                QStringLiteral("Tests"));
                    header = grid->Cell(TdlgSelectPatient::colTests, 0);
                    emit grid->horizontalHeader()->sectionClicked(TdlgSelectPatient::colTests);
                    for (int row = 0; row < grid->RowCount(); ++row)
@@ -296,7 +304,7 @@ TEST_F(SelectPatient, TheFileColumnShowsWholeNames) {
     bool checked = false;
     WhileShown([this] { return OpenFile(); },
                [&] {
-                   StringGrid* grid = dialog->Grid();
+                   ModelGrid* grid = dialog->Grid();
                    QHeaderView* header = grid->horizontalHeader();
                    for (int row = 1; row < grid->RowCount(); ++row) {
                        const QString name = grid->Cell(TdlgSelectPatient::colFile, row);
@@ -357,20 +365,21 @@ TEST_F(SelectPatient, MultiPickTicksOnlyFreeFilesAndListsNoCopies) {
     ASSERT_TRUE(otherProgram.Held());
     std::vector<std::string> files = {b};
     QString caption;
-    const int result = WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
-                                  [&] {
-                                      caption = dialog->windowTitle();
-                                      StringGrid* grid = dialog->Grid();
-                                      EXPECT_EQ(grid->RowCount(), 4);
-                                      QTableWidgetItem* heldCheck = grid->item(RowOf("held.qvp") - 1, 0);
-                                      EXPECT_FALSE(heldCheck->flags() & Qt::ItemIsUserCheckable);
-                                      EXPECT_FALSE(heldCheck->data(Qt::CheckStateRole).isValid());
-                                      EXPECT_EQ(grid->item(RowOf("b.qvp") - 1, 0)->checkState(), Qt::Checked);
-                                      QTableWidgetItem* aCheck = grid->item(RowOf("a.qvp") - 1, 0);
-                                      EXPECT_EQ(aCheck->checkState(), Qt::Unchecked);
-                                      aCheck->setCheckState(Qt::Checked);
-                                      Click(*dialog, "btOkay");
-                                  });
+    const int result =
+        WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+                   [&] {
+                       caption = dialog->windowTitle();
+                       ModelGrid* grid = dialog->Grid();
+                       EXPECT_EQ(grid->RowCount(), 4);
+                       const QModelIndex heldCheck = grid->model()->index(RowOf("held.qvp") - 1, 0);
+                       EXPECT_FALSE(heldCheck.flags() & Qt::ItemIsUserCheckable);
+                       EXPECT_FALSE(heldCheck.data(Qt::CheckStateRole).isValid());
+                       EXPECT_EQ(Tick(grid->model()->index(RowOf("b.qvp") - 1, 0)), Qt::Checked);
+                       const QModelIndex aCheck = grid->model()->index(RowOf("a.qvp") - 1, 0);
+                       EXPECT_EQ(Tick(aCheck), Qt::Unchecked);
+                       grid->model()->setData(aCheck, Qt::Checked, Qt::CheckStateRole);
+                       Click(*dialog, "btOkay");
+                   });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(caption, "Pick files");
     EXPECT_NE(dialog->windowTitle(), "Pick files");
@@ -378,6 +387,37 @@ TEST_F(SelectPatient, MultiPickTicksOnlyFreeFilesAndListsNoCopies) {
     EXPECT_TRUE(std::filesystem::exists(patients + "z.qvp.enc"));
     EXPECT_FALSE(std::filesystem::exists(patients + "z.qvp"));
     EXPECT_TRUE(Boxes.empty());
+}
+
+// The keys tick as a click does: Space on a free file's box ticks it and unticks it again; a file held
+// elsewhere has no box to tick.
+TEST_F(SelectPatient, MultiPickSpaceTicksTheBoxOfAFreeFileOnly) {
+    const std::string a = MakeStudy(patients + "a.qvp", "Ann");
+    const std::string held = MakeStudy(patients + "held.qvp", "Hal");
+    const testsupport::LeaseHeldElsewhere otherProgram(held);
+    ASSERT_TRUE(otherProgram.Held());
+    std::vector<std::string> files;
+    std::vector<Qt::CheckState> ticks;
+    const int result = WhileShown(
+        [&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+        [&] {
+            ModelGrid* grid = dialog->Grid();
+            const auto space = [&](const std::string& fileName) {
+                grid->setCurrentIndex(grid->model()->index(RowOf(fileName) - 1, 0));
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+                QCoreApplication::sendEvent(grid, &key);
+                ticks.push_back(Tick(grid->model()->index(RowOf("a.qvp") - 1, 0)));
+            };
+            space("a.qvp");
+            space("a.qvp");
+            space("held.qvp");
+            space("a.qvp");
+            EXPECT_FALSE(grid->model()->index(RowOf("held.qvp") - 1, 0).data(Qt::CheckStateRole).isValid());
+            Click(*dialog, "btOkay");
+        });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(ticks, (std::vector<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Unchecked, Qt::Checked}));
+    EXPECT_EQ(files, std::vector<std::string>{a});
 }
 
 TEST_F(SelectPatient, CancelledKeyPromptIsAskedAgainOnlyAfterTheFolderChanged) {
