@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,37 @@ TEST(WholeFile, ReadsEveryByteAndTellsWhyItCouldNot) {
     EXPECT_EQ(ReadWholeFileAt(dir.file("missing"), bytes), ENOENT);
     EXPECT_EQ(ReadWholeFileAt(dir.path().string(), bytes), EISDIR);
     EXPECT_EQ(bytes, "kept") << "a failed read leaves the caller's bytes alone";
+}
+
+// The program's data files are regular files: anything else is refused from the descriptor's own fstat, and
+// a FIFO without a writer, which a plain open would wait on for ever, is refused at once.
+TEST(WholeFile, RegularFileReadsRefuseEverythingElseWithoutWaiting) {
+    TempDir dir;
+    const std::string large = LargeContent();
+    const std::string path = dir.write("large.bin", large);
+    std::string bytes = "old";
+    struct stat info {};
+    ASSERT_EQ(ReadRegularFileAt(path, bytes, &info), 0);
+    EXPECT_EQ(bytes, large);
+    EXPECT_EQ(info.st_size, static_cast<off_t>(large.size()));
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = dir.file("link-to-large");
+    std::filesystem::create_symlink(path, link);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c : {Case{dir.file("missing"), ENOENT}, Case{dir.path().string(), EISDIR},
+                          Case{fifo, EINVAL}, Case{"/dev/null", EINVAL}}) {
+        bytes = "kept";
+        EXPECT_EQ(ReadRegularFileAt(c.path, bytes), c.error) << c.path;
+        EXPECT_EQ(bytes, "kept") << c.path;
+    }
+    ASSERT_EQ(ReadRegularFileAt(link, bytes), 0) << "a link to a regular file is read";
+    EXPECT_EQ(bytes, large);
 }
 
 TEST(WholeFile, DescriptorTransfersSurviveShortWritesAndSignals) {
