@@ -77,8 +77,8 @@ private:
                            bool gdt) const;
     void RefuseOutput(const std::string& output) const;
     // `output` receives the name written, or the one that failed.
-    void ExportTest(std::string& output, const std::string& folder, const std::string& studyPath, int32_t test,
-                    bool gdt);
+    void ExportTest(std::string& output, const std::string& folder, const std::string& studyPath,
+                    int32_t test, bool gdt);
 
     TConfigFile& settings_;
     const TActionFile* actionFile_;

@@ -57,7 +57,8 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
 // a new file but without its look at the target, and never over a file: one made at `path` meanwhile stays
 // as it is, the temporary file goes, and EFileWriteError is raised with Errno EEXIST. Where the file system
 // cannot rename without replacing, the target is looked at just before a plain rename instead.
-void WriteNewFileAtomically(const std::string& path, std::string_view bytes, FileKind kind = FileKind::Shared);
+void WriteNewFileAtomically(const std::string& path, std::string_view bytes,
+                            FileKind kind = FileKind::Shared);
 
 // Whether WriteFileAtomically would replace `path` as far as its permission goes: false for a file without
 // any write bit (also for root) and, for other users, for one the access check refuses; true for a missing

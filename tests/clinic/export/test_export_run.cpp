@@ -138,12 +138,12 @@ TEST_F(ExportRunTest, WhatIsNoRegularFileIsNotFoundAndAnEmptyFileHoldsNoTest) {
         int32_t test;
         std::string message;  // empty: no failure
     };
-    for (const Case& c : {Case{dir.file("missing.qvp"), 0, "File not found"},
-                          Case{dir.file("missing.qvp"), 2, "File not found"},
-                          Case{dir.file("folder.qvp"), 0, "File not found"},
-                          Case{dir.file("folder.qvp"), 2, "File not found"}, Case{fifo, 0, "File not found"},
-                          Case{fifo, 2, "File not found"}, Case{empty, 0, ""},
-                          Case{empty, 2, "Test 2 not found"}}) {
+    for (const Case& c :
+         {Case{dir.file("missing.qvp"), 0, "File not found"},
+          Case{dir.file("missing.qvp"), 2, "File not found"},
+          Case{dir.file("folder.qvp"), 0, "File not found"},
+          Case{dir.file("folder.qvp"), 2, "File not found"}, Case{fifo, 0, "File not found"},
+          Case{fifo, 2, "File not found"}, Case{empty, 0, ""}, Case{empty, 2, "Test 2 not found"}}) {
         ExportRun run(settings, nullptr);
         run.LoadOptions();
         const std::vector<ExportFailure> failures = run.ExportAll({{c.path, c.test}}, false, out);
@@ -266,4 +266,3 @@ TEST_F(ExportRunTest, TheCommandFilesOutputFileReplacesOnlyAnEarlierExport) {
 }
 
 }  // namespace
-
