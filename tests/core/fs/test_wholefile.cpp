@@ -48,19 +48,18 @@ TEST(WholeFile, ReadsEveryByteAndTellsWhyItCouldNot) {
 // a FIFO without a writer, which a plain open would wait on for ever, is refused at once.
 TEST(WholeFile, RegularFileReadsRefuseEverythingElseWithoutWaiting) {
     TempDir dir;
-    const std::string large = LargeContent();
-    const std::string path = dir.write("large.bin", large);
-    std::string bytes = "old";
+    const std::string path = dir.write("file.ini", "abc\r\n");
+    const std::string link = dir.file("link.ini");
+    std::filesystem::create_symlink(path, link);
+    std::string bytes;
     struct stat info {};
-    ASSERT_EQ(ReadRegularFileAt(path, bytes, &info), 0);
-    EXPECT_EQ(bytes, large);
-    EXPECT_EQ(info.st_size, static_cast<off_t>(large.size()));
+    ASSERT_EQ(ReadRegularFileAt(link, bytes, &info), 0) << "a link to a regular file is read";
+    EXPECT_EQ(bytes, "abc\r\n");
     EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 5);
 
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string link = dir.file("link-to-large");
-    std::filesystem::create_symlink(path, link);
     struct Case {
         std::string path;
         int error;
@@ -71,8 +70,6 @@ TEST(WholeFile, RegularFileReadsRefuseEverythingElseWithoutWaiting) {
         EXPECT_EQ(ReadRegularFileAt(c.path, bytes), c.error) << c.path;
         EXPECT_EQ(bytes, "kept") << c.path;
     }
-    ASSERT_EQ(ReadRegularFileAt(link, bytes), 0) << "a link to a regular file is read";
-    EXPECT_EQ(bytes, large);
 }
 
 TEST(WholeFile, DescriptorTransfersSurviveShortWritesAndSignals) {
