@@ -160,10 +160,12 @@ TEST_F(ExportRunTest, WhatIsNoRegularFileIsNotFoundAndAnEmptyFileHoldsNoTest) {
 }
 
 int gNamesTaken = 0;
+int gNamesToTake = 0;
 
-// Another program makes a file at the name the export found free, once, just before the export takes it.
-void TakeTheNameOnce(const std::string& path) {
-    if (gNamesTaken++ == 0) std::ofstream(path, std::ios::binary) << "theirs";
+// Another program makes a file at the name the export found free, just before the export takes it, for the
+// first `gNamesToTake` names.
+void TakeTheName(const std::string& path) {
+    if (gNamesTaken++ < gNamesToTake) std::ofstream(path, std::ios::binary) << "theirs";
 }
 
 TEST_F(ExportRunTest, ANameTakenBeforeTheExportLandsIsKeptAndTheNextFreeOneTaken) {
@@ -171,14 +173,30 @@ TEST_F(ExportRunTest, ANameTakenBeforeTheExportLandsIsKeptAndTheNextFreeOneTaken
     ExportRun run(settings, nullptr);
     run.LoadOptions();
     gNamesTaken = 0;
-    SetBeforeReplaceHook(TakeTheNameOnce);
-    const std::vector<ExportFailure> failures = run.ExportAll({{path, 2}}, false, out);
+    gNamesToTake = 1;
+    SetBeforeReplaceHook(TakeTheName);
+    std::vector<ExportFailure> failures = run.ExportAll({{path, 2}}, false, out);
     SetBeforeReplaceHook(nullptr);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(readBytes(Out("name002.txt")), "theirs");
     EXPECT_EQ(run.Written(), std::vector<std::string>{Out("2-name002.txt")});
     EXPECT_EQ(readBytes(Out("2-name002.txt")), TextOf(path, 2));
     EXPECT_EQ(gNamesTaken, 2);
+
+    // A folder whose every free name is taken as the export comes fails the test after ten names, each kept.
+    gNamesTaken = 0;
+    gNamesToTake = 100;
+    SetBeforeReplaceHook(TakeTheName);
+    failures = run.ExportAll({{path, 1}}, false, out);
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(gNamesTaken, 10);
+    EXPECT_TRUE(run.Written().empty());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Name, Out("10-name001.txt"));
+    EXPECT_EQ(failures[0].Message,
+              "Refusing to replace the file made meanwhile at " + Out("10-name001.txt") + ": File exists");
+    EXPECT_EQ(readBytes(Out("name001.txt")), "theirs");
+    for (int n = 2; n <= 10; ++n) EXPECT_EQ(readBytes(Out(std::to_string(n) + "-name001.txt")), "theirs");
 }
 
 TEST_F(ExportRunTest, AStoredDelimiterOfZeroBecomesTab) {
