@@ -14,6 +14,7 @@
 #include "core/text/Exceptions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 namespace quelvin {
@@ -42,35 +43,77 @@ void ExportRun::LoadOptions() {
     settings_.GetGDTParams(gdtParams_);
 }
 
-IniSnapshot ExportRun::OpenStudy(const std::string& path) {
+namespace {
+
+// Asked only when a study shows nothing (it failed to open or holds no such test): a study with tests was
+// read, so it stood there as a regular file, and an export needs no look of its own.
+bool IsRegularFile(const std::string& path) {
     std::error_code ec;
-    // Opening a missing file would give an empty study, and so an export of nothing.
-    if (!std::filesystem::is_regular_file(path, ec)) throw Exception("File not found");
-    return study_.OpenWithSnapshot(path);
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// A generated name that another program takes between the probe and the rename goes to the next free name;
+// a folder filling this fast fails the test instead of looping.
+constexpr int kPublishAttempts = 10;
+
+}  // namespace
+
+IniSnapshot ExportRun::OpenStudy(const std::string& path) {
+    // A missing file reads as an empty study, and would give an export of nothing; the read refuses anything
+    // but a regular file, a FIFO too, without waiting for it.
+    try {
+        return study_.OpenWithSnapshot(path);
+    } catch (const std::exception&) {
+        if (!IsRegularFile(path)) throw Exception(FileNotFoundText);
+        throw;
+    }
+}
+
+bool ExportRun::NamedByCommandFile(bool gdt) const {
+    return !gdt && actionFile_ != nullptr && !actionFile_->GetOutputFile().empty();
 }
 
 std::string ExportRun::OutputName(const std::string& folder, const std::string& studyPath, int32_t test,
                                   bool gdt) const {
-    if (!gdt && actionFile_ != nullptr && !actionFile_->GetOutputFile().empty())
-        return actionFile_->GetOutputFile();
+    if (NamedByCommandFile(gdt)) return actionFile_->GetOutputFile();
     return ExportFileName(folder, studyPath, test, GetResourceString(gdt ? 182 : 181));
 }
 
-void ExportRun::ExportTest(const std::string& output, int32_t test, bool gdt) {
+void ExportRun::RefuseOutput(const std::string& output) const {
     if (actionFile_ != nullptr && actionFile_->IsRefusedOutputFile(output))
         throw Exception(Format(OutputFileRefusedText, {output}));
+}
+
+void ExportRun::ExportTest(std::string& output, const std::string& folder, const std::string& studyPath,
+                           int32_t test, bool gdt) {
+    output = OutputName(folder, studyPath, test, gdt);
+    RefuseOutput(output);
     // The command file's "Output File" is the caller's name for a file, and the command file stays for the
     // whole run: an export started later from the window writes there too. What stands there is replaced only
     // when it is an earlier export (one this run wrote already counts).
-    if (actionFile_ != nullptr && output == actionFile_->GetOutputFile() &&
-        std::find(written_.begin(), written_.end(), output) == written_.end() &&
+    const bool named = NamedByCommandFile(gdt);
+    if (named && std::find(written_.begin(), written_.end(), output) == written_.end() &&
         CheckExistingOutput(output, OutputKind::TextExport, TextExportOpeningHeadings()) ==
             ExistingOutput::Foreign)
         throw Exception(Format(OutputFileNotEarlierOutputText, {FullPath(output)}));
     const std::string bytes =
         gdt ? WriteGDTExport(study_, statistics_, settings_, gdtParams_, options_.GDTSummary, test)
             : WriteTextExport(study_, statistics_, settings_, options_, format_, test);
-    WriteFileAtomically(output, bytes);
+    if (named) {
+        WriteFileAtomically(output, bytes);
+    } else {
+        // The generated name was free when it was made, so it is published without replacing anything.
+        for (int attempt = 1;; ++attempt) {
+            try {
+                WriteNewFileAtomically(output, bytes);
+                break;
+            } catch (const EFileWriteError& error) {
+                if (error.Errno != EEXIST || attempt == kPublishAttempts) throw;
+            }
+            output = OutputName(folder, studyPath, test, gdt);
+            RefuseOutput(output);
+        }
+    }
     written_.push_back(output);
 }
 
@@ -96,9 +139,10 @@ std::vector<ExportFailure> ExportRun::ExportAll(const std::vector<ExportItem>& l
             if (item.Test == 0) {
                 first = 1;
                 last = study_.GetTestCount();
-            } else if (!study_.TestExists(item.Test)) {
-                throw Exception(Format("Test %d not found", {item.Test}));
             }
+            const bool found = item.Test == 0 ? last > 0 : study_.TestExists(item.Test);
+            if (!found && !IsRegularFile(item.Path)) throw Exception(FileNotFoundText);
+            if (!found && item.Test != 0) throw Exception(Format("Test %d not found", {item.Test}));
         } catch (const std::exception& error) {
             fail(item.Path, error.what());
             continue;
@@ -106,8 +150,7 @@ std::vector<ExportFailure> ExportRun::ExportAll(const std::vector<ExportItem>& l
         for (int32_t test = first; test <= last; ++test) {
             std::string output = item.Path;
             try {
-                output = OutputName(folder, item.Path, test, gdt);
-                ExportTest(output, test, gdt);
+                ExportTest(output, folder, item.Path, test, gdt);
             } catch (const std::exception& error) {
                 fail(output, error.what());
             }

@@ -48,6 +48,9 @@ std::string FailureReport(const std::vector<ExportFailure>& failures);
 // never translated.
 inline constexpr const char* ExportFailedText = "Export failed: %s: %s";
 
+// Why a listed study file failed when there is no regular file by its name (missing, a folder, a FIFO).
+inline constexpr const char* FileNotFoundText = "File not found";
+
 class ExportRun {
 public:
     // `actionFile`: the command file of the run, or none. Its export keys override the stored options and
@@ -69,9 +72,13 @@ public:
 
 private:
     IniSnapshot OpenStudy(const std::string& path);
+    bool NamedByCommandFile(bool gdt) const;
     std::string OutputName(const std::string& folder, const std::string& studyPath, int32_t test,
                            bool gdt) const;
-    void ExportTest(const std::string& output, int32_t test, bool gdt);
+    void RefuseOutput(const std::string& output) const;
+    // `output` receives the name written, or the one that failed.
+    void ExportTest(std::string& output, const std::string& folder, const std::string& studyPath,
+                    int32_t test, bool gdt);
 
     TConfigFile& settings_;
     const TActionFile* actionFile_;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -128,12 +129,30 @@ bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::s
     return true;
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity,
-                         FileKind kind) {
+namespace {
+
+// What the rename does with a file standing at the target.
+enum class Publish { Replace, NeverReplace };
+
+// Publishes `temp` as `path` without replacing anything; where the file system has no such rename (EINVAL,
+// or ENOSYS from an old kernel), the target is looked at just before a plain rename. Returns 0 or the error
+// number (EEXIST for a name taken).
+int RenameWithoutReplacing(const std::string& temp, const std::string& path) {
+    if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return EEXIST;
+    if (errno != ENOENT) return errno;
+    return ::rename(temp.c_str(), path.c_str()) == 0 ? 0 : errno;
+}
+
+void WriteAndPublish(const std::string& path, std::string_view bytes, FileIdentity* identity, FileKind kind,
+                     Publish publish) {
     const std::string folder = FolderOf(path);
-    // One look at the target serves both the refusal and the new file's permission bits.
+    // One look at the target serves both the refusal and the new file's permission bits. A new name the
+    // caller found free needs none: the rename itself refuses a file made there since.
     struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
+    const bool exists = publish == Publish::Replace && ::stat(path.c_str(), &existing) == 0;
     if (exists) RefuseReadOnlyTarget(path, existing);
     std::string temp = TemporaryNameBeside(folder, ExtractFileName(path));
 
@@ -171,7 +190,12 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     EditLockHandover handover(path, fd.get());
     if (::close(fd.release()) != 0) discard("Cannot close");
     if (const BeforeReplaceHook hook = gBeforeReplace.load()) hook(path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+    if (publish == Publish::Replace) {
+        if (::rename(temp.c_str(), path.c_str()) != 0) discard("Cannot replace");
+    } else if (const int error = RenameWithoutReplacing(temp, path); error != 0) {
+        errno = error;
+        discard(error == EEXIST ? "Refusing to replace the file made meanwhile at" : "Cannot create");
+    }
     handover.Complete();
     if (identity != nullptr) *identity = newIdentity;
 
@@ -183,10 +207,21 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     }
 }
 
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity,
+                         FileKind kind) {
+    WriteAndPublish(path, bytes, identity, kind, Publish::Replace);
+}
+
+void WriteNewFileAtomically(const std::string& path, std::string_view bytes, FileKind kind) {
+    WriteAndPublish(path, bytes, nullptr, kind, Publish::NeverReplace);
+}
+
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity) {
     std::string content;
     struct stat st {};
-    if (const int error = ReadWholeFileAt(path, content, &st); error != 0) {
+    if (const int error = ReadRegularFileAt(path, content, &st); error != 0) {
         if (error != ENOENT) FailRead(path, error);
         if (identity != nullptr) *identity = FileIdentity{};
         return false;

@@ -53,6 +53,13 @@ bool StatFileIdentity(const std::string& path, FileIdentity& identity);
 void WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity = nullptr,
                          FileKind kind = FileKind::Shared);
 
+// Writes `bytes` as a new file at `path`, a name the caller has just found free, as WriteFileAtomically makes
+// a new file but without its look at the target, and never over a file: one made at `path` meanwhile stays
+// as it is, the temporary file goes, and EFileWriteError is raised with Errno EEXIST. Where the file system
+// cannot rename without replacing, the target is looked at just before a plain rename instead.
+void WriteNewFileAtomically(const std::string& path, std::string_view bytes,
+                            FileKind kind = FileKind::Shared);
+
 // Whether WriteFileAtomically would replace `path` as far as its permission goes: false for a file without
 // any write bit (also for root) and, for other users, for one the access check refuses; true for a missing
 // file, which the first write creates; false for one that cannot be examined.
@@ -62,14 +69,15 @@ bool IsWritableFile(const std::string& path);
 // the target `targetName` in that folder. Leftover-file sweeps ask this instead of knowing the naming rule.
 bool IsTemporaryFileFor(const std::string& folder, std::string_view name, std::string_view targetName);
 
-// Tests only: called with the target's path just before each rename over it (after the temporary file is
-// written, flushed and closed), in the process that commits. None by default.
+// Tests only: called with the target's path just before each rename to it (after the temporary file is
+// written, flushed and closed), in the process that commits; WriteNewFileAtomically's too. None by default.
 using BeforeReplaceHook = void (*)(const std::string& path);
 void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
-// Reads a whole file. Returns false when it does not exist; raises EFileReadError
-// "Unable to read %s" when it exists but cannot be read (a folder, an I/O error). `identity`, when given,
-// receives the identity of the file that was read (Exists false for a missing file).
+// Reads a whole file. Returns false when it does not exist; raises EFileReadError "Unable to read %s" when it
+// exists but cannot be read (an I/O error) or is not a regular file (Errno EISDIR for a folder, EINVAL for a
+// FIFO, a device or a socket, each refused without ever waiting). `identity`, when given, receives the
+// identity of the file that was read (Exists false for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
 
 }  // namespace quelvin

@@ -4,6 +4,7 @@
 #include "clinic/export/TextExportWriter.h"
 
 #include "core/commandfile/ActionFile.h"
+#include "core/ini/AtomicFile.h"
 
 #include "clinic/export/ExportFixture.h"
 
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
@@ -122,6 +124,79 @@ TEST_F(ExportRunTest, DamagedAndMissingFilesAreNamedAndTheOthersExported) {
               (std::vector<std::string>{Out("good001.txt"), Out("good002.txt"), Out("good003.txt")}));
     EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}, {4, 4}}));
     EXPECT_EQ(LogLines().size(), 3u);
+}
+
+// Only a regular file is a study: a missing name, a folder or a FIFO (which must not hold the run waiting for
+// a writer) fails as "File not found"; an empty file is a study without tests.
+TEST_F(ExportRunTest, WhatIsNoRegularFileIsNotFoundAndAnEmptyFileHoldsNoTest) {
+    const std::string fifo = dir.file("fifo.qvp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.qvp"));
+    const std::string empty = dir.write("empty.qvp", "");
+    struct Case {
+        std::string path;
+        int32_t test;
+        std::string message;  // empty: no failure
+    };
+    for (const Case& c :
+         {Case{dir.file("missing.qvp"), 0, "File not found"},
+          Case{dir.file("missing.qvp"), 2, "File not found"},
+          Case{dir.file("folder.qvp"), 0, "File not found"},
+          Case{dir.file("folder.qvp"), 2, "File not found"}, Case{fifo, 0, "File not found"},
+          Case{fifo, 2, "File not found"}, Case{empty, 0, ""}, Case{empty, 2, "Test 2 not found"}}) {
+        ExportRun run(settings, nullptr);
+        run.LoadOptions();
+        const std::vector<ExportFailure> failures = run.ExportAll({{c.path, c.test}}, false, out);
+        EXPECT_TRUE(run.Written().empty()) << c.path;
+        if (c.message.empty()) {
+            EXPECT_TRUE(failures.empty()) << c.path;
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1u) << c.path;
+        EXPECT_EQ(failures[0].Name, c.path);
+        EXPECT_EQ(failures[0].Message, c.message) << c.path << " test " << c.test;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+int gNamesTaken = 0;
+int gNamesToTake = 0;
+
+// Another program makes a file at the name the export found free, just before the export takes it, for the
+// first `gNamesToTake` names.
+void TakeTheName(const std::string& path) {
+    if (gNamesTaken++ < gNamesToTake) std::ofstream(path, std::ios::binary) << "theirs";
+}
+
+TEST_F(ExportRunTest, ANameTakenBeforeTheExportLandsIsKeptAndTheNextFreeOneTaken) {
+    const std::string path = ThreeTests("name.qvp");
+    ExportRun run(settings, nullptr);
+    run.LoadOptions();
+    gNamesTaken = 0;
+    gNamesToTake = 1;
+    SetBeforeReplaceHook(TakeTheName);
+    std::vector<ExportFailure> failures = run.ExportAll({{path, 2}}, false, out);
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_TRUE(failures.empty());
+    EXPECT_EQ(readBytes(Out("name002.txt")), "theirs");
+    EXPECT_EQ(run.Written(), std::vector<std::string>{Out("2-name002.txt")});
+    EXPECT_EQ(readBytes(Out("2-name002.txt")), TextOf(path, 2));
+    EXPECT_EQ(gNamesTaken, 2);
+
+    // A folder whose every free name is taken as the export comes fails the test after ten names, each kept.
+    gNamesTaken = 0;
+    gNamesToTake = 100;
+    SetBeforeReplaceHook(TakeTheName);
+    failures = run.ExportAll({{path, 1}}, false, out);
+    SetBeforeReplaceHook(nullptr);
+    EXPECT_EQ(gNamesTaken, 10);
+    EXPECT_TRUE(run.Written().empty());
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].Name, Out("10-name001.txt"));
+    EXPECT_EQ(failures[0].Message,
+              "Refusing to replace the file made meanwhile at " + Out("10-name001.txt") + ": File exists");
+    EXPECT_EQ(readBytes(Out("name001.txt")), "theirs");
+    for (int n = 2; n <= 10; ++n) EXPECT_EQ(readBytes(Out(std::to_string(n) + "-name001.txt")), "theirs");
 }
 
 TEST_F(ExportRunTest, AStoredDelimiterOfZeroBecomesTab) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -41,6 +42,34 @@ TEST(WholeFile, ReadsEveryByteAndTellsWhyItCouldNot) {
     EXPECT_EQ(ReadWholeFileAt(dir.file("missing"), bytes), ENOENT);
     EXPECT_EQ(ReadWholeFileAt(dir.path().string(), bytes), EISDIR);
     EXPECT_EQ(bytes, "kept") << "a failed read leaves the caller's bytes alone";
+}
+
+// The program's data files are regular files: anything else is refused from the descriptor's own fstat, and
+// a FIFO without a writer, which a plain open would wait on for ever, is refused at once.
+TEST(WholeFile, RegularFileReadsRefuseEverythingElseWithoutWaiting) {
+    TempDir dir;
+    const std::string path = dir.write("file.ini", "abc\r\n");
+    const std::string link = dir.file("link.ini");
+    std::filesystem::create_symlink(path, link);
+    std::string bytes;
+    struct stat info {};
+    ASSERT_EQ(ReadRegularFileAt(link, bytes, &info), 0) << "a link to a regular file is read";
+    EXPECT_EQ(bytes, "abc\r\n");
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_size, 5);
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    for (const Case& c : {Case{dir.file("missing"), ENOENT}, Case{dir.path().string(), EISDIR},
+                          Case{fifo, EINVAL}, Case{"/dev/null", EINVAL}}) {
+        bytes = "kept";
+        EXPECT_EQ(ReadRegularFileAt(c.path, bytes), c.error) << c.path;
+        EXPECT_EQ(bytes, "kept") << c.path;
+    }
 }
 
 TEST(WholeFile, DescriptorTransfersSurviveShortWritesAndSignals) {

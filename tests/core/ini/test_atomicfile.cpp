@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 
 using namespace quelvin;
 using testsupport::TempDir;
@@ -84,6 +85,16 @@ TEST(AtomicFile, IdentityOfTheWrittenFileMatchesWhatReadersSee) {
     } catch (const EFileReadError& e) {
         EXPECT_EQ(e.Errno, EISDIR);
     }
+    // A FIFO named as a data file is refused at once instead of waiting for a writer.
+    const std::string fifo = dir.file("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        ReadWholeFile(fifo, bytes, &read);
+        FAIL() << "no exception";
+    } catch (const EFileReadError& e) {
+        EXPECT_EQ(e.Errno, EINVAL);
+        EXPECT_EQ(e.Message(), "Unable to read " + fifo);
+    }
 }
 
 std::string gHookPath;
@@ -103,6 +114,54 @@ TEST(AtomicFile, TheTestHookRunsJustBeforeTheRename) {
     EXPECT_EQ(gHookPath, path);
     EXPECT_EQ(gHookSaw, "old") << "the target is still the old file when the hook runs";
     EXPECT_EQ(testsupport::readBytes(path), "new");
+}
+
+// Makes a file at the target's name just before the rename, as another program could after the caller
+// found the name free.
+void TakeTheName(const std::string& path) {
+    std::ofstream(path, std::ios::binary) << "theirs";
+}
+
+// A new file goes where the caller found a free name, with its kind's mode, and never over a file that took
+// the name meanwhile (a dangling link counts): that one stays whole and the temporary file goes.
+TEST(AtomicFile, NewFilesNeverReplaceAFileMadeMeanwhile) {
+    TempDir dir;
+    const std::string path = dir.file("new.txt");
+    WriteNewFileAtomically(path, "ours", FileKind::Private);
+    EXPECT_EQ(testsupport::readBytes(path), "ours");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string dangling = dir.file("dangling.txt");
+    std::filesystem::create_symlink(dir.file("nowhere"), dangling);
+    const std::string raced = dir.file("raced.txt");
+    struct Case {
+        std::string path;
+        BeforeReplaceHook hook;
+    };
+    for (const Case& c : {Case{path, nullptr}, Case{dangling, nullptr}, Case{raced, TakeTheName}}) {
+        SetBeforeReplaceHook(c.hook);
+        try {
+            WriteNewFileAtomically(c.path, "again");
+            SetBeforeReplaceHook(nullptr);
+            FAIL() << c.path << ": no error";
+        } catch (const EFileWriteError& e) {
+            SetBeforeReplaceHook(nullptr);
+            EXPECT_EQ(e.Errno, EEXIST) << c.path;
+            EXPECT_NE(e.Message().find(c.path), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(testsupport::readBytes(path), "ours");
+    EXPECT_EQ(testsupport::readBytes(raced), "theirs");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere")));
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left";
+        ++count;
+    }
+    EXPECT_EQ(count, 3);
 }
 
 mode_t gTemporaryMode = 0;
