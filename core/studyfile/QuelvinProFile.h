@@ -26,6 +26,8 @@
 
 namespace quelvin {
 
+struct FormatSettings;
+
 class TStringEncoder;
 
 // Which configuration record the current test holds; the keys are tried in this order.
@@ -157,6 +159,15 @@ public:
     std::string GetReadingComment(int32_t n);  // "???" when it cannot be read
     void SetReadingComment(int32_t n, const std::string& text);
     TQuelvinBPStr GetReadingText(int32_t n);
+    // The parts of GetReadingText's row, for a caller that has the reading decoded and makes the texts of a
+    // row only when it is shown. ReadingFields: every text that follows from the reading and `kind` alone
+    // (all but the comment and the code), the date by `dateFormat` (the language library's text 153).
+    static TQuelvinBPStr ReadingFields(int32_t n, const TBPRec& r, TMonitorKind kind,
+                                       std::string_view dateFormat, const FormatSettings& settings);
+    // The message a reading without a comment shows for its code; "" for none.
+    static std::string ReadingCodeMessage(const TBPRec& r, TMonitorKind kind);
+    // Whether the row's code column holds ReadingCodeText(r.Code).
+    static bool ShowsCodeText(const TBPRec& r, TMonitorKind kind);
     // 0 for values that make no valid date or time.
     static TDateTime EncodeReadingTime(int year, int month, int day, int hour, int minute);
     static int ExpandYear(int year) { return quelvin::ExpandYear(year); }
@@ -246,6 +257,10 @@ public:
     // every counter and extreme, so that its cost follows the file and not a count that may be damaged. Empty
     // while closed; raises what reading "Count" raises.
     std::vector<int32_t> StoredReadingNumbers();
+    // The numbers 1..Count that have a comment key ("C<n>") in the current test's section, ascending: the
+    // others' comments are empty, without a lookup each. Empty while closed; raises what reading "Count"
+    // raises.
+    std::vector<int32_t> CommentedReadingNumbers();
 
     // "Valid" below is IsValidReading: status 0 with both pressures (a reading without one counts as status
     // 2). Valid readings (invalid false) or all the others (invalid true), counting 1 for each that is awake

@@ -151,6 +151,22 @@ std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
     return numbers;
 }
 
+std::vector<int32_t> TQuelvinProFile::CommentedReadingNumbers() {
+    std::vector<int32_t> numbers;
+    if (!IsOpen()) return numbers;
+    const int32_t count = GetReadingCount();
+    if (count <= 0) return numbers;
+    ini_->Document().ForEachKeyName(ini_->FileName(), testSection_, [&numbers, count](std::string_view key) {
+        // Key names match without regard to case, as the comment's lookup finds them.
+        if (key.size() < 2 || (key.front() != 'C' && key.front() != 'c')) return;
+        const int64_t n = ReadingKeyNumber(key.substr(1));
+        if (n >= 1 && n <= count) numbers.push_back(static_cast<int32_t>(n));
+    });
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
+
 bool TQuelvinProFile::IsReadingAwake(int32_t n) {
     // Asked reading after reading: the readings and the period starts come decoded, once per version. A
     // "Count" that cannot be read does not concern this question: the reading is then looked up alone.

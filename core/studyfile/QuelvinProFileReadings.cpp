@@ -280,36 +280,48 @@ TQuelvinBPStr TQuelvinProFile::GetReadingText(int32_t n) {
         row.Comment = GetResourceString(64);
         return row;
     }
+    if (kept && kept->KindError) std::rethrow_exception(kept->KindError);
+    const TMonitorKind kind = kept ? kept->Kind : GetMonitorKind();
+    row = ReadingFields(n, r, kind, GetResourceString(153), DefaultFormatSettings());
     row.Comment = GetReadingComment(n);
+    if (row.Comment.empty()) row.Comment = ReadingCodeMessage(r, kind);
+    if (ShowsCodeText(r, kind)) row.Code = ReadingCodeText(r.Code);
+    return row;
+}
+
+TQuelvinBPStr TQuelvinProFile::ReadingFields(int32_t n, const TBPRec& r, TMonitorKind kind,
+                                             std::string_view dateFormat, const FormatSettings& settings) {
+    TQuelvinBPStr row;
     row.Number = IntToStrPadded(n, 3) + ReadingFlagLetters(r.Flags);
     row.Time = Format("%2.2d:%2.2d", {r.Hour, r.Minute});
     // A glitching monitor can store an impossible date; that row shows no date instead of failing the grid,
     // the export or the report for every row.
     TDateTime date = 0;
     if (TryEncodeDate(ExpandYear(r.Year), r.Month, r.Day, date))
-        row.Date = FormatDateTime(GetResourceString(153), date);
-
-    if (kept && kept->KindError) std::rethrow_exception(kept->KindError);
-    const TMonitorKind kind = kept ? kept->Kind : GetMonitorKind();
-    if (kind == TMonitorKind::Merlo1) {
-        if (row.Comment.empty() && r.Code == 1)
-            row.Comment = Message(kMerlo1Event1, kMerlo1Event1Other, r.HR);
-        if (row.Comment.empty() && r.Code == 2)
-            row.Comment = Message(kMerlo1Event2, kMerlo1Event2Other, r.Dia);
-        if (r.Code != 0) return row;
-    } else if (kind == TMonitorKind::Merlo2) {
-        if (row.Comment.empty() && r.Code != 0) row.Comment = Message(kMerlo2Codes, kMerlo2Other, r.Code);
-        if (r.Code != 0) row.Error = std::to_string(r.Code);
-    }
+        row.Date = FormatDateTime(dateFormat, date, settings);
+    // A first-generation event shows its message alone.
+    if (kind == TMonitorKind::Merlo1 && r.Code != 0) return row;
+    if (kind == TMonitorKind::Merlo2 && r.Code != 0) row.Error = std::to_string(r.Code);
     row.Sys = IntToStrPadded(r.Sys, 3);
     row.Dia = IntToStrPadded(r.Dia, 3);
     row.HR = IntToStrPadded(r.HR, 3);
     row.MAP = IntToStrPadded(r.MAP, 3);
-    if (kind != TMonitorKind::Merlo2) {
-        row.Error = ErrorBitsText(r.ErrorBits);
-        row.Code = ReadingCodeText(r.Code);
-    }
+    if (kind != TMonitorKind::Merlo2) row.Error = ErrorBitsText(r.ErrorBits);
     return row;
+}
+
+std::string TQuelvinProFile::ReadingCodeMessage(const TBPRec& r, TMonitorKind kind) {
+    if (kind == TMonitorKind::Merlo1) {
+        if (r.Code == 1) return Message(kMerlo1Event1, kMerlo1Event1Other, r.HR);
+        if (r.Code == 2) return Message(kMerlo1Event2, kMerlo1Event2Other, r.Dia);
+    } else if (kind == TMonitorKind::Merlo2 && r.Code != 0) {
+        return Message(kMerlo2Codes, kMerlo2Other, r.Code);
+    }
+    return {};
+}
+
+bool TQuelvinProFile::ShowsCodeText(const TBPRec& r, TMonitorKind kind) {
+    return kind != TMonitorKind::Merlo2 && !(kind == TMonitorKind::Merlo1 && r.Code != 0);
 }
 
 TDateTime TQuelvinProFile::EncodeReadingTime(int year, int month, int day, int hour, int minute) {

@@ -33,6 +33,7 @@ void TTimeGraph::SetReadingCount(int32_t n) {
     readingDia_.assign(count, 0);
     readingHrt_.assign(count, 0);
     readingTimes_.assign(count, 0);
+    ReadingTimesChanged();
     readingTags_.assign(count, 0);
 }
 
@@ -75,6 +76,7 @@ uint8_t TTimeGraph::get_tag(int32_t i) const {
 void TTimeGraph::set_prs_time(int32_t i, TDateTime value) {
     CheckReadingIndex(i, "set_prs_time index out of range.");
     readingTimes_[static_cast<std::size_t>(i)] = value;
+    ReadingTimesChanged();
 }
 TDateTime TTimeGraph::get_prs_time(int32_t i) const {
     CheckReadingIndex(i, "get_prs_time index out of range.");
@@ -283,6 +285,7 @@ void TTimeGraph::CloseHourlyDay() {
         for (auto& study : kind) study[HourlySlots - 1] = study[0];
     }
     readingTimes_[HourlySlots - 1] = readingTimes_[0] + 1;
+    ReadingTimesChanged();
 }
 
 // ---- coordinates ----
@@ -354,14 +357,29 @@ int32_t TTimeGraph::YToPressure(int32_t y) const {
     return static_cast<int32_t>(RoundHalfEven(static_cast<double>(pressure)));
 }
 
+const std::vector<int32_t>& TTimeGraph::ReadingXs() const {
+    // The times compared bit for bit: a NaN never matches and makes them again.
+    if (!readingXsValid_ || !(readingXsStart_ == StartTime) || !(readingXsEnd_ == EndTime) ||
+        readingXsWidth_ != Width) {
+        readingXs_.resize(readingTimes_.size());
+        for (std::size_t j = 0; j < readingTimes_.size(); ++j) readingXs_[j] = TimeToX(readingTimes_[j]);
+        readingXsStart_ = StartTime;
+        readingXsEnd_ = EndTime;
+        readingXsWidth_ = Width;
+        readingXsValid_ = true;
+    }
+    return readingXs_;
+}
+
 std::vector<TPoint> TTimeGraph::MakePoints(const std::vector<int32_t>& values,
                                            const std::vector<TDateTime>& times, bool validOnly) const {
     const std::size_t n = std::min(values.size(), times.size());
+    const std::vector<int32_t>* xs = &times == &readingTimes_ ? &ReadingXs() : nullptr;
     std::vector<TPoint> points;
     points.reserve(n);
     for (std::size_t j = 0; j < n; ++j) {
         if (validOnly && j < readingTags_.size() && readingTags_[j] != 0) continue;
-        points.push_back({TimeToX(times[j]), PressureToY(values[j])});
+        points.push_back({xs != nullptr ? (*xs)[j] : TimeToX(times[j]), PressureToY(values[j])});
     }
     return points;
 }
@@ -440,6 +458,7 @@ void TTimeGraph::CopyFrom(const TTimeGraph& other) {
     readingDia_ = other.readingDia_;
     readingHrt_ = other.readingHrt_;
     readingTimes_ = other.readingTimes_;
+    ReadingTimesChanged();
     readingTags_ = other.readingTags_;
     thresholdSys_ = other.thresholdSys_;
     thresholdDia_ = other.thresholdDia_;

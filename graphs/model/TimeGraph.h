@@ -226,6 +226,16 @@ private:
     std::vector<int32_t> readingHrt_;
     std::vector<TDateTime> readingTimes_;
     std::vector<uint8_t> readingTags_;
+    // TimeToX of every reading time, made once for the span and width it was made at: a paint places each
+    // reading for the regions and for every curve. Dropped by every change of the reading times; a
+    // different StartTime, EndTime or Width makes it again.
+    const std::vector<int32_t>& ReadingXs() const;
+    void ReadingTimesChanged() { readingXsValid_ = false; }
+    mutable std::vector<int32_t> readingXs_;
+    mutable bool readingXsValid_ = false;
+    mutable TDateTime readingXsStart_ = 0;
+    mutable TDateTime readingXsEnd_ = 0;
+    mutable int32_t readingXsWidth_ = 0;
 
     std::vector<int32_t> thresholdSys_;
     std::vector<int32_t> thresholdDia_;

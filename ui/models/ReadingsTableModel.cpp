@@ -1,5 +1,6 @@
 #include "ui/models/ReadingsTableModel.h"
 
+#include "core/runtime/ResourceDLL.h"
 #include "core/studyfile/BPRec.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
@@ -83,35 +84,43 @@ void ReadingsTableModel::Prepare(TQuelvinProFile& study) {
     const int count = std::max(study.GetReadingCount(), 0);
     const int columns = CommentColumn() + 1;
     Resize(count, columns);
-    for (Row& row : rows_) row = Row{0, QStringList(columns, QString())};
+    for (Row& row : rows_) row = Row{};
     if (count > 0) emit dataChanged(index(0, 0), index(count - 1, columns - 1));
 }
 
 std::vector<int32_t> ReadingsTableModel::Fill(TQuelvinProFile& study) {
     std::vector<int32_t> noPressure;
-    const int comment = CommentColumn();
     int32_t filled = 0;
     const auto shown = qScopeGuard([this, &filled] {
         if (filled > 0) emit dataChanged(index(0, 0), index(filled - 1, columns_ - 1));
     });
+    if (rows_.empty()) return noPressure;
+    // One look at the file for the whole test: its readings decoded once, the comments looked up only
+    // where a comment key is stored.
+    const IniSnapshot look = study.Snapshot();
+    const std::shared_ptr<const TDecodedReadings> readings = study.DecodedReadings();
+    if (!readings) return noPressure;
+    const std::vector<int32_t> commented = study.CommentedReadingNumbers();
+    auto nextComment = commented.begin();
+    kind_ = readings->Kind;
+    dateFormat_ = GetResourceString(153);
+    formatSettings_ = DefaultFormatSettings();
     for (int32_t n = 1; n <= static_cast<int32_t>(rows_.size()); ++n) {
-        const TQuelvinBPStr text = study.GetReadingText(n);
-        const TBPRec reading = study.ReadReading(n);
+        const TBPRec reading = study.ReadReading(*readings, n);
+        if (readings->KindError) std::rethrow_exception(readings->KindError);
         Row& row = rows_[static_cast<std::size_t>(n - 1)];
         row.Status = ShownReadingStatus(reading);
         if (row.Status != reading.Status) noPressure.push_back(n);
-        row.Cells[0] = QString::fromLatin1(ReadingStatusMark(row.Status));
-        row.Cells[1] = FromCp1252(text.Number);
-        if (row.Status != bpsEventMarker) {
-            row.Cells[2] = FromCp1252(FloatCell(text.Sys));
-            row.Cells[3] = FromCp1252(FloatCell(text.Dia));
-            row.Cells[4] = FromCp1252(FloatCell(text.HR));
-        }
-        row.Cells[5] = FromCp1252(text.Date);
-        row.Cells[6] = FromCp1252(text.Time);
-        row.Cells[7] = FromCp1252(text.Error);
-        if (olderModel_) row.Cells[8] = FromCp1252(text.Code);
-        row.Cells[comment] = FromCp1252(text.Comment);
+        row.Rec = reading;
+        while (nextComment != commented.end() && *nextComment < n) ++nextComment;
+        std::string comment =
+            nextComment != commented.end() && *nextComment == n ? study.GetReadingComment(n) : std::string();
+        if (comment.empty()) comment = TQuelvinProFile::ReadingCodeMessage(reading, kind_);
+        row.Comment = FromCp1252(comment);
+        if (olderModel_ && TQuelvinProFile::ShowsCodeText(reading, kind_))
+            row.Code = FromCp1252(ReadingCodeText(reading.Code));
+        row.Texts.clear();
+        row.Filled = true;
         filled = n;
     }
     return noPressure;
@@ -121,14 +130,39 @@ void ReadingsTableModel::SetStatus(int32_t n, uint8_t status) {
     if (!Holds(n)) return;
     Row& row = rows_[static_cast<std::size_t>(n - 1)];
     row.Status = status;
-    row.Cells[0] = QString::fromLatin1(ReadingStatusMark(status));
+    row.StatusSet = true;
     emit dataChanged(index(n - 1, 0), index(n - 1, columns_ - 1));
 }
 
 void ReadingsTableModel::SetComment(int32_t n, const QString& comment) {
     if (!Holds(n)) return;
-    rows_[static_cast<std::size_t>(n - 1)].Cells[CommentColumn()] = comment;
+    rows_[static_cast<std::size_t>(n - 1)].Comment = comment;
     emit dataChanged(index(n - 1, CommentColumn()), index(n - 1, CommentColumn()));
+}
+
+// Column `column` of reading n's row: the mark from the status, the comment and code as kept, the others
+// made from the kept reading at the first question.
+QString ReadingsTableModel::Text(const Row& row, int n, int column) const {
+    if (column == 0)
+        return row.Filled || row.StatusSet ? QString::fromLatin1(ReadingStatusMark(row.Status)) : QString();
+    if (column == CommentColumn()) return row.Comment;
+    if (olderModel_ && column == 8) return row.Code;
+    if (!row.Filled || column >= columns_) return {};
+    if (row.Texts.isEmpty()) {
+        const TQuelvinBPStr text =
+            TQuelvinProFile::ReadingFields(n, row.Rec, kind_, dateFormat_, formatSettings_);
+        row.Texts = QStringList(8, QString());
+        row.Texts[1] = FromCp1252(text.Number);
+        if (row.Status != bpsEventMarker) {
+            row.Texts[2] = FromCp1252(FloatCell(text.Sys));
+            row.Texts[3] = FromCp1252(FloatCell(text.Dia));
+            row.Texts[4] = FromCp1252(FloatCell(text.HR));
+        }
+        row.Texts[5] = FromCp1252(text.Date);
+        row.Texts[6] = FromCp1252(text.Time);
+        row.Texts[7] = FromCp1252(text.Error);
+    }
+    return row.Texts[column];
 }
 
 uint8_t ReadingsTableModel::Status(int32_t n) const {
@@ -136,7 +170,7 @@ uint8_t ReadingsTableModel::Status(int32_t n) const {
 }
 
 QString ReadingsTableModel::Comment(int32_t n) const {
-    return Holds(n) ? rows_[static_cast<std::size_t>(n - 1)].Cells[CommentColumn()] : QString();
+    return Holds(n) ? rows_[static_cast<std::size_t>(n - 1)].Comment : QString();
 }
 
 int ReadingsTableModel::rowCount(const QModelIndex& parent) const {
@@ -156,7 +190,7 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
-            return column < row.Cells.size() ? row.Cells[column] : QString();
+            return column < columns_ ? Text(row, index.row() + 1, column) : QString();
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column == CommentColumn() ? Qt::AlignLeft | Qt::AlignVCenter
                                                                  : Qt::Alignment(Qt::AlignCenter));
@@ -176,7 +210,7 @@ QVariant ReadingsTableModel::data(const QModelIndex& index, int role) const {
         case ExcludedRole:
             return row.Status == bpsExcluded;
         case CommentRole:
-            return row.Cells[CommentColumn()];
+            return row.Comment;
         default:
             return {};
     }

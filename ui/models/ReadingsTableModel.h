@@ -4,9 +4,16 @@
 // reading's shown status, so that the excluded state, the colours and the comment are answered from the
 // status and the file's texts, never read back from what a view shows.
 //
+// Fill keeps each reading as decoded, its comment and code text; the other texts of a row are made from the
+// kept reading when a view first asks for them (a view asks only for the rows it shows), with the date format
+// and format settings Fill found, so that they are the texts the file gave at Fill. Fill and Prepare drop
+// them.
+//
 // Qt Core, and QColor for the colour roles (Qt::ForegroundRole, Qt::BackgroundRole): no widget.
 
 #include "core/settings/ConfigRecords.h"
+#include "core/studyfile/BPRec.h"
+#include "core/text/Format.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -19,6 +26,7 @@
 namespace quelvin {
 
 class TQuelvinProFile;
+enum class TMonitorKind : uint8_t;
 
 class ReadingsTableModel : public QAbstractTableModel {
     Q_OBJECT
@@ -65,16 +73,26 @@ public:
 private:
     struct Row {
         uint8_t Status = 0;
-        QStringList Cells;  // one text per column
+        bool Filled = false;     // Rec, Comment and Code hold what Fill read
+        bool StatusSet = false;  // a status stored since Prepare shows its mark
+        TBPRec Rec;
+        QString Comment;
+        QString Code;
+        mutable QStringList Texts;  // the columns' texts made from Rec, none until asked
     };
 
     void Resize(int rows, int columns);
+    QString Text(const Row& row, int n, int column) const;
     bool Holds(int32_t n) const { return n >= 1 && n <= static_cast<int32_t>(rows_.size()); }
 
     const TGraphColors& colors_;
     bool olderModel_ = false;
     int columns_ = 9;
     std::vector<Row> rows_;
+    // What the kept readings' texts are made with, as Fill found it.
+    TMonitorKind kind_{};
+    std::string dateFormat_;
+    FormatSettings formatSettings_;
     std::vector<QVariant> headers_;  // none until the localiser names the column
 };
 

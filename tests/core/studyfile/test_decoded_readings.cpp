@@ -298,3 +298,25 @@ TEST_F(DecodedReadings, AVersionIsDecodedOnce) {
     study.GetMinDia();
     EXPECT_LE(Lookups(), first + 2) << "decoded once after the write";
 }
+
+// The readings with a comment key are those whose comment a lookup finds: any case of "C", the number as
+// the readings are written (no leading zero, no sign), within the count; every other reading's comment is
+// empty, so a walk needs no lookup for it.
+TEST_F(DecodedReadings, CommentedReadingsAreThoseWhoseCommentALookupFinds) {
+    study.SetReadingComment(1, "Stairs");
+    PutRaw("c3", "lower case[0001]");
+    PutRaw("C05", "leading zero[0001]");
+    PutRaw("C-6", "a sign[0001]");
+    PutRaw("C7", "[0001]");  // stored empty
+    PutRaw("Cx", "no number[0001]");
+    PutRaw("C9", "beyond the count[0001]");
+    PutRaw("C", "no number at all[0001]");
+    EXPECT_EQ(study.CommentedReadingNumbers(), (std::vector<int32_t>{1, 3, 7}));
+    for (int32_t n = 1; n <= study.GetReadingCount(); ++n) {
+        if (n == 1 || n == 3 || n == 7) continue;
+        EXPECT_EQ(study.GetReadingComment(n), "") << n;
+    }
+    EXPECT_EQ(study.GetReadingComment(3), "lower case");
+    TQuelvinProFile closed;
+    EXPECT_TRUE(closed.CommentedReadingNumbers().empty());
+}

@@ -149,3 +149,35 @@ TEST(TimeGraphMapping, ReadingXAndMakePoints) {
     EXPECT_EQ(valid[1].x, graph.ReadingX(2));
     EXPECT_EQ(graph.MakePoints(graph.ReadingSys(), graph.ReadingTimes(), false).size(), 6u);
 }
+
+// The readings' columns are placed once and kept: a new span, width, reading time, reading count or copied
+// readings places them again, so that every later set of points is what TimeToX gives.
+TEST(TimeGraphMapping, PointsFollowEveryChangeOfTheMapping) {
+    TTimeGraph graph;
+    MakeSample(graph);
+    const auto expectPlaced = [&graph](const char* after) {
+        SCOPED_TRACE(after);
+        const std::vector<TPoint> points = graph.MakePoints(graph.ReadingSys(), graph.ReadingTimes(), false);
+        ASSERT_EQ(points.size(), graph.ReadingTimes().size());
+        for (std::size_t j = 0; j < points.size(); ++j)
+            EXPECT_EQ(points[j].x, graph.TimeToX(graph.ReadingTimes()[j])) << j;
+    };
+    expectPlaced("the first points");
+    graph.EndTime += 0.25;
+    expectPlaced("a longer span");
+    graph.StartTime -= 0.125;
+    expectPlaced("an earlier start");
+    graph.Width += 37;
+    expectPlaced("a wider graph");
+    graph.set_prs_time(0, graph.get_prs_time(0) + 0.1);
+    expectPlaced("a reading's new time");
+    TTimeGraph other;
+    MakeSample(other);
+    other.set_prs_time(1, other.get_prs_time(1) + 0.05);
+    graph.CopyFrom(other);
+    expectPlaced("readings copied from another graph");
+    graph.SetReadingCount(2);
+    graph.set_prs_time(0, graph.StartTime + 0.2);
+    graph.set_prs_time(1, graph.StartTime + 0.3);
+    expectPlaced("fewer readings");
+}

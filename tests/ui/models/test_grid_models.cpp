@@ -7,6 +7,7 @@
 #include "core/settings/ConfigFile.h"
 #include "core/stats/Statistics.h"
 #include "core/studyfile/QuelvinProFile.h"
+#include "core/text/Format.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/models/TestListModel.h"
@@ -215,6 +216,47 @@ TEST_F(ReadingsTableModelTest, StatusAndCommentChangesReachTheView) {
     model.SetStatus(3, bpsExcluded);
     model.SetComment(0, QStringLiteral("x"));
     EXPECT_EQ(changed.size(), before);
+}
+
+// The texts of a row are made when first asked, from what the load read: a reading changed in the file
+// and loaded again shows its new texts and comment, whether its old texts were asked or not, and a row's
+// texts are those the study's own row text gives.
+TEST_F(ReadingsTableModelTest, ALoadAfterAChangeShowsTheNewTexts) {
+    const std::string path = dir.file("study.qvp");
+    WriteTest(study, path, {JuneReading(14, 8, 0, 120, 80, 70), JuneReading(14, 9, 5, 130, 85, 72)},
+              {"", "Walk"}, false);
+    model.Load(study);
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("  120"));  // row 1 asked, row 2 not
+    EXPECT_EQ(model.Comment(2), QStringLiteral("Walk"));
+    {
+        auto batch = study.Batch();
+        study.WriteReading(1, JuneReading(15, 10, 20, 141, 91, 61));
+        study.WriteReading(2, JuneReading(15, 11, 40, 142, 92, 62));
+        study.SetReadingComment(1, "Stairs");
+        study.SetReadingComment(2, "");
+    }
+    model.Load(study);
+    for (int32_t n = 1; n <= 2; ++n) {
+        SCOPED_TRACE(n);
+        const TQuelvinBPStr text = study.GetReadingText(n);
+        const auto at = [&](int column) {
+            return model.index(n - 1, column).data().toString().toStdString();
+        };
+        EXPECT_EQ(at(1), text.Number);
+        // The pressures and the rate in the grid's five places.
+        const auto number = [](const std::string& value) { return Format("%5.0f", {std::stod(value)}); };
+        EXPECT_EQ(at(2), number(text.Sys));
+        EXPECT_EQ(at(3), number(text.Dia));
+        EXPECT_EQ(at(4), number(text.HR));
+        EXPECT_EQ(at(5), text.Date);
+        EXPECT_EQ(at(6), text.Time);
+        EXPECT_EQ(at(7), text.Error);
+        EXPECT_EQ(at(8), text.Comment);
+    }
+    EXPECT_EQ(model.index(0, 2).data().toString(), QStringLiteral("  141"));
+    EXPECT_EQ(model.index(1, 6).data().toString(), QStringLiteral("11:40"));
+    EXPECT_EQ(model.Comment(1), QStringLiteral("Stairs"));
+    EXPECT_EQ(model.Comment(2), QString());
 }
 
 // A reading that cannot be read ends the load with what it raised; the readings before it are shown and
