@@ -47,7 +47,8 @@ constexpr int kLegendBottomGap = 34;
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
+TfrmMain::TfrmMain(WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), services_(services) {
     ui->setupUi(this);
     calipers_ = MakeMainWindowCalipers(*this);
     hourly_ = MakeMainWindowHourly(*this);

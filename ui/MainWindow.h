@@ -7,7 +7,7 @@
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
 #include "graphs/model/TimeGraph.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/WindowServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -69,8 +69,10 @@ void SetHelpTopic(const char* topic);
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // `services` (the program's: ProgramWindowServices) outlives the window.
+    explicit TfrmMain(WindowServices& services, QWidget* parent = nullptr);
     ~TfrmMain() override;
+    WindowServices& Services() const { return services_; }
 
     // The form's components.
     std::unique_ptr<Ui::frmMain> ui;
@@ -249,6 +251,8 @@ private:
     void ConnectCommands();
     void PlaceGraphLegend();
     bool OwnsWidget(const QObject* object) const;
+
+    WindowServices& services_;
 
     // The caliper pages, made with the window.
     std::unique_ptr<CalipersView> calipers_;

@@ -29,11 +29,6 @@ constexpr const char* kTopicPreferences =
     "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm";
 constexpr const char* kTopicPreview = "Topics\\6._Creating_Reports\\Previewing_a_report.htm";
 
-template <typename F, typename... Args>
-void Call(const F& entry, Args&&... args) {
-    if (entry) entry(std::forward<Args>(args)...);
-}
-
 }  // namespace
 
 void SetHelpTopic(const char* topic) {
@@ -137,15 +132,15 @@ void TfrmMain::ConnectCommands() {
 // ---- File menu ----
 
 void TfrmMain::miOpenClick() {
-    Call(Entries().OpenStudyFile, *this);
+    services_.OpenStudyFile(*this);
 }
 
 void TfrmMain::sbtBPDataClick() {
-    Call(Entries().OpenStudyFile, *this);
+    services_.OpenStudyFile(*this);
 }
 
 void TfrmMain::miCloseClick() {
-    Call(Entries().CloseStudy, *this);
+    services_.CloseStudy(*this);
 }
 
 void TfrmMain::miCopyClick() {
@@ -153,19 +148,19 @@ void TfrmMain::miCopyClick() {
 }
 
 void TfrmMain::miExportDisplayedClick() {
-    Call(Entries().ShowExportDialog, *this, true);
+    services_.ShowExportDialog(*this, true);
 }
 
 void TfrmMain::miExportFromDatabaseClick() {
-    Call(Entries().ShowExportDialog, *this, false);
+    services_.ShowExportDialog(*this, false);
 }
 
 void TfrmMain::miEmailDisplayedClick() {
-    Call(Entries().ShowSendEmailDialog, *this, true);
+    services_.ShowSendEmailDialog(*this, true);
 }
 
 void TfrmMain::miEmailFromDatabaseClick() {
-    Call(Entries().ShowSendEmailDialog, *this, false);
+    services_.ShowSendEmailDialog(*this, false);
 }
 
 void TfrmMain::miDeleteClick() {
@@ -201,8 +196,7 @@ void TfrmMain::sbtDownloadClick() {
 }
 
 void TfrmMain::miConfigurePortClick() {
-    if (Entries().ShowSetupDialog && Entries().ShowSetupDialog(*this, "tabHardwareSettings") == 1)
-        ApplySettings();
+    if (services_.ShowSetupDialog(*this, "tabHardwareSettings") == 1) ApplySettings();
 }
 
 void TfrmMain::miViewMonitorConfigClick() {
@@ -251,7 +245,7 @@ void TfrmMain::sbtPrintPDFClick() {
 
 void TfrmMain::miConfigPreferencesClick() {
     SetHelpTopic(kTopicPreferences);
-    if (Entries().SelectConfiguration && Entries().SelectConfiguration(*this) == 1) ApplySettings();
+    if (services_.SelectConfiguration(*this) == 1) ApplySettings();
 }
 
 void TfrmMain::miPasswordMaintClick() {
@@ -267,7 +261,7 @@ void TfrmMain::miChangeUserClick() {
 }
 
 void TfrmMain::miAppSettingsClick() {
-    Call(Entries().ShowAppSettings, *this);
+    services_.ShowAppSettings(*this);
 }
 
 void TfrmMain::miThresholdCalculatorClick() {
@@ -317,11 +311,11 @@ void TfrmMain::btPedThresholdsClick() {
 }
 
 void TfrmMain::btEdit_PatientInfoClick() {
-    Call(Entries().EditPatientInfo, *this);
+    services_.EditPatientInfo(*this);
 }
 
 void TfrmMain::btEdit_PhysicianInfoClick() {
-    Call(Entries().EditPhysicianInfo, *this);
+    services_.EditPhysicianInfo(*this);
 }
 
 void TfrmMain::cbEnableAASIClick() {
@@ -413,10 +407,9 @@ private:
 // The report pumps events while it runs: the window stays disabled for the whole call, so nothing can close
 // or replace the study it reads.
 void CallPrintReport(TfrmMain& window, const ReportRun& run) {
-    if (!Entries().PrintReport) return;
     window.setEnabled(false);
     const auto enable = qScopeGuard([&window] { window.setEnabled(true); });
-    Entries().PrintReport(window, run);
+    window.Services().PrintReport(window, run);
 }
 
 }  // namespace
@@ -460,7 +453,7 @@ void TfrmMain::PrintCurrentPage() {
 }
 
 bool TfrmMain::ConfigureReportFormats(TReportFormat* changed) {
-    if (!Entries().ShowSetupDialog || Entries().ShowSetupDialog(*this, "tabReportFormat") != 1) return false;
+    if (services_.ShowSetupDialog(*this, "tabReportFormat") != 1) return false;
     SetGridSelectionColors();
     if (changed != nullptr) ConfigFile().ReadReportFormat("", *changed);
     return true;

@@ -277,7 +277,7 @@ TEST_F(HourlyPageTest, ModeButtonsAndReportsFillThePageAgain) {
     }
 
     std::vector<std::string> titlesAtPrint;
-    Entries().PrintReport = [&titlesAtPrint](TfrmMain& shown, const ReportRun&) {
+    Services.On.PrintReport = [&titlesAtPrint](TfrmMain& shown, const ReportRun&) {
         titlesAtPrint.push_back(shown.HourlyAvgs()->Title());
     };
     const std::vector<const char*> reports = {"miReportPreview", "sbtPrintPreview",   "miReportPrint",

@@ -507,8 +507,8 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
     QWidget* firstHour = window->ui->frameWhiteCoatStats;
     QCheckBox* firstHourSwitch = window->ui->cbEnableWhiteCoatAnalysis;
     std::vector<bool> drawnAtReport;
-    const auto recordReport = Entries().PrintReport;
-    Entries().PrintReport = [&](TfrmMain& shown, const ReportRun& run) {
+    const auto recordReport = Services.On.PrintReport;
+    Services.On.PrintReport = [&](TfrmMain& shown, const ReportRun& run) {
         recordReport(shown, run);
         drawnAtReport.push_back(firstHour->isHidden() != firstHourSwitch->isChecked());
     };
@@ -572,11 +572,8 @@ TEST_F(MainWindowTest, StarCommandsIdleWhileACaliperIsDrawnAndOpenCommandsWithou
     EXPECT_EQ(Calls, std::vector<std::string>{});
 }
 
-TEST_F(MainWindowTest, EmptyEntriesLeaveTheirCommandLogging) {
-    std::cout << "Entries still empty:";
-    for (const std::string& name : EmptyEntries(saved)) std::cout << " " << name;
-    std::cout << "\n";
-    Entries() = MainWindowEntries{};
+TEST_F(MainWindowTest, UnansweredServicesLeaveTheirCommandLogging) {
+    Services.On = testsupport::FakeWindowServices::Answers{};
     NewLogLines();
     window->ui->miOpen->trigger();
     window->ui->miRetrieveData->trigger();
@@ -584,9 +581,8 @@ TEST_F(MainWindowTest, EmptyEntriesLeaveTheirCommandLogging) {
     EXPECT_EQ(NewLogLines(),
               (std::vector<std::string>{"Open file menu item selected", "Download menu item selected",
                                         "Configure port menu item selected"}));
-    EXPECT_EQ(EmptyEntries(Entries()).size(), EmptyEntries(MainWindowEntries{}).size());
-    const std::vector<std::string> empty = EmptyEntries(saved);
-    EXPECT_EQ(std::find(empty.begin(), empty.end(), "ChooseFolder"), empty.end());
+    EXPECT_EQ(Services.Unset, (std::vector<std::string>{"OpenStudyFile", "ShowSetupDialog"}));
+    EXPECT_EQ(Calls, std::vector<std::string>{});
 }
 
 // The entries that open modal dialogs answer through the fixture's recorders: a test that reaches one must
@@ -604,9 +600,9 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
     bool showAgain = true;
     OpenStudy("a.qvp");
     Calls.clear();
-    EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
+    EXPECT_EQ(Services.SelectComparisonTest(StudyFile(), 0), 2);
     window->Hourly().GetComparisonStudy();  // the hourly page's picker
-    EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
+    EXPECT_EQ(Services.ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
     window->Summary().SetThresholdLimits(1);
     window->Summary().PedThresholds();
     EXPECT_EQ(Calls,
@@ -777,14 +773,14 @@ TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
 // selection colours and hints; Cancel applies nothing.
 TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     int answer = 2;
-    Entries().ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
+    Services.On.ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
         ConfigFile().SetDevice(1);
         ConfigFile().SetShowHint(false);
         ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Walking"});
         w.GraphBP()->Graph->Graph().Colors[17] = 0x00FF00;  // "Table bar back color": green
         return answer;
     };
-    Entries().SelectConfiguration = [&](TfrmMain&) {
+    Services.On.SelectConfiguration = [&](TfrmMain&) {
         ConfigFile().SetDevice(3);
         ConfigFile().SetShowHint(true);
         ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Sitting", "Lying"});
@@ -825,7 +821,7 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     OpenStudy("open.qvp");
     window->EnableStudyCommands(true);
     std::string seen;
-    Entries().SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
+    Services.On.SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
         seen = help.Topic();
         return false;
     };
@@ -833,11 +829,11 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     ConfigFile().SetDevice(3);
     monitortest::DialogRecorder monitors([&](const std::string&) { seen = help.Topic(); });
     window->MonitorCommands().UseMonitors(monitors);
-    Entries().SelectConfiguration = [&](TfrmMain&) {
+    Services.On.SelectConfiguration = [&](TfrmMain&) {
         seen = help.Topic();
         return 2;
     };
-    Entries().PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
+    Services.On.PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
     const std::vector<std::pair<QAction*, std::string>> rows = {
         {window->ui->miCopy, "Topics\\2._Basic_functions\\2._Managing_files\\Copy_file.htm"},
         {window->ui->miDelete, "Topics\\2._Basic_functions\\2._Managing_files\\5._Delete.htm"},

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, AboutBoxTexts) {
 
 // An exception from a click reaches the application object, which shows its message; the window goes on.
 TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnswers) {
-    Entries().OpenStudyFile = [](TfrmMain&) { throw std::runtime_error("Study file damaged"); };
+    Services.On.OpenStudyFile = [](TfrmMain&) { throw std::runtime_error("Study file damaged"); };
     window->show();
     QWidget* button = window->ui->SpeedBar1->widgetForAction(window->ui->sbtBPData);
     ASSERT_NE(button, nullptr);
@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnsw
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("Study file damaged"), std::string::npos);
     EXPECT_TRUE(window->isEnabled());
-    Entries().OpenStudyFile = [this](TfrmMain&) { Calls.push_back("OpenStudyFile"); };
+    Services.On.OpenStudyFile = [this](TfrmMain&) { Calls.push_back("OpenStudyFile"); };
     ConfigFile().SetDevice(3);
     monitortest::DialogRecorder monitors(Calls);
     window->MonitorCommands().UseMonitors(monitors);

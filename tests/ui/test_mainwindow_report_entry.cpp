@@ -47,8 +47,9 @@ protected:
     ReportEntryTest() {
         // No printer: the print system is asked at a socket that does not exist.
         ::setenv("CUPS_SERVER", Path("no-cups.sock").c_str(), 1);
-        RegisterMainWindowEntries(program);
-        Entries().PrintReport = program.PrintReport;
+        Services.On.PrintReport = [this](TfrmMain& shown, const ReportRun& run) {
+            program.PrintReport(shown, run);
+        };
         ComparisonPicker = [](TQuelvinProFile& study, TDateTime) {
             study.SetTestNumber(2);
             return 1;
@@ -95,7 +96,7 @@ protected:
         return shown;
     }
 
-    MainWindowEntries program;
+    ProgramWindowServices program;
     ReportSections savedSections;
     ReportDialogs savedDialogs;
     std::string path;
@@ -203,7 +204,9 @@ TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
 // The preview's Configure over the disabled window: the settings dialog opens without a parent, above the
 // window, and takes input (its Cancel); the preview then goes on as before.
 TEST_F(ReportEntryTest, SettingsFromThePreviewAboveTheDisabledWindow) {
-    Entries().ShowSetupDialog = program.ShowSetupDialog;
+    Services.On.ShowSetupDialog = [this](TfrmMain& shown, const std::string& page) {
+        return program.ShowSetupDialog(shown, page);
+    };
     std::vector<std::string> seen;
     QTimer settingsPoll;
     QObject::connect(&settingsPoll, &QTimer::timeout, [&] {

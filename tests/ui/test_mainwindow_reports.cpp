@@ -36,7 +36,7 @@ protected:
         window->ShowStartPicture(false);
         window->show();
         // The recorder looks at the window while the report runs.
-        Entries().PrintReport = [this](TfrmMain& w, const ReportRun& run) {
+        Services.On.PrintReport = [this](TfrmMain& w, const ReportRun& run) {
             Calls.push_back("PrintReport");
             Reports.push_back(run);
             EnabledDuringReport.push_back(w.isEnabled());
@@ -167,13 +167,13 @@ TEST_F(ReportTest, ReportCommandsAskForTheirRuns) {
 }
 
 TEST_F(ReportTest, ConfigureReportFormatsHandsTheCurrentFormatBackAfterOk) {
-    Entries().ShowSetupDialog = [](TfrmMain&, const std::string& page) {
+    Services.On.ShowSetupDialog = [](TfrmMain&, const std::string& page) {
         return page == "tabReportFormat" ? 1 : 2;
     };
     TReportFormat changed;
     EXPECT_TRUE(window->ConfigureReportFormats(&changed));
     EXPECT_EQ(changed.Name, "Clinic");
-    Entries().ShowSetupDialog = [](TfrmMain&, const std::string&) { return 2; };
+    Services.On.ShowSetupDialog = [](TfrmMain&, const std::string&) { return 2; };
     EXPECT_FALSE(window->ConfigureReportFormats(&changed));
 }
 
@@ -184,9 +184,10 @@ TEST(ReportWithoutSettings, AnUnreadableFormatPrintsNothing) {
     EXPECT_EXIT(
         {
             mainwintest::EnsureApp();
-            TfrmMain window;
+            testsupport::FakeWindowServices services;
+            TfrmMain window(services);
             int calls = 0;
-            Entries().PrintReport = [&calls](TfrmMain&, const ReportRun&) { ++calls; };
+            services.On.PrintReport = [&calls](TfrmMain&, const ReportRun&) { ++calls; };
             window.EnableStudyCommands(true);
             window.PrintCurrentPage();
             std::exit(calls == 0 && window.isEnabled() && window.ui->sbtPrint->isEnabled() ? 0 : 1);

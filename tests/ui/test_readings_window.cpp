@@ -192,7 +192,7 @@ TEST_F(ReadingsWindowTest, RestoreBringsTheCursorBackToTheSelectedRow) {
     Grid().SetRow(6);
     Graph().SetTimeCursor(false);
     Graph().SuppressTimeCursor = true;
-    Entries().AppRestore(*window);
+    window->AppRestore();
     EXPECT_FALSE(Graph().SuppressTimeCursor);
     EXPECT_TRUE(Graph().TimeCursor());
     EXPECT_EQ(Graph().TimeCursorStart(), Graph().get_prs_time(5));

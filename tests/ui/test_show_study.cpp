@@ -27,21 +27,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entries this work builds, as the program registers them, in place of the fixture's recorders.
-void UseProgramEntries(MainWindowEntries& entries) {
-    MainWindowEntries program;
-    RegisterMainWindowEntries(program);
-    entries.OpenStudyFile = program.OpenStudyFile;
-    entries.CloseStudy = program.CloseStudy;
-    entries.EditPatientInfo = program.EditPatientInfo;
-    entries.EditPhysicianInfo = program.EditPhysicianInfo;
+// The services this work builds, as the program has them, in place of the fixture's recorders.
+void UseProgramServices(testsupport::FakeWindowServices::Answers& on) {
+    static ProgramWindowServices program;
+    on.OpenStudyFile = [](TfrmMain& shown) { program.OpenStudyFile(shown); };
+    on.CloseStudy = [](TfrmMain& shown) { program.CloseStudy(shown); };
+    on.EditPatientInfo = [](TfrmMain& shown) { program.EditPatientInfo(shown); };
+    on.EditPhysicianInfo = [](TfrmMain& shown) { program.EditPhysicianInfo(shown); };
 }
 
 class ShowStudyTest : public MainWindowTest {
 protected:
     ShowStudyTest() {
         TheStudyAccess().InstallGuards();
-        UseProgramEntries(Entries());
+        UseProgramServices(Services.On);
         window->resize(1100, 760);
     }
     ~ShowStudyTest() override { TheStudyAccess().Close(); }
@@ -196,7 +195,7 @@ TEST_F(ShowStudyTest, AReadOnlyStudyIsShownWithoutEditOrRewrite) {
 
     // The dialog is not offered through the command either.
     std::vector<std::string> asked;
-    Entries().ShowPatientInfoDialog = [&](TfrmMain&, const std::string&, const std::string&, int) {
+    Services.On.ShowPatientInfoDialog = [&](TfrmMain&, const std::string&, const std::string&, int) {
         asked.push_back("dialog");
         return true;
     };
@@ -332,7 +331,7 @@ TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
         maker.file.SaveCalipers(calipers);
     }
     bool chosen = false;
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         Calls.push_back("OpenPatientFile");
         return chosen && TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
@@ -374,7 +373,7 @@ TEST_F(ShowStudyTest, AReadingThatRaisesReachesTheExceptionBox) {
         hex = hex.substr(0, 28) + (hex.substr(28, 2) == "00" ? "01" : "00");  // wrong checksum
         ini.WriteTaggedString("TEST 1", "2", hex);
     }
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         return TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
     window->ui->miOpen->trigger();
@@ -394,7 +393,7 @@ TEST_F(ShowStudyTest, AFailedOpenLeavesTheStartPicture) {
     }
     Show(shown);
     ASSERT_FALSE(window->StartPictureShown());
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         return TheStudyAccess().OpenForEdit(damaged, 1) == StudyAccess::OpenResult::Opened;
     };
     window->ui->miOpen->trigger();
@@ -419,7 +418,7 @@ TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {
     Grid().edit(item);
     QApplication::processEvents();
     ASSERT_TRUE(Grid().Editing());
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         Calls.push_back(Grid().Editing() ? "editing" : "not editing");
         return false;
     };
@@ -440,8 +439,8 @@ TEST_F(ShowStudyTest, EditButtonsAskTheDialogUnderTheLease) {
     Show(path);
     std::vector<std::string> asked;
     bool ok = false;
-    Entries().ShowPatientInfoDialog = [&](TfrmMain&, const std::string& name, const std::string& id,
-                                          int page) {
+    Services.On.ShowPatientInfoDialog = [&](TfrmMain&, const std::string& name, const std::string& id,
+                                            int page) {
         asked.push_back(name + "|" + id + "|" + std::to_string(page));
         if (ok) StudyFile().SetReferringPhysician("Dr. Changed");
         return ok;

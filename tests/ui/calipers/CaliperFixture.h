@@ -32,10 +32,8 @@ inline std::string FileBytes(const std::string& path) {
 class CaliperTest : public mainwintest::MainWindowTest {
 protected:
     CaliperTest() {
-        MainWindowEntries program;
-        RegisterMainWindowEntries(program);
-        MainWindowEntries& e = Entries();
-        e.OpenStudyFile = program.OpenStudyFile;
+        auto& e = Services.On;
+        e.OpenStudyFile = [](TfrmMain& shown) { ProgramWindowServices().OpenStudyFile(shown); };
         e.OpenPatientFile = [this](TfrmMain&) {
             if (readOnly_) {
                 TheStudyAccess().OpenReadOnly(studyPath_, 1);

@@ -30,8 +30,8 @@ protected:
             Boxes.push_back(ToCp1252(box.Text));
             return box.Kind == MessageKind::Confirmation ? 6 : 1;  // Yes: a new file
         });
-        Entries().ShowPatientInfoDialog = [this](TfrmMain&, const std::string& name, const std::string& id,
-                                                 int page) {
+        Services.On.ShowPatientInfoDialog = [this](TfrmMain&, const std::string& name, const std::string& id,
+                                                   int page) {
             Calls.push_back("ShowPatientInfoDialog " + name + "|" + id + "|" + std::to_string(page));
             return true;
         };

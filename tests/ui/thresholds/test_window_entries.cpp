@@ -49,9 +49,9 @@ void Press(QWidget& dialog, const char* button) {
 class WindowEntriesTest : public MainWindowTest {
 protected:
     WindowEntriesTest() {
-        MainWindowEntries registered;
-        RegisterMainWindowEntries(registered);
-        Entries().SelectConfiguration = registered.SelectConfiguration;
+        Services.On.SelectConfiguration = [](TfrmMain& shown) {
+            return ProgramWindowServices().SelectConfiguration(shown);
+        };
         window->Summary().UseServices(MainWindowSummaryHost(*window));
     }
     bool Called(const std::string& call) const {
