@@ -156,8 +156,9 @@ void TfrmMain::BuildLayout() {
     ui->tabThresholds->installEventFilter(this);
     connect(ui->PageControl, &QTabWidget::currentChanged, this,
             Guarded([this](int index) { PageControlChange(index); }));
-    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this,
-            Guarded([this](int) { pageGraphControlsChange(); }));
+    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this, Guarded([this](int) {
+                if (calipers_) calipers_->GraphControlsChanged();
+            }));
 
     ShowStartPicture(true);
     SetGridSelectionColors();
@@ -316,7 +317,7 @@ void TfrmMain::PageControlChange(int index) {
     } else if (page == ui->tabGraphTable) {
         ui->GraphBP->Graph->Repaint();
     } else if (page == ui->tabCalipersStats) {
-        tabCalipersStatsShow();
+        if (calipers_) calipers_->ShowCaliperStatistics();
     }
 }
 

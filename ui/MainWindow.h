@@ -53,7 +53,7 @@ class TfrmMain;
 struct MainCommand {
     const char* Component;
     const char* LogLine;
-    void (TfrmMain::*Handler)();
+    void (*Handler)(TfrmMain&);
     bool IdleWhileDrawing;
     bool NeedsStudy;
 };
@@ -133,65 +133,6 @@ public:
     void ShowAboutBox();
     // The hidden threshold calculator program beside this one.
     void StartThresholdCalculator();
-
-    // Handlers (command table).
-    void miOpenClick();
-    void sbtBPDataClick();
-    void miCloseClick();
-    void miCopyClick();
-    void miExportDisplayedClick();
-    void miExportFromDatabaseClick();
-    void miEmailDisplayedClick();
-    void miEmailFromDatabaseClick();
-    void miDeleteClick();
-    void miExitClick();
-    void sbtExitClick();
-    void miProgramStudyClick();
-    void sbtUploadClick();
-    void miRetrieveDataClick();
-    void sbtDownloadClick();
-    void miConfigurePortClick();
-    void miViewMonitorConfigClick();
-    void miReportConfigClick();
-    void miReportPreviewClick();
-    void sbtPrintPreviewClick();
-    void miReportPrintClick();
-    void sbtPrintClick();
-    void miReportPrintPageClick();
-    void sbtPrintPageClick();
-    void miReportCreatePDFClick();
-    void sbtPrintPDFClick();
-    void miConfigPreferencesClick();
-    void miPasswordMaintClick();
-    void miChangePasswordClick();
-    void miChangeUserClick();
-    void miAppSettingsClick();
-    void miThresholdCalculatorClick();
-    void miHelpTopicsClick();
-    void sbtHelpClick();
-    void miWebsiteClick();
-    void miAboutClick();
-    void miToggleTagClick();
-    void miSetCommentClick();
-    void miToggleGraphTypeClick();
-    void btSetThresholdLimitsClick();
-    void btSetThresholdTimesClick();
-    void btPedThresholdsClick();
-    void btEdit_PatientInfoClick();
-    void btEdit_PhysicianInfoClick();
-    void cbEnableAASIClick();
-    void btGetCompStudyClick();
-    void rbHourlyAveragesClick();
-    void rbBothStudiesClick();
-    void rbDifferenceClick();
-    void btNewCalipersClick();
-    void btEditCalipersClick();
-    void btDeleteCalipersClick();
-    void comboCalipersNamesChange();
-    void comboBPInterpGuidelineChange();
-    void cbEnableWhiteCoatAnalysisClick();
-    void pageGraphControlsChange();
-    void tabCalipersStatsShow();
 
     // ---- Showing a study (main/) ----
     void OpenStudyFile();

@@ -113,7 +113,7 @@ TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
 
     // Deleting the first frees its number.
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     Answer = 6;
     window->ui->btDeleteCalipers->click();
     window->ui->btNewCalipers->click();
@@ -133,7 +133,7 @@ TEST_F(CaliperTest, CancelledEditorsLeaveListAndFileAlone) {
     EXPECT_TRUE(CommandsOn());
 
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     RenameTo = "Renamed";
     window->ui->btEditCalipers->click();
     EXPECT_EQ(Edited.back(), (EditorCall{"Morning", false}));
@@ -154,7 +154,7 @@ TEST_F(CaliperTest, DeleteAsksAndTheLastOneTakesThePagesAlong) {
     const int statsTab = window->ui->PageControl->indexOf(window->ui->tabCalipersStats);
     EXPECT_TRUE(window->ui->PageControl->isTabVisible(statsTab));
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     const std::string bytes = FileBytes(StudyPath());
     Boxes.clear();
     Answer = 7;
@@ -197,7 +197,7 @@ TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
 TEST_F(CaliperTest, ReadOnlyStudiesOfferNoCaliperEdits) {
     ShowStudy({Caliper("Morning", 30, 120)}, true);
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     const std::string bytes = FileBytes(StudyPath());
     for (QPushButton* button :
          {window->ui->btNewCalipers, window->ui->btEditCalipers, window->ui->btDeleteCalipers})
@@ -217,7 +217,7 @@ TEST_F(CaliperTest, SelectedCaliperShowsItsValues) {
     // 08:30 to 10:00 holds readings 3 to 9; reading 4 is excluded.
     ShowStudy({Caliper("Morning", 30, 120)});
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     EXPECT_EQ(window->ui->lblCaliperStartTime->text(), "08:30 06/01/2005");
     EXPECT_EQ(window->ui->lblCaliperStopTime->text(), "10:00 06/01/2005");
     EXPECT_EQ(window->ui->lblCaliperSampleCount->text(), "6");
@@ -241,7 +241,7 @@ TEST_F(CaliperTest, SelectedCaliperShowsItsValues) {
 TEST_F(CaliperTest, NoBoxFromARepaintOnlyFromTheUsersSelection) {
     ShowStudy({Caliper("Morning", 30, 120)});
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     Boxes.clear();
     // A graph shrunk below 20 pixels places no time.
     window->GraphBP()->Graph->setFixedWidth(10);
@@ -253,7 +253,7 @@ TEST_F(CaliperTest, NoBoxFromARepaintOnlyFromTheUsersSelection) {
         QApplication::processEvents();
     }
     EXPECT_TRUE(Boxes.empty());
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     EXPECT_EQ(Boxes, std::vector<std::string>{kInvalidCaliperRange});
 }
 
