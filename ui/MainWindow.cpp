@@ -122,7 +122,7 @@ void TfrmMain::BuildLayout() {
         auto* panel = new QLabel(ui->StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         ui->StatusBar->addWidget(panel);
-        StatusPanels.push_back(panel);
+        statusPanels_.push_back(panel);
     }
 
     // Grid panels keep at least one pixel: the splitters never collapse them.
@@ -321,6 +321,9 @@ void TfrmMain::PageControlChange(int index) {
     }
 }
 
+namespace {
+
+// The help topic of the visible page (-1: the page control is hidden).
 std::string HelpTopicOfPage(int pageIndex) {
     switch (pageIndex) {
         case -1:
@@ -342,6 +345,8 @@ std::string HelpTopicOfPage(int pageIndex) {
             return {};
     }
 }
+
+}  // namespace
 
 void TfrmMain::ShowHelpForPage() {
     const int index = ui->PageControl->isHidden() ? -1 : ui->PageControl->currentIndex();

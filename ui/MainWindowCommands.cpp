@@ -1,4 +1,6 @@
 // The command table, its handlers and the report wrappers of the main window.
+#include "ui/MainWindowCommands.h"
+
 #include "ui/MainWindow.h"
 
 #include "core/runtime/HelpSystem.h"
@@ -96,11 +98,11 @@ void EditPhysician(TfrmMain& w) {
 
 // The threshold buttons open the dialog on the page their tag names.
 void SetThresholdLimits(TfrmMain& w) {
-    w.Summary().SetThresholdLimits(w.ui->btSetThresholdLimits->property("tag").toInt());
+    w.Summary().SetThresholdLimits(w.Form().btSetThresholdLimits->property("tag").toInt());
 }
 
 void SetThresholdTimes(TfrmMain& w) {
-    w.Summary().SetThresholdLimits(w.ui->btSetThresholdTimes->property("tag").toInt());
+    w.Summary().SetThresholdLimits(w.Form().btSetThresholdTimes->property("tag").toInt());
 }
 
 void RefillHourly(TfrmMain& w) {
@@ -213,6 +215,9 @@ void TfrmMain::ConnectCommands() {
 
 // ---- Report wrappers ----
 
+namespace {
+
+// The page flags the current page prints (report pages 1 to 10), by page name; empty for any other page.
 std::vector<int> PageFlagsOfPage(std::string_view pageName) {
     if (pageName == "tabGraphTable") return {4, 5};
     if (pageName == "tabSummary") return {1};
@@ -223,8 +228,6 @@ std::vector<int> PageFlagsOfPage(std::string_view pageName) {
     if (pageName == "tabStudyComparison") return {6, 7};
     return {};
 }
-
-namespace {
 
 // Commands off (and the time cursors hidden) for a report; both come back when it goes, on every path.
 class ReportScope {

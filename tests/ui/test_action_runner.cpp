@@ -340,7 +340,7 @@ TEST_F(ActionRunnerTest, AFreeFileIsLeasedAndOneHeldElsewhereIsOpenedReadOnly) {
     EXPECT_EQ(StudyFile().FileName(), held);
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_FALSE(TheStudyAccess().CanWrite());
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
     EXPECT_THROW(StudyFile().SetReferringPhysician("Dr Edit"), std::exception);
     EXPECT_EQ(readBytes(held), bytes) << "no status rewrite, no edit";
 }

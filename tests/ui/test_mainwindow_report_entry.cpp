@@ -91,7 +91,7 @@ protected:
         shown.ReadingsStart = readings.StartTime;
         shown.ReadingsEnd = readings.EndTime;
         for (const QRadioButton* radio :
-             {window->ui->rbHourlyAverages, window->ui->rbBothStudies, window->ui->rbDifference})
+             {window->Form().rbHourlyAverages, window->Form().rbBothStudies, window->Form().rbDifference})
             shown.Radios.push_back(radio->isChecked());
         return shown;
     }
@@ -104,8 +104,8 @@ protected:
 
 // The hourly page and the comparison page of a report in compare mode 1 are built apart from the window's.
 TEST_F(ReportEntryTest, ContextLeavesTheWindowAlone) {
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
-    window->ui->btGetCompStudy->click();
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStudyComparison);
+    window->Form().btGetCompStudy->click();
     ASSERT_EQ(window->Hourly().GetCompareMode(), 1);
     const Shown before = WhatIsShown();
 

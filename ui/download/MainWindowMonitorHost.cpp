@@ -55,7 +55,7 @@ std::unique_ptr<MonitorCommandsServices> MainWindowMonitorHost(TfrmMain& window)
 }
 
 std::unique_ptr<MonitorCommandsView> MakeMainWindowMonitorCommands(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     MonitorCommandsWidgets w;
     w.sbtUpload = ui.sbtUpload;
     w.sbtDownload = ui.sbtDownload;

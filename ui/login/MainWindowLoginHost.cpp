@@ -41,7 +41,7 @@ std::unique_ptr<LoginServices> MainWindowLoginHost(TfrmMain& window) {
 }
 
 std::unique_ptr<LoginView> MakeMainWindowLogin(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     LoginWidgets w;
     w.Window = &window;
     w.miPasswordMaint = ui.miPasswordMaint;

@@ -48,7 +48,7 @@ std::unique_ptr<CalipersServices> MainWindowCalipersHost(TfrmMain& window) {
 }
 
 std::unique_ptr<CalipersView> MakeMainWindowCalipers(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     // The pages work on the program's one study object and settings, which outlive the window.
     CalipersWidgets w;
     w.GraphBP = ui.GraphBP;
