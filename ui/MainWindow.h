@@ -1,7 +1,7 @@
 #pragma once
 // The main window frmMain: toolbar, menus, start picture, the page control with the pages of the current
-// test, and the commands. The form (ui/MainWindow.ui) holds the whole component tree; handlers
-// keep their component names and are connected explicitly from the command table. Start-up and shutdown
+// test, and the commands. The form (ui/MainWindow.ui) holds the whole component tree; the command table
+// (MainWindowCommands.h) connects each component by its name to its handler. Start-up and shutdown
 // live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
 
 #include "core/stats/Statistics.h"
