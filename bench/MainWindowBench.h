@@ -10,6 +10,7 @@
 #include "platform/Localizer.h"
 #include "platform/ResourceLoader.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramWindowServices.h"
 
 #include "support/TempDir.h"
 
@@ -43,7 +44,8 @@ inline std::unique_ptr<quelvin::TResourceDLL> StartProgram(const testsupport::Te
 
 // The main window as the program builds it: the library's texts applied, 1280 x 900, shown.
 inline std::unique_ptr<quelvin::TfrmMain> ShowMainWindow(quelvin::TResourceDLL& library) {
-    auto window = std::make_unique<quelvin::TfrmMain>();
+    static quelvin::ProgramWindowServices services;
+    auto window = std::make_unique<quelvin::TfrmMain>(services);
     quelvin::LocalizeForm(library, window.get());
     window->resize(1280, 900);
     window->show();

@@ -47,7 +47,8 @@ constexpr int kLegendBottomGap = 34;
 
 }  // namespace
 
-TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()) {
+TfrmMain::TfrmMain(WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>()), services_(services) {
     ui->setupUi(this);
     calipers_ = MakeMainWindowCalipers(*this);
     hourly_ = MakeMainWindowHourly(*this);
@@ -121,7 +122,7 @@ void TfrmMain::BuildLayout() {
         auto* panel = new QLabel(ui->StatusBar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         ui->StatusBar->addWidget(panel);
-        StatusPanels.push_back(panel);
+        statusPanels_.push_back(panel);
     }
 
     // Grid panels keep at least one pixel: the splitters never collapse them.
@@ -155,8 +156,9 @@ void TfrmMain::BuildLayout() {
     ui->tabThresholds->installEventFilter(this);
     connect(ui->PageControl, &QTabWidget::currentChanged, this,
             Guarded([this](int index) { PageControlChange(index); }));
-    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this,
-            Guarded([this](int) { pageGraphControlsChange(); }));
+    connect(ui->pageGraphControls, &QTabWidget::currentChanged, this, Guarded([this](int) {
+                if (calipers_) calipers_->GraphControlsChanged();
+            }));
 
     ShowStartPicture(true);
     SetGridSelectionColors();
@@ -315,10 +317,13 @@ void TfrmMain::PageControlChange(int index) {
     } else if (page == ui->tabGraphTable) {
         ui->GraphBP->Graph->Repaint();
     } else if (page == ui->tabCalipersStats) {
-        tabCalipersStatsShow();
+        if (calipers_) calipers_->ShowCaliperStatistics();
     }
 }
 
+namespace {
+
+// The help topic of the visible page (-1: the page control is hidden).
 std::string HelpTopicOfPage(int pageIndex) {
     switch (pageIndex) {
         case -1:
@@ -340,6 +345,8 @@ std::string HelpTopicOfPage(int pageIndex) {
             return {};
     }
 }
+
+}  // namespace
 
 void TfrmMain::ShowHelpForPage() {
     const int index = ui->PageControl->isHidden() ? -1 : ui->PageControl->currentIndex();

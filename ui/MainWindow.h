@@ -1,13 +1,13 @@
 #pragma once
 // The main window frmMain: toolbar, menus, start picture, the page control with the pages of the current
-// test, and the commands. The form (ui/MainWindow.ui) holds the whole component tree; handlers
-// keep their component names and are connected explicitly from the command table. Start-up and shutdown
+// test, and the commands. The form (ui/MainWindow.ui) holds the whole component tree; the command table
+// (MainWindowCommands.h) connects each component by its name to its handler. Start-up and shutdown
 // live in MainWindowStartup.cpp, the layout and commands in MainWindow.cpp and MainWindowCommands.cpp.
 
 #include "core/stats/Statistics.h"
 #include "core/studyfile/Calipers.h"
 #include "graphs/model/TimeGraph.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/WindowServices.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,11 +20,7 @@
 #include <string_view>
 #include <vector>
 
-class QAction;
-class QColor;
 class QLabel;
-class QMenu;
-class QTimer;
 
 namespace Ui {
 class frmMain;
@@ -32,7 +28,6 @@ class frmMain;
 
 namespace quelvin {
 
-class Canvas;
 class CalipersView;
 class HourlyView;
 class LoginView;
@@ -46,35 +41,20 @@ class TResourceDLL;
 class ModelGrid;
 class ReadingsTableModel;
 
-class TfrmMain;
-
-// One row of the command table: the component, the line it logs (may be empty), its handler, whether it
-// idles while a caliper is being drawn ("*") and whether it needs an open study ("open").
-struct MainCommand {
-    const char* Component;
-    const char* LogLine;
-    void (TfrmMain::*Handler)();
-    bool IdleWhileDrawing;
-    bool NeedsStudy;
-};
-const std::vector<MainCommand>& MainCommandTable();
-
-// The page flags the current page prints (report pages 1 to 10), by page name; empty for any other page.
-std::vector<int> PageFlagsOfPage(std::string_view pageName);
-// The help topic of the visible page (-1: the page control is hidden).
-std::string HelpTopicOfPage(int pageIndex);
 // The topic the next help request opens (a command about to show its dialog); nothing without help.
 void SetHelpTopic(const char* topic);
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMain(QWidget* parent = nullptr);
+    // `services` (the program's: ProgramWindowServices) outlives the window.
+    explicit TfrmMain(WindowServices& services, QWidget* parent = nullptr);
     ~TfrmMain() override;
+    WindowServices& Services() const { return services_; }
 
-    // The form's components.
-    std::unique_ptr<Ui::frmMain> ui;
-    std::vector<QLabel*> StatusPanels;  // the status bar's four panels
+    // The form's components, and the status bar's four panels.
+    Ui::frmMain& Form() const { return *ui; }
+    const std::vector<QLabel*>& StatusPanels() const { return statusPanels_; }
     // ---- Start-up and shutdown (MainWindowStartup.cpp) ----
     // Creation steps; false when a step ended the run (the first showing is then skipped).
     bool Create();
@@ -98,7 +78,6 @@ public:
     void SetGridSelectionColors();
     void ShowStartPicture(bool on);
     bool StartPictureShown() const;
-    void RepaintSplash();
     void HideTimeCursors(bool hide);
     void PageControlChange(int index);
     void ShowHelpForPage();
@@ -131,65 +110,6 @@ public:
     void ShowAboutBox();
     // The hidden threshold calculator program beside this one.
     void StartThresholdCalculator();
-
-    // Handlers (command table).
-    void miOpenClick();
-    void sbtBPDataClick();
-    void miCloseClick();
-    void miCopyClick();
-    void miExportDisplayedClick();
-    void miExportFromDatabaseClick();
-    void miEmailDisplayedClick();
-    void miEmailFromDatabaseClick();
-    void miDeleteClick();
-    void miExitClick();
-    void sbtExitClick();
-    void miProgramStudyClick();
-    void sbtUploadClick();
-    void miRetrieveDataClick();
-    void sbtDownloadClick();
-    void miConfigurePortClick();
-    void miViewMonitorConfigClick();
-    void miReportConfigClick();
-    void miReportPreviewClick();
-    void sbtPrintPreviewClick();
-    void miReportPrintClick();
-    void sbtPrintClick();
-    void miReportPrintPageClick();
-    void sbtPrintPageClick();
-    void miReportCreatePDFClick();
-    void sbtPrintPDFClick();
-    void miConfigPreferencesClick();
-    void miPasswordMaintClick();
-    void miChangePasswordClick();
-    void miChangeUserClick();
-    void miAppSettingsClick();
-    void miThresholdCalculatorClick();
-    void miHelpTopicsClick();
-    void sbtHelpClick();
-    void miWebsiteClick();
-    void miAboutClick();
-    void miToggleTagClick();
-    void miSetCommentClick();
-    void miToggleGraphTypeClick();
-    void btSetThresholdLimitsClick();
-    void btSetThresholdTimesClick();
-    void btPedThresholdsClick();
-    void btEdit_PatientInfoClick();
-    void btEdit_PhysicianInfoClick();
-    void cbEnableAASIClick();
-    void btGetCompStudyClick();
-    void rbHourlyAveragesClick();
-    void rbBothStudiesClick();
-    void rbDifferenceClick();
-    void btNewCalipersClick();
-    void btEditCalipersClick();
-    void btDeleteCalipersClick();
-    void comboCalipersNamesChange();
-    void comboBPInterpGuidelineChange();
-    void cbEnableWhiteCoatAnalysisClick();
-    void pageGraphControlsChange();
-    void tabCalipersStatsShow();
 
     // ---- Showing a study (main/) ----
     void OpenStudyFile();
@@ -238,8 +158,6 @@ public:
     TFrameGraph* HourlyAvgs() const;
     ModelGrid* GridTabularData() const;
     ModelGrid* GridHourlyAvgs() const;
-    // The readings grid's model: the shown test's readings.
-    ReadingsTableModel& ReadingsModel() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -249,20 +167,23 @@ private:
     void ConnectCommands();
     void PlaceGraphLegend();
     bool OwnsWidget(const QObject* object) const;
+    void RepaintSplash();
+    // The readings grid's model: the shown test's readings.
+    ReadingsTableModel& ReadingsModel() const;
 
-    // The caliper pages, made with the window.
+    std::unique_ptr<Ui::frmMain> ui;
+    std::vector<QLabel*> statusPanels_;
+    WindowServices& services_;
+
+    // The views, made with the window: caliper pages, hourly page, logged-in state, statistics page, summary
+    // view, readings grid and graph, the Monitor menu's commands.
     std::unique_ptr<CalipersView> calipers_;
-    // The hourly page, made with the window.
     std::unique_ptr<HourlyView> hourly_;
-    // The logged-in state, made with the window.
     std::unique_ptr<LoginView> login_;
-    // The statistics page and the summary view, made with the window.
     std::unique_ptr<StatisticsView> statistics_;
     std::unique_ptr<SummaryView> summary_;
-    // The readings grid and graph, made with the window.
     std::unique_ptr<ReadingsView> readings_;
     std::function<bool(int, Qt::KeyboardModifiers)> keyPreview_;
-    // The Monitor menu's commands, made with the window.
     std::unique_ptr<MonitorCommandsView> monitor_;
     bool automationMode_ = false;
     bool caliperMode_ = false;

@@ -1,4 +1,6 @@
 // The command table, its handlers and the report wrappers of the main window.
+#include "ui/MainWindowCommands.h"
+
 #include "ui/MainWindow.h"
 
 #include "core/runtime/HelpSystem.h"
@@ -29,9 +31,82 @@ constexpr const char* kTopicPreferences =
     "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm";
 constexpr const char* kTopicPreview = "Topics\\6._Creating_Reports\\Previewing_a_report.htm";
 
-template <typename F, typename... Args>
-void Call(const F& entry, Args&&... args) {
-    if (entry) entry(std::forward<Args>(args)...);
+// ---- The commands' handlers (a menu item and its toolbar button share one) ----
+
+void OpenStudy(TfrmMain& w) {
+    w.Services().OpenStudyFile(w);
+}
+
+void CloseStudy(TfrmMain& w) {
+    w.Services().CloseStudy(w);
+}
+
+void ExportDisplayed(TfrmMain& w) {
+    w.Services().ShowExportDialog(w, true);
+}
+
+void ExportFromDatabase(TfrmMain& w) {
+    w.Services().ShowExportDialog(w, false);
+}
+
+void EmailDisplayed(TfrmMain& w) {
+    w.Services().ShowSendEmailDialog(w, true);
+}
+
+void EmailFromDatabase(TfrmMain& w) {
+    w.Services().ShowSendEmailDialog(w, false);
+}
+
+void Exit(TfrmMain& w) {
+    w.close();
+}
+
+// Program Study sets its help topic itself, from the menu and the toolbar alike.
+void UploadStudy(TfrmMain& w) {
+    w.MonitorCommands().UploadStudy();
+}
+
+void RetrieveData(TfrmMain& w) {
+    SetHelpTopic(kTopicRetrieve);
+    w.MonitorCommands().DownloadStudy();
+}
+
+void Download(TfrmMain& w) {
+    w.MonitorCommands().DownloadStudy();
+}
+
+void ConfigurePort(TfrmMain& w) {
+    if (w.Services().ShowSetupDialog(w, "tabHardwareSettings") == 1) w.ApplySettings();
+}
+
+void ConfigPreferences(TfrmMain& w) {
+    SetHelpTopic(kTopicPreferences);
+    if (w.Services().SelectConfiguration(w) == 1) w.ApplySettings();
+}
+
+void AppSettings(TfrmMain& w) {
+    w.Services().ShowAppSettings(w);
+}
+
+void EditPatient(TfrmMain& w) {
+    w.Services().EditPatientInfo(w);
+}
+
+void EditPhysician(TfrmMain& w) {
+    w.Services().EditPhysicianInfo(w);
+}
+
+// The threshold buttons open the dialog on the page their tag names.
+void SetThresholdLimits(TfrmMain& w) {
+    w.Summary().SetThresholdLimits(w.Form().btSetThresholdLimits->property("tag").toInt());
+}
+
+void SetThresholdTimes(TfrmMain& w) {
+    w.Summary().SetThresholdLimits(w.Form().btSetThresholdTimes->property("tag").toInt());
+}
+
+void RefillHourly(TfrmMain& w) {
+    w.Hourly().Refill();
 }
 
 }  // namespace
@@ -41,68 +116,72 @@ void SetHelpTopic(const char* topic) {
 }
 
 const std::vector<MainCommand>& MainCommandTable() {
-    using M = TfrmMain;
+    // The rows whose handler is one call of the window or a view name it in place.
+    using W = TfrmMain&;
     static const std::vector<MainCommand> table = {
-        {"miOpen", "Open file menu item selected", &M::miOpenClick, false, false},
-        {"sbtBPData", "BP data button pressed", &M::sbtBPDataClick, true, false},
-        {"miClose", "", &M::miCloseClick, false, false},
-        {"miCopy", "", &M::miCopyClick, false, false},
-        {"miExportDisplayed", "Export displayed data menu item selected.", &M::miExportDisplayedClick, false,
+        {"miOpen", "Open file menu item selected", OpenStudy, false, false},
+        {"sbtBPData", "BP data button pressed", OpenStudy, true, false},
+        {"miClose", "", CloseStudy, false, false},
+        {"miCopy", "", [](W w) { w.CopyFiles(); }, false, false},
+        {"miExportDisplayed", "Export displayed data menu item selected.", ExportDisplayed, false, false},
+        {"miExportFromDatabase", "Export from database menu item selected.", ExportFromDatabase, false,
          false},
-        {"miExportFromDatabase", "Export from database menu item selected.", &M::miExportFromDatabaseClick,
+        {"miEmailDisplayed", "", EmailDisplayed, false, false},
+        {"miEmailFromDatabase", "", EmailFromDatabase, false, false},
+        {"miDelete", "", [](W w) { w.DeleteFiles(); }, false, false},
+        {"miExit", "Exit menu item selected", Exit, false, false},
+        {"sbtExit", "Exit button pressed", Exit, true, false},
+        {"miProgramStudy", "Upload menu item selected", UploadStudy, false, false},
+        {"sbtUpload", "Upload button pressed", UploadStudy, true, false},
+        {"miRetrieveData", "Download menu item selected", RetrieveData, false, false},
+        {"sbtDownload", "Download button pressed", Download, true, false},
+        {"miConfigurePort", "Configure port menu item selected", ConfigurePort, false, false},
+        {"miViewMonitorConfig", "", [](W w) { w.MonitorCommands().ViewMonitorConfig(); }, false, false},
+        {"miReportConfig", "Configure report menu item selected", [](W w) { w.ConfigureReportFormats(); },
          false, false},
-        {"miEmailDisplayed", "", &M::miEmailDisplayedClick, false, false},
-        {"miEmailFromDatabase", "", &M::miEmailFromDatabaseClick, false, false},
-        {"miDelete", "", &M::miDeleteClick, false, false},
-        {"miExit", "Exit menu item selected", &M::miExitClick, false, false},
-        {"sbtExit", "Exit button pressed", &M::sbtExitClick, true, false},
-        {"miProgramStudy", "Upload menu item selected", &M::miProgramStudyClick, false, false},
-        {"sbtUpload", "Upload button pressed", &M::sbtUploadClick, true, false},
-        {"miRetrieveData", "Download menu item selected", &M::miRetrieveDataClick, false, false},
-        {"sbtDownload", "Download button pressed", &M::sbtDownloadClick, true, false},
-        {"miConfigurePort", "Configure port menu item selected", &M::miConfigurePortClick, false, false},
-        {"miViewMonitorConfig", "", &M::miViewMonitorConfigClick, false, false},
-        {"miReportConfig", "Configure report menu item selected", &M::miReportConfigClick, false, false},
-        {"miReportPreview", "Print preview menu item selected", &M::miReportPreviewClick, false, true},
-        {"sbtPrintPreview", "Print preview button pressed", &M::sbtPrintPreviewClick, true, true},
-        {"miReportPrint", "Print menu item selected", &M::miReportPrintClick, false, true},
-        {"sbtPrint", "Print button pressed", &M::sbtPrintClick, true, true},
-        {"miReportPrintPage", "Print page menu item selected.", &M::miReportPrintPageClick, false, false},
-        {"sbtPrintPage", "Print report menu item selected.", &M::sbtPrintPageClick, false, false},
-        {"miReportCreatePDF", "Print PDF menu item selected.", &M::miReportCreatePDFClick, false, false},
-        {"sbtPrintPDF", "Print PDF speed button selected.", &M::sbtPrintPDFClick, false, false},
-        {"miConfigPreferences", "Preferences menu item selected", &M::miConfigPreferencesClick, false, false},
-        {"miPasswordMaint", "", &M::miPasswordMaintClick, false, false},
-        {"miChangePassword", "", &M::miChangePasswordClick, false, false},
-        {"miChangeUser", "", &M::miChangeUserClick, false, false},
-        {"miAppSettings", "", &M::miAppSettingsClick, false, false},
-        {"miThresholdCalculator", "", &M::miThresholdCalculatorClick, false, false},
-        {"miHelpTopics", "", &M::miHelpTopicsClick, false, false},
-        {"sbtHelp", "", &M::sbtHelpClick, true, false},
-        {"miWebsite", "Go to website menu item selected.", &M::miWebsiteClick, false, false},
-        {"miAbout", "", &M::miAboutClick, false, false},
-        {"miToggleTag", "Toggle tag menu item selected", &M::miToggleTagClick, false, false},
-        {"miSetComment", "Set comment menu item selected", &M::miSetCommentClick, false, false},
-        {"miToggleGraphType", "Toggle graph type menu item selected", &M::miToggleGraphTypeClick, false,
+        {"miReportPreview", "Print preview menu item selected", [](W w) { w.PreviewReport(); }, false, true},
+        {"sbtPrintPreview", "Print preview button pressed", [](W w) { w.PreviewReport(); }, true, true},
+        {"miReportPrint", "Print menu item selected", [](W w) { w.PrintStudyReport(); }, false, true},
+        {"sbtPrint", "Print button pressed", [](W w) { w.PrintStudyReport(); }, true, true},
+        {"miReportPrintPage", "Print page menu item selected.", [](W w) { w.PrintCurrentPage(); }, false,
          false},
-        {"miToggleGraphType_Button", "Toggle graph type menu item selected", &M::miToggleGraphTypeClick,
+        {"sbtPrintPage", "Print report menu item selected.", [](W w) { w.PrintCurrentPage(); }, false, false},
+        {"miReportCreatePDF", "Print PDF menu item selected.", [](W w) { w.CreatePDF(); }, false, false},
+        {"sbtPrintPDF", "Print PDF speed button selected.", [](W w) { w.CreatePDF(); }, false, false},
+        {"miConfigPreferences", "Preferences menu item selected", ConfigPreferences, false, false},
+        {"miPasswordMaint", "", [](W w) { w.LoginState().UsersCommand(); }, false, false},
+        {"miChangePassword", "", [](W w) { w.LoginState().ChangePasswordCommand(); }, false, false},
+        {"miChangeUser", "", [](W w) { w.LoginState().ChangeUserCommand(); }, false, false},
+        {"miAppSettings", "", AppSettings, false, false},
+        {"miThresholdCalculator", "", [](W w) { w.StartThresholdCalculator(); }, false, false},
+        {"miHelpTopics", "", [](W w) { w.ShowHelpForPage(); }, false, false},
+        {"sbtHelp", "", [](W w) { w.ShowHelpForPage(); }, true, false},
+        {"miWebsite", "Go to website menu item selected.", [](W w) { w.OpenWebsite(); }, false, false},
+        {"miAbout", "", [](W w) { w.ShowAboutBox(); }, false, false},
+        {"miToggleTag", "Toggle tag menu item selected", [](W w) { w.Readings().ToggleSelectedReading(); },
          false, false},
-        {"btSetThresholdLimits", "", &M::btSetThresholdLimitsClick, false, false},
-        {"btSetThresholdTimes", "", &M::btSetThresholdTimesClick, false, false},
-        {"btPedThresholds", "", &M::btPedThresholdsClick, false, false},
-        {"btEdit_PatientInfo", "", &M::btEdit_PatientInfoClick, false, false},
-        {"btEdit_PhysicianInfo", "", &M::btEdit_PhysicianInfoClick, false, false},
-        {"cbEnableAASI", "", &M::cbEnableAASIClick, false, false},
-        {"btGetCompStudy", "", &M::btGetCompStudyClick, false, false},
-        {"rbHourlyAverages", "", &M::rbHourlyAveragesClick, false, false},
-        {"rbBothStudies", "", &M::rbBothStudiesClick, false, false},
-        {"rbDifference", "", &M::rbDifferenceClick, false, false},
-        {"btNewCalipers", "", &M::btNewCalipersClick, false, false},
-        {"btEditCalipers", "", &M::btEditCalipersClick, false, false},
-        {"btDeleteCalipers", "", &M::btDeleteCalipersClick, false, false},
-        {"comboCalipersNames", "", &M::comboCalipersNamesChange, false, false},
-        {"comboBPInterpGuideline", "", &M::comboBPInterpGuidelineChange, false, false},
-        {"cbEnableWhiteCoatAnalysis", "", &M::cbEnableWhiteCoatAnalysisClick, false, false},
+        {"miSetComment", "Set comment menu item selected", [](W w) { w.Readings().EditSelectedComment(); },
+         false, false},
+        {"miToggleGraphType", "Toggle graph type menu item selected",
+         [](W w) { w.Readings().ToggleGraphType(); }, false, false},
+        {"miToggleGraphType_Button", "Toggle graph type menu item selected",
+         [](W w) { w.Readings().ToggleGraphType(); }, false, false},
+        {"btSetThresholdLimits", "", SetThresholdLimits, false, false},
+        {"btSetThresholdTimes", "", SetThresholdTimes, false, false},
+        {"btPedThresholds", "", [](W w) { w.Summary().PedThresholds(); }, false, false},
+        {"btEdit_PatientInfo", "", EditPatient, false, false},
+        {"btEdit_PhysicianInfo", "", EditPhysician, false, false},
+        {"cbEnableAASI", "", [](W w) { w.StatisticsPage().EnableAasiClicked(); }, false, false},
+        {"btGetCompStudy", "", [](W w) { w.Hourly().GetComparisonStudy(); }, false, false},
+        {"rbHourlyAverages", "", RefillHourly, false, false},
+        {"rbBothStudies", "", RefillHourly, false, false},
+        {"rbDifference", "", RefillHourly, false, false},
+        {"btNewCalipers", "", [](W w) { w.Calipers().NewCaliper(); }, false, false},
+        {"btEditCalipers", "", [](W w) { w.Calipers().EditSelectedCaliper(); }, false, false},
+        {"btDeleteCalipers", "", [](W w) { w.Calipers().DeleteSelectedCaliper(); }, false, false},
+        {"comboCalipersNames", "", [](W w) { w.Calipers().CalipersNamesChanged(); }, false, false},
+        {"comboBPInterpGuideline", "", [](W w) { w.Summary().GuidelineChanged(); }, false, false},
+        {"cbEnableWhiteCoatAnalysis", "", [](W w) { w.Summary().WhiteCoatAnalysisChanged(); }, false, false},
     };
     return table;
 }
@@ -115,7 +194,7 @@ bool TfrmMain::RunCommand(std::string_view component) {
     if (row->IdleWhileDrawing && InCaliperMode()) return true;
     if (row->NeedsStudy && !StudyOpen()) return true;
     if (*row->LogLine != '\0') Log(row->LogLine);
-    (this->*(row->Handler))();
+    row->Handler(*this);
     return true;
 }
 
@@ -134,250 +213,11 @@ void TfrmMain::ConnectCommands() {
     }
 }
 
-// ---- File menu ----
-
-void TfrmMain::miOpenClick() {
-    Call(Entries().OpenStudyFile, *this);
-}
-
-void TfrmMain::sbtBPDataClick() {
-    Call(Entries().OpenStudyFile, *this);
-}
-
-void TfrmMain::miCloseClick() {
-    Call(Entries().CloseStudy, *this);
-}
-
-void TfrmMain::miCopyClick() {
-    CopyFiles();
-}
-
-void TfrmMain::miExportDisplayedClick() {
-    Call(Entries().ShowExportDialog, *this, true);
-}
-
-void TfrmMain::miExportFromDatabaseClick() {
-    Call(Entries().ShowExportDialog, *this, false);
-}
-
-void TfrmMain::miEmailDisplayedClick() {
-    Call(Entries().ShowSendEmailDialog, *this, true);
-}
-
-void TfrmMain::miEmailFromDatabaseClick() {
-    Call(Entries().ShowSendEmailDialog, *this, false);
-}
-
-void TfrmMain::miDeleteClick() {
-    DeleteFiles();
-}
-
-void TfrmMain::miExitClick() {
-    close();
-}
-
-void TfrmMain::sbtExitClick() {
-    close();
-}
-
-// ---- Monitor menu ----
-
-// Program Study sets its help topic itself, from the menu and the toolbar alike.
-void TfrmMain::miProgramStudyClick() {
-    monitor_->UploadStudy();
-}
-
-void TfrmMain::sbtUploadClick() {
-    monitor_->UploadStudy();
-}
-
-void TfrmMain::miRetrieveDataClick() {
-    SetHelpTopic(kTopicRetrieve);
-    monitor_->DownloadStudy();
-}
-
-void TfrmMain::sbtDownloadClick() {
-    monitor_->DownloadStudy();
-}
-
-void TfrmMain::miConfigurePortClick() {
-    if (Entries().ShowSetupDialog && Entries().ShowSetupDialog(*this, "tabHardwareSettings") == 1)
-        ApplySettings();
-}
-
-void TfrmMain::miViewMonitorConfigClick() {
-    monitor_->ViewMonitorConfig();
-}
-
-// ---- Report menu and buttons ----
-
-void TfrmMain::miReportConfigClick() {
-    ConfigureReportFormats();
-}
-
-void TfrmMain::miReportPreviewClick() {
-    PreviewReport();
-}
-
-void TfrmMain::sbtPrintPreviewClick() {
-    PreviewReport();
-}
-
-void TfrmMain::miReportPrintClick() {
-    PrintStudyReport();
-}
-
-void TfrmMain::sbtPrintClick() {
-    PrintStudyReport();
-}
-
-void TfrmMain::miReportPrintPageClick() {
-    PrintCurrentPage();
-}
-
-void TfrmMain::sbtPrintPageClick() {
-    PrintCurrentPage();
-}
-
-void TfrmMain::miReportCreatePDFClick() {
-    CreatePDF();
-}
-
-void TfrmMain::sbtPrintPDFClick() {
-    CreatePDF();
-}
-
-// ---- Configuration and help ----
-
-void TfrmMain::miConfigPreferencesClick() {
-    SetHelpTopic(kTopicPreferences);
-    if (Entries().SelectConfiguration && Entries().SelectConfiguration(*this) == 1) ApplySettings();
-}
-
-void TfrmMain::miPasswordMaintClick() {
-    login_->UsersCommand();
-}
-
-void TfrmMain::miChangePasswordClick() {
-    login_->ChangePasswordCommand();
-}
-
-void TfrmMain::miChangeUserClick() {
-    login_->ChangeUserCommand();
-}
-
-void TfrmMain::miAppSettingsClick() {
-    Call(Entries().ShowAppSettings, *this);
-}
-
-void TfrmMain::miThresholdCalculatorClick() {
-    StartThresholdCalculator();
-}
-
-void TfrmMain::miHelpTopicsClick() {
-    ShowHelpForPage();
-}
-
-void TfrmMain::sbtHelpClick() {
-    ShowHelpForPage();
-}
-
-void TfrmMain::miWebsiteClick() {
-    OpenWebsite();
-}
-
-void TfrmMain::miAboutClick() {
-    ShowAboutBox();
-}
-
-// ---- Page contents (their behaviour comes through the entry table) ----
-
-void TfrmMain::miToggleTagClick() {
-    readings_->ToggleSelectedReading();
-}
-
-void TfrmMain::miSetCommentClick() {
-    readings_->EditSelectedComment();
-}
-
-void TfrmMain::miToggleGraphTypeClick() {
-    readings_->ToggleGraphType();
-}
-
-void TfrmMain::btSetThresholdLimitsClick() {
-    summary_->SetThresholdLimits(ui->btSetThresholdLimits->property("tag").toInt());
-}
-
-void TfrmMain::btSetThresholdTimesClick() {
-    summary_->SetThresholdLimits(ui->btSetThresholdTimes->property("tag").toInt());
-}
-
-void TfrmMain::btPedThresholdsClick() {
-    summary_->PedThresholds();
-}
-
-void TfrmMain::btEdit_PatientInfoClick() {
-    Call(Entries().EditPatientInfo, *this);
-}
-
-void TfrmMain::btEdit_PhysicianInfoClick() {
-    Call(Entries().EditPhysicianInfo, *this);
-}
-
-void TfrmMain::cbEnableAASIClick() {
-    statistics_->EnableAasiClicked();
-}
-
-void TfrmMain::btGetCompStudyClick() {
-    hourly_->GetComparisonStudy();
-}
-
-void TfrmMain::rbHourlyAveragesClick() {
-    hourly_->Refill();
-}
-
-void TfrmMain::rbBothStudiesClick() {
-    hourly_->Refill();
-}
-
-void TfrmMain::rbDifferenceClick() {
-    hourly_->Refill();
-}
-
-void TfrmMain::btNewCalipersClick() {
-    calipers_->NewCaliper();
-}
-
-void TfrmMain::btEditCalipersClick() {
-    calipers_->EditSelectedCaliper();
-}
-
-void TfrmMain::btDeleteCalipersClick() {
-    calipers_->DeleteSelectedCaliper();
-}
-
-void TfrmMain::comboCalipersNamesChange() {
-    if (calipers_) calipers_->CalipersNamesChanged();
-}
-
-void TfrmMain::comboBPInterpGuidelineChange() {
-    if (summary_) summary_->GuidelineChanged();
-}
-
-void TfrmMain::cbEnableWhiteCoatAnalysisClick() {
-    summary_->WhiteCoatAnalysisChanged();
-}
-
-void TfrmMain::pageGraphControlsChange() {
-    if (calipers_) calipers_->GraphControlsChanged();
-}
-
-void TfrmMain::tabCalipersStatsShow() {
-    if (calipers_) calipers_->ShowCaliperStatistics();
-}
-
 // ---- Report wrappers ----
 
+namespace {
+
+// The page flags the current page prints (report pages 1 to 10), by page name; empty for any other page.
 std::vector<int> PageFlagsOfPage(std::string_view pageName) {
     if (pageName == "tabGraphTable") return {4, 5};
     if (pageName == "tabSummary") return {1};
@@ -388,8 +228,6 @@ std::vector<int> PageFlagsOfPage(std::string_view pageName) {
     if (pageName == "tabStudyComparison") return {6, 7};
     return {};
 }
-
-namespace {
 
 // Commands off (and the time cursors hidden) for a report; both come back when it goes, on every path.
 class ReportScope {
@@ -413,10 +251,9 @@ private:
 // The report pumps events while it runs: the window stays disabled for the whole call, so nothing can close
 // or replace the study it reads.
 void CallPrintReport(TfrmMain& window, const ReportRun& run) {
-    if (!Entries().PrintReport) return;
     window.setEnabled(false);
     const auto enable = qScopeGuard([&window] { window.setEnabled(true); });
-    Entries().PrintReport(window, run);
+    window.Services().PrintReport(window, run);
 }
 
 }  // namespace
@@ -460,7 +297,7 @@ void TfrmMain::PrintCurrentPage() {
 }
 
 bool TfrmMain::ConfigureReportFormats(TReportFormat* changed) {
-    if (!Entries().ShowSetupDialog || Entries().ShowSetupDialog(*this, "tabReportFormat") != 1) return false;
+    if (services_.ShowSetupDialog(*this, "tabReportFormat") != 1) return false;
     SetGridSelectionColors();
     if (changed != nullptr) ConfigFile().ReadReportFormat("", *changed);
     return true;

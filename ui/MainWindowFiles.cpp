@@ -32,13 +32,9 @@ constexpr const char* kThresholdCalculator = "ThreshCalc";
 
 void TfrmMain::CopyFiles() {
     SetHelpTopic(kTopicCopy);
-    MainWindowEntries& entries = Entries();
     std::vector<std::string> files;
-    if (!entries.SelectPatientFiles ||
-        !entries.SelectPatientFiles(*this, GetResourceString(186), true, files) || files.empty())
-        return;
-    if (!entries.ChooseFolder) return;
-    const QString folder = entries.ChooseFolder(this, FromCp1252(GetResourceString(403)));
+    if (!services_.SelectPatientFiles(*this, GetResourceString(186), true, files) || files.empty()) return;
+    const QString folder = services_.ChooseFolder(this, FromCp1252(GetResourceString(403)));
     if (folder.isEmpty()) return;
     const bool copied = CopyFilesInto(files, folder);
     ShowInformation("", GetResourceString(copied ? 172 : 173));
@@ -48,9 +44,7 @@ void TfrmMain::DeleteFiles() {
     const std::string openStudy = StudyFile().FileName();
     SetHelpTopic(kTopicDelete);
     std::vector<std::string> files;
-    if (!Entries().SelectPatientFiles ||
-        !Entries().SelectPatientFiles(*this, GetResourceString(188), false, files) || files.empty())
-        return;
+    if (!services_.SelectPatientFiles(*this, GetResourceString(188), false, files) || files.empty()) return;
     bool deleted = true;
     for (const std::string& file : files) {
         if (SameFile(file, openStudy)) continue;

@@ -13,7 +13,7 @@
 #include "report/PrintReport.h"
 #include "report/ReportDialogs.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/ReportRun.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/HourlyView.h"
 #include "ui/main/StatisticsView.h"

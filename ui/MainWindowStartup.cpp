@@ -25,7 +25,6 @@
 #include "platform/TextCodec.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/StartupTexts.h"
 #include "ui/actions/MainWindowActionHost.h"
@@ -320,13 +319,7 @@ void TfrmMain::FormActivate() {
 void TfrmMain::FormDestroy() {
     if (shutDown_) return;
     shutDown_ = true;
-    if (Entries().CloseStudy) {
-        Entries().CloseStudy(*this);
-    } else {
-        EnableStudyCommands(false);
-        StudyFile().Open("");
-        ComparisonStudyFile().Open("");
-    }
+    services_.CloseStudy(*this);
     readings_->ForgetCommentChoices();
     calipers_->Forget();
     // The report keeps its document in memory and writes no scratch file, so nothing of the user's in the

@@ -26,6 +26,7 @@
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowStartup.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/TestPrompts.h"
 #include "ui/actions/CommandFileStart.h"
@@ -140,7 +141,8 @@ int ProgramMain(int argc, char** argv) {
     eventNotifier.Start();
 
     // 5. The main window.
-    auto window = std::make_unique<TfrmMain>();
+    ProgramWindowServices services;
+    auto window = std::make_unique<TfrmMain>(services);
     TfrmMain* w = window.get();
     window->SetAutomationMode(words.Automation);
     app.SetExceptionHandler([w](const std::exception& error) { w->AppException(error); });

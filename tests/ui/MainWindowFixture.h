@@ -14,7 +14,7 @@
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/QuelvinApplication.h"
 #include "ui/download/MonitorCommandsView.h"
 #include "ui/main/CalipersView.h"
@@ -27,6 +27,7 @@
 #include "ui/review/SummaryRules.h"
 #include "ui_MainWindow.h"
 
+#include "FakeWindowServices.h"
 #include "support/LogMessages.h"
 #include "support/TempDir.h"
 
@@ -144,7 +145,6 @@ protected:
         quelvin::ConfigFile().SelectConfig("Default");
         // As the program does at start: study files are written only under a lease.
         quelvin::TheStudyAccess().InstallGuards();
-        saved = quelvin::Entries();
         InstallRecorders();
         quelvin::SetMessageResponder([this](const quelvin::MessageRequest& box) {
             Boxes.push_back(quelvin::ToCp1252(box.Text));
@@ -152,7 +152,7 @@ protected:
         });
         for (const char* scheme : {"http", "https", "file"})
             QDesktopServices::setUrlHandler(scheme, &urls, "Open");
-        window = std::make_unique<quelvin::TfrmMain>();
+        window = std::make_unique<quelvin::TfrmMain>(Services);
         window->Hourly().UseServices(std::make_unique<PickerAnsweredByTest>(
             quelvin::MainWindowHourlyHost(*window),
             [this](quelvin::TQuelvinProFile& comparison, quelvin::TDateTime leaveOut) {
@@ -173,7 +173,6 @@ protected:
         quelvin::TheStudyAccess().Close();
         for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
         quelvin::SetMessageResponder({});
-        quelvin::Entries() = saved;
         quelvin::InstallProgramLog(nullptr);
     }
 
@@ -198,7 +197,8 @@ protected:
     testsupport::TempDir dir;
     std::unique_ptr<quelvin::TResourceDLL> library;
     std::unique_ptr<quelvin::TLog> log;
-    quelvin::MainWindowEntries saved;
+    // The window's services: recorders (InstallRecorders), which a test may replace.
+    testsupport::FakeWindowServices Services;
     UrlRecorder urls;
     std::unique_ptr<quelvin::TfrmMain> window;
     std::vector<std::string> Calls;  // entries called, by name
@@ -238,7 +238,7 @@ private:
 
 inline void MainWindowTest::InstallRecorders() {
     using quelvin::TfrmMain;
-    auto& e = quelvin::Entries();
+    auto& e = Services.On;
     const auto plain = [this](const char* name) {
         return [this, name](TfrmMain&) { Calls.push_back(name); };
     };

@@ -16,19 +16,9 @@
 
 namespace reviewtest {
 
-// The entries this work builds, as the program registers them, in place of the fixture's recorders.
-inline void UseReviewEntries(quelvin::MainWindowEntries& entries) {
-    quelvin::MainWindowEntries program;
-    quelvin::RegisterMainWindowEntries(program);
-    entries.AppRestore = program.AppRestore;
-}
-
 class ReviewTest : public mainwintest::MainWindowTest {
 protected:
-    ReviewTest() {
-        UseReviewEntries(quelvin::Entries());
-        window->resize(1100, 760);
-    }
+    ReviewTest() { window->resize(1100, 760); }
     ~ReviewTest() override { quelvin::TheStudyAccess().Close(); }
 
     // A second-generation download of the readings (statuses as given), with its CRC, written by an object

@@ -126,7 +126,7 @@ protected:
 TEST_F(ActionRunnerTest, PrintAndPdfReachTheReportWithTheCalipersLoaded) {
     const std::string study = Study("a.qvp", 1, true);
     int calipersAtReport = -1;
-    Entries().PrintReport = [&](TfrmMain&, const ReportRun& run) {
+    Services.On.PrintReport = [&](TfrmMain&, const ReportRun& run) {
         Calls.push_back(run.Pdf ? "PDF" : "Print");
         calipersAtReport = window->Calipers().List()->Count();
     };
@@ -291,7 +291,7 @@ TEST_F(ActionRunnerTest, ARunThatMetABoxEndsEvenWithoutAutomaticClose) {
         PrepareCommandFile({"/A:" + command}, false);
         GuardBoxesInCommandFileRun();
         bool exported = false;
-        Entries().ShowExportDialog = [box, &exported](TfrmMain&, bool) {
+        Services.On.ShowExportDialog = [box, &exported](TfrmMain&, bool) {
             exported = true;
             if (box == Box::During) ShowWarning("", "Export box");
         };
@@ -340,7 +340,7 @@ TEST_F(ActionRunnerTest, AFreeFileIsLeasedAndOneHeldElsewhereIsOpenedReadOnly) {
     EXPECT_EQ(StudyFile().FileName(), held);
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_FALSE(TheStudyAccess().CanWrite());
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
     EXPECT_THROW(StudyFile().SetReferringPhysician("Dr Edit"), std::exception);
     EXPECT_EQ(readBytes(held), bytes) << "no status rewrite, no edit";
 }

@@ -6,6 +6,7 @@
 #include "core/fs/WholeFile.h"
 #include "ui/MainWindowStartup.h"
 #include "ui/login/LoginView.h"
+#include "ui/login/MainWindowLoginHost.h"
 #include "ui/users/DlgPasswordMaint.h"
 #include "ui/users/DlgPasswordPrompt.h"
 
@@ -67,6 +68,30 @@ std::string Bytes(const std::string& path) {
     return bytes;
 }
 
+// The window's login services with the window's restore recorded instead of run.
+class RestoreRecorder final : public LoginServices {
+public:
+    RestoreRecorder(std::unique_ptr<LoginServices> program, std::vector<std::string>& calls)
+        : program_(std::move(program)), calls_(calls) {}
+    LoginDialogs Dialogs() override { return program_->Dialogs(); }
+    void ShowUserMaintenance(const std::string& userName) override {
+        program_->ShowUserMaintenance(userName);
+    }
+    std::string UsersFile() override { return program_->UsersFile(); }
+    void Log(const std::string& line) override { program_->Log(line); }
+    void ShowWarning(const std::string& caption, const std::string& text) override {
+        program_->ShowWarning(caption, text);
+    }
+    bool Unattended() override { return program_->Unattended(); }
+    bool StartPictureShown() override { return program_->StartPictureShown(); }
+    void ShowStartPicture(bool on) override { program_->ShowStartPicture(on); }
+    void AppRestore() override { calls_.push_back("AppRestore"); }
+
+private:
+    std::unique_ptr<LoginServices> program_;
+    std::vector<std::string>& calls_;
+};
+
 class AutoLogoffTest : public MainWindowTest {
 protected:
     AutoLogoffTest() {
@@ -76,7 +101,8 @@ protected:
             if (onLogin) onLogin();
             return loginResult;
         });
-        Entries().AppRestore = [this](TfrmMain&) { Calls.push_back("AppRestore"); };
+        window->LoginState().UseServices(
+            std::make_unique<RestoreRecorder>(MainWindowLoginHost(*window), Calls));
         window->show();
     }
 

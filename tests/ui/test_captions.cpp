@@ -58,13 +58,13 @@ protected:
         QApplication::processEvents();
     }
     QToolButton* Button(QAction* action) const {
-        return qobject_cast<QToolButton*>(window->ui->SpeedBar1->widgetForAction(action));
+        return qobject_cast<QToolButton*>(window->Form().SpeedBar1->widgetForAction(action));
     }
 };
 
 TEST_F(CaptionsTest, CaptionsStandWholeUnderThePicturesWithTheLibrarysHints) {
     int shown = 0;
-    for (QAction* action : window->ui->SpeedBar1->actions()) {
+    for (QAction* action : window->Form().SpeedBar1->actions()) {
         if (!action->isVisible()) continue;
         const std::string name = action->objectName().toStdString();
         SCOPED_TRACE(name);
@@ -84,7 +84,7 @@ TEST_F(CaptionsTest, CaptionsStandWholeUnderThePicturesWithTheLibrarysHints) {
     }
     EXPECT_EQ(shown, 9);
     if (const char* keep = std::getenv("QUELVIN_TOOLBAR_PNG"))
-        window->ui->SpeedBar1->grab().toImage().save(QString::fromLocal8Bit(keep));
+        window->Form().SpeedBar1->grab().toImage().save(QString::fromLocal8Bit(keep));
 }
 
 // Without a study the four report buttons are disabled, and with the older monitor model Program Study: each
@@ -94,7 +94,7 @@ TEST_F(CaptionsTest, EveryDisabledButtonShowsAGreyedPicture) {
     window->MonitorCommands().UpdateMonitorButtons();
     window->EnableStudyCommands(false);
     int disabled = 0;
-    for (QAction* action : window->ui->SpeedBar1->actions()) {
+    for (QAction* action : window->Form().SpeedBar1->actions()) {
         if (!action->isVisible() || action->isEnabled()) continue;
         SCOPED_TRACE(action->objectName().toStdString());
         std::string why;
@@ -110,16 +110,16 @@ TEST_F(CaptionsTest, EveryDisabledButtonShowsAGreyedPicture) {
 // settings: each caption is its dialog's caption with the dots of a command that opens a dialog.
 TEST_F(CaptionsTest, SettingsItemsNameTheDialogsTheyOpen) {
     const auto plain = [](QString text) { return text.remove(QLatin1Char('&')); };
-    EXPECT_EQ(plain(window->ui->miConfigPreferences->text()),
+    EXPECT_EQ(plain(window->Form().miConfigPreferences->text()),
               GetLineQ(*library, "dlgSelectConfig", 0) + "...");
-    EXPECT_EQ(plain(window->ui->miAppSettings->text()), GetLineQ(*library, "dlgAppSettings", 0) + "...");
+    EXPECT_EQ(plain(window->Form().miAppSettings->text()), GetLineQ(*library, "dlgAppSettings", 0) + "...");
 }
 
 // Every page of the window, shown at a clinic's screen size with the library's captions: each label is wide
 // and tall enough for its text and clear of the edits beside it.
 TEST_F(CaptionsTest, EveryPagesLabelsStandWhole) {
     window->ShowStartPicture(false);
-    for (QTabWidget* pages : {window->ui->PageControl, window->ui->pageGraphControls}) {
+    for (QTabWidget* pages : {window->Form().PageControl, window->Form().pageGraphControls}) {
         for (int page = 0; page < pages->count(); ++page) {
             if (!pages->isTabVisible(page)) continue;
             pages->setCurrentIndex(page);
@@ -132,7 +132,7 @@ TEST_F(CaptionsTest, EveryPagesLabelsStandWhole) {
 
 // Alt and a letter reach one item: within each menu the items' mnemonics differ.
 TEST_F(CaptionsTest, EachMenuItemHasAMnemonicOfItsOwn) {
-    for (QMenu* menu : window->ui->MainMenu->findChildren<QMenu*>()) {
+    for (QMenu* menu : window->Form().MainMenu->findChildren<QMenu*>()) {
         std::set<QChar> letters;
         for (QAction* action : menu->actions()) {
             if (action->isSeparator()) continue;

@@ -76,7 +76,7 @@ protected:
     void Show() {
         ASSERT_EQ(TheStudyAccess().OpenForEdit(path, 1), StudyAccess::OpenResult::Opened);
         window->ShowStudy(StudyFile());
-        window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
+        window->Form().PageControl->setCurrentWidget(window->Form().tabStudyComparison);
     }
 
     ModelGrid& Grid() const { return *window->GridHourlyAvgs(); }
@@ -178,7 +178,7 @@ TEST_F(HourlyPageTest, ClickOnARowScrollsToTheCursor) {
 // One legend entry per checked curve, in the curve's colour: three lines from x 5 over 15 pixels.
 TEST_F(HourlyPageTest, LegendNamesTheCheckedCurves) {
     CountColors({});  // a full paint draws the legend
-    TImageBox& box = *window->ui->HourlyAvgLegend;
+    TImageBox& box = *window->Form().HourlyAvgLegend;
     const int h = box.PictureCanvas().TextHeight("X");
     const QImage& legend = box.Picture();
     const int32_t background = testsupport::ColorAt(legend, 0, 0);
@@ -214,21 +214,21 @@ TEST_F(HourlyPageTest, HourRowsMoveTheCursor) {
 }
 
 TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
-    EXPECT_FALSE(window->ui->rbBothStudies->isEnabled());
-    EXPECT_FALSE(window->ui->rbDifference->isEnabled());
+    EXPECT_FALSE(window->Form().rbBothStudies->isEnabled());
+    EXPECT_FALSE(window->Form().rbDifference->isEnabled());
 
     // Cancelled: nothing changes.
     PickerAnswer = 2;
-    window->ui->btGetCompStudy->click();
+    window->Form().btGetCompStudy->click();
     ASSERT_EQ(PickerAsked.size(), 1u);
     EXPECT_DOUBLE_EQ(PickerAsked[0], StudyFile().GetTestBeginDate());
-    EXPECT_FALSE(window->ui->rbBothStudies->isEnabled());
+    EXPECT_FALSE(window->Form().rbBothStudies->isEnabled());
     EXPECT_EQ(window->Hourly().GetCompareMode(), 0);
 
     PickerAnswer = 1;
-    window->ui->btGetCompStudy->click();
-    EXPECT_TRUE(window->ui->rbBothStudies->isEnabled());
-    EXPECT_TRUE(window->ui->rbDifference->isEnabled());
+    window->Form().btGetCompStudy->click();
+    EXPECT_TRUE(window->Form().rbBothStudies->isEnabled());
+    EXPECT_TRUE(window->Form().rbDifference->isEnabled());
     EXPECT_EQ(window->Hourly().GetCompareMode(), 1);
     EXPECT_EQ(ComparisonStudyFile().TestNumber(), 2);
     EXPECT_EQ(ToCp1252(Grid().Cell(1, 0)), GetResourceString(330));
@@ -237,7 +237,7 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
     EXPECT_EQ(Graph().MaxPrs, 280);
 
     // Difference: -100 to 100, the limits off the scale.
-    window->ui->rbDifference->click();
+    window->Form().rbDifference->click();
     EXPECT_EQ(window->Hourly().GetCompareMode(), 2);
     EXPECT_EQ(CountColors({kThreshold}), 0);
     EXPECT_EQ(Graph().MinPrs, -100);
@@ -251,7 +251,7 @@ TEST_F(HourlyPageTest, ComparisonPickerAndModes) {
 // Each mode button fills the page again in its mode, and each report command fills it before the report
 // reads it, through the window's real connections (the title, emptied before each, tells).
 TEST_F(HourlyPageTest, ModeButtonsAndReportsFillThePageAgain) {
-    window->ui->btGetCompStudy->click();
+    window->Form().btGetCompStudy->click();
     const auto date = [](TQuelvinProFile& study) {
         return FormatDateTime(GetResourceString(153), study.GetTestBeginDate());
     };
@@ -264,9 +264,9 @@ TEST_F(HourlyPageTest, ModeButtonsAndReportsFillThePageAgain) {
         int minPrs;
     };
     const std::vector<Mode> modes = {
-        {window->ui->rbDifference, Format(GetResourceString(390), {b}), -100},
-        {window->ui->rbHourlyAverages, Format(GetResourceString(389), {a}), 0},
-        {window->ui->rbBothStudies, Format(GetResourceString(388), {a, b}), 0},
+        {window->Form().rbDifference, Format(GetResourceString(390), {b}), -100},
+        {window->Form().rbHourlyAverages, Format(GetResourceString(389), {a}), 0},
+        {window->Form().rbBothStudies, Format(GetResourceString(388), {a, b}), 0},
     };
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.button->objectName().toStdString());
@@ -277,7 +277,7 @@ TEST_F(HourlyPageTest, ModeButtonsAndReportsFillThePageAgain) {
     }
 
     std::vector<std::string> titlesAtPrint;
-    Entries().PrintReport = [&titlesAtPrint](TfrmMain& shown, const ReportRun&) {
+    Services.On.PrintReport = [&titlesAtPrint](TfrmMain& shown, const ReportRun&) {
         titlesAtPrint.push_back(shown.HourlyAvgs()->Title());
     };
     const std::vector<const char*> reports = {"miReportPreview", "sbtPrintPreview",   "miReportPrint",
@@ -305,16 +305,16 @@ TEST_F(HourlyPageTest, TheModesScaleHoldsWhileAnotherWindowIsActive) {
         return plan.Labels.empty() ? std::string() : plan.Labels.back().Text;
     };
     EXPECT_EQ(topLabel(), "280");
-    window->ui->btGetCompStudy->click();
+    window->Form().btGetCompStudy->click();
     ASSERT_EQ(window->Hourly().GetCompareMode(), 1);
     EXPECT_EQ(Graph().MinPrs, 0);
     EXPECT_EQ(Graph().MaxPrs, 280);
     EXPECT_EQ(topLabel(), "280");
-    window->ui->rbDifference->click();
+    window->Form().rbDifference->click();
     EXPECT_EQ(Graph().MinPrs, -100);
     EXPECT_EQ(Graph().MaxPrs, 100);
     EXPECT_EQ(topLabel(), "100");
-    window->ui->rbHourlyAverages->click();
+    window->Form().rbHourlyAverages->click();
     EXPECT_EQ(topLabel(), "280");
 }
 

@@ -133,8 +133,8 @@ protected:
         bool operator==(const Menus&) const = default;
     };
     Menus VisibleMenus() const {
-        return {window->ui->miPasswordMaint->isVisible(), window->ui->miChangePassword->isVisible(),
-                window->ui->miChangeUser->isVisible()};
+        return {window->Form().miPasswordMaint->isVisible(), window->Form().miChangePassword->isVisible(),
+                window->Form().miChangeUser->isVisible()};
     }
 
     static std::string Text(int number) { return GetResourceString(number); }
@@ -221,7 +221,7 @@ TEST_F(LoginTest, ChangeUserKeepsTheUserUnlessTheLoginSucceeds) {
 
     {
         DialogScript script({LogIn("anna", "wrong one"), LogIn("anna", "annapass")});
-        window->ui->miChangeUser->trigger();  // through the command table and the program's entry
+        window->Form().miChangeUser->trigger();  // through the command table and the program's entry
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordPrompt"}));
     }
     EXPECT_EQ(Login().UserName(), "anna");
@@ -237,7 +237,7 @@ TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
     ASSERT_TRUE(Login().LoadUsersFile());
     {
         DialogScript script({LogIn("anna", "annapass")});
-        window->ui->miPasswordMaint->trigger();
+        window->Form().miPasswordMaint->trigger();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt"}));
     }
     EXPECT_TRUE(Boxes.empty());
@@ -247,7 +247,7 @@ TEST_F(LoginTest, UsersWithProtectionOffAsksALogin) {
                                  if (auto* box = Child<QCheckBox>(users, "cbPasswordsInUse")) box->click();
                                  Click(users, "btDone");
                              }});
-        window->ui->miPasswordMaint->trigger();
+        window->Form().miPasswordMaint->trigger();
         EXPECT_EQ(script.Seen, (std::vector<std::string>{"frmPasswordPrompt", "frmPasswordMaint"}));
     }
     EXPECT_TRUE(Boxes.empty());

@@ -8,6 +8,7 @@
 #include "graphs/FrameStatistics.h"
 #include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
+#include "ui/MainWindowCommands.h"
 #include "ui/login/LoginView.h"
 #include "ui/widgets/ModelGrid.h"
 
@@ -184,9 +185,9 @@ TEST_F(MainWindowTest, NamesContract) {
     }
     EXPECT_EQ(window->objectName(), "frmMain");
     // The two edit buttons wear the patient colour (blue 0xDB, green 0x99, red 0x5F).
-    EXPECT_EQ(window->ui->btEdit_PatientInfo->Color(), 14391647);
-    EXPECT_EQ(window->ui->btEdit_PhysicianInfo->Color(), 14391647);
-    EXPECT_EQ(window->ui->StatusBar, window->statusBar());
+    EXPECT_EQ(window->Form().btEdit_PatientInfo->Color(), 14391647);
+    EXPECT_EQ(window->Form().btEdit_PhysicianInfo->Color(), 14391647);
+    EXPECT_EQ(window->Form().StatusBar, window->statusBar());
     EXPECT_FALSE(window->LoginState().Timer()->isActive());
 
     // Toolbar: ten items in flat buttons 62 pixels high and at least 66 wide, each with its glyph name and
@@ -194,11 +195,11 @@ TEST_F(MainWindowTest, NamesContract) {
     const std::vector<std::string> toolbar = {"sbtUpload",       "sbtDownload", "sbtBPData",    "sbtEdit",
                                               "sbtPrintPreview", "sbtPrint",    "sbtPrintPage", "sbtPrintPDF",
                                               "sbtHelp",         "sbtExit"};
-    EXPECT_EQ(Names(window->ui->SpeedBar1->actions()), toolbar);
-    for (QAction* action : window->ui->SpeedBar1->actions()) {
+    EXPECT_EQ(Names(window->Form().SpeedBar1->actions()), toolbar);
+    for (QAction* action : window->Form().SpeedBar1->actions()) {
         SCOPED_TRACE(action->objectName().toStdString());
         EXPECT_EQ(action->property("glyphName").toString(), action->objectName());
-        const auto* button = qobject_cast<QToolButton*>(window->ui->SpeedBar1->widgetForAction(action));
+        const auto* button = qobject_cast<QToolButton*>(window->Form().SpeedBar1->widgetForAction(action));
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->minimumSize(), QSize(66, 62));
         EXPECT_EQ(button->maximumHeight(), 62);
@@ -230,27 +231,27 @@ TEST_F(MainWindowTest, NamesContract) {
         ASSERT_NE(found, nullptr) << menu;
         EXPECT_EQ(Names(found->actions()), items) << menu;
     }
-    EXPECT_FALSE(window->ui->miThresholdCalculator->isVisible());
+    EXPECT_FALSE(window->Form().miThresholdCalculator->isVisible());
 
     // Pages in order, tabs at the bottom, the last tab never shown.
     const std::vector<std::string> pages = {"tabGraphTable", "tabPatientInfo",   "tabPhysicianInfo",
                                             "tabStatistics", "tabCalipersStats", "tabStudyComparison",
                                             "tabSummary",    "TabSheet1"};
-    QTabWidget* control = window->ui->PageControl;
+    QTabWidget* control = window->Form().PageControl;
     ASSERT_EQ(control->count(), static_cast<int>(pages.size()));
     for (int i = 0; i < control->count(); ++i) {
         EXPECT_EQ(control->widget(i)->objectName().toStdString(), pages[static_cast<size_t>(i)]);
         EXPECT_EQ(control->isTabVisible(i), i != 7) << i;
     }
     EXPECT_EQ(control->tabPosition(), QTabWidget::South);
-    EXPECT_EQ(window->ui->pageGraphControls->widget(0), window->ui->tabThresholds);
-    EXPECT_EQ(window->ui->pageGraphControls->widget(1), window->ui->tabCalipers);
+    EXPECT_EQ(window->Form().pageGraphControls->widget(0), window->Form().tabThresholds);
+    EXPECT_EQ(window->Form().pageGraphControls->widget(1), window->Form().tabCalipers);
 
     // Four status panels; the start picture centred and shown while the pages are hidden.
-    ASSERT_EQ(window->StatusPanels.size(), 4u);
-    for (QLabel* panel : window->StatusPanels) EXPECT_EQ(panel->parent(), window->ui->StatusBar);
-    EXPECT_EQ(window->ui->imgSplash->alignment(), Qt::AlignCenter);
-    EXPECT_FALSE(window->ui->imgSplash->pixmap().isNull());
+    ASSERT_EQ(window->StatusPanels().size(), 4u);
+    for (QLabel* panel : window->StatusPanels()) EXPECT_EQ(panel->parent(), window->Form().StatusBar);
+    EXPECT_EQ(window->Form().imgSplash->alignment(), Qt::AlignCenter);
+    EXPECT_FALSE(window->Form().imgSplash->pixmap().isNull());
 }
 
 TEST_F(MainWindowTest, GridsAddressCellsByColumnAndRowWithTheHeaderAsRowZero) {
@@ -286,16 +287,16 @@ TEST_F(MainWindowTest, GridPanelsKeepOnePixelAndTheLegendSitsAboveTheBottom) {
     window->resize(1000, 700);
     window->show();
     QApplication::processEvents();
-    for (QSplitter* splitter : {window->ui->splitterBP, window->ui->splitterHourlyAvgs}) {
+    for (QSplitter* splitter : {window->Form().splitterBP, window->Form().splitterHourlyAvgs}) {
         splitter->setSizes({0, 600});
         QApplication::processEvents();
         EXPECT_GE(splitter->widget(0)->height(), 1);
     }
-    QWidget* page = window->ui->tabThresholds;
+    QWidget* page = window->Form().tabThresholds;
     for (int height : {500, 640}) {
-        window->ui->pageGraphControls->resize(240, height);
+        window->Form().pageGraphControls->resize(240, height);
         QApplication::processEvents();
-        EXPECT_EQ(window->ui->gbBPGraphLegend->y() + window->ui->gbBPGraphLegend->height(),
+        EXPECT_EQ(window->Form().gbBPGraphLegend->y() + window->Form().gbBPGraphLegend->height(),
                   page->height() - 34)
             << height;
     }
@@ -316,12 +317,12 @@ TEST_F(MainWindowTest, UpdateMonitorButtonsTable) {
         SCOPED_TRACE(row.device);
         ConfigFile().SetDevice(row.device);
         window->MonitorCommands().UpdateMonitorButtons();
-        EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), row.upload);
-        EXPECT_EQ(window->ui->sbtDownload->property("glyphName").toString(), row.download);
-        EXPECT_EQ(ImageOf(window->ui->sbtUpload->icon()), Bitmap(*library, row.upload));
-        EXPECT_EQ(ImageOf(window->ui->sbtDownload->icon()), Bitmap(*library, row.download));
-        EXPECT_EQ(window->ui->sbtUpload->isEnabled(), row.uploadEnabled);
-        EXPECT_EQ(window->ui->miProgramStudy->isEnabled(), row.uploadEnabled);
+        EXPECT_EQ(window->Form().sbtUpload->property("glyphName").toString(), row.upload);
+        EXPECT_EQ(window->Form().sbtDownload->property("glyphName").toString(), row.download);
+        EXPECT_EQ(ImageOf(window->Form().sbtUpload->icon()), Bitmap(*library, row.upload));
+        EXPECT_EQ(ImageOf(window->Form().sbtDownload->icon()), Bitmap(*library, row.download));
+        EXPECT_EQ(window->Form().sbtUpload->isEnabled(), row.uploadEnabled);
+        EXPECT_EQ(window->Form().miProgramStudy->isEnabled(), row.uploadEnabled);
     }
 }
 
@@ -357,8 +358,8 @@ TEST_F(MainWindowTest, EnableStudyCommandsAndEnableCommandsSwitchExactlyTheirIte
     EXPECT_EQ(disabled(), std::set<std::string>{});
 
     // A report button shows image 0 of its strip when enabled, image 1 when disabled.
-    for (QAction* button : {window->ui->sbtPrint, window->ui->sbtPrintPreview, window->ui->sbtPrintPage,
-                            window->ui->sbtPrintPDF}) {
+    for (QAction* button : {window->Form().sbtPrint, window->Form().sbtPrintPreview,
+                            window->Form().sbtPrintPage, window->Form().sbtPrintPDF}) {
         const std::string name = button->objectName().toStdString();
         EXPECT_EQ(ImageOf(button->icon(), QIcon::Normal), Bitmap(*library, name, 0)) << name;
         EXPECT_EQ(ImageOf(button->icon(), QIcon::Disabled), Bitmap(*library, name, 1)) << name;
@@ -497,18 +498,18 @@ TEST_F(MainWindowTest, CommandTableLogLines) {
         {"miExit", {"Exit menu item selected"}, {}},
     };
     // The page's own switches store what they show.
-    const bool aasi = window->ui->cbEnableAASI->isChecked();
-    const bool whiteCoat = window->ui->cbEnableWhiteCoatAnalysis->isChecked();
-    const int guideline = window->ui->comboBPInterpGuideline->currentIndex();
+    const bool aasi = window->Form().cbEnableAASI->isChecked();
+    const bool whiteCoat = window->Form().cbEnableWhiteCoatAnalysis->isChecked();
+    const int guideline = window->Form().comboBPInterpGuideline->currentIndex();
     ConfigFile().SetBPInterpGuideline(guideline + 2);
     // A report reads the statistics page as drawn for it: the page's last step puts the first-hour table as
     // its switch says, so each row begins with that table the other way round. (The hourly page's refill
     // computes the statistics too: the stale flag alone would not tell that the tables were drawn.)
-    QWidget* firstHour = window->ui->frameWhiteCoatStats;
-    QCheckBox* firstHourSwitch = window->ui->cbEnableWhiteCoatAnalysis;
+    QWidget* firstHour = window->Form().frameWhiteCoatStats;
+    QCheckBox* firstHourSwitch = window->Form().cbEnableWhiteCoatAnalysis;
     std::vector<bool> drawnAtReport;
-    const auto recordReport = Entries().PrintReport;
-    Entries().PrintReport = [&](TfrmMain& shown, const ReportRun& run) {
+    const auto recordReport = Services.On.PrintReport;
+    Services.On.PrintReport = [&](TfrmMain& shown, const ReportRun& run) {
         recordReport(shown, run);
         drawnAtReport.push_back(firstHour->isHidden() != firstHourSwitch->isChecked());
     };
@@ -560,7 +561,7 @@ TEST_F(MainWindowTest, StarCommandsIdleWhileACaliperIsDrawnAndOpenCommandsWithou
     EXPECT_EQ(NewLogLines(), std::vector<std::string>{});
     EXPECT_EQ(Calls, std::vector<std::string>{});
     EXPECT_TRUE(window->isVisible());
-    window->ui->miOpen->trigger();  // the menu item is no "*" command
+    window->Form().miOpen->trigger();  // the menu item is no "*" command
     EXPECT_EQ(NewLogLines(), std::vector<std::string>{"Open file menu item selected"});
 
     window->SetCaliperMode(false);
@@ -572,21 +573,17 @@ TEST_F(MainWindowTest, StarCommandsIdleWhileACaliperIsDrawnAndOpenCommandsWithou
     EXPECT_EQ(Calls, std::vector<std::string>{});
 }
 
-TEST_F(MainWindowTest, EmptyEntriesLeaveTheirCommandLogging) {
-    std::cout << "Entries still empty:";
-    for (const std::string& name : EmptyEntries(saved)) std::cout << " " << name;
-    std::cout << "\n";
-    Entries() = MainWindowEntries{};
+TEST_F(MainWindowTest, UnansweredServicesLeaveTheirCommandLogging) {
+    Services.On = testsupport::FakeWindowServices::Answers{};
     NewLogLines();
-    window->ui->miOpen->trigger();
-    window->ui->miRetrieveData->trigger();
-    window->ui->miConfigurePort->trigger();
+    window->Form().miOpen->trigger();
+    window->Form().miRetrieveData->trigger();
+    window->Form().miConfigurePort->trigger();
     EXPECT_EQ(NewLogLines(),
               (std::vector<std::string>{"Open file menu item selected", "Download menu item selected",
                                         "Configure port menu item selected"}));
-    EXPECT_EQ(EmptyEntries(Entries()).size(), EmptyEntries(MainWindowEntries{}).size());
-    const std::vector<std::string> empty = EmptyEntries(saved);
-    EXPECT_EQ(std::find(empty.begin(), empty.end(), "ChooseFolder"), empty.end());
+    EXPECT_EQ(Services.Unset, (std::vector<std::string>{"OpenStudyFile", "ShowSetupDialog"}));
+    EXPECT_EQ(Calls, std::vector<std::string>{});
 }
 
 // The entries that open modal dialogs answer through the fixture's recorders: a test that reaches one must
@@ -604,9 +601,9 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
     bool showAgain = true;
     OpenStudy("a.qvp");
     Calls.clear();
-    EXPECT_EQ(Entries().SelectComparisonTest(StudyFile(), 0), 2);
+    EXPECT_EQ(Services.SelectComparisonTest(StudyFile(), 0), 2);
     window->Hourly().GetComparisonStudy();  // the hourly page's picker
-    EXPECT_EQ(Entries().ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
+    EXPECT_EQ(Services.ShowAgain("Calipers", "Drag on the graph.", showAgain), 1);
     window->Summary().SetThresholdLimits(1);
     window->Summary().PedThresholds();
     EXPECT_EQ(Calls,
@@ -633,11 +630,11 @@ TEST_F(MainWindowTest, HelpTopicsByPage) {
         "Topics\\5._Reviewing_ABP_studies\\Viewing_the_Interpretative_Report_Summary.htm",
     };
     window->ShowStartPicture(true);
-    window->ui->sbtHelp->trigger();
+    window->Form().sbtHelp->trigger();
     window->ShowStartPicture(false);
     for (int page = 0; page <= 6; ++page) {
-        window->ui->PageControl->setCurrentIndex(page);
-        (page % 2 == 0 ? window->ui->miHelpTopics : window->ui->sbtHelp)->trigger();
+        window->Form().PageControl->setCurrentIndex(page);
+        (page % 2 == 0 ? window->Form().miHelpTopics : window->Form().sbtHelp)->trigger();
     }
     HelpSystem = nullptr;
     EXPECT_EQ(opened, topics);
@@ -649,10 +646,10 @@ TEST_F(MainWindowTest, PageChangesFillTheirPages) {
     Calls.clear();
     // The statistics page, the summary (with a study) and the caliper statistics compute what is stale.
     std::vector<bool> computed;
-    for (QWidget* page : {window->ui->tabStatistics, window->ui->tabStudyComparison, window->ui->tabSummary,
-                          window->ui->tabCalipersStats}) {
+    for (QWidget* page : {window->Form().tabStatistics, window->Form().tabStudyComparison,
+                          window->Form().tabSummary, window->Form().tabCalipersStats}) {
         window->StatisticsPage().MarkStale();
-        window->ui->PageControl->setCurrentWidget(page);
+        window->Form().PageControl->setCurrentWidget(page);
         computed.push_back(!window->StatisticsPage().Stale());
     }
     // The hourly page, the statistics page and the summary are views of their own (tests/ui/hourly,
@@ -665,13 +662,13 @@ TEST_F(MainWindowTest, PageChangesFillTheirPages) {
 TEST_F(MainWindowTest, StartPictureAndStatusBarFollowThePages) {
     window->show();
     window->ShowStartPicture(false);
-    EXPECT_TRUE(window->ui->PageControl->isVisible());
-    EXPECT_TRUE(window->ui->StatusBar->isVisible());
-    EXPECT_FALSE(window->ui->imgSplash->isVisible());
+    EXPECT_TRUE(window->Form().PageControl->isVisible());
+    EXPECT_TRUE(window->Form().StatusBar->isVisible());
+    EXPECT_FALSE(window->Form().imgSplash->isVisible());
     window->ShowStartPicture(true);
-    EXPECT_FALSE(window->ui->PageControl->isVisible());
-    EXPECT_FALSE(window->ui->StatusBar->isVisible());
-    EXPECT_TRUE(window->ui->imgSplash->isVisible());
+    EXPECT_FALSE(window->Form().PageControl->isVisible());
+    EXPECT_FALSE(window->Form().StatusBar->isVisible());
+    EXPECT_TRUE(window->Form().imgSplash->isVisible());
 }
 
 namespace {
@@ -689,9 +686,9 @@ struct ToolTipCounter : QObject {
 
 TEST_F(MainWindowTest, ShowHintOffFiltersToolTipsOfTheWindowAndTheGraphs) {
     window->show();
-    for (QWidget* target :
-         {static_cast<QWidget*>(window->ui->btGetCompStudy), static_cast<QWidget*>(window->GraphBP()->Graph),
-          static_cast<QWidget*>(window->HourlyAvgs()->Graph)}) {
+    for (QWidget* target : {static_cast<QWidget*>(window->Form().btGetCompStudy),
+                            static_cast<QWidget*>(window->GraphBP()->Graph),
+                            static_cast<QWidget*>(window->HourlyAvgs()->Graph)}) {
         SCOPED_TRACE(target->objectName().toStdString());
         ToolTipCounter counter;
         target->installEventFilter(&counter);
@@ -748,10 +745,10 @@ TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
         return take;
     });
     window->ShowStartPicture(false);
-    window->ui->PageControl->setCurrentWidget(window->ui->tabPatientInfo);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabPatientInfo);
     window->show();
     QApplication::setActiveWindow(window.get());
-    QWidget* edit = window->ui->txtPatientName;
+    QWidget* edit = window->Form().txtPatientName;
     edit->setFocus();
     QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), edit);
@@ -777,14 +774,14 @@ TEST_F(MainWindowTest, KeyPreviewSeesEachKeyOnceBeforeTheFocusWidget) {
 // selection colours and hints; Cancel applies nothing.
 TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     int answer = 2;
-    Entries().ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
+    Services.On.ShowSetupDialog = [&](TfrmMain& w, const std::string&) {
         ConfigFile().SetDevice(1);
         ConfigFile().SetShowHint(false);
         ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Walking"});
         w.GraphBP()->Graph->Graph().Colors[17] = 0x00FF00;  // "Table bar back color": green
         return answer;
     };
-    Entries().SelectConfiguration = [&](TfrmMain&) {
+    Services.On.SelectConfiguration = [&](TfrmMain&) {
         ConfigFile().SetDevice(3);
         ConfigFile().SetShowHint(true);
         ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Sitting", "Lying"});
@@ -795,24 +792,24 @@ TEST_F(MainWindowTest, SettingsAppliedAfterOkOnly) {
     window->SetShowHint(true);
     window->MonitorCommands().UpdateMonitorButtons();
     const QColor before = window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight);
-    window->ui->miConfigurePort->trigger();
-    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
+    window->Form().miConfigurePort->trigger();
+    EXPECT_TRUE(window->Form().sbtUpload->isEnabled());
     EXPECT_TRUE(window->ShowHint());
     EXPECT_EQ(window->GridHourlyAvgs()->palette().color(QPalette::Active, QPalette::Highlight), before);
     EXPECT_EQ(window->Readings().CommentChoices(), choices);
 
     answer = 1;
-    window->ui->miConfigurePort->trigger();
-    EXPECT_FALSE(window->ui->sbtUpload->isEnabled());
-    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadQuel");
+    window->Form().miConfigurePort->trigger();
+    EXPECT_FALSE(window->Form().sbtUpload->isEnabled());
+    EXPECT_EQ(window->Form().sbtUpload->property("glyphName").toString(), "sbtUploadQuel");
     EXPECT_FALSE(window->ShowHint());
     for (ModelGrid* grid : {window->GridTabularData(), window->GridHourlyAvgs()})
         EXPECT_EQ(grid->palette().color(QPalette::Active, QPalette::Highlight), QColor(0, 255, 0));
     EXPECT_EQ(window->Readings().CommentChoices(), std::vector<std::string>{"Walking"});
 
-    window->ui->miConfigPreferences->trigger();
-    EXPECT_TRUE(window->ui->sbtUpload->isEnabled());
-    EXPECT_EQ(window->ui->sbtUpload->property("glyphName").toString(), "sbtUploadMerlo2");
+    window->Form().miConfigPreferences->trigger();
+    EXPECT_TRUE(window->Form().sbtUpload->isEnabled());
+    EXPECT_EQ(window->Form().sbtUpload->property("glyphName").toString(), "sbtUploadMerlo2");
     EXPECT_TRUE(window->ShowHint());
     EXPECT_EQ(window->Readings().CommentChoices(), (std::vector<std::string>{"Sitting", "Lying"}));
 }
@@ -825,7 +822,7 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     OpenStudy("open.qvp");
     window->EnableStudyCommands(true);
     std::string seen;
-    Entries().SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
+    Services.On.SelectPatientFiles = [&](TfrmMain&, const std::string&, bool, std::vector<std::string>&) {
         seen = help.Topic();
         return false;
     };
@@ -833,24 +830,24 @@ TEST_F(MainWindowTest, DialogCommandsSetTheirHelpTopicFirst) {
     ConfigFile().SetDevice(3);
     monitortest::DialogRecorder monitors([&](const std::string&) { seen = help.Topic(); });
     window->MonitorCommands().UseMonitors(monitors);
-    Entries().SelectConfiguration = [&](TfrmMain&) {
+    Services.On.SelectConfiguration = [&](TfrmMain&) {
         seen = help.Topic();
         return 2;
     };
-    Entries().PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
+    Services.On.PrintReport = [&](TfrmMain&, const ReportRun&) { seen = help.Topic(); };
     const std::vector<std::pair<QAction*, std::string>> rows = {
-        {window->ui->miCopy, "Topics\\2._Basic_functions\\2._Managing_files\\Copy_file.htm"},
-        {window->ui->miDelete, "Topics\\2._Basic_functions\\2._Managing_files\\5._Delete.htm"},
-        {window->ui->miProgramStudy, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
-        {window->ui->miRetrieveData,
+        {window->Form().miCopy, "Topics\\2._Basic_functions\\2._Managing_files\\Copy_file.htm"},
+        {window->Form().miDelete, "Topics\\2._Basic_functions\\2._Managing_files\\5._Delete.htm"},
+        {window->Form().miProgramStudy, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
+        {window->Form().miRetrieveData,
          "Topics\\3._Creating_a_patient_study\\3._Retrieving_patient_data\\1._Retrieving_patient_data.htm"},
-        {window->ui->miConfigPreferences,
+        {window->Form().miConfigPreferences,
          "Topics\\7._Configuring_Quelvin_Pro_v3\\Configuring_Quelvin_Pro_v3.htm"},
-        {window->ui->miReportPreview, "Topics\\6._Creating_Reports\\Previewing_a_report.htm"},
+        {window->Form().miReportPreview, "Topics\\6._Creating_Reports\\Previewing_a_report.htm"},
         // The toolbar's Program Study sets no topic of its own; the command sets its dialog's as the menu's
         // does.
-        {window->ui->sbtUpload, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
-        {window->ui->sbtDownload, "before"},
+        {window->Form().sbtUpload, "Topics\\3._Creating_a_patient_study\\Programing_monitor.htm"},
+        {window->Form().sbtDownload, "before"},
     };
     for (const auto& [command, topic] : rows) {
         SCOPED_TRACE(command->objectName().toStdString());

@@ -54,7 +54,7 @@ TEST_F(FilesTest, DeleteTrashesThePickedFilesButTheOpenStudy) {
     fs::create_hard_link(Patient("open.qvp"), Patient("link.qvp"));
     PickedFiles = {Patient("open.qvp").string(), Patient("other.qvp").string(), Patient("OPEN.qvp").string(),
                    Patient("link.qvp").string()};
-    window->ui->miDelete->trigger();
+    window->Form().miDelete->trigger();
     EXPECT_EQ(Calls, std::vector<std::string>{"SelectPatientFiles Delete caption (188)"});
     EXPECT_TRUE(fs::exists(Patient("open.qvp")));
     EXPECT_TRUE(fs::exists(Patient("link.qvp")));  // the open study under another name
@@ -101,7 +101,7 @@ TEST_F(FilesTest, CopyNeverWritesOverAFile) {
     Write(dir.path() / "target" / "a (2).qvp", "old a 2");
     PickedFiles = {Patient("a.qvp").string(), Patient("b.qvp").string()};
     ChosenFolder = QString::fromStdString((dir.path() / "target").string());
-    window->ui->miCopy->trigger();
+    window->Form().miCopy->trigger();
     EXPECT_EQ(Calls, (std::vector<std::string>{"SelectPatientFiles Copy caption (186) offer",
                                                "ChooseFolder Folder caption (403)"}));
     EXPECT_EQ(Read(dir.path() / "target" / "a.qvp"), "old a");
@@ -145,7 +145,7 @@ TEST_F(MainWindowTest, WebsiteOpensOnlyWebAddresses) {
         SCOPED_TRACE(row.setting);
         ConfigFile().set_str("Web Address", row.setting);
         urls.Opened.clear();
-        window->ui->miWebsite->trigger();
+        window->Form().miWebsite->trigger();
         EXPECT_EQ(urls.Opened, row.opened);
         EXPECT_EQ(NewLogLines(), row.log);
     }
@@ -172,9 +172,9 @@ TEST_F(MainWindowTest, AboutBoxTexts) {
 
 // An exception from a click reaches the application object, which shows its message; the window goes on.
 TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnswers) {
-    Entries().OpenStudyFile = [](TfrmMain&) { throw std::runtime_error("Study file damaged"); };
+    Services.On.OpenStudyFile = [](TfrmMain&) { throw std::runtime_error("Study file damaged"); };
     window->show();
-    QWidget* button = window->ui->SpeedBar1->widgetForAction(window->ui->sbtBPData);
+    QWidget* button = window->Form().SpeedBar1->widgetForAction(window->Form().sbtBPData);
     ASSERT_NE(button, nullptr);
     const QPointF centre(button->width() / 2.0, button->height() / 2.0);
     const QPointF global = button->mapToGlobal(centre);
@@ -187,13 +187,13 @@ TEST_F(MainWindowTest, AThrowingClickHandlerShowsItsMessageAndTheWindowStillAnsw
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("Study file damaged"), std::string::npos);
     EXPECT_TRUE(window->isEnabled());
-    Entries().OpenStudyFile = [this](TfrmMain&) { Calls.push_back("OpenStudyFile"); };
+    Services.On.OpenStudyFile = [this](TfrmMain&) { Calls.push_back("OpenStudyFile"); };
     ConfigFile().SetDevice(3);
     monitortest::DialogRecorder monitors(Calls);
     window->MonitorCommands().UseMonitors(monitors);
     NewLogLines();
-    window->ui->miOpen->trigger();
-    window->ui->miRetrieveData->trigger();
+    window->Form().miOpen->trigger();
+    window->Form().miRetrieveData->trigger();
     EXPECT_EQ(NewLogLines(),
               (std::vector<std::string>{"Open file menu item selected", "Download menu item selected"}));
     EXPECT_EQ(Calls, (std::vector<std::string>{"OpenStudyFile", "ShowDownloadDialog"}));
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, AboutCommandShowsTheLibrarysTexts) {
         box->accept();
     });
     poll.start(10);
-    window->ui->miAbout->trigger();
+    window->Form().miAbout->trigger();
     poll.stop();
     EXPECT_EQ(caption, "About caption (230)");
     EXPECT_EQ(name, "Test Application");

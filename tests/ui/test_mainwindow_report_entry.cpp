@@ -47,8 +47,9 @@ protected:
     ReportEntryTest() {
         // No printer: the print system is asked at a socket that does not exist.
         ::setenv("CUPS_SERVER", Path("no-cups.sock").c_str(), 1);
-        RegisterMainWindowEntries(program);
-        Entries().PrintReport = program.PrintReport;
+        Services.On.PrintReport = [this](TfrmMain& shown, const ReportRun& run) {
+            program.PrintReport(shown, run);
+        };
         ComparisonPicker = [](TQuelvinProFile& study, TDateTime) {
             study.SetTestNumber(2);
             return 1;
@@ -90,12 +91,12 @@ protected:
         shown.ReadingsStart = readings.StartTime;
         shown.ReadingsEnd = readings.EndTime;
         for (const QRadioButton* radio :
-             {window->ui->rbHourlyAverages, window->ui->rbBothStudies, window->ui->rbDifference})
+             {window->Form().rbHourlyAverages, window->Form().rbBothStudies, window->Form().rbDifference})
             shown.Radios.push_back(radio->isChecked());
         return shown;
     }
 
-    MainWindowEntries program;
+    ProgramWindowServices program;
     ReportSections savedSections;
     ReportDialogs savedDialogs;
     std::string path;
@@ -103,8 +104,8 @@ protected:
 
 // The hourly page and the comparison page of a report in compare mode 1 are built apart from the window's.
 TEST_F(ReportEntryTest, ContextLeavesTheWindowAlone) {
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
-    window->ui->btGetCompStudy->click();
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStudyComparison);
+    window->Form().btGetCompStudy->click();
     ASSERT_EQ(window->Hourly().GetCompareMode(), 1);
     const Shown before = WhatIsShown();
 
@@ -203,7 +204,9 @@ TEST_F(ReportEntryTest, PreviewAboveTheDisabledWindow) {
 // The preview's Configure over the disabled window: the settings dialog opens without a parent, above the
 // window, and takes input (its Cancel); the preview then goes on as before.
 TEST_F(ReportEntryTest, SettingsFromThePreviewAboveTheDisabledWindow) {
-    Entries().ShowSetupDialog = program.ShowSetupDialog;
+    Services.On.ShowSetupDialog = [this](TfrmMain& shown, const std::string& page) {
+        return program.ShowSetupDialog(shown, page);
+    };
     std::vector<std::string> seen;
     QTimer settingsPoll;
     QObject::connect(&settingsPoll, &QTimer::timeout, [&] {

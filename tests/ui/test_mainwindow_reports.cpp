@@ -36,11 +36,11 @@ protected:
         window->ShowStartPicture(false);
         window->show();
         // The recorder looks at the window while the report runs.
-        Entries().PrintReport = [this](TfrmMain& w, const ReportRun& run) {
+        Services.On.PrintReport = [this](TfrmMain& w, const ReportRun& run) {
             Calls.push_back("PrintReport");
             Reports.push_back(run);
             EnabledDuringReport.push_back(w.isEnabled());
-            CommandsDuringReport.push_back(w.ui->sbtPrint->isEnabled());
+            CommandsDuringReport.push_back(w.Form().sbtPrint->isEnabled());
             CursorDuringReport.push_back(w.GraphBP()->Graph->Graph().TimeCursor());
             HourlyCursorDuringReport.push_back(w.HourlyAvgs()->Graph->Graph().TimeCursor());
             if (Throw) throw std::runtime_error("report failed");
@@ -49,8 +49,8 @@ protected:
 
     void ExpectRestored() {
         EXPECT_TRUE(window->isEnabled());
-        EXPECT_TRUE(window->ui->sbtPrint->isEnabled());
-        EXPECT_TRUE(window->ui->miReportPrint->isEnabled());
+        EXPECT_TRUE(window->Form().sbtPrint->isEnabled());
+        EXPECT_TRUE(window->Form().miReportPrint->isEnabled());
         EXPECT_TRUE(window->GraphBP()->Graph->Graph().TimeCursor());
     }
 
@@ -73,19 +73,19 @@ protected:
 
 TEST_F(ReportTest, PrintPagePrintsTheFlagsOfTheVisiblePage) {
     const std::vector<std::pair<QWidget*, std::vector<int>>> rows = {
-        {window->ui->tabPhysicianInfo, {1}},
-        {window->ui->tabGraphTable, {4, 5}},
-        {window->ui->tabStudyComparison, {6, 7}},
-        {window->ui->tabCalipersStats, {10}},
-        {window->ui->tabSummary, {1}},
-        {window->ui->tabPatientInfo, {2}},
-        {window->ui->tabStatistics, {3}},
+        {window->Form().tabPhysicianInfo, {1}},
+        {window->Form().tabGraphTable, {4, 5}},
+        {window->Form().tabStudyComparison, {6, 7}},
+        {window->Form().tabCalipersStats, {10}},
+        {window->Form().tabSummary, {1}},
+        {window->Form().tabPatientInfo, {2}},
+        {window->Form().tabStatistics, {3}},
     };
     for (const auto& [page, flags] : rows) {
         SCOPED_TRACE(page->objectName().toStdString());
-        window->ui->PageControl->setCurrentWidget(page);
+        window->Form().PageControl->setCurrentWidget(page);
         Reports.clear();
-        window->ui->miReportPrintPage->trigger();
+        window->Form().miReportPrintPage->trigger();
         ASSERT_EQ(Reports.size(), 1u);
         ASSERT_TRUE(Reports[0].Format.has_value());
         EXPECT_EQ(FlagsOf(*Reports[0].Format), flags);
@@ -157,9 +157,9 @@ TEST_F(ReportTest, ThePagePrintHidesTheHourlyCursorAndGivesItBack) {
 
 TEST_F(ReportTest, ReportCommandsAskForTheirRuns) {
     Calls.clear();
-    window->ui->sbtPrintPreview->trigger();
-    window->ui->sbtPrint->trigger();
-    window->ui->sbtPrintPDF->trigger();
+    window->Form().sbtPrintPreview->trigger();
+    window->Form().sbtPrint->trigger();
+    window->Form().sbtPrintPDF->trigger();
     ASSERT_EQ(Reports.size(), 3u);
     EXPECT_TRUE(Reports[0].Preview && !Reports[0].Pdf && !Reports[0].Format);
     EXPECT_TRUE(!Reports[1].Preview && !Reports[1].Pdf && !Reports[1].Format);
@@ -167,13 +167,13 @@ TEST_F(ReportTest, ReportCommandsAskForTheirRuns) {
 }
 
 TEST_F(ReportTest, ConfigureReportFormatsHandsTheCurrentFormatBackAfterOk) {
-    Entries().ShowSetupDialog = [](TfrmMain&, const std::string& page) {
+    Services.On.ShowSetupDialog = [](TfrmMain&, const std::string& page) {
         return page == "tabReportFormat" ? 1 : 2;
     };
     TReportFormat changed;
     EXPECT_TRUE(window->ConfigureReportFormats(&changed));
     EXPECT_EQ(changed.Name, "Clinic");
-    Entries().ShowSetupDialog = [](TfrmMain&, const std::string&) { return 2; };
+    Services.On.ShowSetupDialog = [](TfrmMain&, const std::string&) { return 2; };
     EXPECT_FALSE(window->ConfigureReportFormats(&changed));
 }
 
@@ -184,12 +184,13 @@ TEST(ReportWithoutSettings, AnUnreadableFormatPrintsNothing) {
     EXPECT_EXIT(
         {
             mainwintest::EnsureApp();
-            TfrmMain window;
+            testsupport::FakeWindowServices services;
+            TfrmMain window(services);
             int calls = 0;
-            Entries().PrintReport = [&calls](TfrmMain&, const ReportRun&) { ++calls; };
+            services.On.PrintReport = [&calls](TfrmMain&, const ReportRun&) { ++calls; };
             window.EnableStudyCommands(true);
             window.PrintCurrentPage();
-            std::exit(calls == 0 && window.isEnabled() && window.ui->sbtPrint->isEnabled() ? 0 : 1);
+            std::exit(calls == 0 && window.isEnabled() && window.Form().sbtPrint->isEnabled() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

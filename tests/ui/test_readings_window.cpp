@@ -39,7 +39,7 @@ using ReadingsWindowTest = ReviewTest;
 TEST_F(ReadingsWindowTest, TheToggleGoesThroughTheWindowsGraphAndStatistics) {
     const std::string path = Download("toggle.qvp", Readings());
     Show(path);
-    window->ui->pageGraphControls->setCurrentWidget(window->ui->tabCalipers);
+    window->Form().pageGraphControls->setCurrentWidget(window->Form().tabCalipers);
     window->GraphBP()->Graph->repaint();
     for (int row : {2, 3}) {
         window->StatisticsPage().Current();
@@ -51,8 +51,8 @@ TEST_F(ReadingsWindowTest, TheToggleGoesThroughTheWindowsGraphAndStatistics) {
         ASSERT_NE(menu, nullptr);
         EXPECT_TRUE(menu->isVisible());
         menu->hide();
-        ASSERT_TRUE(window->ui->miToggleTag->isEnabled()) << row;
-        window->ui->miToggleTag->trigger();
+        ASSERT_TRUE(window->Form().miToggleTag->isEnabled()) << row;
+        window->Form().miToggleTag->trigger();
         window->GraphBP()->Graph->repaint();
         EXPECT_EQ(FileStatus(path, row), row == 2 ? bpsExcluded : bpsValid) << row;
         EXPECT_EQ(CellText(0, row), row == 2 ? "*" : "") << row;
@@ -65,8 +65,8 @@ TEST_F(ReadingsWindowTest, TheToggleGoesThroughTheWindowsGraphAndStatistics) {
     Grid().SetRow(5);
     emit Grid().customContextMenuRequested(QPoint(5, 5));
     window->findChild<QMenu*>("BPGraphPopupMenu")->hide();
-    EXPECT_FALSE(window->ui->miToggleTag->isEnabled());
-    EXPECT_TRUE(window->ui->miSetComment->isEnabled());
+    EXPECT_FALSE(window->Form().miToggleTag->isEnabled());
+    EXPECT_TRUE(window->Form().miSetComment->isEnabled());
 }
 
 // The comment command asks the window's diary-comment dialog (the fixture's recorder) with the choices of the
@@ -77,7 +77,7 @@ TEST_F(ReadingsWindowTest, TheCommentCommandGoesThroughTheDiaryCommentDialog) {
     ConfigFile().SetComments(ConfigFile().CurrentConfig(), {"Mine", "Other"});
     window->ApplySettings();
     Grid().SetRow(5);
-    window->ui->miSetComment->trigger();
+    window->Form().miSetComment->trigger();
     EXPECT_EQ(Calls, std::vector<std::string>{"EditDiaryComment"});
     EXPECT_EQ(FileComment(path, 5), "");
 
@@ -89,7 +89,7 @@ TEST_F(ReadingsWindowTest, TheCommentCommandGoesThroughTheDiaryCommentDialog) {
         return 1;
     };
     IniDocument::ResetProcessCounters();
-    window->ui->miSetComment->trigger();
+    window->Form().miSetComment->trigger();
     EXPECT_EQ(asked, std::vector<std::string>{""});
     EXPECT_EQ(FileComment(path, 5), "x");
     EXPECT_EQ(CellText(8, 5), "x");
@@ -136,19 +136,19 @@ TEST_F(ReadingsWindowTest, AReadOnlyStudyOffersNoEditAndStaysByteIdentical) {
     Grid().SetRow(1);
     emit Grid().customContextMenuRequested(QPoint(5, 5));
     window->findChild<QMenu*>("BPGraphPopupMenu")->hide();
-    EXPECT_FALSE(window->ui->miToggleTag->isEnabled());
-    EXPECT_FALSE(window->ui->miSetComment->isEnabled());
-    EXPECT_FALSE(window->ui->btSetThresholdLimits->isEnabled());
-    EXPECT_FALSE(window->ui->btSetThresholdTimes->isEnabled());
-    EXPECT_FALSE(window->ui->btPedThresholds->isEnabled());
+    EXPECT_FALSE(window->Form().miToggleTag->isEnabled());
+    EXPECT_FALSE(window->Form().miSetComment->isEnabled());
+    EXPECT_FALSE(window->Form().btSetThresholdLimits->isEnabled());
+    EXPECT_FALSE(window->Form().btSetThresholdTimes->isEnabled());
+    EXPECT_FALSE(window->Form().btPedThresholds->isEnabled());
 
     emit Grid().ClickCell(0, 1);
     emit Grid().ClickCell(8, 2);
     EXPECT_EQ(Grid().findChild<QComboBox*>("gridTabularDataCommentEditor"), nullptr);
-    window->ui->miToggleTag->setEnabled(true);
-    window->ui->miSetComment->setEnabled(true);
-    window->ui->miToggleTag->trigger();
-    window->ui->miSetComment->trigger();
+    window->Form().miToggleTag->setEnabled(true);
+    window->Form().miSetComment->setEnabled(true);
+    window->Form().miToggleTag->trigger();
+    window->Form().miSetComment->trigger();
     window->Summary().SetThresholdLimits(1);
     window->Summary().PedThresholds();
     EXPECT_EQ(asked, 0);
@@ -163,14 +163,14 @@ TEST_F(ReadingsWindowTest, ACaliperDragReachesTheCaliperPage) {
     Show(Download("drag.qvp", Readings()));
     TTimeGraph& graph = Graph();
     QWidget* view = window->GraphBP()->Graph;
-    window->ui->lblCaliperSampleCount->clear();
+    window->Form().lblCaliperSampleCount->clear();
     window->SetCaliperMode(true);
     SendMouse(view, QEvent::MouseButtonPress, 40, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(window->Readings().DragAnchor(), 40);
     SendMouse(view, QEvent::MouseMove, 60, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(graph.bit_is_set(50));
     EXPECT_TRUE(graph.SuppressTimeCursor);
-    EXPECT_FALSE(window->ui->lblCaliperSampleCount->text().isEmpty());
+    EXPECT_FALSE(window->Form().lblCaliperSampleCount->text().isEmpty());
     SendMouse(view, QEvent::MouseButtonRelease, 60, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_EQ(window->Readings().DragAnchor(), -1);
@@ -180,9 +180,9 @@ TEST_F(ReadingsWindowTest, ACaliperDragReachesTheCaliperPage) {
 TEST_F(ReadingsWindowTest, GraphTypeTogglesFromTheMenuAndTheButton) {
     Show(Download("type.qvp", Readings()));
     ConfigFile().SetGraphType(1);
-    window->ui->miToggleGraphType->trigger();
+    window->Form().miToggleGraphType->trigger();
     EXPECT_EQ(ConfigFile().GetGraphType(), 2);
-    window->ui->miToggleGraphType_Button->click();
+    window->Form().miToggleGraphType_Button->click();
     EXPECT_EQ(ConfigFile().GetGraphType(), 1);
 }
 
@@ -192,7 +192,7 @@ TEST_F(ReadingsWindowTest, RestoreBringsTheCursorBackToTheSelectedRow) {
     Grid().SetRow(6);
     Graph().SetTimeCursor(false);
     Graph().SuppressTimeCursor = true;
-    Entries().AppRestore(*window);
+    window->AppRestore();
     EXPECT_FALSE(Graph().SuppressTimeCursor);
     EXPECT_TRUE(Graph().TimeCursor());
     EXPECT_EQ(Graph().TimeCursorStart(), Graph().get_prs_time(5));

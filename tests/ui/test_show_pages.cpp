@@ -60,15 +60,15 @@ TEST_F(ShowPagesTest, PatientPageShowsEveryField) {
         f.SetAddress({"Main Street 1", "12345 Town"});
     });
     window->ShowPatientPage();
-    EXPECT_EQ(Text(window->ui->txtPatientName), "M\xFCller, Anna");
-    EXPECT_EQ(Text(window->ui->txtPatientID), "ID-77");
-    EXPECT_EQ(Text(window->ui->txtPatientPhone), "555-0100");
-    EXPECT_EQ(Text(window->ui->txtPatientBirthday), "04/05/1960");
-    EXPECT_EQ(Text(window->ui->txtPatientGender), "Female");
-    EXPECT_EQ(Text(window->ui->txtPatientRace), "Other");
-    EXPECT_EQ(Text(window->ui->txtPatientHeight), "170 cm");
-    EXPECT_EQ(Text(window->ui->txtPatientWeight), "64 kg");
-    EXPECT_EQ(Text(window->ui->txtPatientAddress), "Main Street 1\n12345 Town");
+    EXPECT_EQ(Text(window->Form().txtPatientName), "M\xFCller, Anna");
+    EXPECT_EQ(Text(window->Form().txtPatientID), "ID-77");
+    EXPECT_EQ(Text(window->Form().txtPatientPhone), "555-0100");
+    EXPECT_EQ(Text(window->Form().txtPatientBirthday), "04/05/1960");
+    EXPECT_EQ(Text(window->Form().txtPatientGender), "Female");
+    EXPECT_EQ(Text(window->Form().txtPatientRace), "Other");
+    EXPECT_EQ(Text(window->Form().txtPatientHeight), "170 cm");
+    EXPECT_EQ(Text(window->Form().txtPatientWeight), "64 kg");
+    EXPECT_EQ(Text(window->Form().txtPatientAddress), "Main Street 1\n12345 Town");
 }
 
 TEST_F(ShowPagesTest, PhysicianPageWithPreStudyReadings) {
@@ -83,7 +83,7 @@ TEST_F(ShowPagesTest, PhysicianPageWithPreStudyReadings) {
             f.SetPreStudyReadings(k, 118 + k, 75 + k, 140 + k, 90 + k, EncodeDate(2005, 5, k));
     });
     window->ShowPhysicianPage();
-    const auto& ui = *window->ui;
+    const auto& ui = window->Form();
     EXPECT_EQ(Text(ui.txtPhysicianComments), "Comment one\nComment two");
     EXPECT_EQ(Text(ui.txtMedications), "Drug A 10 mg");
     EXPECT_EQ(Text(ui.txtPhysicianInterpretation), "Normal dipper");
@@ -108,7 +108,7 @@ TEST_F(ShowPagesTest, EmptyPreStudySlotsShowNothing) {
         f.SetPreStudyReadings(1, 120, 80, 0, 0, EncodeDate(2005, 5, 1));
     });
     window->ShowPhysicianPage();
-    const auto& ui = *window->ui;
+    const auto& ui = window->Form();
     ASSERT_EQ(ui.nbReasonForTestDetails->currentWidget(), ui.nbPageWCH);
     EXPECT_EQ(Text(ui.txtPreStudyDate1), "01.05.2005");
     EXPECT_EQ(Text(ui.txtPreStudyBP1), "120/ 80");
@@ -124,10 +124,11 @@ TEST_F(ShowPagesTest, OtherReasonsShowNoPreStudyReadings) {
             f.SetStudyReason(reason, "Other reason");
             f.SetPreStudyReadings(1, 120, 80, 0, 0, EncodeDate(2005, 5, 1));
         });
-        window->ui->nbReasonForTestDetails->setCurrentWidget(window->ui->nbPageWCH);
+        window->Form().nbReasonForTestDetails->setCurrentWidget(window->Form().nbPageWCH);
         window->ShowPhysicianPage();
-        EXPECT_EQ(window->ui->nbReasonForTestDetails->currentWidget(), window->ui->nbPageNone) << reason;
-        EXPECT_EQ(Text(window->ui->txtReasonForTest), "Other reason") << reason;
+        EXPECT_EQ(window->Form().nbReasonForTestDetails->currentWidget(), window->Form().nbPageNone)
+            << reason;
+        EXPECT_EQ(Text(window->Form().txtReasonForTest), "Other reason") << reason;
     }
 }
 
@@ -138,7 +139,7 @@ TEST_F(ShowPagesTest, FailedPageKeepsNothingOfThePreviousStudy) {
         f.SetReferringPhysician("Dr. Old");
     });
     window->ShowPhysicianPage();
-    ASSERT_EQ(Text(window->ui->txtReferringPhysician), "Dr. Old");
+    ASSERT_EQ(Text(window->Form().txtReferringPhysician), "Dr. Old");
     // The medications carry another test's tag: reading them raises after the comments are shown.
     MakeStudy([](TQuelvinProFile& f) {
         f.SetComments({"New comment"});
@@ -147,8 +148,8 @@ TEST_F(ShowPagesTest, FailedPageKeepsNothingOfThePreviousStudy) {
                                     testsupport::Tagged("1", 2));
     });
     EXPECT_ANY_THROW(window->ShowPhysicianPage());
-    EXPECT_EQ(Text(window->ui->txtPhysicianComments), "New comment");
-    EXPECT_EQ(Text(window->ui->txtReferringPhysician), "");
+    EXPECT_EQ(Text(window->Form().txtPhysicianComments), "New comment");
+    EXPECT_EQ(Text(window->Form().txtReferringPhysician), "");
 }
 
 TEST_F(ShowPagesTest, StatusBarPanelsEachOnTheirOwn) {
@@ -159,10 +160,10 @@ TEST_F(ShowPagesTest, StatusBarPanelsEachOnTheirOwn) {
         f.SetPatientData(data);
     });
     window->ShowStatusBar();
-    const QFontMetrics metrics(window->ui->StatusBar->font());
+    const QFontMetrics metrics(window->Form().StatusBar->font());
     const std::vector<std::string> expected{"Doe, Jane", "J-1", "01.06.2005", path};
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        QLabel* panel = window->StatusPanels[i];
+        QLabel* panel = window->StatusPanels()[i];
         EXPECT_EQ(ToCp1252(panel->text()), expected[i]) << i;
         EXPECT_EQ(panel->width(), metrics.horizontalAdvance(panel->text()) + 10) << i;
     }
@@ -177,11 +178,11 @@ TEST_F(ShowPagesTest, StatusBarPanelsEachOnTheirOwn) {
                                     testsupport::Tagged("06/01/2005 08:00", 2));
     });
     window->ShowStatusBar();
-    EXPECT_EQ(ToCp1252(window->StatusPanels[0]->text()), "Doe, Jane");
-    EXPECT_EQ(ToCp1252(window->StatusPanels[1]->text()), "J-1");
-    EXPECT_EQ(ToCp1252(window->StatusPanels[2]->text()), "---");
-    EXPECT_EQ(ToCp1252(window->StatusPanels[3]->text()), second);
-    EXPECT_EQ(window->StatusPanels[2]->width(), metrics.horizontalAdvance("---") + 10);
+    EXPECT_EQ(ToCp1252(window->StatusPanels()[0]->text()), "Doe, Jane");
+    EXPECT_EQ(ToCp1252(window->StatusPanels()[1]->text()), "J-1");
+    EXPECT_EQ(ToCp1252(window->StatusPanels()[2]->text()), "---");
+    EXPECT_EQ(ToCp1252(window->StatusPanels()[3]->text()), second);
+    EXPECT_EQ(window->StatusPanels()[2]->width(), metrics.horizontalAdvance("---") + 10);
 }
 
 }  // namespace

@@ -137,42 +137,43 @@ TEST_F(ShowStatisticsTest, AasiLineFollowsTheCheckBox) {
     ShowKnownStudy();
     window->show();
     window->ShowStartPicture(false);
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
-    QCheckBox* box = window->ui->cbEnableAASI;
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStatistics);
+    QCheckBox* box = window->Form().cbEnableAASI;
     box->setChecked(false);
     window->StatisticsPage().Show();
-    const QImage without = Picture(window->ui->frameTotalStats);
+    const QImage without = Picture(window->Form().frameTotalStats);
 
     box->click();
     EXPECT_TRUE(ConfigFile().GetEnableAASI());
-    const QImage with = Picture(window->ui->frameTotalStats);
+    const QImage with = Picture(window->Form().frameTotalStats);
     EXPECT_NE(with, without);
 
     box->hide();
     window->StatisticsPage().Show();
-    EXPECT_EQ(Picture(window->ui->frameTotalStats), without);
+    EXPECT_EQ(Picture(window->Form().frameTotalStats), without);
 
     box->show();
     box->click();
     EXPECT_FALSE(ConfigFile().GetEnableAASI());
-    EXPECT_EQ(Picture(window->ui->frameTotalStats), without);
+    EXPECT_EQ(Picture(window->Form().frameTotalStats), without);
 }
 
 // At a clinic's screen sizes the tables are drawn larger than 8 points and fill their frames: the rule under
 // the title spans most of the width, and the frame is no taller than its table.
 TEST_F(ShowStatisticsTest, TablesFillTheirFramesAtClinicScreenSizes) {
     ShowKnownStudy();
-    window->ui->cbEnableWhiteCoatAnalysis->setChecked(true);
+    window->Form().cbEnableWhiteCoatAnalysis->setChecked(true);
     window->show();
     window->ShowStartPicture(false);
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStatistics);
     for (const QSize screen : {QSize(1280, 1024), QSize(1920, 1080)}) {
         window->resize(screen);
         QApplication::processEvents();
         window->StatisticsPage().Show();
         QApplication::processEvents();
-        for (TFrameStatistics* frame : {window->ui->frameTotalStats, window->ui->frameAwakeStats,
-                                        window->ui->frameAsleepStats, window->ui->frameWhiteCoatStats}) {
+        for (TFrameStatistics* frame :
+             {window->Form().frameTotalStats, window->Form().frameAwakeStats, window->Form().frameAsleepStats,
+              window->Form().frameWhiteCoatStats}) {
             SCOPED_TRACE(frame->objectName().toStdString() + " at " + std::to_string(screen.width()));
             EXPECT_GE(frame->RelCanvas().Font().Size, 10);
             const QImage picture = Picture(frame);
@@ -190,9 +191,9 @@ TEST_F(ShowStatisticsTest, TablesFillTheirFramesAtClinicScreenSizes) {
 TEST_F(ShowStatisticsTest, FirstHourTableFollowsItsCheckBox) {
     ShowKnownStudy();
     for (const bool on : {true, false, true}) {
-        window->ui->cbEnableWhiteCoatAnalysis->setChecked(on);
+        window->Form().cbEnableWhiteCoatAnalysis->setChecked(on);
         window->StatisticsPage().Show();
-        EXPECT_EQ(window->ui->frameWhiteCoatStats->isHidden(), !on);
+        EXPECT_EQ(window->Form().frameWhiteCoatStats->isHidden(), !on);
     }
 }
 
@@ -224,9 +225,9 @@ TEST_F(ShowStatisticsTest, ShownWhenThePageIsShown) {
     ShowKnownStudy();
     window->show();
     window->ShowStartPicture(false);
-    window->ui->PageControl->setCurrentWidget(window->ui->tabGraphTable);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabGraphTable);
     ASSERT_TRUE(window->StatisticsPage().Stale());
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStatistics);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStatistics);
     EXPECT_FALSE(window->StatisticsPage().Stale());
     EXPECT_EQ(window->StatisticsPage().Current().RowCount(), 5);
 }

@@ -27,21 +27,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The entries this work builds, as the program registers them, in place of the fixture's recorders.
-void UseProgramEntries(MainWindowEntries& entries) {
-    MainWindowEntries program;
-    RegisterMainWindowEntries(program);
-    entries.OpenStudyFile = program.OpenStudyFile;
-    entries.CloseStudy = program.CloseStudy;
-    entries.EditPatientInfo = program.EditPatientInfo;
-    entries.EditPhysicianInfo = program.EditPhysicianInfo;
+// The services this work builds, as the program has them, in place of the fixture's recorders.
+void UseProgramServices(testsupport::FakeWindowServices::Answers& on) {
+    static ProgramWindowServices program;
+    on.OpenStudyFile = [](TfrmMain& shown) { program.OpenStudyFile(shown); };
+    on.CloseStudy = [](TfrmMain& shown) { program.CloseStudy(shown); };
+    on.EditPatientInfo = [](TfrmMain& shown) { program.EditPatientInfo(shown); };
+    on.EditPhysicianInfo = [](TfrmMain& shown) { program.EditPhysicianInfo(shown); };
 }
 
 class ShowStudyTest : public MainWindowTest {
 protected:
     ShowStudyTest() {
         TheStudyAccess().InstallGuards();
-        UseProgramEntries(Entries());
+        UseProgramServices(Services.On);
         window->resize(1100, 760);
     }
     ~ShowStudyTest() override { TheStudyAccess().Close(); }
@@ -175,8 +174,8 @@ TEST_F(ShowStudyTest, NoPressureWithoutTheLeaseIsOnlyMarked) {
     window->ShowStudy(StudyFile());
     EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!", "!"}));
     EXPECT_EQ(testsupport::readBytes(path), before);
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
-    EXPECT_FALSE(window->ui->btEdit_PhysicianInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PhysicianInfo->isEnabled());
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -189,14 +188,14 @@ TEST_F(ShowStudyTest, AReadOnlyStudyIsShownWithoutEditOrRewrite) {
     EXPECT_FALSE(TheStudyAccess().CanWrite());
     EXPECT_EQ(Marks(), (std::vector<std::string>{"!", "", "!", "!", "!"}));
     EXPECT_EQ(testsupport::readBytes(path), before);
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
-    EXPECT_FALSE(window->ui->btEdit_PhysicianInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PhysicianInfo->isEnabled());
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_TRUE(Boxes.empty());
 
     // The dialog is not offered through the command either.
     std::vector<std::string> asked;
-    Entries().ShowPatientInfoDialog = [&](TfrmMain&, const std::string&, const std::string&, int) {
+    Services.On.ShowPatientInfoDialog = [&](TfrmMain&, const std::string&, const std::string&, int) {
         asked.push_back("dialog");
         return true;
     };
@@ -214,21 +213,21 @@ TEST_F(ShowStudyTest, ShowingSetsUpTheComparisonAndThePages) {
     };
     for (const Case& c : {Case{one, 1, false}, Case{two, 2, true}, Case{two, 1, true}}) {
         SCOPED_TRACE(c.path + " test " + std::to_string(c.test));
-        window->ui->rbDifference->setEnabled(true);
-        window->ui->rbDifference->setChecked(true);
+        window->Form().rbDifference->setEnabled(true);
+        window->Form().rbDifference->setChecked(true);
         window->StatisticsPage().Current();
         Show(c.path, c.test);
-        EXPECT_EQ(window->ui->btGetCompStudy->isEnabled(), c.compareEnabled);
-        EXPECT_TRUE(window->ui->rbHourlyAverages->isChecked());
-        EXPECT_FALSE(window->ui->rbBothStudies->isEnabled());
-        EXPECT_FALSE(window->ui->rbDifference->isEnabled());
+        EXPECT_EQ(window->Form().btGetCompStudy->isEnabled(), c.compareEnabled);
+        EXPECT_TRUE(window->Form().rbHourlyAverages->isChecked());
+        EXPECT_FALSE(window->Form().rbBothStudies->isEnabled());
+        EXPECT_FALSE(window->Form().rbDifference->isEnabled());
         EXPECT_EQ(ComparisonStudyFile().FileName(), c.path);
         EXPECT_EQ(ComparisonStudyFile().TestNumber(), c.test);
         EXPECT_TRUE(window->StatisticsPage().Stale());
         EXPECT_FALSE(window->StartPictureShown());
-        EXPECT_EQ(window->ui->PageControl->currentWidget(), window->ui->tabGraphTable);
-        EXPECT_TRUE(window->ui->miClose->isEnabled());
-        EXPECT_TRUE(window->ui->btEdit_PatientInfo->isEnabled());
+        EXPECT_EQ(window->Form().PageControl->currentWidget(), window->Form().tabGraphTable);
+        EXPECT_TRUE(window->Form().miClose->isEnabled());
+        EXPECT_TRUE(window->Form().btEdit_PatientInfo->isEnabled());
         EXPECT_EQ(window->GraphBP()->Graph->Graph().ReadingCount(), 1);
     }
 
@@ -307,10 +306,10 @@ TEST_F(ShowStudyTest, CloseFreesTheStudyAndItsLease) {
     Show(path);
     const std::string lock = path + ".lease";
     ASSERT_TRUE(fs::exists(lock));
-    window->ui->miClose->trigger();
-    EXPECT_FALSE(window->ui->miClose->isEnabled());
-    EXPECT_FALSE(window->ui->sbtPrint->isEnabled());
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    window->Form().miClose->trigger();
+    EXPECT_FALSE(window->Form().miClose->isEnabled());
+    EXPECT_FALSE(window->Form().sbtPrint->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
     EXPECT_TRUE(window->StartPictureShown());
     EXPECT_FALSE(StudyFile().IsOpen());
     EXPECT_FALSE(ComparisonStudyFile().IsOpen());
@@ -332,34 +331,34 @@ TEST_F(ShowStudyTest, OpenCommandShowsWhatTheBrowserOpened) {
         maker.file.SaveCalipers(calipers);
     }
     bool chosen = false;
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         Calls.push_back("OpenPatientFile");
         return chosen && TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
-    const auto labelled = [this] { return !window->ui->lblAwakeThreshold->text().isEmpty(); };
+    const auto labelled = [this] { return !window->Form().lblAwakeThreshold->text().isEmpty(); };
     ASSERT_FALSE(labelled());
 
     // Cancelled: nothing changes.
-    window->ui->miOpen->trigger();
+    window->Form().miOpen->trigger();
     EXPECT_EQ(Calls, std::vector<std::string>{"OpenPatientFile"});
     EXPECT_FALSE(labelled());
     EXPECT_TRUE(window->StartPictureShown());
 
     Calls.clear();
     chosen = true;
-    window->ui->pageGraphControls->setCurrentIndex(window->ui->pageGraphControls->count() - 1);
+    window->Form().pageGraphControls->setCurrentIndex(window->Form().pageGraphControls->count() - 1);
     Calls.clear();
-    window->ui->sbtBPData->trigger();
+    window->Form().sbtBPData->trigger();
     EXPECT_EQ(Calls, std::vector<std::string>{"OpenPatientFile"});
     EXPECT_TRUE(labelled());
     EXPECT_FALSE(window->StartPictureShown());
-    EXPECT_EQ(window->ui->pageGraphControls->currentWidget(), window->ui->tabThresholds);
+    EXPECT_EQ(window->Form().pageGraphControls->currentWidget(), window->Form().tabThresholds);
     EXPECT_EQ(Grid().RowCount(), 3);
     // The study's calipers are loaded and the drop-down filled from them, none selected.
     ASSERT_NE(window->Calipers().List(), nullptr);
     EXPECT_EQ(window->Calipers().List()->Count(), 1);
-    EXPECT_EQ(window->ui->comboCalipersNames->count(), 1);
-    EXPECT_EQ(window->ui->comboCalipersNames->currentIndex(), -1);
+    EXPECT_EQ(window->Form().comboCalipersNames->count(), 1);
+    EXPECT_EQ(window->Form().comboCalipersNames->currentIndex(), -1);
     EXPECT_TRUE(Boxes.empty());
 }
 
@@ -374,10 +373,10 @@ TEST_F(ShowStudyTest, AReadingThatRaisesReachesTheExceptionBox) {
         hex = hex.substr(0, 28) + (hex.substr(28, 2) == "00" ? "01" : "00");  // wrong checksum
         ini.WriteTaggedString("TEST 1", "2", hex);
     }
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         return TheStudyAccess().OpenForEdit(path, 1) == StudyAccess::OpenResult::Opened;
     };
-    window->ui->miOpen->trigger();
+    window->Form().miOpen->trigger();
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_NE(Boxes[0].find("rec:   2"), std::string::npos) << Boxes[0];
     EXPECT_EQ(StudyFile().FileName(), path);  // still open under its lease; nothing written
@@ -394,14 +393,14 @@ TEST_F(ShowStudyTest, AFailedOpenLeavesTheStartPicture) {
     }
     Show(shown);
     ASSERT_FALSE(window->StartPictureShown());
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         return TheStudyAccess().OpenForEdit(damaged, 1) == StudyAccess::OpenResult::Opened;
     };
-    window->ui->miOpen->trigger();
+    window->Form().miOpen->trigger();
     EXPECT_EQ(Boxes.size(), 1u);
     EXPECT_TRUE(window->StartPictureShown());
-    EXPECT_FALSE(window->ui->miClose->isEnabled());
-    EXPECT_FALSE(window->ui->btEdit_PatientInfo->isEnabled());
+    EXPECT_FALSE(window->Form().miClose->isEnabled());
+    EXPECT_FALSE(window->Form().btEdit_PatientInfo->isEnabled());
     EXPECT_FALSE(StudyFile().IsOpen());
     EXPECT_FALSE(fs::exists(shown + ".lease"));
     EXPECT_FALSE(fs::exists(damaged + ".lease"));
@@ -419,7 +418,7 @@ TEST_F(ShowStudyTest, OpenEndsACellEditFirst) {
     Grid().edit(item);
     QApplication::processEvents();
     ASSERT_TRUE(Grid().Editing());
-    Entries().OpenPatientFile = [&](TfrmMain&) {
+    Services.On.OpenPatientFile = [&](TfrmMain&) {
         Calls.push_back(Grid().Editing() ? "editing" : "not editing");
         return false;
     };
@@ -440,21 +439,22 @@ TEST_F(ShowStudyTest, EditButtonsAskTheDialogUnderTheLease) {
     Show(path);
     std::vector<std::string> asked;
     bool ok = false;
-    Entries().ShowPatientInfoDialog = [&](TfrmMain&, const std::string& name, const std::string& id,
-                                          int page) {
+    Services.On.ShowPatientInfoDialog = [&](TfrmMain&, const std::string& name, const std::string& id,
+                                            int page) {
         asked.push_back(name + "|" + id + "|" + std::to_string(page));
         if (ok) StudyFile().SetReferringPhysician("Dr. Changed");
         return ok;
     };
-    ASSERT_TRUE(window->ui->btEdit_PatientInfo->isEnabled());
-    window->ui->btEdit_PatientInfo->click();
-    window->ui->btEdit_PhysicianInfo->click();
+    ASSERT_TRUE(window->Form().btEdit_PatientInfo->isEnabled());
+    window->Form().btEdit_PatientInfo->click();
+    window->Form().btEdit_PhysicianInfo->click();
     EXPECT_EQ(asked, (std::vector<std::string>{"Doe, Jane|P-17|0", "*|*|1"}));
-    EXPECT_NE(ToCp1252(window->ui->txtReferringPhysician->text()), "Dr. Changed");  // cancelled: not filled
+    EXPECT_NE(ToCp1252(window->Form().txtReferringPhysician->text()),
+              "Dr. Changed");  // cancelled: not filled
 
     ok = true;
-    window->ui->btEdit_PhysicianInfo->click();
-    EXPECT_EQ(ToCp1252(window->ui->txtReferringPhysician->text()), "Dr. Changed");
+    window->Form().btEdit_PhysicianInfo->click();
+    EXPECT_EQ(ToCp1252(window->Form().txtReferringPhysician->text()), "Dr. Changed");
 }
 
 // The readings page as the user sees it, drawn on the offscreen screen; QUELVIN_SHOW_STUDY_PNG names a file

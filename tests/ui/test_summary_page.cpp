@@ -57,9 +57,9 @@ bool AllOneColour(const QImage& image) {
 class SummaryPageTest : public ReviewTest {
 protected:
     std::string Label(QLabel* label) const { return ToCp1252(label->text()); }
-    std::string Awake() const { return Label(window->ui->lblAwakeThreshold); }
-    std::string Asleep() const { return Label(window->ui->lblAsleepThreshold); }
-    std::string Standard() const { return Label(window->ui->lblThresholdStandard); }
+    std::string Awake() const { return Label(window->Form().lblAwakeThreshold); }
+    std::string Asleep() const { return Label(window->Form().lblAsleepThreshold); }
+    std::string Standard() const { return Label(window->Form().lblThresholdStandard); }
     std::string Limit(const char* list, int sys, int dia) const {
         return library->GetLine(list, 0) + " " + std::to_string(sys) + "/" + std::to_string(dia) + " " +
                library->GetString(265);
@@ -90,13 +90,13 @@ TEST_F(SummaryPageTest, ClassifierEventsReadTheWindowsStatistics) {
     EXPECT_EQ(BPClassifier.GetFirstHourMaxDia(), first.Max);
 
     // The set-up takes the drop-down's guideline, but an index beyond the three keeps the one before.
-    QComboBox* combo = window->ui->comboBPInterpGuideline;
+    QComboBox* combo = window->Form().comboBPInterpGuideline;
     combo->setCurrentIndex(2);
     window->Summary().SetupClassifier();
     EXPECT_EQ(BPClassifier.Guideline, 2);
     combo->addItems({"x", "y", "z"});
     combo->setCurrentIndex(5);
-    window->ui->cbEnableWhiteCoatAnalysis->setChecked(true);
+    window->Form().cbEnableWhiteCoatAnalysis->setChecked(true);
     window->Summary().SetupClassifier();
     EXPECT_EQ(BPClassifier.Guideline, 2);
     EXPECT_TRUE(BPClassifier.WhiteCoatEnabled);
@@ -106,30 +106,30 @@ TEST_F(SummaryPageTest, ClassifierEventsReadTheWindowsStatistics) {
 
 TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
     Show(Download("day.qvp", Day()));
-    window->ui->PageControl->setCurrentWidget(window->ui->tabSummary);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabSummary);
     QApplication::processEvents();
-    QComboBox* combo = window->ui->comboBPInterpGuideline;
+    QComboBox* combo = window->Form().comboBPInterpGuideline;
 
     combo->setCurrentIndex(0);
     emit combo->activated(0);
     EXPECT_EQ(ConfigFile().GetBPInterpGuideline(), 0);
-    EXPECT_TRUE(window->ui->lblInterpMethod->text().isEmpty());
-    EXPECT_TRUE(AllOneColour(window->ui->imageInterpSummary->Picture()));
-    EXPECT_TRUE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
+    EXPECT_TRUE(window->Form().lblInterpMethod->text().isEmpty());
+    EXPECT_TRUE(AllOneColour(window->Form().imageInterpSummary->Picture()));
+    EXPECT_TRUE(AllOneColour(window->Form().imageInterpSummarySettings->Picture()));
 
     combo->setCurrentIndex(2);
     emit combo->activated(2);
     EXPECT_EQ(ConfigFile().GetBPInterpGuideline(), 2);
-    EXPECT_EQ(Label(window->ui->lblInterpMethod), library->GetString(476));
-    EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummary->Picture()));
-    EXPECT_FALSE(AllOneColour(window->ui->imageInterpSummarySettings->Picture()));
+    EXPECT_EQ(Label(window->Form().lblInterpMethod), library->GetString(476));
+    EXPECT_FALSE(AllOneColour(window->Form().imageInterpSummary->Picture()));
+    EXPECT_FALSE(AllOneColour(window->Form().imageInterpSummarySettings->Picture()));
 
     if (const char* keep = std::getenv("QUELVIN_SUMMARY_PAGE_PNG")) {
         QApplication::processEvents();
         window->grab().toImage().save(QString::fromLocal8Bit(keep));
     }
 
-    QCheckBox* whiteCoat = window->ui->cbEnableWhiteCoatAnalysis;
+    QCheckBox* whiteCoat = window->Form().cbEnableWhiteCoatAnalysis;
     for (bool on : {!whiteCoat->isChecked(), whiteCoat->isChecked()}) {
         whiteCoat->click();
         EXPECT_EQ(ConfigFile().GetEnableWhiteCoatAnalysis(), on);
@@ -141,15 +141,15 @@ TEST_F(SummaryPageTest, GuidelineAndWhiteCoatSwitches) {
 // right edge.
 TEST_F(SummaryPageTest, LegendAndMethodFitTheSidePanel) {
     Show(Download("fit.qvp", Day()));
-    window->ui->PageControl->setCurrentWidget(window->ui->tabSummary);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabSummary);
     QApplication::processEvents();
-    QComboBox* combo = window->ui->comboBPInterpGuideline;
-    QLabel* method = window->ui->lblInterpMethod;
+    QComboBox* combo = window->Form().comboBPInterpGuideline;
+    QLabel* method = window->Form().lblInterpMethod;
     for (int guideline : {1, 2}) {
         combo->setCurrentIndex(guideline);
         emit combo->activated(guideline);
         QApplication::processEvents();
-        const QImage& legend = window->ui->imageInterpSummarySettings->Picture();
+        const QImage& legend = window->Form().imageInterpSummarySettings->Picture();
         ASSERT_GT(legend.width(), 40) << guideline;
         EXPECT_FALSE(AllOneColour(legend)) << guideline;
         const QRgb background = legend.pixel(legend.width() - 1, legend.height() - 1);
@@ -212,7 +212,7 @@ TEST_F(SummaryPageTest, ThresholdLabelsByStandard) {
 TEST_F(SummaryPageTest, ThresholdsPageShowsEachCaptionOnce) {
     Show(Download("captions.qvp", Day()));
     std::vector<QString> captions;
-    QWidget* page = window->ui->tabThresholds;
+    QWidget* page = window->Form().tabThresholds;
     for (QGroupBox* group : page->findChildren<QGroupBox*>()) captions.push_back(group->title());
     for (QLabel* label : page->findChildren<QLabel*>()) captions.push_back(label->text());
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) captions.push_back(button->text());
@@ -223,7 +223,7 @@ TEST_F(SummaryPageTest, ThresholdsPageShowsEachCaptionOnce) {
     std::sort(shown.begin(), shown.end());
     EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end()), shown.end())
         << ToCp1252(QStringList(shown.begin(), shown.end()).join(" | "));
-    EXPECT_EQ(ToCp1252(window->ui->lblThresholdSettings->text()),
+    EXPECT_EQ(ToCp1252(window->Form().lblThresholdSettings->text()),
               library->GetLine("lblThresholdSettings", 0));
     if (const char* keep = std::getenv("QUELVIN_THRESHOLDS_PAGE_PNG")) {
         QApplication::processEvents();
@@ -250,8 +250,8 @@ TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {
     Grid().SetRow(7);
     Graph().SetTimeCursorStart(Graph().XToTime(Graph().ReadingX(1)));
     window->StatisticsPage().Current();
-    window->ui->btSetThresholdLimits->click();
-    window->ui->btSetThresholdTimes->click();
+    window->Form().btSetThresholdLimits->click();
+    window->Form().btSetThresholdTimes->click();
     EXPECT_EQ(pages, (std::vector<int>{1, 0}));
     EXPECT_TRUE(window->StatisticsPage().Stale());
     EXPECT_EQ(Graph().AwakeSysThreshold(), 150);
@@ -261,7 +261,7 @@ TEST_F(SummaryPageTest, ThresholdsDialogRefillsTheGraphAndTheLabels) {
     // Cancel changes nothing.
     ThresholdsDialog = [](int) { return 2; };
     window->StatisticsPage().Current();
-    window->ui->btSetThresholdLimits->click();
+    window->Form().btSetThresholdLimits->click();
     EXPECT_FALSE(window->StatisticsPage().Stale());
 }
 
@@ -274,7 +274,7 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
     };
     window->StatisticsPage().Current();
     IniDocument::ResetProcessCounters();
-    window->ui->btPedThresholds->click();
+    window->Form().btPedThresholds->click();
     EXPECT_EQ(Commits(), 1u);
     EXPECT_TRUE(CrcValid(path));
     TQuelvinProFile check;
@@ -295,9 +295,9 @@ TEST_F(SummaryPageTest, ChildrensCalculatorStoresItsLimitsInOneCommit) {
 TEST_F(SummaryPageTest, WritingButtonsFollowTheLeaseOnEveryShowAndClose) {
     const std::string path = Download("lease.qvp", Day());
     window->Calipers().StartEmpty();
-    QWidget* const buttons[] = {window->ui->btSetThresholdLimits, window->ui->btSetThresholdTimes,
-                                window->ui->btPedThresholds,      window->ui->btEdit_PatientInfo,
-                                window->ui->btEdit_PhysicianInfo, window->ui->btNewCalipers};
+    QWidget* const buttons[] = {window->Form().btSetThresholdLimits, window->Form().btSetThresholdTimes,
+                                window->Form().btPedThresholds,      window->Form().btEdit_PatientInfo,
+                                window->Form().btEdit_PhysicianInfo, window->Form().btNewCalipers};
     const auto enabled = [&] {
         std::vector<bool> states;
         for (QWidget* button : buttons) states.push_back(button->isEnabled());

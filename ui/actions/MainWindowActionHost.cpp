@@ -6,7 +6,6 @@
 #include "core/settings/ConfigFile.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/download/MonitorCommandsView.h"
 #include "ui/main/CalipersView.h"
 #include "ui/main/StatisticsView.h"
@@ -24,9 +23,7 @@ public:
     void ShowStudy() override { window_.ShowStudy(study_); }
     void CloseStudy() override { window_.CloseStudy(); }
     void LoadCalipers() override { window_.Calipers().LoadFromStudy(); }
-    void ExportShownStudy() override {
-        if (Entries().ShowExportDialog) Entries().ShowExportDialog(window_, true);
-    }
+    void ExportShownStudy() override { window_.Services().ShowExportDialog(window_, true); }
     void CreatePdf() override { window_.CreatePDF(); }
     void PrintReport() override { window_.PrintStudyReport(); }
     void UploadMerlo2() override { window_.MonitorCommands().UploadMerlo2(); }

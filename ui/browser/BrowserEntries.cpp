@@ -2,7 +2,7 @@
 
 #include "clinic/download/DownloadRoad.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/WindowServices.h"
 #include "ui/browser/DlgSelectPatient.h"
 #include "ui/download/MonitorCommandsView.h"
 
@@ -23,18 +23,12 @@ TdlgSelectPatient& SelectPatientDialog(TfrmMain& window) {
     dialog->Scanner().Splitter.Run = [owner](const std::string& fileName) {
         return owner && owner->MonitorCommands().Road().RunStudySplitter(fileName);
     };
+    dialog->PickTest = [owner](TQuelvinProFile& study, TDateTime leaveOut) {
+        TfrmMain* shown = owner.data();
+        return shown != nullptr ? shown->Services().SelectComparisonTest(study, leaveOut) : 2;
+    };
     kept = dialog;
     return *dialog;
-}
-
-void RegisterBrowserEntries(MainWindowEntries& entries) {
-    entries.OpenPatientFile = [](TfrmMain& window) {
-        return SelectPatientDialog(window).OpenPatientFile(true) == 1;
-    };
-    entries.SelectPatientFiles = [](TfrmMain& window, const std::string& caption, bool offerConversion,
-                                    std::vector<std::string>& files) {
-        return SelectPatientDialog(window).SelectPatientFiles(files, caption, offerConversion) == 1;
-    };
 }
 
 }  // namespace quelvin

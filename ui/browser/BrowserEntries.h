@@ -1,17 +1,13 @@
 #pragma once
-// The browser's entries of the main window's table.
+// The program's patient-file browser of the main window.
 
 namespace quelvin {
 
-struct MainWindowEntries;
 class TdlgSelectPatient;
 class TfrmMain;
 
-// The program's browser, made on first use as a child of `window` (its splitter hook on the window) and
-// kept while the window lives.
+// The program's browser, made on first use as a child of `window` (its splitter hook on the window, its test
+// question the window's services) and kept while the window lives.
 TdlgSelectPatient& SelectPatientDialog(TfrmMain& window);
-
-// Sets OpenPatientFile and SelectPatientFiles.
-void RegisterBrowserEntries(MainWindowEntries& entries);
 
 }  // namespace quelvin

@@ -17,7 +17,6 @@
 #include "platform/TextCodec.h"
 #include "platform/canvas/Color.h"
 #include "ui/FileCommands.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/browser/ModelessDlg.h"
 #include "ui/widgets/ModelGrid.h"
 
@@ -646,7 +645,7 @@ void TdlgSelectPatient::OpenSelected() {
             TQuelvinProFile study;
             study.Open(path);
             if (AskTest && study.GetTestCount() >= 2) {
-                const auto& select = Entries().SelectComparisonTest;
+                const auto& select = PickTest;
                 if (!select || select(study, 0) != kModalOk) return;
                 test = study.TestNumber();
             }

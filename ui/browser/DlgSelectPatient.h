@@ -48,6 +48,8 @@ public:
     bool MultiPick = false;
     bool OfferUpgrade = true;
     bool AskTest = true;
+    // The test question when a file has two tests or more (1: chosen); unset, no such file opens.
+    std::function<int(TQuelvinProFile&, TDateTime)> PickTest;
     bool FirstPick = true;  // until the first successful single pick
 
     // Single pick: on 1 the chosen file is open in StudyFile() at the chosen test under its lease, and its

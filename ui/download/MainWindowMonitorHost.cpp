@@ -6,7 +6,6 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "platform/Localizer.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/browser/BrowserEntries.h"
 #include "ui/browser/DlgGetFileName.h"
 #include "ui/browser/DlgSelectPatient.h"
@@ -34,8 +33,7 @@ public:
         return quelvin::AskPatientFileName(fileName, prefix, &window_);
     }
     bool ShowPatientInfoDialog(const std::string& name, const std::string& id) override {
-        const auto& dialog = Entries().ShowPatientInfoDialog;
-        return dialog && dialog(window_, name, id, 0);
+        return window_.Services().ShowPatientInfoDialog(window_, name, id, 0);
     }
     void EnableWindow(bool enabled) override { window_.setEnabled(enabled); }
     void LoadCalipers() override { window_.Calipers().LoadFromStudy(); }
@@ -57,7 +55,7 @@ std::unique_ptr<MonitorCommandsServices> MainWindowMonitorHost(TfrmMain& window)
 }
 
 std::unique_ptr<MonitorCommandsView> MakeMainWindowMonitorCommands(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     MonitorCommandsWidgets w;
     w.sbtUpload = ui.sbtUpload;
     w.sbtDownload = ui.sbtDownload;

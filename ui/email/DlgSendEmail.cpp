@@ -16,7 +16,6 @@
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/email/SendEmailTexts.h"
 #include "ui/settings/ProtectedValueTexts.h"
 #include "ui/settings/Recipients.h"
@@ -136,9 +135,8 @@ void TDlgSendEmail::FormActivate() {
 }
 
 bool TDlgSendEmail::PickFiles() {
-    const auto& select = Entries().SelectPatientFiles;
-    if (!select) return false;
-    return select(window_, GetResourceString(kTextPickCaption), true, EmailFiles);
+    return window_.Services().SelectPatientFiles(window_, GetResourceString(kTextPickCaption), true,
+                                                 EmailFiles);
 }
 
 // A cancelled browser changes nothing; OK with no file ticked closes the dialog.
@@ -172,9 +170,7 @@ std::vector<std::string> TDlgSendEmail::GetRecipients() const {
 }
 
 void TDlgSendEmail::ConfigureInternet() {
-    const auto& setup = Entries().ShowSetupDialog;
-    if (!setup) return;
-    if (setup(window_, kInternetPage) == kModalOk) FillFromSettings(true);
+    if (window_.Services().ShowSetupDialog(window_, kInternetPage) == kModalOk) FillFromSettings(true);
 }
 
 bool TDlgSendEmail::CheckSettings(EmailSettings& settings) {

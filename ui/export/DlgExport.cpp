@@ -15,7 +15,6 @@
 #include "platform/TextCodec.h"
 #include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/widgets/BitBtnWithColor.h"
 
 #include <QFile>
@@ -80,8 +79,8 @@ void TDlgExport::LoadOptions() {
 bool TDlgExport::PickFiles() {
     std::vector<std::string> files;
     for (const ExportItem& item : exportList_) files.push_back(item.Path);
-    const auto& select = Entries().SelectPatientFiles;
-    if (!select || !select(window_, GetResourceString(187), true, files) || files.empty()) return false;
+    if (!window_.Services().SelectPatientFiles(window_, GetResourceString(187), true, files) || files.empty())
+        return false;
     exportList_.clear();
     for (const std::string& file : files) exportList_.push_back({file, 0});
     return true;
@@ -153,8 +152,7 @@ void TDlgExport::ExportAll(const std::string& folder) {
 void TDlgExport::btExportClick() {
     std::string folder;
     if (ActionFile == nullptr) {
-        const auto& choose = Entries().ChooseFolder;
-        const QString chosen = choose ? choose(this, FromCp1252(GetResourceString(399))) : QString();
+        const QString chosen = window_.Services().ChooseFolder(this, FromCp1252(GetResourceString(399)));
         if (chosen.isEmpty()) return;
         folder = QFile::encodeName(chosen).toStdString();
     }
@@ -170,8 +168,7 @@ void TDlgExport::btEditClick() {
 }
 
 void TDlgExport::btConfigureClick() {
-    const auto& setup = Entries().ShowSetupDialog;
-    if (setup && setup(window_, "tabExport") == 1) LoadOptions();
+    if (window_.Services().ShowSetupDialog(window_, "tabExport") == 1) LoadOptions();
 }
 
 void TDlgExport::btHelpClick() {

@@ -28,9 +28,7 @@ public:
     bool Unattended() override { return window_.AutomationMode() || !CommandFileName().empty(); }
     bool StartPictureShown() override { return window_.StartPictureShown(); }
     void ShowStartPicture(bool on) override { window_.ShowStartPicture(on); }
-    void AppRestore() override {
-        if (Entries().AppRestore) Entries().AppRestore(window_);
-    }
+    void AppRestore() override { window_.AppRestore(); }
 
 private:
     TfrmMain& window_;
@@ -43,7 +41,7 @@ std::unique_ptr<LoginServices> MainWindowLoginHost(TfrmMain& window) {
 }
 
 std::unique_ptr<LoginView> MakeMainWindowLogin(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     LoginWidgets w;
     w.Window = &window;
     w.miPasswordMaint = ui.miPasswordMaint;

@@ -5,7 +5,6 @@
 #include "core/studyfile/QuelvinProFile.h"
 #include "platform/MessageBoxes.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/main/ReadingsView.h"
 #include "ui/main/StatisticsView.h"
 #include "ui_MainWindow.h"
@@ -19,12 +18,10 @@ public:
     explicit CalipersHost(TfrmMain& window) : window_(window) {}
 
     int EditCaliper(TCalipersList& list, bool isNew) override {
-        MainWindowEntries& entries = Entries();
-        return entries.EditCaliper ? entries.EditCaliper(window_, list, isNew) : 2;
+        return window_.Services().EditCaliper(window_, list, isNew);
     }
     bool ShowAgain(const std::string& caption, const std::string& text, bool& showAgain) override {
-        if (!Entries().ShowAgain) return false;
-        Entries().ShowAgain(caption, text, showAgain);
+        window_.Services().ShowAgain(caption, text, showAgain);
         return true;
     }
     int AskYesNo(const std::string& text) override { return quelvin::AskYesNo("", text); }
@@ -51,7 +48,7 @@ std::unique_ptr<CalipersServices> MainWindowCalipersHost(TfrmMain& window) {
 }
 
 std::unique_ptr<CalipersView> MakeMainWindowCalipers(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     // The pages work on the program's one study object and settings, which outlive the window.
     CalipersWidgets w;
     w.GraphBP = ui.GraphBP;

@@ -35,7 +35,7 @@ std::unique_ptr<HourlyServices> MainWindowHourlyHost(TfrmMain& window) {
 }
 
 std::unique_ptr<HourlyView> MakeMainWindowHourly(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     HourlyWidgets w;
     w.GridHourlyAvgs = ui.GridHourlyAvgs;
     w.HourlyAvgs = ui.HourlyAvgs;

@@ -123,15 +123,15 @@ void TfrmMain::ShowStatusBar() {
         [&study] { return study.FileName(); },
     };
     const QFontMetrics metrics(ui->StatusBar->font());
-    for (std::size_t i = 0; i < values.size() && i < StatusPanels.size(); ++i) {
+    for (std::size_t i = 0; i < values.size() && i < statusPanels_.size(); ++i) {
         QString text;
         try {
             text = FromCp1252(values[i]());
         } catch (const std::exception&) {
             text = QString::fromLatin1(kUnreadable);
         }
-        StatusPanels[i]->setText(text);
-        StatusPanels[i]->setFixedWidth(metrics.horizontalAdvance(text) + kStatusPanelPadding);
+        statusPanels_[i]->setText(text);
+        statusPanels_[i]->setFixedWidth(metrics.horizontalAdvance(text) + kStatusPanelPadding);
     }
 }
 

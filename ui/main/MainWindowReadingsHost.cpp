@@ -49,7 +49,7 @@ std::unique_ptr<ReadingsServices> MainWindowReadingsHost(TfrmMain& window) {
 }
 
 std::unique_ptr<ReadingsView> MakeMainWindowReadings(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     ReadingsWidgets w;
     w.GridTabularData = ui.GridTabularData;
     w.GraphBP = ui.GraphBP;

@@ -8,7 +8,7 @@
 namespace quelvin {
 
 std::unique_ptr<StatisticsView> MakeMainWindowStatistics(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     StatisticsWidgets w;
     w.Frames = {ui.frameTotalStats, ui.frameAwakeStats, ui.frameAsleepStats, ui.frameWhiteCoatStats};
     w.cbEnableAASI = ui.cbEnableAASI;

@@ -46,7 +46,7 @@ std::unique_ptr<SummaryServices> MainWindowSummaryHost(TfrmMain& window) {
 }
 
 std::unique_ptr<SummaryView> MakeMainWindowSummary(TfrmMain& window) {
-    const Ui::frmMain& ui = *window.ui;
+    const Ui::frmMain& ui = window.Form();
     SummaryWidgets w;
     w.comboBPInterpGuideline = ui.comboBPInterpGuideline;
     w.cbEnableWhiteCoatAnalysis = ui.cbEnableWhiteCoatAnalysis;

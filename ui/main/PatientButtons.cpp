@@ -15,11 +15,11 @@ constexpr int kPhysicianPage = 1;
 constexpr const char* kKeepFileValue = "*";
 
 bool MayEdit(const TfrmMain& window) {
-    return Entries().ShowPatientInfoDialog && window.StudyWritable();
+    return window.StudyWritable();
 }
 
 void EditPage(TfrmMain& window, const std::string& name, const std::string& id, int page) {
-    if (!Entries().ShowPatientInfoDialog(window, name, id, page)) return;
+    if (!window.Services().ShowPatientInfoDialog(window, name, id, page)) return;
     window.ShowPatientPage();
     window.ShowPhysicianPage();
 }

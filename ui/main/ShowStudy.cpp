@@ -27,11 +27,9 @@ void TfrmMain::OpenStudyFile() {
     SetHelpTopic(kTopicOpen);
     GridTabularData()->EndEdit();
     // The browser opens the chosen file and test through the study access (lease taken, or text 509).
-    MainWindowEntries& entries = Entries();
-    if (!entries.OpenPatientFile) return;
     bool chosen = false;
     try {
-        chosen = entries.OpenPatientFile(*this);
+        chosen = services_.OpenPatientFile(*this);
     } catch (...) {
         // An open that failed has closed the study and freed its lease: the pages must not go on showing
         // the study before it as if it were open.

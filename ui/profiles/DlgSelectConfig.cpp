@@ -12,7 +12,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/SlotGuard.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/profiles/FrameSelectConfig.h"
 
 #include <QCloseEvent>
@@ -118,9 +117,7 @@ void TdlgSelectConfig::closeEvent(QCloseEvent* event) {
 int SelectConfiguration(TfrmMain& window) {
     ProfileChooserHooks hooks;
     hooks.FirstRunSetup = [&window] { window.FirstRunSetup(); };
-    hooks.EditSettings = [&window] {
-        if (Entries().ShowSetupDialog) Entries().ShowSetupDialog(window, "tabHardwareSettings");
-    };
+    hooks.EditSettings = [&window] { window.Services().ShowSetupDialog(window, "tabHardwareSettings"); };
     hooks.ApplyGraphColors = [&window](const TGraphColors& colors) {
         if (TFrameGraph* graph = window.GraphBP()) graph->Graph->Graph().Colors = colors;
     };

@@ -11,6 +11,7 @@
 #include "platform/MessageBoxes.h"
 #include "ui/CommandLine.h"
 #include "ui/MainWindow.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/QuelvinApplication.h"
 
 #include "support/TempDir.h"
@@ -72,7 +73,8 @@ TEST(StartupCreation, SettingsNightBecomesTheFallbackPeriodStarts) {
     quelvin::SetProgramParams({"/R:" + std::string(SHIPPED_LANG_DIR) + "/uitext.dll"});
 
     {
-        quelvin::TfrmMain window;
+        quelvin::ProgramWindowServices services;
+        quelvin::TfrmMain window(services);
         ASSERT_TRUE(window.Create()) << (boxes.empty() ? "" : boxes[0]);
         quelvin::TQuelvinProFile study;
         study.Open(dir.file("study.qvp"));

@@ -12,7 +12,6 @@
 #include "platform/MessageBoxes.h"
 #include "platform/ResourceLoader.h"
 #include "platform/TextCodec.h"
-#include "ui/MainWindowEntries.h"
 #include "ui/models/PatientFilesModel.h"
 #include "ui/widgets/ModelGrid.h"
 
@@ -79,15 +78,14 @@ protected:
             Boxes.push_back(ToCp1252(box.Text));
             return 7;
         });
-        saved = Entries();
-        Entries().SelectComparisonTest = [this](TQuelvinProFile& study, TDateTime leaveOut) {
+        dialog = std::make_unique<TdlgSelectPatient>();
+        dialog->PickTest = [this](TQuelvinProFile& study, TDateTime leaveOut) {
             Picks.push_back(std::filesystem::path(study.FileName()).filename().string() +
                             (leaveOut == 0 ? " none left out" : " a test left out"));
             if (PickTest == 0) return 2;
             study.SetTestNumber(PickTest);
             return 1;
         };
-        dialog = std::make_unique<TdlgSelectPatient>();
         dialog->Scanner().Prompts.AskKey = [this](const std::string& prompt, std::string&) {
             KeyPrompts.push_back(std::filesystem::path(prompt).filename().string());
             return false;
@@ -95,7 +93,6 @@ protected:
     }
     void TearDown() override {
         dialog.reset();
-        Entries() = saved;
         SetMessageResponder({});
         testsupport::ResetStudyAccess();
         ConfigFile().Open("");
@@ -143,7 +140,6 @@ protected:
     testsupport::TempDir dir;
     std::string patients;
     std::string other;
-    MainWindowEntries saved;
     std::unique_ptr<TdlgSelectPatient> dialog;
     std::vector<std::string> Boxes;
     std::vector<std::string> Picks;

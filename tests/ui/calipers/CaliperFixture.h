@@ -32,10 +32,8 @@ inline std::string FileBytes(const std::string& path) {
 class CaliperTest : public mainwintest::MainWindowTest {
 protected:
     CaliperTest() {
-        MainWindowEntries program;
-        RegisterMainWindowEntries(program);
-        MainWindowEntries& e = Entries();
-        e.OpenStudyFile = program.OpenStudyFile;
+        auto& e = Services.On;
+        e.OpenStudyFile = [](TfrmMain& shown) { ProgramWindowServices().OpenStudyFile(shown); };
         e.OpenPatientFile = [this](TfrmMain&) {
             if (readOnly_) {
                 TheStudyAccess().OpenReadOnly(studyPath_, 1);
@@ -90,15 +88,15 @@ protected:
             if (!calipers.empty()) maker.SaveCalipers(list);
         }
         window->OpenStudyFile();
-        window->ui->pageGraphControls->setCurrentWidget(window->ui->tabCalipers);
+        window->Form().pageGraphControls->setCurrentWidget(window->Form().tabCalipers);
         QApplication::processEvents();
     }
 
     std::string StudyPath() const { return studyPath_; }
     TTimeGraph& Graph() { return window->GraphBP()->Graph->Graph(); }
-    QComboBox* Combo() { return window->ui->comboCalipersNames; }
+    QComboBox* Combo() { return window->Form().comboCalipersNames; }
     uint64_t Commits() const { return IniDocument::ProcessCounters().Commits; }
-    bool CommandsOn() const { return window->ui->miFile->menuAction()->isEnabled(); }
+    bool CommandsOn() const { return window->Form().miFile->menuAction()->isEnabled(); }
     // The calipers as the study file holds them.
     std::vector<std::string> StoredNames() {
         TQuelvinProFile reader;

@@ -36,8 +36,8 @@ std::string Text500() {
 
 TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     ShowStudy();
-    ASSERT_TRUE(window->ui->btNewCalipers->isEnabled());
-    window->ui->btNewCalipers->click();
+    ASSERT_TRUE(window->Form().btNewCalipers->isEnabled());
+    window->Form().btNewCalipers->click();
     EXPECT_TRUE(window->InCaliperMode());
     EXPECT_FALSE(CommandsOn());
     EXPECT_EQ(window->GraphBP()->Graph->cursor().shape(), Qt::SplitHCursor);
@@ -48,7 +48,7 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
     EXPECT_EQ(window->Calipers().List()->Count(), 0);
 
     // Shift is part of the gesture; a character ends the drag as an empty range.
-    window->ui->btNewCalipers->click();
+    window->Form().btNewCalipers->click();
     window->Readings().GraphMouseDown(Qt::LeftButton, Qt::NoModifier, 100, 10);
     ASSERT_EQ(window->Readings().DragAnchor(), 100);
     QApplication::setActiveWindow(window.get());
@@ -68,11 +68,12 @@ TEST_F(CaliperTest, AnEmptyDragOrAKeyCreatesNothing) {
 TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
     ShowStudy();
     QWidget* graph = window->GraphBP()->Graph;
-    window->ui->btNewCalipers->click();
+    window->Form().btNewCalipers->click();
     Mouse(graph, QEvent::MouseButtonPress, {150, 40}, Qt::LeftButton, Qt::LeftButton);
     Mouse(graph, QEvent::MouseMove, {300, 40}, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(Graph().bit_is_set(200));  // the dragged range is highlighted and its values shown
-    EXPECT_EQ(window->ui->lblCaliperStartTime->text().toStdString(), CaliperTimeText(Graph().XToTime(150)));
+    EXPECT_EQ(window->Form().lblCaliperStartTime->text().toStdString(),
+              CaliperTimeText(Graph().XToTime(150)));
     Mouse(graph, QEvent::MouseButtonRelease, {300, 40}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_TRUE(CommandsOn());
@@ -81,7 +82,7 @@ TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
     EXPECT_EQ(StoredNames(), std::vector<std::string>{Text500() + "1"});
 
     // A press and a release on the same column draw nothing.
-    window->ui->btNewCalipers->click();
+    window->Form().btNewCalipers->click();
     Mouse(graph, QEvent::MouseButtonPress, {200, 40}, Qt::LeftButton, Qt::LeftButton);
     Mouse(graph, QEvent::MouseButtonRelease, {200, 40}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(window->InCaliperMode());
@@ -93,7 +94,7 @@ TEST_F(CaliperTest, ADragOnTheGraphDrawsACaliper) {
 TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
     ShowStudy();
     for (int n = 1; n <= 2; ++n) {
-        window->ui->btNewCalipers->click();
+        window->Form().btNewCalipers->click();
         const uint64_t before = Commits();
         Drag(400, 200);  // dragged leftwards: the range is still 200..400
         EXPECT_EQ(Commits() - before, 1u);
@@ -109,14 +110,14 @@ TEST_F(CaliperTest, NewCalipersAreNumberedAndSavedInOneCommit) {
     window->Calipers().List()->GetItem(1, second);
     EXPECT_NEAR(Graph().TimeToX(second.StartTime), 200, 1);
     EXPECT_LT(second.StartTime, second.StopTime);
-    EXPECT_TRUE(window->ui->btEditCalipers->isEnabled());
+    EXPECT_TRUE(window->Form().btEditCalipers->isEnabled());
 
     // Deleting the first frees its number.
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     Answer = 6;
-    window->ui->btDeleteCalipers->click();
-    window->ui->btNewCalipers->click();
+    window->Form().btDeleteCalipers->click();
+    window->Form().btNewCalipers->click();
     Drag(100, 150);
     EXPECT_EQ(Edited.back(), (EditorCall{Text500() + "1", true}));
     EXPECT_EQ(StoredNames(), (std::vector<std::string>{Text500() + "2", Text500() + "1"}));
@@ -126,23 +127,23 @@ TEST_F(CaliperTest, CancelledEditorsLeaveListAndFileAlone) {
     ShowStudy({Caliper("Morning", 30, 120)});
     const std::string bytes = FileBytes(StudyPath());
     EditorAnswer = 2;
-    window->ui->btNewCalipers->click();
+    window->Form().btNewCalipers->click();
     Drag(100, 300);
     EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
     EXPECT_TRUE(CommandsOn());
 
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     RenameTo = "Renamed";
-    window->ui->btEditCalipers->click();
+    window->Form().btEditCalipers->click();
     EXPECT_EQ(Edited.back(), (EditorCall{"Morning", false}));
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
 
     // OK: the list is saved in one commit and the entry keeps its place.
     EditorAnswer = 1;
     const uint64_t before = Commits();
-    window->ui->btEditCalipers->click();
+    window->Form().btEditCalipers->click();
     EXPECT_EQ(Commits() - before, 1u);
     EXPECT_EQ(StoredNames(), std::vector<std::string>{"Renamed"});
     EXPECT_EQ(Combo()->currentIndex(), 0);
@@ -151,27 +152,27 @@ TEST_F(CaliperTest, CancelledEditorsLeaveListAndFileAlone) {
 
 TEST_F(CaliperTest, DeleteAsksAndTheLastOneTakesThePagesAlong) {
     ShowStudy({Caliper("Morning", 30, 120)});
-    const int statsTab = window->ui->PageControl->indexOf(window->ui->tabCalipersStats);
-    EXPECT_TRUE(window->ui->PageControl->isTabVisible(statsTab));
+    const int statsTab = window->Form().PageControl->indexOf(window->Form().tabCalipersStats);
+    EXPECT_TRUE(window->Form().PageControl->isTabVisible(statsTab));
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     const std::string bytes = FileBytes(StudyPath());
     Boxes.clear();
     Answer = 7;
-    window->ui->btDeleteCalipers->click();
+    window->Form().btDeleteCalipers->click();
     EXPECT_EQ(Boxes, std::vector<std::string>{Format(GetResourceString(491), {"Morning", "08:30", "10:00"})});
     EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
 
     Answer = 6;
-    window->ui->btDeleteCalipers->click();
+    window->Form().btDeleteCalipers->click();
     EXPECT_EQ(window->Calipers().List()->Count(), 0);
     EXPECT_TRUE(StoredNames().empty());
-    EXPECT_FALSE(window->ui->PageControl->isTabVisible(statsTab));
+    EXPECT_FALSE(window->Form().PageControl->isTabVisible(statsTab));
     EXPECT_FALSE(Combo()->isEnabled());
-    EXPECT_FALSE(window->ui->btEditCalipers->isEnabled());
-    EXPECT_EQ(window->ui->lblCaliperSysAvg->text(), "-");
-    EXPECT_EQ(window->ui->lblCaliperStartTime->text(), " ");
+    EXPECT_FALSE(window->Form().btEditCalipers->isEnabled());
+    EXPECT_EQ(window->Form().lblCaliperSysAvg->text(), "-");
+    EXPECT_EQ(window->Form().lblCaliperStartTime->text(), " ");
 }
 
 TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
@@ -179,8 +180,8 @@ TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
     for (int i = 0; i < 11; ++i) eleven.push_back(Caliper("C" + std::to_string(i), i * 10, i * 10 + 5));
     ConfigFile().SetCaliperHelp(true);
     ShowStudy(eleven);
-    EXPECT_TRUE(window->ui->btNewCalipers->isEnabled());
-    window->ui->btNewCalipers->click();
+    EXPECT_TRUE(window->Form().btNewCalipers->isEnabled());
+    window->Form().btNewCalipers->click();
     ASSERT_EQ(ShowAgainAsked.size(), 1u);
     EXPECT_EQ(ShowAgainAsked[0].Caption, GetResourceString(494));
     EXPECT_EQ(ShowAgainAsked[0].Text, GetResourceString(495));
@@ -188,7 +189,7 @@ TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
     EXPECT_FALSE(ConfigFile().GetCaliperHelp());  // the switch as the box returned it
     Drag(10, 40);
     EXPECT_EQ(window->Calipers().List()->Count(), 12);
-    EXPECT_FALSE(window->ui->btNewCalipers->isEnabled());
+    EXPECT_FALSE(window->Form().btNewCalipers->isEnabled());
     window->Calipers().NewCaliper();  // refused even when called
     EXPECT_FALSE(window->InCaliperMode());
     EXPECT_EQ(ShowAgainAsked.size(), 1u);
@@ -197,10 +198,10 @@ TEST_F(CaliperTest, NewIsOffAtTwelveAndAsksTheShowAgainBox) {
 TEST_F(CaliperTest, ReadOnlyStudiesOfferNoCaliperEdits) {
     ShowStudy({Caliper("Morning", 30, 120)}, true);
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     const std::string bytes = FileBytes(StudyPath());
     for (QPushButton* button :
-         {window->ui->btNewCalipers, window->ui->btEditCalipers, window->ui->btDeleteCalipers})
+         {window->Form().btNewCalipers, window->Form().btEditCalipers, window->Form().btDeleteCalipers})
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     window->Calipers().NewCaliper();
     window->Calipers().EditSelectedCaliper();
@@ -210,23 +211,23 @@ TEST_F(CaliperTest, ReadOnlyStudiesOfferNoCaliperEdits) {
     EXPECT_EQ(window->Calipers().List()->Count(), 1);
     EXPECT_EQ(FileBytes(StudyPath()), bytes);
     // Showing it still works.
-    EXPECT_EQ(window->ui->lblCaliperStartTime->text(), "08:30 06/01/2005");
+    EXPECT_EQ(window->Form().lblCaliperStartTime->text(), "08:30 06/01/2005");
 }
 
 TEST_F(CaliperTest, SelectedCaliperShowsItsValues) {
     // 08:30 to 10:00 holds readings 3 to 9; reading 4 is excluded.
     ShowStudy({Caliper("Morning", 30, 120)});
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
-    EXPECT_EQ(window->ui->lblCaliperStartTime->text(), "08:30 06/01/2005");
-    EXPECT_EQ(window->ui->lblCaliperStopTime->text(), "10:00 06/01/2005");
-    EXPECT_EQ(window->ui->lblCaliperSampleCount->text(), "6");
-    EXPECT_EQ(window->ui->lblCaliperDurationValue->text().toStdString(),
+    window->RunCommand("comboCalipersNames");
+    EXPECT_EQ(window->Form().lblCaliperStartTime->text(), "08:30 06/01/2005");
+    EXPECT_EQ(window->Form().lblCaliperStopTime->text(), "10:00 06/01/2005");
+    EXPECT_EQ(window->Form().lblCaliperSampleCount->text(), "6");
+    EXPECT_EQ(window->Form().lblCaliperDurationValue->text().toStdString(),
               Format(GetResourceString(513), {1, 30}));
     // Systolic 113, 115..119: mean 116.33, max 119, min 113.
-    EXPECT_EQ(window->ui->lblCaliperSysAvg->text(), "116");
-    EXPECT_EQ(window->ui->lblCaliperSysMax->text(), "119");
-    EXPECT_EQ(window->ui->lblCaliperSysMin->text(), "113");
+    EXPECT_EQ(window->Form().lblCaliperSysAvg->text(), "116");
+    EXPECT_EQ(window->Form().lblCaliperSysMax->text(), "119");
+    EXPECT_EQ(window->Form().lblCaliperSysMin->text(), "113");
     TCalipersRec morning;
     window->Calipers().List()->GetItem(0, morning);
     const int first = Graph().TimeToX(morning.StartTime);
@@ -234,14 +235,14 @@ TEST_F(CaliperTest, SelectedCaliperShowsItsValues) {
     EXPECT_FALSE(Graph().bit_is_set(first - 1));
 
     // The thresholds page clears the highlight.
-    window->ui->pageGraphControls->setCurrentWidget(window->ui->tabThresholds);
+    window->Form().pageGraphControls->setCurrentWidget(window->Form().tabThresholds);
     EXPECT_FALSE(Graph().bit_is_set(first));
 }
 
 TEST_F(CaliperTest, NoBoxFromARepaintOnlyFromTheUsersSelection) {
     ShowStudy({Caliper("Morning", 30, 120)});
     Combo()->setCurrentIndex(0);
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     Boxes.clear();
     // A graph shrunk below 20 pixels places no time.
     window->GraphBP()->Graph->setFixedWidth(10);
@@ -253,17 +254,17 @@ TEST_F(CaliperTest, NoBoxFromARepaintOnlyFromTheUsersSelection) {
         QApplication::processEvents();
     }
     EXPECT_TRUE(Boxes.empty());
-    window->comboCalipersNamesChange();
+    window->RunCommand("comboCalipersNames");
     EXPECT_EQ(Boxes, std::vector<std::string>{kInvalidCaliperRange});
 }
 
 TEST_F(CaliperTest, StatisticsPageHasATablePerCaliper) {
     ShowStudy({Caliper("Caliper A", 0, 90), Caliper("Off", 60, 120, false), Caliper("Caliper C", 120, 240)});
-    window->ui->PageControl->setCurrentWidget(window->ui->tabCalipersStats);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabCalipersStats);
     QApplication::processEvents();
     std::vector<TFrameStatistics*> frames;
     for (int i = 0; i < 3; ++i) {
-        auto* frame = window->ui->scrollCalipersContents->findChild<TFrameStatistics*>(
+        auto* frame = window->Form().scrollCalipersContents->findChild<TFrameStatistics*>(
             QStringLiteral("FrameStatistics%1").arg(i));
         ASSERT_NE(frame, nullptr) << i;
         frames.push_back(frame);
@@ -288,7 +289,7 @@ TEST_F(CaliperTest, StatisticsPageHasATablePerCaliper) {
 
     // Showing the page again replaces the tables.
     window->Calipers().ShowCaliperStatistics();
-    EXPECT_EQ(window->ui->scrollCalipersContents->findChildren<TFrameStatistics*>().size(), 3u);
+    EXPECT_EQ(window->Form().scrollCalipersContents->findChildren<TFrameStatistics*>().size(), 3u);
 
     TCalipersRec first;
     window->Calipers().List()->GetItem(0, first);

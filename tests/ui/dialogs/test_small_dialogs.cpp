@@ -6,7 +6,7 @@
 #include "core/text/Format.h"
 #include "platform/Localizer.h"
 #include "platform/TextCodec.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/dialogs/DlgSelectTest.h"
 #include "ui/dialogs/DlgSetComment.h"
 #include "ui/dialogs/DlgShowAgain.h"
@@ -295,14 +295,11 @@ TEST_F(ShowAgainTest, SizedToItsTextAtEachShowing) {
     EXPECT_LT(one.form.height(), three.form.height());
 }
 
-// The main window's table reaches the two routines (the diary-comment dialog is the readings view's:
+// The program's window services reach the two routines (the diary-comment dialog is the readings view's:
 // tests/ui/readings; the calculator the summary view's: tests/ui/thresholds).
-TEST(DialogEntries, TheTableHoldsTheSmallDialogs) {
+TEST(DialogEntries, TheProgramsServicesShowTheSmallDialogs) {
     testsupport::EnsureQtApp();
-    MainWindowEntries entries;
-    RegisterMainWindowEntries(entries);
-    EXPECT_TRUE(entries.SelectComparisonTest);
-    ASSERT_TRUE(entries.ShowAgain);
+    ProgramWindowServices entries;
     bool showAgain = false;
     dialogtest::ShownDialogs shown;
     EXPECT_EQ(entries.ShowAgain("caption", "text", showAgain), 1);

@@ -30,8 +30,8 @@ protected:
             Boxes.push_back(ToCp1252(box.Text));
             return box.Kind == MessageKind::Confirmation ? 6 : 1;  // Yes: a new file
         });
-        Entries().ShowPatientInfoDialog = [this](TfrmMain&, const std::string& name, const std::string& id,
-                                                 int page) {
+        Services.On.ShowPatientInfoDialog = [this](TfrmMain&, const std::string& name, const std::string& id,
+                                                   int page) {
             Calls.push_back("ShowPatientInfoDialog " + name + "|" + id + "|" + std::to_string(page));
             return true;
         };
@@ -41,8 +41,8 @@ protected:
 };
 
 TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
-    QTabWidget* controls = window->ui->pageGraphControls;
-    controls->setCurrentWidget(window->ui->tabCalipersStats);
+    QTabWidget* controls = window->Form().pageGraphControls;
+    controls->setCurrentWidget(window->Form().tabCalipersStats);
     Calls.clear();
     window->MonitorCommands().DownloadStudy();
 
@@ -52,14 +52,14 @@ TEST_F(MonitorCommandsTest, RetrieveShowsTheNewTestWithItsCalipers) {
     EXPECT_EQ(Boxes.back(), Format(GetResourceString(163), {file}));
     EXPECT_EQ(StudyFile().FileName(), file);
     EXPECT_TRUE(TheStudyAccess().CanWrite());
-    EXPECT_FALSE(controls->isTabVisible(controls->indexOf(window->ui->tabCalipersStats)));
-    EXPECT_EQ(controls->currentWidget(), window->ui->tabThresholds);
+    EXPECT_FALSE(controls->isTabVisible(controls->indexOf(window->Form().tabCalipersStats)));
+    EXPECT_EQ(controls->currentWidget(), window->Form().tabThresholds);
     EXPECT_FALSE(window->StartPictureShown());
     EXPECT_EQ(window->GridTabularData()->RowCount(), 4);
     // The new test's calipers (none) are loaded and the drop-down refilled from them.
     ASSERT_NE(window->Calipers().List(), nullptr);
     EXPECT_EQ(window->Calipers().List()->Count(), 0);
-    EXPECT_FALSE(window->ui->comboCalipersNames->isEnabled());
+    EXPECT_FALSE(window->Form().comboCalipersNames->isEnabled());
     EXPECT_TRUE(window->isEnabled());
 }
 

@@ -114,11 +114,6 @@ TEST_F(SendEmailTest, FirstShowingFillsTheFieldsAndListsTheFiles) {
     Open({}, true);
     EXPECT_TRUE(testsupport::RunEventsUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(2, dialog->result());
-
-    // The program's entry table opens this dialog.
-    quelvin::MainWindowEntries entries;
-    quelvin::RegisterMainWindowEntries(entries);
-    EXPECT_TRUE(entries.ShowSendEmailDialog);
 }
 
 // The checks in their order: each failure shows its text, opens the settings after the last three, and
@@ -258,7 +253,7 @@ TEST_F(SendEmailTest, EscapeAndCloseAreIgnoredWhileSending) {
 TEST_F(SendEmailTest, ConfigureRefillsOnlyTheEmptyFields) {
     Open({study});
     SetRecipients("x@y.example");
-    quelvin::Entries().ShowSetupDialog = [this](quelvin::TfrmMain&, const std::string& page) {
+    Services.On.ShowSetupDialog = [this](quelvin::TfrmMain&, const std::string& page) {
         Calls.push_back("ShowSetupDialog " + page);
         ConfigFile().SetSMTPTo("c@z.example");
         ConfigFile().SetSMTPSubject("Studies of today");

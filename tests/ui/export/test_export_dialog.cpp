@@ -102,7 +102,7 @@ TEST_F(ExportDialogTest, PickedFilesAreListedAndExportedIntoTheChosenFolder) {
 TEST_F(ExportDialogTest, SettingsDialogReloadsTheOptionsOnlyOnOK) {
     PickedFiles = {Study("a.qvp", "Jane Doe", "A1")};
     int answer = 2;
-    Entries().ShowSetupDialog = [&](TfrmMain&, const std::string& page) {
+    Services.On.ShowSetupDialog = [&](TfrmMain&, const std::string& page) {
         Calls.push_back("ShowSetupDialog " + page);
         TExportOptions options;
         ConfigFile().GetExportOptions(options);

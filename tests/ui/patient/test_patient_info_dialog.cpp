@@ -15,7 +15,7 @@
 #include "platform/SlotGuard.h"
 #include "platform/TextCodec.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/patient/FrameBPAndTimeArray.h"
 #include "ui/patient/FrameMedications.h"
 
@@ -658,7 +658,6 @@ TEST_F(PatientInfoTest, EscapeInAnOpenSearchListClosesOnlyTheList) {
 // --- the entry ---------------------------------------------------------------------------------------
 
 TEST_F(PatientInfoTest, TheEntryRunsTheDialogOnTheProgramsStudy) {
-    ASSERT_TRUE(quelvin::Entries().ShowPatientInfoDialog);
     study.Open("");
     quelvin::StudyFile().Open(path);
     WhenModal([](TdlgPatientInfo& modal) {
@@ -667,8 +666,8 @@ TEST_F(PatientInfoTest, TheEntryRunsTheDialogOnTheProgramsStudy) {
     });
     // The adapter does not touch the main window; storage of its size stands in for it.
     alignas(quelvin::TfrmMain) unsigned char window[sizeof(quelvin::TfrmMain)] = {};
-    const bool ok =
-        quelvin::Entries().ShowPatientInfoDialog(*reinterpret_cast<quelvin::TfrmMain*>(window), "*", "*", 0);
+    const bool ok = quelvin::ProgramWindowServices().ShowPatientInfoDialog(
+        *reinterpret_cast<quelvin::TfrmMain*>(window), "*", "*", 0);
     quelvin::StudyFile().Open("");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Reopened().Phone, "555-0199");

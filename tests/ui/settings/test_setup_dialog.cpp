@@ -23,7 +23,7 @@
 #include "platform/canvas/Color.h"
 #include "ui/FileCommands.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowEntries.h"
+#include "ui/ProgramWindowServices.h"
 #include "ui/ResetReportFormats.h"
 #include "ui/settings/FrameEditComments.h"
 #include "ui/settings/FrameExport.h"
@@ -330,7 +330,8 @@ TEST_F(SetupDialogTest, OkWritesEveryPageInOneCommitAndHandsTheColoursOver) {
 }
 
 TEST_F(SetupDialogTest, TheColoursReachBothGraphsOfTheMainWindow) {
-    quelvin::TfrmMain window;
+    quelvin::ProgramWindowServices services;
+    quelvin::TfrmMain window(services);
     quelvin::MainWindowGraphColors host(window);
     const TGraphColors before = window.GraphBP()->Graph->Graph().Colors;
     ASSERT_NE(before[0], kChosen);
@@ -597,11 +598,6 @@ TEST_F(SetupDialogTest, ResetReportFormatsStoresTheFactoryFormatsWithoutAWindow)
     for (int text : {quelvin::SummaryReportText, quelvin::StandardReportText, quelvin::CompleteReportText})
         EXPECT_NE(std::find(names.begin(), names.end(), quelvin::GetResourceString(text)), names.end())
             << text;
-}
-
-TEST_F(SetupDialogTest, TheMainWindowsTableHoldsTheSettingsEntries) {
-    EXPECT_TRUE(quelvin::Entries().ShowSetupDialog);
-    EXPECT_TRUE(quelvin::Entries().ShowAppSettings);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ void Press(QWidget& dialog, const char* button) {
 class WindowEntriesTest : public MainWindowTest {
 protected:
     WindowEntriesTest() {
-        MainWindowEntries registered;
-        RegisterMainWindowEntries(registered);
-        Entries().SelectConfiguration = registered.SelectConfiguration;
+        Services.On.SelectConfiguration = [](TfrmMain& shown) {
+            return ProgramWindowServices().SelectConfiguration(shown);
+        };
         window->Summary().UseServices(MainWindowSummaryHost(*window));
     }
     bool Called(const std::string& call) const {
@@ -102,7 +102,7 @@ TEST_F(WindowEntriesTest, ThePreferencesOpenTheChooserWhoseOkColoursTheReadingsG
         Press(dialog, "btEditConfig");
         Press(dialog, "btOkay");
     });
-    window->miConfigPreferencesClick();
+    window->RunCommand("miConfigPreferences");
     EXPECT_TRUE(Called("ShowSetupDialog tabHardwareSettings"));
     EXPECT_EQ(window->GraphBP()->Graph->Graph().Colors, colors);
 }
@@ -112,13 +112,13 @@ TEST_F(WindowEntriesTest, TheViewShowsTextSixtyThreeWithoutAStudy) {
         EXPECT_EQ(view.Text().toStdString(), GetResourceString(63));
         Press(view, "btDone");
     });
-    window->miViewMonitorConfigClick();
+    window->RunCommand("miViewMonitorConfig");
     OpenStudy("study.qvp");
     WhenOpen<TDlgAmuConfig>([](TDlgAmuConfig& view) {
         EXPECT_EQ(view.Text(), "Quelvin Pro File not enabled.");
         view.reject();  // Escape
     });
-    window->miViewMonitorConfigClick();
+    window->RunCommand("miViewMonitorConfig");
     EXPECT_EQ(&DlgAmuConfig(window.get()), &DlgAmuConfig(nullptr)) << "one view, kept";
 }
 

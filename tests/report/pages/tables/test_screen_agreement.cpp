@@ -97,7 +97,7 @@ std::string CellLine(const std::string& cell, int index) {
 }
 
 TEST_F(ScreenAgreementTest, TheHourlyPageShowsTheGridsNumbers) {
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStudyComparison);
     ASSERT_EQ(window->Hourly().GetCompareMode(), cmHourlyAverages);
     ASSERT_FALSE(GridCell(0, ComparisonFirstHourRow).empty());
     const std::vector<std::vector<std::string>> lines = Lines(Report(6));
@@ -119,8 +119,8 @@ TEST_F(ScreenAgreementTest, TheHourlyPageShowsTheGridsNumbers) {
 }
 
 TEST_F(ScreenAgreementTest, TheComparisonPageShowsEveryLineOfTheGrid) {
-    window->ui->PageControl->setCurrentWidget(window->ui->tabStudyComparison);
-    window->ui->btGetCompStudy->click();
+    window->Form().PageControl->setCurrentWidget(window->Form().tabStudyComparison);
+    window->Form().btGetCompStudy->click();
     ASSERT_EQ(window->Hourly().GetCompareMode(), cmBothStudies);
     const std::vector<std::vector<std::string>> lines = Lines(Report(7));
     // Every grid row's three lines, each the non-empty line parts of its cells left to right, in order.
