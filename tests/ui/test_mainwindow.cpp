@@ -9,6 +9,8 @@
 #include "graphs/ImageBox.h"
 #include "graphs/TimeGraphView.h"
 #include "ui/MainWindowCommands.h"
+#include "ui/browser/BrowserEntries.h"
+#include "ui/browser/DlgSelectPatient.h"
 #include "ui/login/LoginView.h"
 #include "ui/widgets/ModelGrid.h"
 
@@ -611,6 +613,27 @@ TEST_F(MainWindowTest, ModalDialogEntriesAnswerWithoutAWindow) {
                                         "ShowThresholdsDialog 1", "ThresholdCalculator"}));
     EXPECT_EQ(windows, std::vector<std::string>{});
     EXPECT_TRUE(showAgain);
+}
+
+// The program's browser, made for the window and kept, asks the window's services which test of a file of two
+// tests to open, with nothing left out; their answer is its answer.
+TEST_F(MainWindowTest, TheBrowsersTestQuestionGoesToTheWindowsServices) {
+    TdlgSelectPatient& browser = SelectPatientDialog(*window);
+    EXPECT_EQ(browser.parentWidget(), window.get());
+    ASSERT_TRUE(browser.PickTest);
+    OpenStudy("a.qvp");
+    Calls.clear();
+    EXPECT_EQ(browser.PickTest(StudyFile(), 0), 2);
+    EXPECT_EQ(Calls, std::vector<std::string>{"SelectComparisonTest"});
+    std::vector<TDateTime> leftOut;
+    Services.On.SelectComparisonTest = [&leftOut](TQuelvinProFile&, TDateTime leaveOut) {
+        leftOut.push_back(leaveOut);
+        return 1;
+    };
+    EXPECT_EQ(SelectPatientDialog(*window).PickTest(StudyFile(), 0), 1);
+    EXPECT_EQ(&SelectPatientDialog(*window), &browser);
+    EXPECT_EQ(leftOut, std::vector<TDateTime>{0});
+    EXPECT_TRUE(Services.Unset.empty());
 }
 
 // Help for the visible page, the start picture counting as -1.

@@ -34,6 +34,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -337,6 +338,42 @@ TEST_F(SelectPatient, EnterOpensTheSelectedFile) {
                          }),
               1);
     EXPECT_EQ(StudyFile().FileName(), patients + "a.qvp");
+}
+
+// A double-click on a row opens its file as OK does; in a multi pick it neither ends the dialog nor ticks.
+TEST_F(SelectPatient, DoubleClickOpensTheRowOutsideAMultiPick) {
+    MakeStudy(patients + "a.qvp", "Ann");
+    const std::string b = MakeStudy(patients + "b.qvp", "Bob");
+    const auto doubleClick = [this](const std::string& fileName) {
+        ModelGrid* grid = dialog->Grid();
+        const QModelIndex cell = grid->model()->index(RowOf(fileName) - 1, TdlgSelectPatient::colName);
+        grid->scrollTo(cell);
+        // As the window system sends a double-click: press, release, press, double-click, release.
+        QWidget* area = grid->viewport();
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(area, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mousePress(area, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(area, Qt::LeftButton, Qt::NoModifier, at);
+        if (dialog->isVisible()) QTest::mouseRelease(area, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    EXPECT_EQ(WhileShown([this] { return OpenFile(); }, [&] { doubleClick("b.qvp"); }), 1);
+    EXPECT_EQ(StudyFile().FileName(), b);
+
+    std::vector<std::string> files;
+    bool stayedOpen = false;
+    Qt::CheckState tick = Qt::PartiallyChecked;
+    EXPECT_EQ(
+        WhileShown([&] { return dialog->SelectPatientFiles(files, "Pick files", false); },
+                   [&] {
+                       doubleClick("a.qvp");
+                       stayedOpen = dialog->isVisible();
+                       tick = Tick(dialog->Files()->index(RowOf("a.qvp") - 1, TdlgSelectPatient::colCheck));
+                       Click(*dialog, "btOkay");
+                   }),
+        1);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(tick, Qt::Unchecked);
+    EXPECT_TRUE(files.empty());
 }
 
 TEST_F(SelectPatient, EscapeGivesTwo) {
