@@ -223,7 +223,10 @@ private:
 #undef QUELVIN_CFG_PARAM_str
 #undef QUELVIN_CFG_PARAM_dt
 
-// The program's one settings object, made on first use with no file open; start-up opens it.
+// The program's one settings object, made on first use with no file open; start-up opens it. It stays a
+// global for what exists before any window or outlives it (start-up, the command line, the language
+// library, the program's end) and for the main window's own files, whose hosts hand it to the views; the
+// views, the report and the graphs take it as a parameter, so a test gives them a settings file of its own.
 TConfigFile& ConfigFile();
 
 }  // namespace quelvin

@@ -376,7 +376,10 @@ private:
 };
 
 // The program-wide study objects, made on first use and freed at exit: the study shown in the main window
-// (also the target of downloads and imports), and a second object on the same file for comparisons.
+// (also the target of downloads and imports), and a second object on the same file for comparisons. They
+// stay globals because the study named on the command line is opened before the window exists; after that
+// only the main window's own files and the dialog entry points they call reach them, and the window's hosts
+// pass them to the views, which never fetch them.
 TQuelvinProFile& StudyFile();
 TQuelvinProFile& ComparisonStudyFile();
 
