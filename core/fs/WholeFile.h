@@ -24,8 +24,9 @@ int ReadAllFromDescriptor(int fd, std::string& bytes);
 int ReadWholeFileAt(const std::string& path, std::string& bytes, struct stat* info = nullptr);
 
 // As ReadWholeFileAt, for the program's own data files: anything but a regular file is refused, EISDIR for a
-// folder and EINVAL for the rest (a FIFO, a device, a socket), and the open never waits, so a FIFO named
-// here cannot hang the caller. One fstat, of the descriptor read, which `info` receives.
+// folder and EINVAL for the rest (a FIFO, a device; a socket fails its open with ENXIO), and the open never
+// waits, so a FIFO named here cannot hang the caller. One fstat, of the descriptor read, which `info`
+// receives.
 int ReadRegularFileAt(const std::string& path, std::string& bytes, struct stat* info = nullptr);
 
 // Writes all of `bytes` to `fd`. Returns 0 or the error number of the write that failed.

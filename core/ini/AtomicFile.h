@@ -76,8 +76,8 @@ void SetBeforeReplaceHook(BeforeReplaceHook hook);
 
 // Reads a whole file. Returns false when it does not exist; raises EFileReadError "Unable to read %s" when it
 // exists but cannot be read (an I/O error) or is not a regular file (Errno EISDIR for a folder, EINVAL for a
-// FIFO, a device or a socket, each refused without ever waiting). `identity`, when given, receives the
-// identity of the file that was read (Exists false for a missing file).
+// FIFO or a device, ENXIO from the open of a socket, each refused without ever waiting). `identity`, when
+// given, receives the identity of the file that was read (Exists false for a missing file).
 bool ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity* identity = nullptr);
 
 }  // namespace quelvin

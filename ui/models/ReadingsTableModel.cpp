@@ -112,6 +112,9 @@ std::vector<int32_t> ReadingsTableModel::Fill(TQuelvinProFile& study) {
         row.Status = ShownReadingStatus(reading);
         if (row.Status != reading.Status) noPressure.push_back(n);
         row.Rec = reading;
+        // Decided here, not when the texts are first asked: a status stored later changes the mark alone,
+        // whether the row was shown before or not.
+        row.Pressures = row.Status != bpsEventMarker;
         while (nextComment != commented.end() && *nextComment < n) ++nextComment;
         std::string comment =
             nextComment != commented.end() && *nextComment == n ? study.GetReadingComment(n) : std::string();
@@ -153,7 +156,7 @@ QString ReadingsTableModel::Text(const Row& row, int n, int column) const {
             TQuelvinProFile::ReadingFields(n, row.Rec, kind_, dateFormat_, formatSettings_);
         row.Texts = QStringList(8, QString());
         row.Texts[1] = FromCp1252(text.Number);
-        if (row.Status != bpsEventMarker) {
+        if (row.Pressures) {
             row.Texts[2] = FromCp1252(FloatCell(text.Sys));
             row.Texts[3] = FromCp1252(FloatCell(text.Dia));
             row.Texts[4] = FromCp1252(FloatCell(text.HR));

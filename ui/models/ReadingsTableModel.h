@@ -75,6 +75,7 @@ private:
         uint8_t Status = 0;
         bool Filled = false;     // Rec, Comment and Code hold what Fill read
         bool StatusSet = false;  // a status stored since Prepare shows its mark
+        bool Pressures = false;  // the status Fill found shows the pressures and rate (no event marker)
         TBPRec Rec;
         QString Comment;
         QString Code;

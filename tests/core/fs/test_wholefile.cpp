@@ -11,7 +11,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace quelvin;
@@ -64,12 +66,22 @@ TEST(WholeFile, RegularFileReadsRefuseEverythingElseWithoutWaiting) {
         std::string path;
         int error;
     };
+    // A socket refuses the open itself.
+    const std::string socketPath = dir.file("socket");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     for (const Case& c : {Case{dir.file("missing"), ENOENT}, Case{dir.path().string(), EISDIR},
-                          Case{fifo, EINVAL}, Case{"/dev/null", EINVAL}}) {
+                          Case{fifo, EINVAL}, Case{"/dev/null", EINVAL}, Case{socketPath, ENXIO}}) {
         bytes = "kept";
         EXPECT_EQ(ReadRegularFileAt(c.path, bytes), c.error) << c.path;
         EXPECT_EQ(bytes, "kept") << c.path;
     }
+    ::close(listener);
 }
 
 TEST(WholeFile, DescriptorTransfersSurviveShortWritesAndSignals) {

@@ -8,6 +8,7 @@
 #include "core/stats/Statistics.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/Format.h"
+#include "core/text/SysUtils.h"
 #include "ui/models/HourlyAveragesModel.h"
 #include "ui/models/ReadingsTableModel.h"
 #include "ui/models/TestListModel.h"
@@ -257,6 +258,102 @@ TEST_F(ReadingsTableModelTest, ALoadAfterAChangeShowsTheNewTexts) {
     EXPECT_EQ(model.index(1, 6).data().toString(), QStringLiteral("11:40"));
     EXPECT_EQ(model.Comment(1), QStringLiteral("Stairs"));
     EXPECT_EQ(model.Comment(2), QString());
+}
+
+// A status stored after the load changes the row's mark and colours, never its texts: those follow from the
+// load, whether the row was shown before the status came or only after it.
+TEST_F(ReadingsTableModelTest, AStatusStoredAfterTheLoadLeavesTheTextsAsLoaded) {
+    WriteTest(study, dir.file("study.qvp"),
+              {JuneReading(14, 8, 0, 120, 80, 70), JuneReading(14, 9, 0, 0, 0, 0, bpsEventMarker),
+               JuneReading(14, 10, 0, 130, 85, 72), JuneReading(14, 11, 0, 0, 0, 0, bpsEventMarker)},
+              {}, false);
+    struct Case {
+        int32_t n;
+        uint8_t stored;
+        bool shownBefore;
+        const char* sys;
+        const char* rate;
+        const char* mark;
+    };
+    const Case cases[] = {
+        {1, bpsEventMarker, false, "  120", "   70", "!"},
+        {2, bpsValid, false, "", "", ""},
+        {3, bpsEventMarker, true, "  130", "   72", "!"},
+        {4, bpsValid, true, "", "", ""},
+    };
+    model.Load(study);
+    for (const Case& c : cases)
+        if (c.shownBefore) model.index(c.n - 1, 2).data();
+    for (const Case& c : cases) model.SetStatus(c.n, c.stored);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(model.index(c.n - 1, 0).data().toString(), QString::fromLatin1(c.mark));
+        EXPECT_EQ(model.index(c.n - 1, 2).data().toString(), QString::fromLatin1(c.sys));
+        EXPECT_EQ(model.index(c.n - 1, 4).data().toString(), QString::fromLatin1(c.rate));
+        EXPECT_EQ(model.index(c.n - 1, 1).data().toString().trimmed(), QString::number(c.n));
+    }
+}
+
+// For every monitor the grid's row is the study's own row text: the codes' messages of the first and the
+// second generation, the second generation's code as the error, the older monitor's code column, error bits,
+// and a stored comment over a code's message.
+TEST_F(ReadingsTableModelTest, EveryMonitorsRowsAreTheStudysOwnRowTexts) {
+    const auto coded = [](int hour, uint8_t code, uint8_t errorBits, uint8_t status) {
+        TBPRec r = JuneReading(14, hour, 5, 125, 82, 2, status);
+        r.Code = code;
+        r.ErrorBits = errorBits;
+        return r;
+    };
+    const std::vector<TBPRec> readings = {coded(8, 0, 0, bpsValid),        coded(9, 1, 0, bpsEventMarker),
+                                          coded(10, 2, 0, bpsEventMarker), coded(11, 7, 3, bpsValid),
+                                          coded(12, 0, 5, bpsExcluded),    coded(13, 2, 0, bpsValid)};
+    const std::vector<std::string> comments = {"", "", "", "", "", "Stored"};
+    // What the grid makes of a pressure or rate text: the float format for a number.
+    const auto cell = [](const std::string& text) {
+        int32_t value = 0;
+        return TryStrToInt(text, value) ? Format("%5.0f", {static_cast<double>(value)}) : text;
+    };
+    for (const TMonitorKind kind : {TMonitorKind::Merlo1, TMonitorKind::Merlo2, TMonitorKind::Kestrelbox}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const std::string path = dir.file("kind" + std::to_string(static_cast<int>(kind)) + ".qvp");
+        study.Open(path);
+        {
+            auto batch = study.Batch();
+            study.SelectNewTest();
+            if (kind == TMonitorKind::Merlo1) study.SetMerlo1Config(TMerlo1ConfigRec{});
+            if (kind == TMonitorKind::Merlo2) study.SetMerlo2Config(testsupport::Merlo2Config(7, 22));
+            if (kind == TMonitorKind::Kestrelbox)
+                study.SetKestrelboxConfig(testsupport::KestrelboxConfig(7, 0, 22, 0));
+            testsupport::WriteReadings(study, readings);
+            for (std::size_t i = 0; i < comments.size(); ++i)
+                if (!comments[i].empty()) study.SetReadingComment(static_cast<int32_t>(i + 1), comments[i]);
+            study.WriteFileCRC(0);
+        }
+        ASSERT_EQ(study.GetMonitorKind(), kind);
+        model.Load(study);
+        const bool older = kind == TMonitorKind::Kestrelbox;
+        ASSERT_EQ(model.OlderModel(), older);
+        for (int32_t n = 1; n <= static_cast<int32_t>(readings.size()); ++n) {
+            SCOPED_TRACE(n);
+            const TQuelvinBPStr text = study.GetReadingText(n);
+            const auto at = [&](int column) {
+                return model.index(n - 1, column).data().toString().toStdString();
+            };
+            const bool pressures = model.Status(n) != bpsEventMarker;
+            EXPECT_EQ(at(1), text.Number);
+            EXPECT_EQ(at(2), pressures ? cell(text.Sys) : "");
+            EXPECT_EQ(at(3), pressures ? cell(text.Dia) : "");
+            EXPECT_EQ(at(4), pressures ? cell(text.HR) : "");
+            EXPECT_EQ(at(5), text.Date);
+            EXPECT_EQ(at(6), text.Time);
+            EXPECT_EQ(at(7), text.Error);
+            if (older) {
+                EXPECT_EQ(at(8), text.Code);
+            }
+            EXPECT_EQ(at(model.CommentColumn()), text.Comment);
+            EXPECT_EQ(model.Comment(n).toStdString(), text.Comment);
+        }
+    }
 }
 
 // A reading that cannot be read ends the load with what it raised; the readings before it are shown and
