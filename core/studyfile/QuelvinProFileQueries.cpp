@@ -1,5 +1,6 @@
 #include "core/studyfile/QuelvinProFileQueries.h"
 
+#include "core/ini/IniDocument.h"
 #include "core/studyfile/DecodedReadings.h"
 #include "core/studyfile/QuelvinProFile.h"
 #include "core/text/SysUtils.h"
@@ -138,33 +139,42 @@ bool FirstHourRule::Contains(const TBPRec& rec) const {
     return bounds_->first <= t && t < bounds_->second;
 }
 
-std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
-    std::vector<int32_t> numbers;
-    if (!IsOpen()) return numbers;
-    const int32_t count = GetReadingCount();
-    if (count <= 0) return numbers;
-    ini_->Document().ForEachKeyName(ini_->FileName(), testSection_, [&numbers, count](std::string_view key) {
-        const int64_t n = ReadingKeyNumber(key);
-        if (n >= 1 && n <= count) numbers.push_back(static_cast<int32_t>(n));
-    });
-    std::sort(numbers.begin(), numbers.end());  // each key is listed once
-    return numbers;
-}
+namespace {
 
-std::vector<int32_t> TQuelvinProFile::CommentedReadingNumbers() {
+// The reading numbers 1..count that the test section's key names give through `number` (0 or less: none),
+// ascending, each once.
+template <class KeyNumber>
+std::vector<int32_t> NumbersOfKeys(IniDocument& document, const std::string& file, const std::string& section,
+                                   int32_t count, KeyNumber number) {
     std::vector<int32_t> numbers;
-    if (!IsOpen()) return numbers;
-    const int32_t count = GetReadingCount();
-    if (count <= 0) return numbers;
-    ini_->Document().ForEachKeyName(ini_->FileName(), testSection_, [&numbers, count](std::string_view key) {
-        // Key names match without regard to case, as the comment's lookup finds them.
-        if (key.size() < 2 || (key.front() != 'C' && key.front() != 'c')) return;
-        const int64_t n = ReadingKeyNumber(key.substr(1));
+    document.ForEachKeyName(file, section, [&numbers, count, &number](std::string_view key) {
+        const int64_t n = number(key);
         if (n >= 1 && n <= count) numbers.push_back(static_cast<int32_t>(n));
     });
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     return numbers;
+}
+
+}  // namespace
+
+std::vector<int32_t> TQuelvinProFile::StoredReadingNumbers() {
+    if (!IsOpen()) return {};
+    const int32_t count = GetReadingCount();
+    if (count <= 0) return {};
+    return NumbersOfKeys(ini_->Document(), ini_->FileName(), testSection_, count,
+                         [](std::string_view key) { return ReadingKeyNumber(key); });
+}
+
+std::vector<int32_t> TQuelvinProFile::CommentedReadingNumbers() {
+    if (!IsOpen()) return {};
+    const int32_t count = GetReadingCount();
+    if (count <= 0) return {};
+    return NumbersOfKeys(ini_->Document(), ini_->FileName(), testSection_, count, [](std::string_view key) {
+        // Key names match without regard to case, as the comment's lookup finds them.
+        if (key.size() < 2 || (key.front() != 'C' && key.front() != 'c')) return int64_t{0};
+        return ReadingKeyNumber(key.substr(1));
+    });
 }
 
 bool TQuelvinProFile::IsReadingAwake(int32_t n) {
